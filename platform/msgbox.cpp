@@ -1,0 +1,66 @@
+#include "msgbox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+MessageResponder* g_responder = nullptr;
+}
+
+MessageResponder::MessageResponder() : m_previous(g_responder) { g_responder = this; }
+MessageResponder::~MessageResponder() { g_responder = m_previous; }
+MessageResponder* MessageResponder::current() { return g_responder; }
+
+QStringList MessageResponder::texts() const {
+    QStringList t;
+    for (const MsgRecord& r : m_boxes) t << r.text;
+    return t;
+}
+
+int MessageResponder::respond(const MsgRecord& r) {
+    m_boxes.append(r);
+    if (m_handler) return m_handler(r);
+    if (!m_script.isEmpty()) return m_script.takeFirst();
+    return r.buttons == MsgButtons::Ok ? kMsgOk : r.defaultButton;
+}
+
+void PlatformBeep() {
+    if (g_responder) {
+        ++g_responder->m_beeps;
+        return;
+    }
+    QApplication::beep();
+}
+
+int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
+                       MsgButtons buttons, int defaultButton, QWidget* parent) {
+    MsgRecord record{kind, text, title, buttons, defaultButton};
+    if (g_responder) return g_responder->respond(record);
+    if (!qApp) return kMsgCancel;
+
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    switch (kind) {
+        case MsgKind::Error: icon = QMessageBox::Critical; break;
+        case MsgKind::Information: icon = QMessageBox::Information; break;
+        case MsgKind::Warning: icon = QMessageBox::Warning; break;
+        case MsgKind::Question: icon = QMessageBox::Question; break;
+    }
+    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    if (buttons == MsgButtons::OkCancel) {
+        cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        box.setDefaultButton(defaultButton == kMsgCancel ? cancel : ok);
+    } else {
+        box.setEscapeButton(ok);
+        box.setDefaultButton(ok);
+    }
+    box.exec();
+    if (box.clickedButton() == ok) return kMsgOk;
+    if (buttons == MsgButtons::Ok && box.clickedButton() == nullptr) return kMsgOk;
+    return kMsgCancel;
+}

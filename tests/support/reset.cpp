@@ -1,0 +1,6 @@
+#include "testsupport.h"
+
+// Each module that owns shared state adds its reset here, so a test never
+// resets globals by hand.
+void ResetSharedState() {
+}

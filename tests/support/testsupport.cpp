@@ -1,0 +1,211 @@
+#include "testsupport.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <memory>
+
+QString DatabaseSuite::s_connInfo;
+
+namespace {
+
+struct PgDeleter {
+    void operator()(PGconn* c) const { PQfinish(c); }
+};
+using PgConn = std::unique_ptr<PGconn, PgDeleter>;
+
+PgConn connect(const QString& connInfo) {
+    PgConn c(PQconnectdb(connInfo.toUtf8().constData()));
+    if (PQstatus(c.get()) != CONNECTION_OK) {
+        ADD_FAILURE() << "cannot connect to " << connInfo.toStdString() << ": " << PQerrorMessage(c.get());
+    }
+    PQsetClientEncoding(c.get(), "UTF8");
+    return c;
+}
+
+bool exec(PGconn* c, const QByteArray& sql, QString* error = nullptr) {
+    PGresult* r = PQexec(c, sql.constData());
+    ExecStatusType st = PQresultStatus(r);
+    bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!ok && error) *error = QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+QStringList serverFiles() {
+    QDir dir(TestSourceDir() + QStringLiteral("/server"));
+    QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (QString& f : files) f = dir.filePath(f);
+    return files;
+}
+
+QString quoteIdent(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+const char* kSearchPath = "\"$user\", public, oracle";
+
+// The template carries a digest of the server files in its name, so a
+// changed schema builds a new template and an unchanged one is reused.
+QString templateName() {
+    QCryptographicHash h(QCryptographicHash::Md5);
+    for (const QString& f : serverFiles()) {
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly)) {
+            h.addData(f.toUtf8());
+            h.addData(file.readAll());
+        }
+    }
+    return QStringLiteral("quorin_tpl_") + QString::fromLatin1(h.result().toHex().left(12));
+}
+
+void ensureTemplate(PGconn* admin, const QString& tpl) {
+    QString check = QStringLiteral("select 1 from pg_database where datname = '%1'").arg(tpl);
+    auto exists = [&] {
+        PGresult* r = PQexec(admin, check.toUtf8().constData());
+        bool e = PQntuples(r) > 0;
+        PQclear(r);
+        return e;
+    };
+    if (exists()) return;
+    exec(admin, "select pg_advisory_lock(770077)");
+    if (!exists()) {
+        const QString build = tpl + QStringLiteral("_b") + QString::number(getpid());
+        QString err;
+        exec(admin, ("drop database if exists " + quoteIdent(build)).toUtf8());
+        if (!exec(admin, ("create database " + quoteIdent(build) + " template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'").toUtf8(), &err))
+            ADD_FAILURE() << "create template: " << err.toStdString();
+        exec(admin, QStringLiteral("alter database %1 set search_path = %2").arg(quoteIdent(build), QString::fromLatin1(kSearchPath)).toUtf8());
+        {
+            QString ci = TestClusterConnInfo() + QStringLiteral(" dbname=") + build;
+            PgConn c = connect(ci);
+            exec(c.get(), QByteArray("set search_path = ") + kSearchPath);
+            exec(c.get(), "set client_min_messages = warning");
+            for (const QString& f : serverFiles()) {
+                QFile file(f);
+                file.open(QIODevice::ReadOnly);
+                if (!exec(c.get(), file.readAll(), &err))
+                    ADD_FAILURE() << "server file " << f.toStdString() << ": " << err.toStdString();
+            }
+        }
+        exec(admin, ("alter database " + quoteIdent(build) + " rename to " + quoteIdent(tpl)).toUtf8());
+    }
+    exec(admin, "select pg_advisory_unlock(770077)");
+}
+
+}  // namespace
+
+QString TestSourceDir() {
+    QString dir = qEnvironmentVariable("QUORIN_SOURCE_DIR");
+    return dir.isEmpty() ? QStringLiteral(QUORIN_SOURCE_DIR_DEFAULT) : dir;
+}
+
+QString TestClusterConnInfo() {
+    QString ci = qEnvironmentVariable("QUORIN_TEST_PG");
+    if (ci.isEmpty()) {
+        ADD_FAILURE() << "QUORIN_TEST_PG is not set: run the tests through scripts/test, "
+                         "or start a cluster with scripts/dev-db and export its connection string";
+    }
+    return ci;
+}
+
+QString CreateTestDatabase() {
+    static std::atomic<int> counter{0};
+    PgConn admin = connect(TestClusterConnInfo() + QStringLiteral(" dbname=postgres"));
+    const QString tpl = templateName();
+    ensureTemplate(admin.get(), tpl);
+    const QString name = QStringLiteral("quorin_t%1_%2").arg(getpid()).arg(counter++);
+    QString err;
+    exec(admin.get(), ("drop database if exists " + quoteIdent(name)).toUtf8());
+    if (!exec(admin.get(), ("create database " + quoteIdent(name) + " template " + quoteIdent(tpl)).toUtf8(), &err))
+        ADD_FAILURE() << "create test database: " << err.toStdString();
+    exec(admin.get(), QStringLiteral("alter database %1 set search_path = %2").arg(quoteIdent(name), QString::fromLatin1(kSearchPath)).toUtf8());
+    return TestClusterConnInfo() + QStringLiteral(" dbname=") + name;
+}
+
+void DropTestDatabase(const QString& connInfo) {
+    const int at = static_cast<int>(connInfo.lastIndexOf(QStringLiteral("dbname=")));
+    if (at < 0) return;
+    const QString name = connInfo.mid(at + 7).section(QLatin1Char(' '), 0, 0);
+    PgConn admin = connect(TestClusterConnInfo() + QStringLiteral(" dbname=postgres"));
+    exec(admin.get(), ("drop database if exists " + quoteIdent(name) + " with (force)").toUtf8());
+}
+
+QString ExecSql(const QString& connInfo, const QString& sql, bool allowFailure) {
+    PgConn c = connect(connInfo);
+    PGresult* r = PQexec(c.get(), sql.toUtf8().constData());
+    ExecStatusType st = PQresultStatus(r);
+    QString first;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        if (!allowFailure) ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
+    } else if (PQntuples(r) > 0 && PQnfields(r) > 0) {
+        first = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    }
+    PQclear(r);
+    return first;
+}
+
+QStringList QuerySql(const QString& connInfo, const QString& sql) {
+    PgConn c = connect(connInfo);
+    PGresult* r = PQexec(c.get(), sql.toUtf8().constData());
+    QStringList out;
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
+    } else {
+        for (int i = 0; i < PQntuples(r); ++i) {
+            QStringList cols;
+            for (int j = 0; j < PQnfields(r); ++j) cols << QString::fromUtf8(PQgetvalue(r, i, j));
+            out << cols.join(QLatin1Char('|'));
+        }
+    }
+    PQclear(r);
+    return out;
+}
+
+void DatabaseSuite::SetUpTestSuite() { s_connInfo = CreateTestDatabase(); }
+
+void DatabaseSuite::TearDownTestSuite() {
+    ResetSharedState();
+    DropTestDatabase(s_connInfo);
+    s_connInfo.clear();
+}
+
+void DatabaseSuite::SetUp() {
+    ResetSharedState();
+    boxes = new MessageResponder;
+}
+
+void DatabaseSuite::TearDown() {
+    delete boxes;
+    boxes = nullptr;
+}
+
+TempProgramFolder::TempProgramFolder() {
+    static std::atomic<int> counter{0};
+    m_path = QDir::tempPath() + QStringLiteral("/quorin_home_%1_%2").arg(getpid()).arg(counter++);
+    QDir(m_path).removeRecursively();
+    QDir().mkpath(m_path);
+    // Ship the configuration tree the program folder carries.
+    const QString cfg = TestSourceDir() + QStringLiteral("/server/CFG");
+    QDirIterator it(cfg, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = m_path + QStringLiteral("/CFG") + src.mid(cfg.size());
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        QFile::copy(src, dst);
+    }
+    m_hadHome = qEnvironmentVariableIsSet("QUORIN_HOME");
+    m_oldHome = qgetenv("QUORIN_HOME");
+    qputenv("QUORIN_HOME", m_path.toLocal8Bit());
+}
+
+TempProgramFolder::~TempProgramFolder() {
+    if (m_hadHome) qputenv("QUORIN_HOME", m_oldHome);
+    else qunsetenv("QUORIN_HOME");
+    QDir(m_path).removeRecursively();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Shared test support: the Qt application, a fresh database per suite on the
+// throwaway cluster, the message responder, the server clock and the reset of
+// the program's shared state. Later tests add cases, not harnesses.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "msgbox.h"
+
+// The source tree (server/*.sql, CFG templates, test data).
+QString TestSourceDir();
+
+// Connection string of the throwaway cluster (QUORIN_TEST_PG), without dbname.
+QString TestClusterConnInfo();
+
+// Creates a fresh database from the server files (copied from a template that
+// is built once per change of those files) and returns its connection string.
+QString CreateTestDatabase();
+void DropTestDatabase(const QString& connInfo);
+
+// Runs SQL on the given database through a connection of its own (a second
+// session, as another desk would be). Fails the test on error unless
+// allowFailure; returns the first column of the first row.
+QString ExecSql(const QString& connInfo, const QString& sql, bool allowFailure = false);
+// All rows, columns joined with "|".
+QStringList QuerySql(const QString& connInfo, const QString& sql);
+
+// Puts back the program's shared state (SQL buffer, results, error state,
+// login state, loaded tables) as a fresh run has it.
+void ResetSharedState();
+
+// A suite that owns one fresh database for all its tests.
+class DatabaseSuite : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The suite database's connection string.
+    static QString dbConnInfo() { return s_connInfo; }
+    QString sql(const QString& q) { return ExecSql(s_connInfo, q); }
+    QStringList rows(const QString& q) { return QuerySql(s_connInfo, q); }
+
+    MessageResponder* boxes = nullptr;
+
+private:
+    static QString s_connInfo;
+};
+
+// A temporary folder laid out as a program folder (QUORIN_HOME) with the CFG
+// tree copied from the source tree's shipped configuration.
+class TempProgramFolder {
+public:
+    TempProgramFolder();
+    ~TempProgramFolder();
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    QByteArray m_oldHome;
+    bool m_hadHome = false;
+};
