@@ -1,0 +1,51 @@
+#pragma once
+// The database road: one session for the run, selects into SelectResult,
+// statements and stored procedures with one status convention (0 success,
+// -1 failure), transactions, SQL literals, and the pending error state that
+// the caller reports through LIB_ShowDBError.
+#include <QString>
+#include <QVariant>
+
+#include "SelectResult.h"
+
+// Connection settings from the connection file.
+extern QString g_strDbName;      // DSN: a libpq connection string
+extern QString g_strDbUser;      // UID
+extern QString g_strDbPassword;  // PWD, unscrambled
+
+extern QString g_strSql;          // the shared SQL buffer
+extern int g_intRet;              // status of the last call, stored by callers
+extern SelectResult g_varResult;  // scratch select result
+extern bool g_blnSqlAbort;
+extern bool g_blnWideMarcDb;
+extern bool g_blnMarcSummaryCols;
+extern int g_intMaxSearchWidth;
+extern int g_intOraVersion;
+
+// Pending error state.
+extern long g_lngErrCode;  // 1001 connect, 1002 close, 1003 select, 1005 execute/procedure, 1007 log file; 0 none
+extern long g_lngErrNo;
+extern QString g_strErrMsgCode;
+extern QString g_strErrDesc;
+extern QString g_strErrFunc;
+
+int LIB_DB_Connect();
+int LIB_DB_Close();
+int LIB_DB_BeginTrans();
+// Returns 0 on success; a COMMIT the server refuses returns -1 with the error
+// pending (a failed commit must never pass for a saved change).
+int LIB_DB_CommitTrans();
+int LIB_DB_Rollback();
+
+int LIB_DB_SelectData(const QString& sql, SelectResult& result, int option = 0);
+int LIB_DB_Select(const QString& sql, SelectResult& result, int option = 0);
+int LIB_DB_Execute(const QString& sql, int mode = 0);
+int LIB_DB_CallProc(const QString& call, int mode = 0);
+long LIB_DB_OraErrNo();
+QString LIB_SqlQuote(const QVariant& value);
+int LIB_SqlValueInvalid(const QVariant& value);
+int LIB_DB_Version();
+bool BM_IsWideMarcDb();
+bool BM_MarcHasSummaryCols();
+int BM_MaxSearchWidth();
+void LIB_ClearError();

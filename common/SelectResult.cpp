@@ -1,0 +1,44 @@
+#include "SelectResult.h"
+
+SelectResult::SelectResult(int recordCount, int fieldCount)
+    : m_recordCount(recordCount), m_fieldCount(fieldCount), m_filled(true),
+      m_cells((fieldCount + 1) * (recordCount + 3)) {}
+
+QVariant SelectResult::data(int field, int row) const {
+    if (field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QVariant();
+    return m_cells[row * (m_fieldCount + 1) + field];
+}
+
+void SelectResult::setData(int field, int row, const QVariant& value) {
+    if (field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return;
+    m_cells[row * (m_fieldCount + 1) + field] = value;
+}
+
+QString SelectResult::text(int field, int row) const {
+    const QVariant v = data(field, row);
+    if (!v.isValid()) return QString();
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    return v.toString();
+}
+
+double SelectResult::number(int field, int row) const {
+    const QVariant v = data(field, row);
+    if (!v.isValid()) return 0;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+int SelectResult::fieldIndex(const QString& name) const {
+    for (int i = 0; i < m_fieldCount; ++i)
+        if (data(i, 0).toString().compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QVariant SelectResult::value(const QString& fieldName, int row) const {
+    return data(fieldIndex(fieldName), row);
+}

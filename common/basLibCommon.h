@@ -1,0 +1,5 @@
+#pragma once
+// basLibCommon: the common routines of the client (database road, error
+// reporting, messages and log, environment, text utilities). The routines
+// are split over a few files by area; this header brings them all in.
+#include "LibDb.h"
