@@ -209,3 +209,14 @@ TempProgramFolder::~TempProgramFolder() {
     else qunsetenv("QUORIN_HOME");
     QDir(m_path).removeRecursively();
 }
+
+SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantList>& rows) {
+    SelectResult r(static_cast<int>(rows.size()), static_cast<int>(fields.size()));
+    for (int f = 0; f < fields.size(); ++f) {
+        r.setData(f, 0, fields[f].toUpper());
+        r.setData(f, 1, 10);
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        for (int f = 0; f < fields.size() && f < rows[i].size(); ++f) r.setData(f, i + 2, rows[i][f]);
+    return r;
+}

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "SelectResult.h"
 #include "msgbox.h"
 
 // The source tree (server/*.sql, CFG templates, test data).
@@ -31,6 +32,11 @@ QStringList QuerySql(const QString& connInfo, const QString& sql);
 // Puts back the program's shared state (SQL buffer, results, error state,
 // login state, loaded tables) as a fresh run has it.
 void ResetSharedState();
+
+// A select result built by hand (tests of routines that read loaded tables):
+// field names in row 0, text type codes in row 1, the rows from row 2. A
+// value that is a double arrives as the select routine gives numbers.
+SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantList>& rows);
 
 // A suite that owns one fresh database for all its tests.
 class DatabaseSuite : public ::testing::Test {
