@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -15,6 +18,22 @@ constexpr unsigned int kOidChar = 18, kOidName = 19, kOidInt8 = 20, kOidInt2 = 2
                        kOidVarchar = 1043, kOidNumeric = 1700;
 
 void quietNotices(void*, const char*) {}
+
+// Every select is read whole into memory and the previous result is dropped
+// when the next one arrives, so big lists allocate and free tens of
+// megabytes again and again. By default glibc hands blocks that large back to
+// the system at once and faults fresh pages in for the next list, which costs
+// more than reading the rows. Keep them in the process instead.
+void tuneAllocatorOnce() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
 
 // ---------------------------------------------------------------------------
 // A small SQL scanner: enough to find string literals, quoted identifiers,
@@ -278,6 +297,7 @@ void OraDatabase::setError(long number, const QString& text) {
 }
 
 bool OraDatabase::Open(const QString& connect, const QString& user, const QString& password) {
+    tuneAllocatorOnce();
     Close();
     LastServerErrReset();
     const QByteArray dsn = connect.toUtf8(), usr = user.toUtf8(), pwd = password.toUtf8();

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWidget>
@@ -105,6 +106,18 @@ TEST(PasswordScrambling, RoundTripsAndHidesThePassword) {
     EXPECT_EQ(LIB_ScramblePassword(QString()), QString());
     for (const char* bad : {"", "secret", "QZ", "QZ1", "QZzz", "qz4142"})
         EXPECT_EQ(LIB_UnscramblePassword(QString::fromLatin1(bad)), QString()) << bad;
+}
+
+TEST(PasswordScrambling, ToolReadsPasswordFromStandardInput) {
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorin-scramble"), QStringList());
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write("pa ss'word\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished());
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QString out = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(LIB_UnscramblePassword(out), QStringLiteral("pa ss'word"));
 }
 
 // --- System values and the server clock --------------------------------------------
