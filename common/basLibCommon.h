@@ -5,3 +5,6 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LoginState.h"
+#include "LibText.h"
+#include "clsMD5.h"
+#include "clsMD5Chi.h"

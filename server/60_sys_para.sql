@@ -1,13 +1,6 @@
 -- Default system parameters of a new library. Parameter 99 is the client
 -- version the server requires: major "." minor "." the first two digits of
 -- the revision of the client built from this tree (8, 2, 1031).
---
--- The table belongs to the schema file; it is created here only when that
--- file has not (yet) done so.
-create table if not exists sys_comm_para (
-    sys_para_code  varchar(20) not null constraint pk_sys_comm_para primary key,
-    sys_para_value varchar(2000)
-);
 
 insert into sys_comm_para (sys_para_code, sys_para_value) values
     ('1',  '城南图书馆'),                  -- the library's name

@@ -4,7 +4,6 @@
 #include <libpq-fe.h>
 
 #include "OraDatabase.h"
-#include "ProbeTables.h"
 #include "basLibCommon.h"
 #include "testsupport.h"
 
@@ -18,7 +17,6 @@ class LibDb : public DatabaseSuite {
 protected:
     static void SetUpTestSuite() {
         DatabaseSuite::SetUpTestSuite();
-        EnsureProbeTables(dbConnInfo());
         ExecSql(dbConnInfo(),
                 "create table dbt_shape (t text, v varchar(20), c char(6), i int, b bigint, n numeric(10,2), "
                 "  f float8, d date, flag boolean);"

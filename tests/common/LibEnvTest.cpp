@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "ProbeTables.h"
 #include "basLibCommon.h"
 #include "profile.h"
 #include "testsupport.h"
@@ -124,10 +123,6 @@ TEST(PasswordScrambling, ToolReadsPasswordFromStandardInput) {
 
 class SysValues : public DatabaseSuite {
 protected:
-    static void SetUpTestSuite() {
-        DatabaseSuite::SetUpTestSuite();
-        EnsureProbeTables(dbConnInfo());
-    }
     void SetUp() override {
         DatabaseSuite::SetUp();
         ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
