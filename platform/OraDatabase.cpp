@@ -300,6 +300,12 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
     tuneAllocatorOnce();
     Close();
     LastServerErrReset();
+    if (connect.trimmed().isEmpty()) {
+        // No connection settings (a missing connection file): libpq would
+        // fall back on whatever server its environment names; refuse instead.
+        setError(kOraUnresolvedService, QStringLiteral("could not resolve the connect identifier specified"));
+        return false;
+    }
     const QByteArray dsn = connect.toUtf8(), usr = user.toUtf8(), pwd = password.toUtf8();
     QVector<const char*> keys, values;
     // The connection string first, so that a user and password given apart

@@ -49,6 +49,7 @@ constexpr long kOraEndOfFileOnChannel = 3113;  // connection lost during the cal
 constexpr long kOraNotConnected = 3114;        // connection lost before the call
 constexpr long kOraValueTooLarge = 12899;
 constexpr long kOraCannotConnect = 12541;
+constexpr long kOraUnresolvedService = 12154;  // no connection string
 constexpr long kOraTransactionRolledBack = 2091;
 constexpr long kOraOtherError = 20000;  // every other server error
 

@@ -383,6 +383,14 @@ TEST_F(LibDb, FailedConnectKeepsPreviousConnection) {
     EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select 1"), g_varResult), 0);
 }
 
+TEST_F(LibDb, EmptyConnectionSettingsFailTheConnect) {
+    g_strDbName.clear();
+    EXPECT_EQ(LIB_DB_Connect(), -1);
+    EXPECT_EQ(g_lngErrCode, 1001);
+    EXPECT_EQ(g_lngErrNo, 12154);
+    EXPECT_EQ(g_strErrFunc, QStringLiteral("LIB_DB_Connect"));
+}
+
 TEST_F(LibDb, BadLoginGives1017) {
     g_strDbUser = QStringLiteral("no_such_worker_role");
     EXPECT_EQ(LIB_DB_Connect(), -1);
