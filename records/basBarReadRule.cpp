@@ -63,10 +63,10 @@ void LoadBarReadRule() {
     if (!file.open(QIODevice::ReadOnly)) return;
     g_udtBarReadPair.clear();
     for (const QString& line : ReadTextLines(file.readAll())) {
-        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        QString rest = line;
         BarReadPair piece;
-        piece.start = comma < 0 ? line : line.left(comma);
-        piece.length = comma < 0 ? QString() : line.mid(comma + 1);
+        piece.start = LIB_SplitToken(rest, QStringLiteral(","));
+        piece.length = rest;
         g_udtBarReadPair << piece;
     }
 }
@@ -102,14 +102,7 @@ QString ApplyBarReadRule(const QString& scanned) {
     // reader code after its fourth "=".
     if (code.mid(7, 3) != QLatin1String("025")) return code;
     QString rest = code;
-    for (int i = 0; i < 4; ++i) {
-        const qsizetype eq = rest.indexOf(QLatin1Char('='));
-        if (eq < 0) {
-            rest.clear();
-            break;
-        }
-        rest = rest.mid(eq + 1);
-    }
+    for (int i = 0; i < 4; ++i) LIB_SplitToken(rest, QStringLiteral("="));
     if (rest.isEmpty()) return QString();
     return QStringLiteral("5") + rest.left(8);
 }

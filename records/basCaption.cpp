@@ -1,5 +1,6 @@
 #include "basCaption.h"
 
+#include "OraDatabase.h"
 #include "basLibCommon.h"
 #include "gbk.h"
 #include "profile.h"
@@ -59,12 +60,16 @@ double leadingNumber(const QString& text) {
 }
 
 // The picture's bytes, read in chunks so that a large picture never needs
-// one request of its full size. Returns false when the query failed; no row
+// one request of its full size. Read on the database object itself, not
+// through the select routine (which reads only text and number columns), so
+// a failure leaves no pending error behind: a missing portrait is no
+// database failure for the worker. Returns false when a query failed; no row
 // or an empty column gives true with no bytes.
 constexpr int kPortraitChunk = 10240;
 
 bool readPortrait(const QString& certId, QByteArray* bytes) {
     bytes->clear();
+    if (!g_objOraDatabase) return false;
     for (qint64 offset = 0;; offset += kPortraitChunk) {
         const QString sql =
             QStringLiteral("SELECT p_cert_id, encode(substr(rearder_portrait, %1, %2), 'hex') "
@@ -72,9 +77,11 @@ bool readPortrait(const QString& certId, QByteArray* bytes) {
                 .arg(offset + 1)
                 .arg(kPortraitChunk)
                 .arg(LIB_SqlQuote(certId));
-        SelectResult chunk;
-        if (LIB_DB_SelectData(sql, chunk) < 0) return false;
-        const QByteArray part = QByteArray::fromHex(chunk.text(1, 2).toLatin1());
+        std::unique_ptr<OraDynaset> chunk = g_objOraDatabase->CreateDynaset(sql, 0);
+        if (!chunk) return false;
+        const QByteArray part =
+            chunk->RecordCount() > 0 ? QByteArray::fromHex(QByteArray(chunk->RawValue(0, 1))) : QByteArray();
+        chunk->Close();
         bytes->append(part);
         if (part.size() < kPortraitChunk) return true;
     }

@@ -5,19 +5,6 @@
 
 #include <QStringList>
 
-namespace {
-
-// The items of a comma list as the assignment patterns are read: the text
-// before each comma, in turn, until nothing is left, so a trailing comma adds
-// no item while an empty item between two commas counts.
-QStringList patternItems(const QString& pattern) {
-    QStringList items = pattern.split(QLatin1Char(','));
-    if (!items.isEmpty() && items.last().isEmpty()) items.removeLast();
-    return items;
-}
-
-}  // namespace
-
 bool MatchRuleValue(const QString& code, const QString& pattern) {
     if (pattern.trimmed() == QLatin1String("*")) return true;
     const qsizetype star = pattern.indexOf(QLatin1Char('*'));
@@ -25,7 +12,12 @@ bool MatchRuleValue(const QString& code, const QString& pattern) {
         // An empty code begins with nothing, not even an empty prefix.
         if (!code.isEmpty() && code.startsWith(pattern.left(star))) return true;
     }
-    return patternItems(pattern).contains(code);
+    // The comma list: the text before each comma in turn until nothing is
+    // left, so a trailing comma adds no item.
+    QString rest = pattern;
+    while (!rest.isEmpty())
+        if (LIB_SplitToken(rest, QStringLiteral(",")) == code) return true;
+    return false;
 }
 
 int FindCircRule(const QString& location, const QString& circType, const QString& readerType) {

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         ResetSharedState();
         home = std::make_unique<TempProgramFolder>();
-        UseProgramFolder();
+        LIB_ReadIniFile();
         DeleteSetting(kCircFamilyApp, QStringLiteral("BarReadRule"));
     }
     void TearDown() override {

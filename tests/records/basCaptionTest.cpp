@@ -4,8 +4,11 @@
 #include "basLibCommon.h"
 #include "gbk.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 
 namespace {
 
@@ -14,7 +17,7 @@ protected:
     void SetUp() override {
         ResetSharedState();
         home = std::make_unique<TempProgramFolder>();
-        UseProgramFolder();
+        LIB_ReadIniFile();
     }
     void TearDown() override {
         home.reset();
@@ -122,6 +125,7 @@ TEST_F(CaptionFilesTest, MalformedValueStopsTheReading) {
     };
     for (const BadBookCase& c : cases) {
         ResetSharedState();
+        LIB_ReadIniFile();
         g_intLendItemCount = g_intIndexFieldCount = g_intReadType = 99;
         writeBook(c.lines);
         EXPECT_EQ(LoadBookConfig(), -1) << c.lines.join('|').toStdString();
@@ -153,6 +157,126 @@ TEST_F(CaptionFilesTest, MissingFilesLoadNothing) {
     EXPECT_EQ(g_intSearchPathCount, 0);
     EXPECT_EQ(g_udtSearchPath.size(), 21);
     EXPECT_EQ(g_strRedrCaption[0], "");
+}
+
+}  // namespace
+
+namespace {
+
+class ReaderPortrait : public DatabaseSuite {
+protected:
+    void SetUp() override {
+        DatabaseSuite::SetUp();
+        home = std::make_unique<TempProgramFolder>();
+        QDir().mkpath(home->path() + QStringLiteral("/DOC"));
+        LIB_ReadIniFile();
+        ASSERT_EQ(connectClient(), 0);
+        sql("delete from reader_portrait; delete from reader");
+        sql("insert into reader (cert_id, name) values ('R1', '甲'), ('R2', '乙'), ('R3', '丙'), ('R4', '丁')");
+    }
+    void TearDown() override {
+        home.reset();
+        DatabaseSuite::TearDown();
+    }
+    static QByteArray image(const char* format, QSize size = QSize(8, 6)) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(QColor(20, 120, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, format);
+        return bytes;
+    }
+    void storePortrait(const QString& certId, const QByteArray& bytes) {
+        sql(QStringLiteral("insert into reader_portrait (p_cert_id, rearder_portrait) values ('%1', '\\x%2'::bytea)")
+                .arg(certId, QString::fromLatin1(bytes.toHex())));
+    }
+    QByteArray docFile(const QString& name) {
+        QFile f(home->path() + QStringLiteral("/DOC/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QPixmap defaultPicture() {
+        QPixmap p(3, 3);
+        p.fill(Qt::red);
+        return p;
+    }
+
+    std::unique_ptr<TempProgramFolder> home;
+};
+
+TEST_F(ReaderPortrait, WrittenToDocFolderInItsFormat) {
+    struct Case {
+        const char* cert;
+        QByteArray bytes;
+        const char* file;
+        int kind;
+    };
+    const QByteArray bmp = image("BMP");
+    const QByteArray png = image("PNG");  // any kind other than BMP and GIF is kept as JPEG
+    ASSERT_TRUE(bmp.startsWith("BM"));
+    storePortrait("R1", bmp);
+    storePortrait("R2", png);
+    const Case cases[] = {{"R1", bmp, "portrait.bmp", 1}, {"R2", png, "portrait.jpg", 0}};
+    for (const Case& c : cases) {
+        QLabel photo;
+        EXPECT_EQ(ShowReaderPortrait(c.cert, &photo, defaultPicture()), c.kind) << c.cert;
+        EXPECT_EQ(docFile(c.file), c.bytes) << c.file;
+        EXPECT_EQ(photo.pixmap().size(), QSize(8, 6));
+    }
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(ReaderPortrait, PortraitOfExactlyTwoChunks) {
+    // A BMP padded to 20,480 bytes: two full chunks, then an empty read.
+    QByteArray bmp = image("BMP", QSize(40, 30));
+    ASSERT_LT(bmp.size(), 20480);
+    bmp.append(QByteArray(20480 - bmp.size(), '\0'));
+    storePortrait("R3", bmp);
+    QLabel photo;
+    EXPECT_EQ(ShowReaderPortrait("R3", &photo, QPixmap()), 1);
+    EXPECT_EQ(docFile("portrait.bmp").size(), 20480);
+    EXPECT_EQ(docFile("portrait.bmp"), bmp);
+    EXPECT_EQ(photo.pixmap().size(), QSize(40, 30));
+
+    // A GIF one byte over a chunk.
+    QByteArray gif = "GIF89a" + QByteArray(10235, 'x');
+    storePortrait("R4", gif);
+    EXPECT_EQ(ShowReaderPortrait("R4", &photo, QPixmap()), 0);  // written, but no picture in it
+    EXPECT_EQ(docFile("portrait.gif").size(), 10241);
+    EXPECT_EQ(photo.pixmap().size(), QSize(40, 30));  // keeps the picture it had
+}
+
+TEST_F(ReaderPortrait, NoPortraitShowsTheDefaultPicture) {
+    sql("insert into reader_portrait (p_cert_id, rearder_portrait) values ('R1', null)");
+    QLabel photo;
+    photo.setPixmap(QPixmap(5, 5));
+    // An empty column, and a reader without a row (never the previous reader's face).
+    for (const char* cert : {"R1", "R2", "R' or 'x'='x"}) {
+        photo.setPixmap(QPixmap(5, 5));
+        EXPECT_EQ(ShowReaderPortrait(cert, &photo, defaultPicture()), -1) << cert;
+        EXPECT_EQ(photo.pixmap().size(), QSize(3, 3));
+    }
+    // An empty default picture clears the control.
+    EXPECT_EQ(ShowReaderPortrait("R2", &photo, QPixmap()), -1);
+    EXPECT_TRUE(photo.pixmap().isNull());
+}
+
+TEST_F(ReaderPortrait, FailureKeepsThePictureQuietly) {
+    storePortrait("R1", image("BMP"));
+    QLabel photo;
+    photo.setPixmap(QPixmap(5, 5));
+    // The DOC folder missing: the file cannot be written.
+    QDir(home->path() + QStringLiteral("/DOC")).removeRecursively();
+    EXPECT_EQ(ShowReaderPortrait("R1", &photo, defaultPicture()), 0);
+    EXPECT_EQ(photo.pixmap().size(), QSize(5, 5));
+    // The query fails: nothing shown, nothing left pending for the next report.
+    sql("alter table reader_portrait rename to reader_portrait_gone");
+    const int kind = ShowReaderPortrait("R1", &photo, defaultPicture());
+    sql("alter table reader_portrait_gone rename to reader_portrait");
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(photo.pixmap().size(), QSize(5, 5));
+    EXPECT_EQ(g_lngErrCode, 0);
+    EXPECT_EQ(boxes->count(), 0);
 }
 
 }  // namespace

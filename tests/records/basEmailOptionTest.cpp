@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         ResetSharedState();
         home = std::make_unique<TempProgramFolder>();
-        UseProgramFolder();
+        LIB_ReadIniFile();
         DeleteSetting(kProgramTitle, QStringLiteral("EmailOption"));
     }
     void TearDown() override {
