@@ -1,6 +1,5 @@
 #include "LibUpdate.h"
 
-#include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -9,6 +8,7 @@
 #include <QVariant>
 
 #include "LibEnv.h"
+#include "clsMD5Chi.h"
 #include "gbk.h"
 #include "profile.h"
 
@@ -72,9 +72,8 @@ QString LIB_CloudName() {
 QString LIB_CloudCheckValue(const QString& tag, const QString& name, const QString& serverDate) {
     QString date = serverDate;
     date.remove(QLatin1Char('-'));
-    const QByteArray digest =
-        QCryptographicHash::hash(GbkFromString(tag + name + date), QCryptographicHash::Md5).toHex().toUpper();
-    return QString::fromLatin1(digest.mid(3, 7)).toLower();
+    clsMD5Chi md5;
+    return md5.Md5_String_Calc(tag + name + date).mid(3, 7).toLower();
 }
 
 QString LIB_CloudDigest() {

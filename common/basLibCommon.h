@@ -5,4 +5,7 @@
 #include "LibDb.h"
 #include "LibError.h"
 #include "LibMsg.h"
+#include "LibText.h"
 #include "LibUpdate.h"
+#include "clsMD5.h"
+#include "clsMD5Chi.h"
