@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -124,7 +125,12 @@ int LIB_WriteLogFile(const QString& source, const QString& text, int mode) {
 int LIB_WriteLogFileAt(const QDateTime& when, const QString& source, const QString& text, int mode) {
     Q_UNUSED(source);
     const QString date = when.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString line = date + QLatin1Char(' ') + when.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(';') + text;
+    // One entry is one line: a server message that runs over several lines
+    // (a broken connection's, for one) is joined with blanks.
+    static const QRegularExpression lineBreaks(QStringLiteral("[ \\t]*[\\r\\n]+[ \\t]*"));
+    QString oneLine = text;
+    oneLine.replace(lineBreaks, QStringLiteral(" "));
+    const QString line = date + QLatin1Char(' ') + when.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char(';') + oneLine;
 
     QIODevice::OpenMode openMode;
     if (mode == 0) openMode = QIODevice::WriteOnly | QIODevice::Append;

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -45,6 +46,12 @@ QStringList TodaysLogTexts(const TempProgramFolder& home) {
         texts << GbkToString(line.mid(20));
     }
     return texts;
+}
+
+// A description as one log line: the server's line breaks become blanks.
+QString OneLine(QString text) {
+    text.replace(QRegularExpression(QStringLiteral("[ \\t]*[\\r\\n]+[ \\t]*")), QStringLiteral(" "));
+    return text;
 }
 
 void SetPending(long code, long no, const QString& desc, const QString& func) {
@@ -208,8 +215,7 @@ protected:
         DatabaseSuite::SetUp();
         LIB_ReadIniFile();
         LoadReportMessages();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
     }
     void TearDown() override {
         LIB_DB_Disconnect();
@@ -425,7 +431,7 @@ TEST_F(DbErrorReport, FailedReconnectAsksAgainUntilItSucceeds) {
                                            QStringLiteral("数据库连接成功！")}));
     EXPECT_TRUE(clientWorks());
     // The log names the statement that failed, not the reconnect's own queries.
-    EXPECT_EQ(TodaysLogTexts(home), (QStringList{desc, QStringLiteral(" SELECT 1 from dual ")}));
+    EXPECT_EQ(TodaysLogTexts(home), (QStringList{OneLine(desc), QStringLiteral(" SELECT 1 from dual ")}));
     EXPECT_EQ(g_lngErrCode, 0);
 }
 

@@ -174,6 +174,12 @@ TEST_F(LogFile, LineCarriesDateTimeAndTextInGbkWithCrLf) {
     EXPECT_EQ(g_lngErrCode, 0);
 }
 
+TEST_F(LogFile, TextOverSeveralLinesIsWrittenAsOneLine) {
+    const QDateTime t(QDate(2024, 3, 5), QTime(8, 0, 0));
+    ASSERT_EQ(LIB_WriteLogFileAt(t, QString(), QStringLiteral("ORA-03113: closed\n\tThis probably means\r\nend"), 0), 0);
+    EXPECT_EQ(readLog(QStringLiteral("2024-03-05")), QByteArray("2024-03-05 08:00:00;ORA-03113: closed This probably means end\r\n"));
+}
+
 TEST_F(LogFile, EachDayHasItsOwnFile) {
     ASSERT_EQ(LIB_WriteLogFileAt(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)), QString(), QStringLiteral("a"), 0), 0);
     ASSERT_EQ(LIB_WriteLogFileAt(QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0)), QString(), QStringLiteral("b"), 0), 0);

@@ -144,8 +144,7 @@ protected:
     void SetUp() override {
         DatabaseSuite::SetUp();
         LIB_ReadIniFile();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
         LoadParameters({{QStringLiteral("1"), QStringLiteral("清河市图书馆")}});
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
     }
@@ -154,10 +153,6 @@ protected:
         LIB_DB_Disconnect();
         ResetSharedState();
         DatabaseSuite::TearDown();
-    }
-    void setServerClock(const QString& when) {
-        g_strSql = QStringLiteral("select set_config('quorin.now', ") + LIB_SqlQuote(when) + QStringLiteral(", false)");
-        ASSERT_EQ(LIB_DB_SelectData(g_strSql, g_varResult, 0), 0) << g_strErrDesc.toStdString();
     }
     void writeCloudSettings(const QString& host) {
         QFile ini(home.path() + QStringLiteral("/CFG/Cloud.ini"));
@@ -170,9 +165,9 @@ protected:
 
 TEST_F(CloudLinkOnServer, OpensTheLibrarysPageWithNameAndTheDaysCheckValue) {
     writeCloudSettings(QStringLiteral("http://cloud.test.invalid/"));
-    setServerClock(QStringLiteral("2024-03-05 10:00:00"));
+    SetServerClock(QStringLiteral("2024-03-05 10:00:00"));
     LIB_OpenCloud();
-    setServerClock(QStringLiteral("2024-03-06 10:00:00"));
+    SetServerClock(QStringLiteral("2024-03-06 10:00:00"));
     LIB_OpenCloud();
     ASSERT_EQ(browser.opened.size(), 2);
     const QUrl first = browser.opened[0];

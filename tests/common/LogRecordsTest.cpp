@@ -20,13 +20,12 @@ class ServerRecords : public DatabaseSuite {
 protected:
     void SetUp() override {
         DatabaseSuite::SetUp();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
         g_strWorkerNo = QStringLiteral("W01");
         g_strComputerName = QStringLiteral("DESK-1");
         g_strLocation = QStringLiteral("01");
         LIB_SetLocationNameLookup(&DeskLocationName);
-        setServerClock(QStringLiteral("2024-03-05 09:05:07"));
+        SetServerClock(QStringLiteral("2024-03-05 09:05:07"));
         sql(QStringLiteral("delete from log_detl; delete from wkr_job_qty; delete from sys_comm_para"));
     }
     void TearDown() override {
@@ -34,10 +33,6 @@ protected:
         LIB_DB_Disconnect();
         ResetSharedState();
         DatabaseSuite::TearDown();
-    }
-    void setServerClock(const QString& when) {
-        g_strSql = QStringLiteral("select set_config('quorin.now', ") + LIB_SqlQuote(when) + QStringLiteral(", false)");
-        ASSERT_EQ(LIB_DB_SelectData(g_strSql, g_varResult, 0), 0) << g_strErrDesc.toStdString();
     }
     static constexpr const char* kLogColumns =
         "select log_type, log_date, log_time, wkr_no, computer, location_name, marc_rec_no, prop_no, cert_id, "
@@ -58,7 +53,7 @@ TEST_F(ServerRecords, OperationLogLandsWithItsArgumentsInOrder) {
 }
 
 TEST_F(ServerRecords, RefusedPasswordLogsEmptyValuesAsEmptyLiterals) {
-    setServerClock(QStringLiteral("2024-03-05 15:30:00"));
+    SetServerClock(QStringLiteral("2024-03-05 15:30:00"));
     ASSERT_EQ(LIB_WriteOperLog(QStringLiteral("60042"), QString(), QString(), QString(), QStringLiteral("Solvane"),
                                QStringLiteral("密码输入错误,登录失败"), QString()),
               0);
@@ -99,7 +94,7 @@ TEST_F(ServerRecords, WorkloadAddsUpPerJobWorkerAndServerDay) {
     ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("415"), 3, 3, 12.5), 0);
     EXPECT_EQ(g_strSql, QStringLiteral("XT_wkr_job_qty '415','W01',3,3,12.5"));
     ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("419"), 2, 2, 0.3), 0);
-    setServerClock(QStringLiteral("2024-03-06 08:00:00"));
+    SetServerClock(QStringLiteral("2024-03-06 08:00:00"));
     ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0), 0);
     EXPECT_EQ(rows(QStringLiteral("select job_type, kind, volume, amount, wkr_no_f, oper_date from wkr_job_qty "
                                   "order by oper_date, job_type")),
