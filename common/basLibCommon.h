@@ -3,6 +3,8 @@
 // reporting, messages and log, environment, text utilities). The routines
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
+#include "LibEnv.h"
+#include "LoginState.h"
 #include "LibError.h"
 #include "LibMsg.h"
 #include "LibText.h"
