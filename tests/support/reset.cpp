@@ -49,6 +49,10 @@ void ResetSharedState() {
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
 
+    // Messages and error reporting.
+    g_varMsgTable = SelectResult();
+    LIB_ClearRunError();
+
     // Code tables, calendar, caption files, mail options, barcode read rule.
     ResetCodeTables();
     ResetCalendar();
