@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
-#include <QByteArray>
+#include "LibEnv.h"
+
 #include <QFile>
 #include <QSettings>
 
@@ -9,21 +10,8 @@ namespace {
 // The maker's folder in the per-user configuration place.
 const QString kOrganization = QStringLiteral("Quorin");
 
-// Marks a scrambled value, so that a value stored in clear still reads.
-const QString kScrambledPrefix = QStringLiteral("~s1~");
-
 QString path(const QString& section, const QString& key) {
     return key.isEmpty() ? section : section + QLatin1Char('/') + key;
-}
-
-QByteArray scramble(const QByteArray& bytes) {
-    // A fixed key stream: enough to keep the text out of plain sight, and
-    // the same on every workstation so that a copied profile still reads.
-    static const QByteArray key("q8#Lr2%vT0!mZ7&c");
-    QByteArray out = bytes;
-    for (int i = 0; i < out.size(); ++i)
-        out[i] = static_cast<char>(out[i] ^ key[i % key.size()] ^ static_cast<char>(i * 31));
-    return out;
 }
 
 }  // namespace
@@ -56,18 +44,16 @@ void DeleteSetting(const QString& appName, const QString& section, const QString
 QString GetSecretSetting(const QString& appName, const QString& section, const QString& key,
                          const QString& defaultValue) {
     const QString stored = GetSetting(appName, section, key, defaultValue);
-    if (!stored.startsWith(kScrambledPrefix)) return stored;
-    const QByteArray raw = QByteArray::fromBase64(stored.mid(kScrambledPrefix.size()).toLatin1());
-    return QString::fromUtf8(scramble(raw));
+    // The same scrambling as the connection file's password; a value that is
+    // not in that form was stored in clear by an older version.
+    const QString plain = LIB_UnscramblePassword(stored);
+    return plain.isEmpty() ? stored : plain;
 }
 
 void SaveSecretSetting(const QString& appName, const QString& section, const QString& key,
                        const QString& value) {
     auto s = OpenUserSettings(appName);
-    const QString stored =
-        value.isEmpty() ? QString()
-                        : kScrambledPrefix + QString::fromLatin1(scramble(value.toUtf8()).toBase64());
-    s->setValue(path(section, key), stored);
+    s->setValue(path(section, key), LIB_ScramblePassword(value));
     s->sync();
     // The store holds a secret now: keep it to its owner.
     QFile::setPermissions(s->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -33,10 +33,10 @@ void SaveSetting(const QString& appName, const QString& section, const QString& 
 void DeleteSetting(const QString& appName, const QString& section, const QString& key = QString());
 
 // Secrets (the mail server's password) never lie in the store in clear: they
-// are kept scrambled and the store's file is readable by its owner only. The
-// scrambling keeps the secret out of plain sight (a glance at the file, a
-// backup listing); it is not encryption. A value stored in clear by an older
-// version is still read as it stands.
+// are kept scrambled, as the connection file keeps the database password, and
+// the store's file is readable by its owner only. The scrambling keeps the
+// secret out of plain sight (a glance at the file, a backup listing); it is
+// not encryption. A value stored in clear by an older version still reads.
 QString GetSecretSetting(const QString& appName, const QString& section, const QString& key,
                          const QString& defaultValue = QString());
 void SaveSecretSetting(const QString& appName, const QString& section, const QString& key,

@@ -188,6 +188,8 @@ constexpr int count(const FixedText (&)[N]) { return N; }
 }  // namespace
 
 int LoadBaseCodes() {
+    // The operation log names the desk's location from this table.
+    LIB_SetLocationNameLookup(&GetLocationName);
     try {
         for (const CodeTableLoad& load : codeTableLoads()) {
             g_strSql = load.sql;
@@ -282,6 +284,7 @@ QString GetOrderStatText(const QString& code) {
 }
 
 void ResetCodeTables() {
+    LIB_SetLocationNameLookup(nullptr);
     for (SelectResult* t :
          {&g_varCircRule, &g_varRuleComp, &g_varWorkLocation, &g_varStatType, &g_varLocation, &g_varCircType,
           &g_varCircTypeSort, &g_varClassCode, &g_varClsGroup, &g_varStatTemplate, &g_varDocType, &g_varCarrier,

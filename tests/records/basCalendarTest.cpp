@@ -2,6 +2,7 @@
 
 #include "basCalendar.h"
 #include "basCodeTable.h"
+#include "basLibCommon.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ TEST_F(CalendarTest, ShiftOpenWeekdaysAndMissingRows) {
 }
 
 TEST_F(CalendarTest, ShiftAlwaysEnds) {
+    TempProgramFolder home;
+    LIB_ReadIniFile();
     // Every weekday closed: the date could never rest. The shift gives up and
     // lends for the rule's own period.
     const SelectResult allClosed = openTimes({"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"});
@@ -154,6 +157,10 @@ TEST_F(CalendarTest, ShiftAlwaysEnds) {
     EXPECT_EQ(strShiftDueDate("2024-03-05", closeDays({{"2024-01-01", "2024-12-31", 3.0, "L"}}),
                               openTimes({"SAT", "SUN"})),
               "2025-01-06");
+    // Whoever keeps the calendar finds the location in the log; the desk saw nothing.
+    const QStringList log = LogTexts(home);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[0], "馆藏地[L]的闭馆日设置无法避开，应还日期2024-03-05未按闭馆日顺延。");
 }
 
 TEST_F(CalendarTest, ShiftStopsAtUnreadableData) {

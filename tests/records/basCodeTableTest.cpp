@@ -125,6 +125,16 @@ TEST_F(DemoLibrary, LookupsGiveNamesOrTheCodeItself) {
         EXPECT_EQ(c.lookup(QString::fromUtf8(c.code)), QString::fromUtf8(c.text)) << c.code;
 }
 
+TEST_F(DemoLibrary, OperationLogNamesTheDeskLocation) {
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    g_strWorkerNo = "W001";
+    g_strComputerName = "DESK-1";
+    g_strLocation = "QT01";
+    sql("delete from log_detl");
+    ASSERT_EQ(LIB_WriteOperLog("44001", "M1", "", "R1", "闭架书库", "I247/1", ""), 0);
+    EXPECT_EQ(rows("select location_name from log_detl"), QStringList({"总馆取书处"}));
+}
+
 TEST(FixedCodeLists, TextsOfCodesWithoutTable) {
     struct Case {
         QString (*list)(const QString&);
@@ -167,7 +177,8 @@ TEST_F(DemoLibrary, LoadBaseCodesStopsAtMissingTable) {
     sql("insert into limit_type values ('02', '担保', '1')");
     EXPECT_EQ(status, -1);
     EXPECT_EQ(g_varLimitType.RecordCount(), 2);  // not reloaded: keeps what it held
-    EXPECT_EQ(g_lngErrCode, 0);                   // reported, nothing left pending
+    EXPECT_EQ(boxes->count(), 1);                 // the database error, reported once
+    EXPECT_EQ(g_lngErrCode, 0);                   // nothing left pending
 }
 
 TEST_F(DemoLibrary, WorkerLocationsOfTheOperationType) {
@@ -306,7 +317,8 @@ TEST_F(DemoLibrary, DepositCountOfABillNumber) {
     const int status = GetDepositCount("B001");
     sql("alter table deposit_gone rename to deposit_account_lst");
     EXPECT_EQ(status, -1);
-    EXPECT_EQ(g_lngErrCode, 0);  // already reported
+    EXPECT_EQ(boxes->count(), 1);  // already reported
+    EXPECT_EQ(g_lngErrCode, 0);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ protected:
     }
 
     std::unique_ptr<TempProgramFolder> home;
+    MessageResponder boxes;
 };
 
 TEST_F(EmailOptionTest, WithoutSettingsTheDefaultsAndShippedTemplates) {
@@ -153,6 +154,9 @@ TEST_F(EmailOptionTest, UnreadableTemplateEndsTheLoadQuietly) {
     LoadEmailOption();
     EXPECT_EQ(g_strMailSubject, "签名");
     EXPECT_EQ(g_strMailBody, "kept");
+    EXPECT_EQ(LogTexts(*home), QStringList({"初始化邮件参数出错，请与代码管理员联系。",
+                                             "初始化邮件参数出错，请与代码管理员联系。"}));
+    EXPECT_EQ(boxes.count(), 0);
 }
 
 TEST(StripCheckDigit, DropsTheCheckCharacterWhenOn) {

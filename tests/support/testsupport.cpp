@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "gbk.h"
+
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -234,4 +236,19 @@ SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantLis
     for (int i = 0; i < rows.size(); ++i)
         for (int f = 0; f < fields.size() && f < rows[i].size(); ++f) r.setData(f, i + 2, rows[i][f]);
     return r;
+}
+
+QStringList LogTexts(const TempProgramFolder& home) {
+    QStringList texts;
+    QDir log(home.path() + QStringLiteral("/LOG"));
+    for (const QString& name : log.entryList({QStringLiteral("*_Log.log")}, QDir::Files, QDir::Name)) {
+        QFile f(log.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (QByteArray line : f.readAll().split('\n')) {
+            if (line.endsWith('\r')) line.chop(1);
+            const int semicolon = static_cast<int>(line.indexOf(';'));
+            if (semicolon >= 0) texts << GbkToString(line.mid(semicolon + 1));
+        }
+    }
+    return texts;
 }

@@ -81,3 +81,8 @@ private:
     QByteArray m_oldHome;
     bool m_hadHome = false;
 };
+
+// The texts of the daily log lines under the folder's LOG (every day's file,
+// so a test that runs over midnight still finds its line), without their
+// date and time stamp.
+QStringList LogTexts(const TempProgramFolder& home);
