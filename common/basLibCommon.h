@@ -3,3 +3,9 @@
 // reporting, messages and log, environment, text utilities). The routines
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
+#include "MessageCom.h"
+#include "CSharedString.h"
+#include "frmWaitMsg.h"
+#include "libWaitMsg.h"
+#include "frmShowRate.h"
+#include "clsProgressBar.h"
