@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "basLibCommon.h"
+#include "LibEnv.h"
 #include "frmShowRate.h"
 
 namespace {
@@ -46,8 +46,7 @@ clsProgressBar::clsProgressBar(QObject* parent) : QObject(parent) {
 clsProgressBar::~clsProgressBar() {
     if (m_frmRate) {
         m_frmRate->StopAnimation();
-        QWidget* form = m_frmRate.data();
-        LIB_UnloadForm(form);
+        LIB_UnloadForm(m_frmRate);
     }
     if (m_objLockSource) m_objLockSource->setEnabled(true);
 }

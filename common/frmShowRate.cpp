@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "basLibCommon.h"
+#include "LibEnv.h"
+#include "units.h"
 #include "profile.h"
 
 frmShowRate::frmShowRate(QWidget* parent)

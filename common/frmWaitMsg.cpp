@@ -5,9 +5,8 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "basLibCommon.h"
-
-QPointer<frmWaitMsg> g_frmWaitMsg;
+#include "LibEnv.h"
+#include "units.h"
 
 frmWaitMsg::frmWaitMsg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {

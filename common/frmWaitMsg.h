@@ -1,8 +1,7 @@
 #pragma once
 // frmWaitMsg: a borderless banner with a blinking text that says work is
-// going on. The program keeps one shared instance; the start-up unloads it
-// when start-up fails (LIB_UnloadWaitMsg).
-#include <QPointer>
+// going on. The program keeps one shared instance (g_frmWaitMsg); the
+// start-up unloads it when start-up fails (LIB_UnloadWaitMsg).
 #include <QWidget>
 
 class QLabel;
@@ -30,6 +29,3 @@ private:
 
     bool m_blnBlink = false;
 };
-
-// The shared wait window; empty until something shows it.
-extern QPointer<frmWaitMsg> g_frmWaitMsg;

@@ -6,7 +6,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "basLibCommon.h"
+#include "LibEnv.h"
+#include "units.h"
 
 libWaitMsg::libWaitMsg(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::Tool) {

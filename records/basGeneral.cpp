@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-#include "basLibCommon.h"
+#include "LibMsg.h"
+#include "LibText.h"
 #include "gbk.h"
 #include "inet.h"
 

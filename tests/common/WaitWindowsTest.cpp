@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "basLibCommon.h"
+#include "LibEnv.h"
 #include "frmShowRate.h"
 #include "frmWaitMsg.h"
 #include "libWaitMsg.h"
@@ -30,7 +30,7 @@ protected:
 bool Shown(QLabel* l) { return !l->isHidden(); }
 
 // The working directories follow the temporary program folder.
-void InitProgramFolderForTest() {}
+void InitProgramFolderForTest() { ASSERT_EQ(LIB_ReadIniFile(), 0); }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ TEST_F(WaitWindows, WaitBannerTextBlinksEverySecond) {
 // Program start unloads the shared banner when it gives up.
 TEST_F(WaitWindows, SharedWaitBannerIsUnloaded) {
     g_frmWaitMsg = new frmWaitMsg;
-    QPointer<frmWaitMsg> banner = g_frmWaitMsg.data();
+    QPointer<QWidget> banner = g_frmWaitMsg.data();
     LIB_UnloadWaitMsg();
     EXPECT_TRUE(g_frmWaitMsg.isNull());
     Settle();

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "LibEnv.h"
 #include "clsProgressBar.h"
 #include "frmShowRate.h"
 #include "testsupport.h"
@@ -26,6 +27,7 @@ protected:
     void SetUp() override {
         ResetSharedState();
         home = std::make_unique<TempProgramFolder>();
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
     }
     void TearDown() override {
         home.reset();

@@ -2,7 +2,7 @@
 
 #include "CSharedString.h"
 #include "basGeneral.h"
-#include "frmWaitMsg.h"
+#include "LibEnv.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
