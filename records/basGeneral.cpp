@@ -1,6 +1,7 @@
 #include "basGeneral.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "LibMsg.h"
 #include "LibText.h"
@@ -38,10 +39,13 @@ QString QueryGeneral(const QString& page, const QString& query, const QString& f
     if (g_strGeneralUrl.isEmpty()) return QString();
 
     QString answer;
+    QPointer<InetTransfer> alive(&transfer);
     {
         WaitCursor hourglass;
         answer = transfer.OpenURL(url);
     }
+    // The window that owns the control was closed while it waited.
+    if (!alive) return QString();
     // A request that never got an answer must not pass for "the reader has
     // nothing": the worker is told, as for a failure the service reports.
     if (transfer.lastFailed()) {

@@ -198,6 +198,17 @@ TEST_F(UnionCard, HourglassShowsWhileTheServiceAnswers) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The worker's window may be closed while the query waits (from a timer of
+// the program): the query gives nothing and touches nothing of it.
+TEST_F(UnionCard, WindowClosedWhileWaitingEndsTheQuery) {
+    server.setReply(HttpReply::Silent());
+    auto* other = new UnionCardWindow;
+    QTimer::singleShot(100, [&] { delete other; });
+    EXPECT_EQ(QueryGeneralReader(QStringLiteral("1"), 1, *other->inetGeneral), QString());
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 // A query that comes while the window's control is still waiting for an
 // earlier one asks nothing and shows nothing.
 TEST_F(UnionCard, BusyControlGivesEmptyAtOnce) {
