@@ -46,6 +46,10 @@ void ResetSharedState() {
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
 
+    // Messages and error reporting.
+    g_varMsgTable = SelectResult();
+    LIB_ClearRunError();
+
     // Wait windows, shared string, union-card service.
     g_objSharedString.Close();
     g_strGeneralUrl.clear();
