@@ -3,5 +3,8 @@
 // reporting, messages and log, environment, text utilities). The routines
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
+#include "LibText.h"
+#include "clsMD5.h"
+#include "clsMD5Chi.h"
 #include "LibControls.h"
 #include "MainSettings.h"
