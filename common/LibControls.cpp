@@ -7,6 +7,7 @@
 #include "LibDb.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
+#include "LibText.h"
 #include "gbk.h"
 
 namespace {
@@ -86,7 +87,7 @@ int LIB_CharsInBytes(const QString& text, int maxBytes) {
     int bytes = 0;
     int count = static_cast<int>(text.size());
     for (int i = 0; i < text.size(); ++i) {
-        bytes += GbkIsDoubleByte(text.at(i)) ? 2 : 1;
+        bytes += LIB_IsDoubleByte(text.mid(i, 1)) ? 2 : 1;
         if (bytes == maxBytes) {
             count = i + 1;
             break;

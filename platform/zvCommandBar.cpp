@@ -340,6 +340,10 @@ bool zvCommandBar::Choose(const QString& key) {
     return true;
 }
 
+void zvCommandBar::RaiseCommandClick(zvCommand* command) {
+    if (command && command->Owner() == this) emit CommandClick(command);
+}
+
 void zvCommandBar::fillMenu(QMenu* menu, zvBar* bar, int depth) {
     m_menus.insert(bar->Name(), menu);
     for (zvCommand* c : bar->Items()) {

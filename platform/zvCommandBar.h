@@ -191,6 +191,10 @@ public:
     // CommandClick is raised. Does nothing for a missing, disabled or
     // separator key. Returns whether the command was chosen.
     bool Choose(const QString& key);
+    // Hands a command to the handlers as its button would, without turning a
+    // check item over: another window pressing one of this bar's page buttons
+    // (the handler sets the states itself).
+    void RaiseCommandClick(zvCommand* command);
 
     // The Qt widgets that show the active bar (built on demand): the menu bar
     // of a menu-style control, the strip of buttons of a toolbar.
