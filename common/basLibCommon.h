@@ -8,3 +8,4 @@
 #include "clsMD5Chi.h"
 #include "LibControls.h"
 #include "MainSettings.h"
+#include "CurrentReader.h"
