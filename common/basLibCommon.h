@@ -3,6 +3,8 @@
 // reporting, messages and log, environment, text utilities). The routines
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
+#include "LibEnv.h"
+#include "LoginState.h"
 #include "LibText.h"
 #include "clsMD5.h"
 #include "clsMD5Chi.h"
