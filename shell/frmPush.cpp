@@ -35,7 +35,10 @@ frmPush::frmPush() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::
 
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setGeometry(TwipsToPixels(75), TwipsToPixels(135), TwipsToPixels(3690), TwipsToPixels(900));
+    // Three lines of the 12-point CJK fonts here are taller than the lines
+    // the notice was drawn for: the label runs down to the window's bottom
+    // so the closing sentence is never cut off.
+    lblInfo->setGeometry(TwipsToPixels(75), 3, TwipsToPixels(3690), height() - 3);
     lblInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblInfo->setWordWrap(true);
     lblInfo->setAttribute(Qt::WA_TranslucentBackground);

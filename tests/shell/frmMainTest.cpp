@@ -4,7 +4,9 @@
 // timer, the close question and the load's own reads and records.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,9 @@
 #include "settings.h"
 #include "testsupport.h"
 #include "zvCommandBar.h"
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -523,7 +528,7 @@ TEST_F(HoldCommands, WithoutTheRightEcm504NamesItAndNothingOpens) {
         choose(f, c);
         ASSERT_EQ(boxes->count(), 1);
         EXPECT_EQ(boxes->boxes()[0].kind, MsgKind::Error);
-        EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM504") + QString::fromLatin1(c.right)).mid(1));
+        EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM504") + QString::fromLatin1(c.right)));
         EXPECT_TRUE(boxes->lastText().contains(QString::fromLatin1(c.right)));
         EXPECT_EQ(LoadedWindow(QString::fromLatin1(c.window)), nullptr);
     }
@@ -577,9 +582,9 @@ TEST_F(HoldCommands, LendAndReturnKeysTestTheirRightsAndOpenNoPage) {
     frmMain* f = openMain();
     g_varUserAuth = rightsOf({QStringLiteral("4026")});
     f->subMenuCommand(QStringLiteral("mnuConsignLend"));
-    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044027")).mid(1));
+    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044027")));
     f->subToolbarCommand(QStringLiteral("Return"));
-    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044028")).mid(1));
+    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044028")));
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmConsign")), nullptr);
 
     boxes->clear();
@@ -607,7 +612,7 @@ TEST_F(HoldCommands, AWindowNotBuiltYetIsNotAvailableAfterItsRightTest) {
     g_varUserAuth = rightsOf({});
     boxes->clear();
     f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignFind"))->trigger();
-    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044029")).mid(1)) << "the right is tested first";
+    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044029"))) << "the right is tested first";
 }
 
 TEST_F(HoldCommands, ShortcutsReachTheirCommands) {
@@ -617,7 +622,7 @@ TEST_F(HoldCommands, ShortcutsReachTheirCommands) {
     QApplication::processEvents();
     // W001 lacks 4026: F1 runs the request-desk command, which refuses.
     QTest::keyClick(f, Qt::Key_F1);
-    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044026")).mid(1));
+    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044026")));
     boxes->clear();
     QTest::keyClick(f, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(boxes->lastText(), kMsgNotAvailable.mid(1)) << "Ctrl+F: the find-text window";
@@ -712,7 +717,7 @@ TEST_F(MainWindow, LocationSelectFailingReportsAndAsksToClose) {
     EXPECT_EQ(main->Form_Load(), -1);
     ASSERT_EQ(boxes->count(), 2);
     EXPECT_EQ(boxes->boxes()[0].kind, MsgKind::Error);
-    EXPECT_EQ(boxes->boxes()[1].text, LIB_GetMsgText(QStringLiteral("QCM000")).mid(1));
+    EXPECT_EQ(boxes->boxes()[1].text, LIB_GetMsgText(QStringLiteral("QCM000")));
     EXPECT_FALSE(main->IsUnloaded()) << "Cancel: the window stays";
     EXPECT_TRUE(rows(QStringLiteral("select log_type from log_detl")).isEmpty()) << "the rest of the load did not run";
     EXPECT_TRUE(main->windowTitle().isEmpty());
@@ -939,7 +944,7 @@ TEST_F(MainWindow, CloseQuestionOkUnloadsEverythingAndWritesTheLogoutRecord) {
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_EQ(boxes->boxes()[0].kind, MsgKind::Question);
     EXPECT_EQ(boxes->boxes()[0].defaultButton, kMsgCancel);
-    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("QCM000")).mid(1));
+    EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("QCM000")));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(book.isNull()) << "every other window is unloaded";
     EXPECT_EQ(GetSetting(kProgramTitle, QStringLiteral("Settings"), QStringLiteral("StyleID")), QStringLiteral("Blue"));

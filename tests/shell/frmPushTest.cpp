@@ -33,7 +33,9 @@ TEST_F(PushNotice, LoadsOnceAtTheBottomRightCornerWithItsDesignedLook) {
     EXPECT_EQ(frmPush::Load(), p) << "one notice for the whole program";
     EXPECT_EQ(p->windowTitle(), QStringLiteral("提示信息"));
     EXPECT_EQ(p->size(), QSize(257, 75));
-    EXPECT_EQ(p->lblInfo->geometry(), QRect(5, 9, 246, 60));
+    EXPECT_EQ(p->lblInfo->x(), 5);
+    EXPECT_EQ(p->lblInfo->width(), 246);
+    EXPECT_EQ(p->lblInfo->geometry().bottom(), p->height() - 1);
     EXPECT_EQ(p->lblInfo->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_EQ(p->lblInfo->font().pointSize(), 12);
     EXPECT_TRUE(p->windowFlags() & Qt::WindowStaysOnTopHint);
