@@ -197,6 +197,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     ilsMain->Add(QStringLiteral("Apply"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
     ilsMain->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
     ilsMain->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
+    // The program's icon; the fine window takes it as its own.
+    setWindowIcon(ilsMain->Icon(QStringLiteral("lt")));
 
     pic = new QWidget(this);
     pic->setObjectName(QStringLiteral("pic"));

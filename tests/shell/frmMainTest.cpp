@@ -1120,3 +1120,21 @@ TEST_F(MainWindow, ModuleSwitchBringsThisModuleForwardOrStartsAnInstalledSibling
 }
 
 #include "frmMainTest.moc"
+
+TEST_F(ReLogin, HoursThatAreNoWholeMinuteNeverPrompt) {
+    setHours("'0.51'");
+    frmMain* f = openMain();
+    ASSERT_TRUE(f->tmrReLogin->isActive());
+    for (int minute = 1; minute <= 200; ++minute) f->tmrReLogin_Timer();
+    EXPECT_TRUE(login.isNull());
+}
+
+TEST_F(MainWindow, BarHostRequestAddsAMemberToTheMenuBarSet) {
+    frmMain* f = openMain();
+    zvCommandBar* host = nullptr;
+    emit f->cmdBar[0]->BarHostRequest(&host);
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(f->cmdBar.size(), 2);
+    EXPECT_EQ(f->cmdBar[1], host);
+    EXPECT_EQ(host->property("index").toInt(), 1);
+}
