@@ -44,6 +44,10 @@ void ResetSharedState() {
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
 
+    // Messages and error reporting.
+    g_varMsgTable = SelectResult();
+    LIB_ClearRunError();
+
     // Main window: workstation settings, values read at load, current reader.
     ResetMainSettings();
     ResetCurrentReader();
