@@ -819,8 +819,11 @@ void PlatformGrid::headerClicked(int section) {
 
 void PlatformGrid::SetSpan(int row, int col, int rowSpan, int colSpan) {
     if (row < m_fixedRows || col < m_fixedCols || !validCell(row, col)) return;
-    m_spans.append({{row, col}, {std::max(1, rowSpan), std::max(1, colSpan)}});
-    setSpan(row - m_fixedRows, col - m_fixedCols, std::max(1, rowSpan), std::max(1, colSpan));
+    rowSpan = std::max(1, rowSpan);
+    colSpan = std::max(1, colSpan);
+    if (rowSpan == 1 && colSpan == 1) return;  // a single cell spans nothing
+    m_spans.append({{row, col}, {rowSpan, colSpan}});
+    setSpan(row - m_fixedRows, col - m_fixedCols, rowSpan, colSpan);
 }
 
 void PlatformGrid::SetMergeCells(bool on) {

@@ -35,6 +35,10 @@ public:
     // The load sequence. Returns 0 when it ran to its end; -1 when it ended
     // early because the desk's location could not be read (the window has then
     // been asked to close; it stays when the worker cancelled the question).
+    // The login opens the main window as:
+    //     auto* f = new frmMain;
+    //     f->Form_Load();
+    //     if (!f->IsUnloaded()) f->show();   // maximised
     int Form_Load();
 
     // ---- controls (named as the design names them)

@@ -556,7 +556,9 @@ TEST_F(HoldCommands, WithTheRightTheWindowOpensOnItsPage) {
         EXPECT_TRUE(f->mdiArea->subWindowList().contains(sub));
         EXPECT_TRUE(sub->isMaximized());
         EXPECT_TRUE(w->isVisible());
-        if (c.focus) EXPECT_EQ(f->mdiArea->activeSubWindow(), sub);
+        if (c.focus) {
+            EXPECT_EQ(f->mdiArea->activeSubWindow(), sub);
+        }
         if (QString::fromLatin1(c.page).isEmpty())
             EXPECT_TRUE(w->pressed.isEmpty());
         else

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "LibLogin.h"
 #include "basLibCommon.h"
 
 // Each module that owns shared state adds its reset here, so a test never
@@ -51,4 +52,5 @@ void ResetSharedState() {
     // Main window: workstation settings, values read at load, current reader.
     ResetMainSettings();
     ResetCurrentReader();
+    g_blnOk = false;
 }
