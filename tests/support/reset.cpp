@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "basGeneral.h"
 #include "LibLogin.h"
 #include "basLibCommon.h"
 
@@ -29,6 +30,7 @@ void ResetSharedState() {
     for (QString& p : g_strPath) p.clear();
     g_strServerDate.clear();
     g_varSysPara = SelectResult();
+    delete g_frmWaitMsg.data();  // a banner a test left open
     g_frmWaitMsg.clear();
 
     // Login state.
@@ -48,6 +50,10 @@ void ResetSharedState() {
     // Messages and error reporting.
     g_varMsgTable = SelectResult();
     LIB_ClearRunError();
+
+    // Wait windows, shared string, union-card service.
+    g_objSharedString.Close();
+    g_strGeneralUrl.clear();
 
     // Main window: workstation settings, values read at load, current reader.
     ResetMainSettings();
