@@ -1,6 +1,6 @@
 #pragma once
 // PlatformGrid: the one grid of the windows, standing for both grid controls
-// of the designs (the spreadsheet grid and the flexible grid).
+// the windows were drawn for (the spreadsheet grid and the flexible grid).
 //
 // Cells are numbered over the whole grid, fixed rows and columns included:
 // rows 0..Rows()-1, columns 0..Cols()-1, the first FixedRows() rows and
@@ -80,7 +80,7 @@ public:
     QVariant RowData(int row) const;
     void SetRowData(int row, const QVariant& value);
 
-    // ---- sizes (pixels; the designs' twips and character units convert)
+    // ---- sizes (pixels; twips and spreadsheet character units convert)
     int ColWidth(int col) const;
     void SetColWidth(int col, int pixels);
     void SetColWidthTwips(int col, int twips);
@@ -113,7 +113,7 @@ public:
     void SetCellBackColor(int row, int col, const QColor& c);
     QColor CellForeColor(int row, int col) const;
     void SetCellForeColor(int row, int col, const QColor& c);
-    // Colours of a range of cells (inclusive), as the designs paint blocks.
+    // Colours of a range of cells (inclusive), as windows paint blocks.
     void SetRangeBackColor(int row1, int col1, int row2, int col2, const QColor& c);
     void SetRangeForeColor(int row1, int col1, int row2, int col2, const QColor& c);
     bool CellFontBold(int row, int col) const;
@@ -148,7 +148,7 @@ public:
     void SetFocusRect(int mode);
     // ScrollBars 0 none, 1 horizontal, 2 vertical, 3 both.
     void SetScrollBars(int mode);
-    // Whole rows are selected (the designs' row selection mode).
+    // Whole rows are selected (row selection mode).
     void SetSelectionByRow(bool byRow);
     bool AutoResize() const { return m_autoResize; }
     void SetAutoResize(bool on) { m_autoResize = on; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-// Windows virtual-key codes, as the designs give shortcuts, to Qt keys.
+// Windows virtual-key codes, as the windows give shortcuts, to Qt keys.
 int qtKeyOf(int vk) {
     if (vk >= 0x70 && vk <= 0x87) return Qt::Key_F1 + (vk - 0x70);
     if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A)) return vk;  // same codes

@@ -50,9 +50,9 @@ private:
 class zvCommand : public QObject {
     Q_OBJECT
 public:
-    // Kinds as the designs pass them.
+    // Kinds as the windows pass them.
     enum Kind { Command = 0, Separator = 1, HostItem = 3, CheckItem = 4 };
-    // Shortcut modifiers as the designs pass them (combinable).
+    // Shortcut modifiers as the windows pass them (combinable).
     enum Modifier { NoModifier = 0, ShiftModifier = 1, CtrlModifier = 2, AltModifier = 4 };
 
     const QString& Key() const { return m_key; }
@@ -161,7 +161,7 @@ public:
     Style BarStyle() const { return m_style; }
     void SetBarStyle(Style style);
 
-    // Commands, in the order given by the designs: key, image key ("" none),
+    // Commands, in the order the windows give them: key, image key ("" none),
     // caption ("&" marks the access letter), kind, tip text, shortcut key code
     // (Windows virtual-key code, 0 none) and modifier. A key that is already
     // there answers the existing command unchanged.

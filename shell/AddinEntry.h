@@ -52,7 +52,7 @@ AddinEntry* Addins();
 // puts the default back.
 void SetAddinEntry(AddinEntry* entry);
 
-// The design's call names, through the entry in force.
+// The call names the main window uses, through the entry in force.
 void RunAddinStartup();
 void RunExtenCommand(const QString& path, const QString& itemKey, const QString& id);
 void ReleaseAddins();

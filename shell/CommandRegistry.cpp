@@ -21,7 +21,7 @@ QHash<QString, Entry>& registry() {
 }
 
 // Finds a procedure by its name whatever its parameter list, so windows may
-// declare it as a slot or an invokable with the design's signature.
+// declare it as a slot or an invokable with its usual signature.
 QMetaMethod findMethod(QObject* window, const char* name, int argc) {
     const QMetaObject* mo = window->metaObject();
     for (int i = 0; i < mo->methodCount(); ++i) {

@@ -7,10 +7,10 @@
 // that the function is not available.
 //
 // A registered factory creates the window; the registry keeps the one
-// instance alive and hands it back while it is loaded, as the windows of the
-// design are loaded on first use and shown again when open. The main window
-// then prepares and shows it as its command says, through the names the
-// design gives each window (all of them declared by the window class:
+// instance alive and hands it back while it is loaded, as the program's windows
+// are loaded on first use and shown again when open. The main window
+// then prepares and shows it as its command says, through the names each
+// window carries (all of them declared by the window class:
 // properties with Q_PROPERTY, procedures as slots or Q_INVOKABLE):
 //
 // | Window          | Shown as                 | Set / called by the main window                       |
@@ -58,10 +58,10 @@ QWidget* LoadedWindow(const QString& name);
 // What the worker is told when a command's window is not available yet.
 extern const QString kMsgNotAvailable;
 
-// Sets a value the design's caller hands a window (a declared property).
+// Sets a value a caller hands a window (a declared property).
 // False when the window declares no such property (nothing is set).
 bool SetWindowValue(QObject* window, const char* name, const QVariant& value);
-// Runs a procedure of a window by its design name, with up to one argument.
+// Runs a procedure of a window by its name, with up to one argument.
 // False when the window has no such procedure.
 bool CallWindowProc(QObject* window, const char* name);
 bool CallWindowProc(QObject* window, const char* name, const QString& argument);

@@ -41,7 +41,7 @@ public:
     //     if (!f->IsUnloaded()) f->show();   // maximised
     int Form_Load();
 
-    // ---- controls (named as the design names them)
+    // ---- controls (objectName = member name)
     QWidget* pic;                 // the top strip: menu bar and toolbar
     QList<zvCommandBar*> cmdBar;  // member 0: the menu bar; more on the bar-host request
     zvCommandBar* tbToolBar;
@@ -77,7 +77,7 @@ public:
     // Sets the first status-bar panel: library name, " - ", worker number.
     void subShowWorker();
 
-    // Launchers (private procedures of the design, public here for tests).
+    // Launchers (public so tests call them directly).
     void subOpenApply();
     void subOpenLend();
     void subOpenReturn();

@@ -1,5 +1,5 @@
 // The registry of the windows that commands open: one instance while loaded,
-// a new one after it is gone, and the design's hand-over names.
+// a new one after it is gone, and the names values are handed over by.
 #include <gtest/gtest.h>
 
 #include <QApplication>

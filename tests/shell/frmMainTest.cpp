@@ -57,7 +57,7 @@ public:
     QStringList pressed;
 };
 
-// A modeless window with the design's hand-over names.
+// A modeless window with the members the main window hands values to.
 class FakeOwnedWindow : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString m_strLogHead MEMBER m_strLogHead)
@@ -304,7 +304,7 @@ const QList<MenuRow>& expectedMenus() {
 
 }  // namespace
 
-TEST_F(MainWindow, MenusShowTheDesignedTreeInOrder) {
+TEST_F(MainWindow, MenusShowTheirTreeInOrder) {
     frmMain* f = openMain();
     zvCommandBar* bar = f->cmdBar[0];
     QMenuBar* mb = bar->MenuBarWidget();
@@ -390,7 +390,7 @@ TEST_F(MainWindow, UnplacedAndMissingCommands) {
         EXPECT_EQ(bar->Command(QString::fromLatin1(key)), nullptr) << key;
 }
 
-TEST_F(MainWindow, ToolbarShowsTheDesignedButtonsInOrder) {
+TEST_F(MainWindow, ToolbarShowsItsButtonsInOrder) {
     frmMain* f = openMain();
     zvCommandBar* tb = f->tbToolBar;
     EXPECT_EQ(tb->ActiveBar()->Name(), QStringLiteral("Standard"));

@@ -28,7 +28,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PushNotice, LoadsOnceAtTheBottomRightCornerWithItsDesignedLook) {
+TEST_F(PushNotice, LoadsOnceAtTheBottomRightCornerWithItsLook) {
     frmPush* p = frmPush::Load();
     EXPECT_EQ(frmPush::Load(), p) << "one notice for the whole program";
     EXPECT_EQ(p->windowTitle(), QStringLiteral("提示信息"));
