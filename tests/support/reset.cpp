@@ -6,6 +6,7 @@
 #include "basCaption.h"
 #include "basCodeTable.h"
 #include "basEmailOption.h"
+#include "LibLogin.h"
 #include "basLibCommon.h"
 
 // Each module that owns shared state adds its reset here, so a test never
@@ -65,4 +66,8 @@ void ResetSharedState() {
     ResetCaptions();
     ResetEmailOption();
     ResetBarReadRule();
+    // Main window: workstation settings, values read at load, current reader.
+    ResetMainSettings();
+    ResetCurrentReader();
+    g_blnOk = false;
 }
