@@ -5,8 +5,14 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 MessageResponder* g_responder = nullptr;
+
+// Boxes and beeps need a widget application; console programs (the
+// benchmark, data loaders) run the same database routines without one.
+bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 }
 
 MessageResponder::MessageResponder() : m_previous(g_responder) { g_responder = this; }
@@ -31,14 +37,19 @@ void PlatformBeep() {
         ++g_responder->m_beeps;
         return;
     }
-    QApplication::beep();
+    if (haveWidgets()) QApplication::beep();
 }
 
 int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
                        MsgButtons buttons, int defaultButton, QWidget* parent) {
     MsgRecord record{kind, text, title, buttons, defaultButton};
     if (g_responder) return g_responder->respond(record);
-    if (!qApp) return kMsgCancel;
+    if (!haveWidgets()) {
+        // Nobody can answer: the text goes to the error output, the answer
+        // is Cancel.
+        std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return kMsgCancel;
+    }
 
     QMessageBox::Icon icon = QMessageBox::Critical;
     switch (kind) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/msgbox.h"
 
 TEST(MessageResponder, RecordsEveryBox) {
@@ -70,4 +75,29 @@ TEST(MessageResponder, InnerResponderGivesWayToTheOuterOne) {
     EXPECT_EQ(MessageResponder::current(), &outer);
     PlatformMessageBox(MsgKind::Error, QStringLiteral("outer"), QString());
     EXPECT_EQ(outer.texts(), QStringList{QStringLiteral("outer")});
+}
+
+// Console programs (the benchmark, data loaders) run the database routines
+// without a window system; a failing call beeps, and a report may show a box.
+// Neither may bring the program down, and the text must not be lost.
+namespace {
+[[noreturn]] void beepAndAskAsAConsoleProgram() {
+    // This process turns into a console program: its widget application
+    // goes, a plain one takes its place.
+    QCoreApplication::instance()->~QCoreApplication();
+    int argc = 1;
+    char name[] = "tool";
+    char* argv[] = {name, nullptr};
+    QCoreApplication console(argc, argv);
+    PlatformBeep();
+    const int answer = PlatformMessageBox(MsgKind::Error, QStringLiteral("cannot reach the database"),
+                                          QStringLiteral("loader"), MsgButtons::OkCancel);
+    std::fflush(nullptr);
+    std::_Exit(answer == kMsgCancel ? 0 : 3);
+}
+}  // namespace
+
+TEST(PlatformWithoutWindows, BeepAndBoxWorkInAConsoleProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(beepAndAskAsAConsoleProgram(), ::testing::ExitedWithCode(0), "loader: cannot reach the database");
 }
