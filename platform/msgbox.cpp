@@ -60,6 +60,9 @@ int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
     }
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    // Texts carry readers' names, titles and server messages: what looks like
+    // markup in them is shown as written, never rendered.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     if (buttons == MsgButtons::OkCancel) {
