@@ -1,5 +1,7 @@
 #include "SelectResult.h"
 
+#include <cmath>
+
 SelectResult::SelectResult(int recordCount, int fieldCount)
     : m_recordCount(recordCount), m_fieldCount(fieldCount), m_filled(true),
       m_cells((fieldCount + 1) * (recordCount + 3)) {}
@@ -25,7 +27,10 @@ QString SelectResult::text(int field, int row) const {
     if (!v.isValid()) return QString();
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
+        // Whole numbers without a fraction; the cast is only defined inside
+        // the range of qint64, larger ones take the exponent form.
+        if (std::fabs(d) < 9.2e18 && d == static_cast<double>(static_cast<qint64>(d)))
+            return QString::number(static_cast<qint64>(d));
         return QString::number(d, 'g', 15);
     }
     return v.toString();

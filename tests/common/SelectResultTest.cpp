@@ -47,3 +47,14 @@ TEST(SelectResult, FilledTableHasASpareColumnAndRow) {
     ASSERT_NE(r.rowCells(3), nullptr);
     EXPECT_EQ(r.rowCells(4), nullptr);
 }
+
+TEST(SelectResult, NumbersAsTextWithoutNeedlessDigits) {
+    const std::pair<double, const char*> cases[] = {
+        {12.5, "12.5"}, {3.0, "3"}, {-7.0, "-7"}, {0.1 + 0.2, "0.3"}, {9000000000.0, "9000000000"},
+        {-9.1e18, "-9100000000000000000"}, {1e20, "1e+20"}, {-1e300, "-1e+300"}};
+    for (const auto& [value, text] : cases) {
+        SelectResult r(1, 1);
+        r.setData(0, 2, value);
+        EXPECT_EQ(r.text(0, 2).toStdString(), text);
+    }
+}
