@@ -1,5 +1,11 @@
 #include "testsupport.h"
 
+#include "basGeneral.h"
+#include "basBarReadRule.h"
+#include "basCalendar.h"
+#include "basCaption.h"
+#include "basCodeTable.h"
+#include "basEmailOption.h"
 #include "basLibCommon.h"
 
 // Each module that owns shared state adds its reset here, so a test never
@@ -28,6 +34,7 @@ void ResetSharedState() {
     for (QString& p : g_strPath) p.clear();
     g_strServerDate.clear();
     g_varSysPara = SelectResult();
+    delete g_frmWaitMsg.data();  // a banner a test left open
     g_frmWaitMsg.clear();
 
     // Login state.
@@ -43,4 +50,19 @@ void ResetSharedState() {
     g_strBranchId.clear();
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
+
+    // Messages and error reporting.
+    g_varMsgTable = SelectResult();
+    LIB_ClearRunError();
+
+    // Wait windows, shared string, union-card service.
+    g_objSharedString.Close();
+    g_strGeneralUrl.clear();
+
+    // Code tables, calendar, caption files, mail options, barcode read rule.
+    ResetCodeTables();
+    ResetCalendar();
+    ResetCaptions();
+    ResetEmailOption();
+    ResetBarReadRule();
 }
