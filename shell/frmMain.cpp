@@ -519,7 +519,23 @@ void frmMain::subShowWorkWindow(const QString& name, const QString& barName, con
         return;
     }
     QMdiSubWindow* sub = subWindowOf(w);
-    if (!sub) sub = mdiArea->addSubWindow(w);
+    if (!sub) {
+        sub = mdiArea->addSubWindow(w);
+        // A work window unloads itself (LIB_UnloadForm) like any window; its
+        // frame would stay behind in the work area, empty, and every later
+        // opening would add another. The frame goes once the window is gone.
+        // Queued: when the worker closes the frame, the frame is what is
+        // being destroyed at that moment.
+        QPointer<QMdiSubWindow> frame(sub);
+        connect(w, &QObject::destroyed, mdiArea, [this, frame] {
+            QMetaObject::invokeMethod(
+                mdiArea,
+                [frame] {
+                    if (frame && !frame->widget()) frame->close();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     sub->showMaximized();
     w->show();
     if (focus) {

@@ -604,6 +604,33 @@ TEST_F(HoldCommands, LendAndReturnKeysTestTheirRightsAndOpenNoPage) {
     for (const QString& call : addins.calls) EXPECT_FALSE(call.startsWith(QLatin1String("RunExtenCommand")));
 }
 
+TEST_F(HoldCommands, AWorkWindowThatUnloadsItselfLeavesNoEmptyFrame) {
+    connectAs(QStringLiteral("ROOT"));
+    frmMain* f = openMain();
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignFind"))->trigger();
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignApplyManage"))->trigger();
+    ASSERT_EQ(f->mdiArea->subWindowList().size(), 2);
+    // The window goes the way every window of the program goes.
+    QWidget* find = LoadedWindow(QStringLiteral("frmFind"));
+    LIB_UnloadForm(find);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QMdiSubWindow*> left = f->mdiArea->subWindowList();
+    ASSERT_EQ(left.size(), 1) << "no empty frame stays in the work area";
+    EXPECT_EQ(left[0]->widget(), LoadedWindow(QStringLiteral("frmApplyManage")));
+    // Chosen again, it opens once more in one frame.
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignFind"))->trigger();
+    EXPECT_EQ(f->mdiArea->subWindowList().size(), 2);
+    // The worker closes a frame: the window inside goes with it.
+    QPointer<QWidget> manage = LoadedWindow(QStringLiteral("frmApplyManage"));
+    qobject_cast<QMdiSubWindow*>(manage->parentWidget())->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(manage.isNull());
+    EXPECT_EQ(f->mdiArea->subWindowList().size(), 1);
+}
+
 TEST_F(HoldCommands, AWindowNotBuiltYetIsNotAvailableAfterItsRightTest) {
     UnregisterWindow(QStringLiteral("frmFind"));
     frmMain* f = openMain();
