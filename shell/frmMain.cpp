@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 #include "AddinEntry.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
@@ -876,7 +879,13 @@ void frmMain::tmLink_Timer() {
 void frmMain::tmrReLogin_Timer() {
     tmrReLogin->stop();
     ++g_lngReLoginCount;
-    if (g_dblReLoginHours * 60 == static_cast<double>(g_lngReLoginCount)) {
+    // The hours are a decimal text: 1.1 hours are 66 minutes although 1.1 x
+    // 60 is not exactly 66 in binary floating point; an exact comparison
+    // would never bring the password prompt back. A product that is no whole
+    // number of minutes (0.51 hours) still never does.
+    const double minutes = g_dblReLoginHours * 60;
+    const double whole = std::round(minutes);
+    if (std::fabs(minutes - whole) < 1e-6 * std::max(1.0, whole) && whole == static_cast<double>(g_lngReLoginCount)) {
         g_lngReLoginCount = 0;
         subShowReLogin(QStringLiteral("登录时间超过") + QString::number(g_dblReLoginHours) +
                            QStringLiteral("小时，请重新验证密码"),

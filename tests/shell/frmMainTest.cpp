@@ -934,6 +934,32 @@ TEST_F(ReLogin, WholeHoursComeOnTheirMinute) {
     EXPECT_EQ(login->lblStatus->text(), QStringLiteral("登录时间超过1小时，请重新验证密码"));
 }
 
+TEST_F(ReLogin, DecimalHoursOfWholeMinutesComeOnTheirMinute) {
+    // Hours as an administrator writes them: 1.1 hours are 66 minutes, even
+    // though 1.1 x 60 is not exactly 66 in binary floating point.
+    struct Case { const char* hours; int minute; const char* shown; };
+    const Case cases[] = {{"'1.1'", 66, "1.1"}, {"'2.05'", 123, "2.05"}, {"'0.1'", 6, "0.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        setHours(c.hours);
+        frmMain* f = openMain();
+        ASSERT_TRUE(f->tmrReLogin->isActive());
+        for (int minute = 1; minute < c.minute; ++minute) f->tmrReLogin_Timer();
+        EXPECT_TRUE(login.isNull() || login->shownModal == 0);
+        f->tmrReLogin_Timer();
+        ASSERT_FALSE(login.isNull());
+        EXPECT_EQ(login->shownModal, 1);
+        EXPECT_EQ(login->lblStatus->text(),
+                  QStringLiteral("登录时间超过") + QString::fromLatin1(c.shown) + QStringLiteral("小时，请重新验证密码"));
+        closeMain();
+        ResetCommandRegistry();
+        RegisterWindow(QStringLiteral("frmCircLogo"), [this](QWidget*) {
+            login = new FakeLoginWindow;
+            return login;
+        });
+    }
+}
+
 TEST_F(ReLogin, MenuReLoginShowsTheNewWorkerOnlyWhenConfirmed) {
     frmMain* f = openMain();
     bool confirm = false;
