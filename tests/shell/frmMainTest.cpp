@@ -850,6 +850,30 @@ TEST_F(KeepAlive, CountsAgainOnEvery59thTick) {
     }
 }
 
+TEST_F(KeepAlive, ClosingTheMainWindowWhileTheNoticeFadesLetsTheFadeEnd) {
+    fill(1, 1);
+    frmMain* f = openMain();
+    QPointer<frmPush> p = frmPush::Current();
+    ASSERT_FALSE(p.isNull());
+    p->m_intFadePause = 1;
+    bool fading = false;
+    bool goneWhileFading = false;
+    QObject::connect(p.data(), &QObject::destroyed, [&] { goneWhileFading = fading; });
+    // The worker closes the main window (OK to QCM000) during the fade: the
+    // main window unloads every other window, the notice among them.
+    boxes->answer(1);
+    QTimer::singleShot(0, f, [f] { f->close(); });
+    fading = true;
+    p->close();
+    fading = false;
+    EXPECT_FALSE(goneWhileFading) << "the notice was destroyed inside its own close";
+    EXPECT_TRUE(f->IsUnloaded());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull()) << "and goes once its fade is over";
+}
+
 TEST_F(KeepAlive, TickLeavesTheSharedSqlBufferAndErrorStateAlone) {
     frmMain* f = openMain();
     sql(QStringLiteral("alter table relegate_lst rename to relegate_lst_away"));
