@@ -29,6 +29,7 @@
 #include "LibError.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
+#include "LeadingNumber.h"
 #include "LibUpdate.h"
 #include "LoginState.h"
 #include "MainSettings.h"
@@ -305,8 +306,9 @@ int frmMain::Form_Load() {
                          QString()) < 0)
         LIB_ClearError();
 
-    // 15. Re-login after parameter 72 hours.
-    g_dblReLoginHours = LIB_GetSysPara(72).toDouble();
+    // 15. Re-login after parameter 72 hours, read as the leading number of
+    // the text like every number in a parameter ("8小时" is eight hours).
+    g_dblReLoginHours = LeadingNumber(LIB_GetSysPara(72).toString());
     if (g_dblReLoginHours > 0) {
         g_lngReLoginCount = 0;
         tmrReLogin->start();

@@ -984,6 +984,25 @@ TEST_F(ReLogin, DecimalHoursOfWholeMinutesComeOnTheirMinute) {
     }
 }
 
+TEST_F(ReLogin, HoursAreTheParametersLeadingNumber) {
+    // Parameters are read as every number in a parameter is: its leading
+    // number. "1小时" is one hour, not "no re-login".
+    struct Case { const char* hours; bool runs; };
+    const Case cases[] = {{"'1小时'", true}, {"' 0.5'", true}, {"'1,5'", true}, {"'小时'", false}, {"'-1'", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        setHours(c.hours);
+        frmMain* f = openMain();
+        EXPECT_EQ(f->tmrReLogin->isActive(), c.runs);
+        closeMain();
+    }
+    setHours("'1小时'");
+    frmMain* f = openMain();
+    for (int minute = 1; minute <= 60; ++minute) f->tmrReLogin_Timer();
+    ASSERT_FALSE(login.isNull());
+    EXPECT_EQ(login->lblStatus->text(), QStringLiteral("登录时间超过1小时，请重新验证密码"));
+}
+
 TEST_F(ReLogin, MenuReLoginShowsTheNewWorkerOnlyWhenConfirmed) {
     frmMain* f = openMain();
     bool confirm = false;
