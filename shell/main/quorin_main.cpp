@@ -1,6 +1,14 @@
 #include <QApplication>
+#include <QStringList>
+
+#include "LibLogin.h"
+#include "basVekMain.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    LIB_SetCommandLine(args.join(QLatin1Char(' ')));
+    Main();
+    return app.exec();
 }
