@@ -206,14 +206,17 @@ void frmCircLogo::subPlaceControls() {
     lblStatus->setGeometry(imgLogo->x(), height() - statusHeight - kStatusGap, imgLogo->width() - kStatusGap - 6,
                            statusHeight);
 
-    const int labelX = 250, boxX = 316, boxW = 140, rowH = 24;
+    const int labelX = 206, boxX = 270, boxW = 150, rowH = 24;
     lblUser->setGeometry(labelX, 150, 64, rowH);
     cboUser->setGeometry(boxX, 150, boxW, rowH);
     lblPwd->setGeometry(labelX, 182, 64, rowH);
     txtPwd->setGeometry(boxX, 182, boxW, rowH);
     cmdLogin->setGeometry(boxX, 216, 64, 26);
-    lblUpdate->setGeometry(boxX + 70, 216, 80, 26);
-    lblExit->setGeometry(boxX + 150, 216, 30, 26);
+    lblUpdate->setGeometry(boxX + 72, 216, 92, 26);
+    // The exit link stands beside the login button, or low right as the
+    // about box's close link.
+    if (m_strMode == kModeAbout) lblExit->setGeometry(width() - 50, 256, 40, 20);
+    else lblExit->setGeometry(boxX + 166, 216, 36, 26);
 
     lblNewPwd->setGeometry(labelX - 10, 150, 74, rowH);
     txtNewPwd->setGeometry(boxX, 150, boxW, rowH);
@@ -237,7 +240,6 @@ void frmCircLogo::subPlaceControls() {
 void frmCircLogo::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     subPlaceControls();
-    if (m_strMode == kModeAbout) lblExit->setGeometry(width() - 50, 256, 40, 20);
 }
 
 void frmCircLogo::subShowStatus(const QString& text) {
@@ -271,10 +273,8 @@ void frmCircLogo::subShowMode(const QString& mode) {
         lblVersion->setText(versionFull());
         lblLib->setText(LIB_GetSysPara(1).toString());
         lblIssue->setText(kIssueDate);
-        lblExit->setGeometry(width() - 50, 256, 40, 20);
-    } else {
-        lblExit->setGeometry(316 + 150, 216, 30, 26);
     }
+    subPlaceControls();
     for (QLabel* l : lblAbout) l->setVisible(about);
     for (QWidget* w : {static_cast<QWidget*>(lblModule), static_cast<QWidget*>(lblVersion),
                        static_cast<QWidget*>(lblWebPage), static_cast<QWidget*>(lblCopyright),
