@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "basGeneral.h"
 #include "basLibCommon.h"
 #include "LibLogin.h"
 #include "basLTMore.h"
@@ -33,6 +34,7 @@ void ResetSharedState() {
     for (QString& p : g_strPath) p.clear();
     g_strServerDate.clear();
     g_varSysPara = SelectResult();
+    delete g_frmWaitMsg.data();  // a banner a test left open
     g_frmWaitMsg.clear();
 
     // Login state.
@@ -56,4 +58,12 @@ void ResetSharedState() {
     g_strCmdLine.clear();
     ResetLoginCore();
     ResetItemLists();
+
+    // Messages and error reporting.
+    g_varMsgTable = SelectResult();
+    LIB_ClearRunError();
+
+    // Wait windows, shared string, union-card service.
+    g_objSharedString.Close();
+    g_strGeneralUrl.clear();
 }
