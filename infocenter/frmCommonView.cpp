@@ -10,11 +10,11 @@
 
 #include "LibEnv.h"
 #include "gbk.h"
+#include "units.h"
 
 namespace {
 
-// Window geometry was laid out in twips (15 to the pixel at 96 dpi).
-constexpr int tw(int twips) { return twips / 15; }
+int tw(int twips) { return TwipsToPixels(twips); }
 
 constexpr double kMarginTwips = 1400.0;
 constexpr double kPageNumberTopTwips = 360.0;

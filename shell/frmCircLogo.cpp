@@ -25,6 +25,7 @@
 #include "basMainHost.h"
 #include "frmCommonView.h"
 #include "msgbox.h"
+#include "units.h"
 
 const QString frmCircLogo::kModeLogin = QStringLiteral("登录");
 const QString frmCircLogo::kModeChangePwd = QStringLiteral("修改密码");
@@ -39,7 +40,7 @@ constexpr int kPictureWidth = 480;
 constexpr int kPictureHeight = 300;
 // The status line sits 50 twips above the bottom edge and ends 50 twips
 // short of the picture's width.
-constexpr int kStatusGap = 50 / 15;
+const int kStatusGap = TwipsToPixels(50);
 
 QString versionFull() {
     return QStringLiteral("%1.%2.%3").arg(QUORIN_VERSION_MAJOR).arg(QUORIN_VERSION_MINOR).arg(QUORIN_VERSION_REVISION);
