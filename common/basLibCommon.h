@@ -17,3 +17,4 @@
 #include "libWaitMsg.h"
 #include "frmShowRate.h"
 #include "clsProgressBar.h"
+#include "UserSettings.h"

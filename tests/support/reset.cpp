@@ -1,6 +1,11 @@
 #include "testsupport.h"
 
 #include "basGeneral.h"
+#include "basBarReadRule.h"
+#include "basCalendar.h"
+#include "basCaption.h"
+#include "basCodeTable.h"
+#include "basEmailOption.h"
 #include "basLibCommon.h"
 #include "LibLogin.h"
 #include "basLTMore.h"
@@ -66,4 +71,11 @@ void ResetSharedState() {
     // Wait windows, shared string, union-card service.
     g_objSharedString.Close();
     g_strGeneralUrl.clear();
+
+    // Code tables, calendar, caption files, mail options, barcode read rule.
+    ResetCodeTables();
+    ResetCalendar();
+    ResetCaptions();
+    ResetEmailOption();
+    ResetBarReadRule();
 }

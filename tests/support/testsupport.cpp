@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "gbk.h"
+
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -223,4 +225,30 @@ TempProgramFolder::~TempProgramFolder() {
     if (m_hadHome) qputenv("QUORIN_HOME", m_oldHome);
     else qunsetenv("QUORIN_HOME");
     QDir(m_path).removeRecursively();
+}
+
+SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantList>& rows) {
+    SelectResult r(static_cast<int>(rows.size()), static_cast<int>(fields.size()));
+    for (int f = 0; f < fields.size(); ++f) {
+        r.setData(f, 0, fields[f].toUpper());
+        r.setData(f, 1, 10);
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        for (int f = 0; f < fields.size() && f < rows[i].size(); ++f) r.setData(f, i + 2, rows[i][f]);
+    return r;
+}
+
+QStringList LogTexts(const TempProgramFolder& home) {
+    QStringList texts;
+    QDir log(home.path() + QStringLiteral("/LOG"));
+    for (const QString& name : log.entryList({QStringLiteral("*_Log.log")}, QDir::Files, QDir::Name)) {
+        QFile f(log.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (QByteArray line : f.readAll().split('\n')) {
+            if (line.endsWith('\r')) line.chop(1);
+            const int semicolon = static_cast<int>(line.indexOf(';'));
+            if (semicolon >= 0) texts << GbkToString(line.mid(semicolon + 1));
+        }
+    }
+    return texts;
 }
