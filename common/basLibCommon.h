@@ -18,3 +18,6 @@
 #include "frmShowRate.h"
 #include "clsProgressBar.h"
 #include "UserSettings.h"
+#include "LibControls.h"
+#include "MainSettings.h"
+#include "CurrentReader.h"

@@ -16,7 +16,6 @@ QString g_strMailPassword;
 int g_intMailBak = 0;
 QString g_strMailSubject;
 QString g_strMailBody;
-QString g_strSdsd = QStringLiteral("0");
 
 namespace {
 

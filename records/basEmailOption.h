@@ -4,6 +4,7 @@
 // body text of notification mails (CFG/Lt/Vek_Email_Name.ini and
 // CFG/Lt/Vek_Email_Body.ini), loaded at login; and the check-character
 // option for scanned book barcodes.
+#include "MainSettings.h"  // g_strSdsd: the check-digit option
 #include <QString>
 
 extern QString g_strSmtpAddress;   // Vek_strSmtpAddress
@@ -15,10 +16,6 @@ extern int g_intMailBak;           // Vek_strBak: 1 keep a copy of each mail
 extern QString g_strMailSubject;   // text of the default signature
 extern QString g_strMailBody;      // body text
 
-// User setting "Option"/"Sdsd" ("0" default), set at main-window load and by
-// the options window: 1 means the last character of a book barcode is a check
-// character to be ignored.
-extern QString g_strSdsd;
 
 // Reads the six settings and the two template files. A missing setting gives
 // its default, a missing file leaves its value. A file that cannot be read

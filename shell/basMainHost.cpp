@@ -1,32 +1,21 @@
 #include "basMainHost.h"
 
-#include <QMainWindow>
-#include <QMdiArea>
-
-#include "LibDb.h"
-#include "LibMsg.h"
+#include "CommandRegistry.h"
+#include "frmAdmAuth.h"
+#include "frmCircLogo.h"
+#include "frmMain.h"
 
 QPointer<QWidget> g_frmMainHost;
 
-QString MainWindowCaption() {
-    return QStringLiteral("Zelvan文献信息服务系统Quorin%1.%2 - Solvane").arg(QUORIN_VERSION_MAJOR).arg(QUORIN_VERSION_MINOR);
+QWidget* ShowMainWindow() {
+    auto* main = new frmMain;
+    g_frmMainHost = main;
+    main->Form_Load();
+    if (!main->IsUnloaded()) main->show();
+    return main;
 }
 
-// A plain MDI frame with the main window's caption, standing in for the
-// main window until it is part of the client; it writes the login record
-// as the main window's load does.
-QWidget* ShowMainWindow() {
-    auto* frame = new QMainWindow;
-    frame->setObjectName(QStringLiteral("frmMain"));
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    auto* mdi = new QMdiArea(frame);
-    mdi->setObjectName(QStringLiteral("mdiArea"));
-    frame->setCentralWidget(mdi);
-    frame->setWindowTitle(MainWindowCaption());
-    if (LIB_WriteOperLog(QStringLiteral("60042"), QString(), QString(), QString(), QStringLiteral("Solvane"), QString(),
-                         QString()) < 0)
-        LIB_ClearError();
-    g_frmMainHost = frame;
-    frame->showMaximized();
-    return frame;
+void RegisterLoginWindows() {
+    RegisterWindow(QStringLiteral("frmCircLogo"), [](QWidget* mainWindow) { return new frmCircLogo(mainWindow); });
+    RegisterWindow(QStringLiteral("frmAdmAuth"), [](QWidget* mainWindow) { return new frmAdmAuth(mainWindow); });
 }

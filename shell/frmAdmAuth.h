@@ -10,6 +10,8 @@ class QPushButton;
 
 class frmAdmAuth : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(bool m_blnAdmAuth MEMBER m_blnAdmAuth)
+    Q_PROPERTY(bool m_blnCheckAdmAuth MEMBER m_blnCheckAdmAuth)
 public:
     explicit frmAdmAuth(QWidget* parent = nullptr);
 

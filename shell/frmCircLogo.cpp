@@ -81,10 +81,18 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
+// Text colours go through the palette: the main window colours the status
+// line red for a timed re-login the same way.
+void setTextColor(QWidget* w, const QColor& color) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    w->setPalette(p);
+}
+
 QLabel* whiteLabel(const QString& text, const QString& name, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
-    l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    setTextColor(l, Qt::white);
     return l;
 }
 
@@ -375,7 +383,7 @@ void frmCircLogo::cmdLogin_Click() {
             LIB_EndProgram();
             return;
         }
-        lblStatus->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+        setTextColor(lblStatus, Qt::red);
         subShowStatus(QStringLiteral("请重新设置密码，") + ruleText);
         return;
     }

@@ -29,6 +29,7 @@ protected:
 
 class frmCircLogo : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(bool m_bReLogin MEMBER m_bReLogin)
 public:
     explicit frmCircLogo(QWidget* parent = nullptr);
 
@@ -37,8 +38,8 @@ public:
     static const QString kModeChangePwd;  // "修改密码"
     static const QString kModeAbout;      // "关于"
 
-    void subShowMode(const QString& mode);
-    void subShowStatus(const QString& text);
+    Q_INVOKABLE void subShowMode(const QString& mode);
+    Q_INVOKABLE void subShowStatus(const QString& text);
     QString currentMode() const { return m_strMode; }
     bool isBusy() const { return m_blnBusy; }
 

@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "LibLogin.h"
+#include "basMainHost.h"
 #include "basVekMain.h"
 
 int main(int argc, char** argv) {
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
     LIB_SetCommandLine(args.join(QLatin1Char(' ')));
+    RegisterLoginWindows();
     Main();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include "CommandRegistry.h"
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibLogin.h"
@@ -42,12 +43,14 @@ protected:
         m_host = LIB_GetComputerName();
         ended = 0;
         LIB_SetEndProgramHook([this] { ++ended; });
+        RegisterLoginWindows();
         resetRows();
         writeIni(dbConnInfo());
     }
 
     void TearDown() override {
         closeWindows();
+        ResetCommandRegistry();
         LIB_SetEndProgramHook(nullptr);
         qunsetenv("CLIENTNAME");
         ResetSharedState();

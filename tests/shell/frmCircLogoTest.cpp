@@ -10,7 +10,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "CommandRegistry.h"
 #include "frmCommonView.h"
+#include "frmMain.h"
 
 class LoginWindow : public LoginFixture {
 protected:
@@ -93,7 +95,7 @@ TEST_F(LoginWindow, WeakPasswordSwitchesToChangeAndTheChangeLogsIn) {
     EXPECT_EQ(boxes->count(), 0);
     EXPECT_EQ(w->currentMode(), frmCircLogo::kModeChangePwd);
     EXPECT_EQ(status(w), "请重新设置密码，长度不少于8位,包含大小写字母、数字、符号");
-    EXPECT_TRUE(w->lblStatus->styleSheet().contains("red"));
+    EXPECT_EQ(w->lblStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_FALSE(g_blnOk);
     EXPECT_FALSE(mainWindowOpen());
     EXPECT_TRUE(w->txtNewPwd->isVisible());
@@ -304,4 +306,64 @@ TEST_F(LoginWindow, CaptionAndModes) {
     EXPECT_TRUE(w->cboUser->isVisible());
     EXPECT_TRUE(w->lblUpdate->isVisible());
     EXPECT_EQ(w->lblExit->text(), "退出");
+}
+
+TEST_F(LoginWindow, MainWindowReLogsInThroughTheLoginWindow) {
+    frmCircLogo* first = loginWindow();
+    login(first, "D001", "Desk1");
+    ASSERT_TRUE(mainWindowOpen());
+    auto* main = qobject_cast<frmMain*>(g_frmMainHost.data());
+    ASSERT_NE(main, nullptr);
+    flushDeletes();
+
+    // The menu's re-login: another worker's password, checked only.
+    QString status;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmCircLogo*>(QApplication::activeModalWidget());
+        if (!w) return;
+        status = w->lblStatus->text();
+        w->cboUser->setEditText("N001");
+        w->txtPwd->setText("none");
+        QTest::mouseClick(w->cmdLogin, Qt::LeftButton);
+    });
+    main->subReLogin();
+    EXPECT_EQ(status, "用户重新登录");
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join("; ").toStdString();
+    EXPECT_TRUE(g_blnOk);
+    EXPECT_EQ(g_strWorkerNo, "N001");
+    EXPECT_TRUE(mainWindowOpen());
+    auto* relogin = qobject_cast<frmCircLogo*>(LoadedWindow("frmCircLogo"));
+    ASSERT_NE(relogin, nullptr);
+    EXPECT_FALSE(relogin->isVisible());
+
+    // A wrong password keeps the window; its exit link then closes it
+    // without ending the program.
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<frmCircLogo*>(QApplication::activeModalWidget());
+        if (!w) return;
+        w->txtPwd->setText("wrong");
+        QTest::mouseClick(w->cmdLogin, Qt::LeftButton);
+        boxes->answer(kMsgOk);
+        QTest::mouseClick(w->lblExit, Qt::LeftButton);
+    });
+    main->subReLogin();
+    EXPECT_FALSE(g_blnOk);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(mainWindowOpen());
+}
+
+TEST_F(LoginWindow, AboutBoxFromTheMainWindow) {
+    frmCircLogo* first = loginWindow();
+    login(first, "D001", "Desk1");
+    auto* main = qobject_cast<frmMain*>(g_frmMainHost.data());
+    ASSERT_NE(main, nullptr);
+    main->subOpenAbout();
+    auto* about = qobject_cast<frmCircLogo*>(LoadedWindow("frmCircLogo"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->currentMode(), frmCircLogo::kModeAbout);
+    EXPECT_EQ(about->lblVersion->text(), "8.2.1031");
+    QTest::mouseClick(about->lblExit, Qt::LeftButton);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_EQ(ended, 0);
 }

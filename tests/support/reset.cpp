@@ -6,6 +6,7 @@
 #include "basCaption.h"
 #include "basCodeTable.h"
 #include "basEmailOption.h"
+#include "LibLogin.h"
 #include "basLibCommon.h"
 #include "LibLogin.h"
 #include "basLTMore.h"
@@ -78,4 +79,8 @@ void ResetSharedState() {
     ResetCaptions();
     ResetEmailOption();
     ResetBarReadRule();
+    // Main window: workstation settings, values read at load, current reader.
+    ResetMainSettings();
+    ResetCurrentReader();
+    g_blnOk = false;
 }

@@ -85,6 +85,7 @@ void ensureTemplate(PGconn* admin, const QString& tpl) {
         if (!exec(admin, ("create database " + quoteIdent(build) + " template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'").toUtf8(), &err))
             ADD_FAILURE() << "create template: " << err.toStdString();
         exec(admin, QStringLiteral("alter database %1 set search_path = %2").arg(quoteIdent(build), QString::fromLatin1(kSearchPath)).toUtf8());
+        bool complete = true;
         {
             QString ci = TestClusterConnInfo() + QStringLiteral(" dbname=") + build;
             PgConn c = connect(ci);
@@ -93,11 +94,19 @@ void ensureTemplate(PGconn* admin, const QString& tpl) {
             for (const QString& f : serverFiles()) {
                 QFile file(f);
                 file.open(QIODevice::ReadOnly);
-                if (!exec(c.get(), file.readAll(), &err))
+                if (!exec(c.get(), file.readAll(), &err)) {
                     ADD_FAILURE() << "server file " << f.toStdString() << ": " << err.toStdString();
+                    complete = false;
+                }
             }
         }
-        exec(admin, ("alter database " + quoteIdent(build) + " rename to " + quoteIdent(tpl)).toUtf8());
+        // A template missing part of the server side is never kept: the
+        // cluster outlives the run (scripts/dev-db), and the next run with
+        // the same files would take it for a good one.
+        if (complete)
+            exec(admin, ("alter database " + quoteIdent(build) + " rename to " + quoteIdent(tpl)).toUtf8());
+        else
+            exec(admin, ("drop database if exists " + quoteIdent(build)).toUtf8());
     }
     exec(admin, "select pg_advisory_unlock(770077)");
 }
