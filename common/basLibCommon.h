@@ -3,3 +3,4 @@
 // reporting, messages and log, environment, text utilities). The routines
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
+#include "LibDbMarc.h"
