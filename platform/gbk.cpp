@@ -17,6 +17,9 @@ struct Converter {
 iconv_t toGbk() { thread_local Converter c("GBK", "UTF-8"); return c.cd; }
 iconv_t fromGbk() { thread_local Converter c("UTF-8", "GBK"); return c.cd; }
 
+bool isGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool isGbkTrail(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+
 int utf8Length(unsigned char lead) {
     if (lead < 0x80) return 1;
     if ((lead & 0xE0) == 0xC0) return 2;
@@ -44,7 +47,11 @@ QByteArray convert(iconv_t cd, const QByteArray& in, bool inputIsUtf8) {
         size_t skip = 1;
         if (inputIsUtf8) {
             skip = static_cast<size_t>(utf8Length(static_cast<unsigned char>(*inPtr)));
-        } else if (static_cast<unsigned char>(*inPtr) >= 0x81 && inLeft >= 2) {
+        } else if (isGbkLead(static_cast<unsigned char>(inPtr[0])) && inLeft >= 2 &&
+                   isGbkTrail(static_cast<unsigned char>(inPtr[1]))) {
+            // An unmapped pair is one character. A lead byte before a byte
+            // that cannot trail (a line end, say) stands alone, so a damaged
+            // character never swallows its neighbour.
             skip = 2;
         }
         if (skip > inLeft) skip = inLeft;
@@ -104,7 +111,7 @@ QByteArray GbkCutBytes(const QByteArray& bytes, int maxBytes) {
     if (bytes.size() <= maxBytes) return bytes;
     int i = 0;
     while (i < bytes.size()) {
-        int step = static_cast<unsigned char>(bytes[i]) >= 0x81 && i + 1 < bytes.size() ? 2 : 1;
+        int step = isGbkLead(static_cast<unsigned char>(bytes[i])) && i + 1 < bytes.size() ? 2 : 1;
         if (i + step > maxBytes) break;
         i += step;
     }

@@ -115,7 +115,10 @@ QString GetPrivateProfileString(const QString& section, const QString& key,
             v = v.mid(1, v.size() - 2);
         return cut(v);
     }
-    return cut(trimBlanks(defaultValue));
+    // Windows drops the default's trailing blanks only.
+    QString def = defaultValue;
+    while (def.endsWith(QLatin1Char(' '))) def.chop(1);
+    return cut(def);
 }
 
 int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,

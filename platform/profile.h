@@ -12,9 +12,9 @@
 constexpr int kProfileBufferSize = 255;
 
 // The value of key in section, or defaultValue when the file, section or key
-// is missing. Blanks around the value are dropped and one pair of enclosing
-// quotes is removed. The result holds at most bufferSize - 1 GBK bytes and
-// never a split double-byte character.
+// is missing (without its trailing blanks). Blanks around the value are
+// dropped and one pair of enclosing quotes is removed. The result holds at
+// most bufferSize - 1 GBK bytes and never a split double-byte character.
 QString GetPrivateProfileString(const QString& section, const QString& key,
                                 const QString& defaultValue, const QString& fileName,
                                 int bufferSize = kProfileBufferSize);

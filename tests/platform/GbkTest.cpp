@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "platform/gbk.h"
+
+namespace {
+std::string hex(const QByteArray& b) { return b.toHex().toUpper().toStdString(); }
+}  // namespace
+
+TEST(Gbk, TextToBytes) {
+    const struct {
+        const char* text;
+        const char* gbkHex;
+    } cases[] = {
+        {"", ""},
+        {"abc", "616263"},
+        {"中文", "D6D0CEC4"},
+        {"图书馆a", "CDBCCAE9B9DD61"},
+        {"，。", "A3ACA1A3"},
+        {"€", "80"},
+        // Characters GBK lacks become "?", one per character.
+        {"한", "3F"},
+        {"a한b", "613F62"},
+        {"😀", "3F"},
+        {"中😀文", "D6D03FCEC4"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hex(GbkFromString(QString::fromUtf8(c.text))), c.gbkHex) << c.text;
+}
+
+TEST(Gbk, BytesToText) {
+    const struct {
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {QByteArray(), ""},
+        {QByteArray("abc"), "abc"},
+        {QByteArray::fromHex("D6D0CEC4"), "中文"},
+        {QByteArray::fromHex("80"), "€"},
+        // Bytes that are not GBK become "?" without eating their neighbours:
+        // a lead byte cut off at the end, a lead byte before a line end, a
+        // byte that leads nothing.
+        {QByteArray::fromHex("6162D6"), "ab?"},
+        {QByteArray::fromHex("D60D0A61"), "?\r\na"},
+        {QByteArray::fromHex("FF61"), "?a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GbkToString(c.bytes).toStdString(), c.text) << hex(c.bytes);
+}
+
+TEST(Gbk, RoundTripKeepsChineseText) {
+    const QString text = QStringLiteral("北京大学图书馆 Library 2024，第1版");
+    EXPECT_EQ(GbkToString(GbkFromString(text)), text);
+    const QByteArray bytes = GbkFromString(text);
+    EXPECT_EQ(GbkToString(bytes.constData(), static_cast<int>(bytes.size())), text);
+}
+
+TEST(Gbk, LengthsAndWidthsCountDoubleByteCharactersTwice) {
+    const struct {
+        const char* text;
+        int bytes;
+    } cases[] = {{"", 0}, {"abc", 3}, {"中", 2}, {"中文ab", 6}, {"a한", 2}, {"€", 1}};
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(GbkByteLength(text), c.bytes) << c.text;
+        EXPECT_EQ(GbkDisplayWidth(text), c.bytes) << c.text;
+    }
+    EXPECT_TRUE(GbkIsDoubleByte(QStringLiteral("中")));
+    EXPECT_TRUE(GbkIsDoubleByte(QChar(0x4E2D)));
+    EXPECT_FALSE(GbkIsDoubleByte(QStringLiteral("a")));
+    EXPECT_FALSE(GbkIsDoubleByte(QString()));
+    EXPECT_FALSE(GbkIsDoubleByte(QStringLiteral("€")));
+    EXPECT_FALSE(GbkIsDoubleByte(QStringLiteral("😀")));
+}
+
+TEST(Gbk, CuttingNeverSplitsACharacter) {
+    const struct {
+        const char* text;
+        int maxBytes;
+        const char* expected;
+    } cases[] = {
+        {"中文ab", 0, ""},   {"中文ab", -1, ""},    {"中文ab", 1, ""},
+        {"中文ab", 2, "中"}, {"中文ab", 3, "中"},   {"中文ab", 4, "中文"},
+        {"中文ab", 5, "中文a"}, {"中文ab", 6, "中文ab"}, {"中文ab", 99, "中文ab"},
+        {"a中b", 2, "a"},    {"a中b", 3, "a中"},     {"€中", 2, "€"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(GbkLeftBytes(text, c.maxBytes).toStdString(), c.expected) << c.text << " to " << c.maxBytes;
+        EXPECT_EQ(GbkToString(GbkCutBytes(GbkFromString(text), c.maxBytes)).toStdString(), c.expected)
+            << c.text << " to " << c.maxBytes;
+    }
+}
