@@ -1,6 +1,7 @@
 #include "LibDbMarc.h"
 
 #include "LibDb.h"
+#include "LibText.h"
 #include "msgbox.h"
 
 namespace {
@@ -17,20 +18,6 @@ QString trimBlanks(const QString& s) {
     while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
     while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
     return s.mid(b, e - b);
-}
-
-// Text before the first separator; the text keeps what follows it, or
-// becomes empty when there is no separator.
-QString splitToken(QString& text, const QString& sep) {
-    const qsizetype p = text.indexOf(sep);
-    if (p < 0) {
-        QString all = text;
-        text.clear();
-        return all;
-    }
-    QString head = text.left(p);
-    text = text.mid(p + sep.size());
-    return head;
 }
 
 bool isSummaryColumn(const QString& piece) {
@@ -89,18 +76,18 @@ QString BM_DumpToBytes(const QString& dump, bool* ok) {
 }
 
 QString LIB_WideMarcQuery(const QString& sql) {
-    QString s = sql;
-    s.replace(QStringLiteral("select"), QStringLiteral("SELECT"));
-    s.replace(QStringLiteral("distinct"), QStringLiteral("DISTINCT"));
-    s.replace(QStringLiteral("from"), QStringLiteral("FROM"));
-    splitToken(s, QStringLiteral("SELECT"));
+    int start = 0;
+    QString s = LIB_Replace(sql, QStringLiteral("select"), QStringLiteral("SELECT"), start);
+    s = LIB_Replace(s, QStringLiteral("distinct"), QStringLiteral("DISTINCT"), start);
+    s = LIB_Replace(s, QStringLiteral("from"), QStringLiteral("FROM"), start);
+    LIB_SplitToken(s, QStringLiteral("SELECT"));
     QString query = QStringLiteral("SELECT ");
     if (s.left(9).contains(QLatin1String("DISTINCT"))) query += QStringLiteral(" DISTINCT ");
-    QString columns = splitToken(s, QStringLiteral("FROM"));
+    QString columns = LIB_SplitToken(s, QStringLiteral("FROM"));
     const QString tail = s;
-    columns.replace(QStringLiteral("DISTINCT"), QStringLiteral(" "));
+    columns = LIB_Replace(columns, QStringLiteral("DISTINCT"), QStringLiteral(" "), start);
     for (;;) {
-        const QString raw = splitToken(columns, QStringLiteral(","));
+        const QString raw = LIB_SplitToken(columns, QStringLiteral(","));
         if (raw.isEmpty()) break;
         QString piece = trimBlanks(raw.toUpper());
         if (isSummaryColumn(piece)) piece = QStringLiteral(" dump(") + piece + QStringLiteral(",16) ");

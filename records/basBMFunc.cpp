@@ -2,6 +2,8 @@
 // the module's shared tables. Nothing here reads the database or a file.
 #include "basBMFunc.h"
 
+#include "LibText.h"
+
 
 MarcRecord g_udtCurMarc;
 
@@ -33,20 +35,6 @@ QString trimBlanks(const QString& s) {
     while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
     while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
     return s.mid(b, e - b);
-}
-
-// Text before the first separator; the text keeps what follows it (all of
-// it goes when there is no separator).
-QString LIB_SplitToken(QString& text, const QString& sep) {
-    const qsizetype p = text.indexOf(sep);
-    if (p < 0) {
-        QString all = text;
-        text.clear();
-        return all;
-    }
-    QString head = text.left(p);
-    text = text.mid(p + sep.size());
-    return head;
 }
 
 // The leading number of a text (blanks before it passed over), 0 without one.

@@ -2,7 +2,7 @@
 // ISBN forms, escapes) and the UTF-8 percent encoding.
 #include "basBMFunc.h"
 
-#include "gbk.h"
+#include "LibText.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int BM_FitWidth(const QString& text, int width) {
     int running = 0;
     int n = -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        running += GbkIsDoubleByte(text.at(i)) ? 2 : 1;
+        running += LIB_IsDoubleByte(QString(text.at(i))) ? 2 : 1;
         if (running == width) {
             n = static_cast<int>(i) + 1;
             break;
@@ -57,8 +57,8 @@ QString BM_StripStopwords(const QString& text) {
         if (!stopList.contains(QStringLiteral(",") + word.toUpper() + QStringLiteral(","))) kept << word;
     t = trimBlanks(kept.join(QLatin1Char(' ')));
     for (const QString& item : g_strStopword[1].split(QLatin1Char(','))) {
-        const QString s = trimBlanks(item);
-        if (!s.isEmpty()) t.replace(s, QString());
+        int start = 0;
+        t = LIB_Replace(t, trimBlanks(item), QString(), start);
     }
     return t;
 }
