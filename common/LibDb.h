@@ -8,6 +8,15 @@
 
 #include "SelectResult.h"
 
+class OraSession;
+class OraDatabase;
+
+// The session and the database of the run (platform/OraDatabase.h). Before
+// the first successful connect they stand for an unconnected database, on
+// which every statement fails as "not connected" (3114).
+extern OraSession* g_objOraSession;
+extern OraDatabase* g_objOraDatabase;
+
 // Connection settings from the connection file.
 extern QString g_strDbName;      // DSN: a libpq connection string
 extern QString g_strDbUser;      // UID
@@ -29,6 +38,8 @@ extern QString g_strErrMsgCode;
 extern QString g_strErrDesc;
 extern QString g_strErrFunc;
 
+// Opens the session from g_strDbName/g_strDbUser/g_strDbPassword and runs
+// the connect probes. A failed connect keeps the previous database.
 int LIB_DB_Connect();
 int LIB_DB_Close();
 int LIB_DB_BeginTrans();
@@ -49,3 +60,7 @@ bool BM_IsWideMarcDb();
 bool BM_MarcHasSummaryCols();
 int BM_MaxSearchWidth();
 void LIB_ClearError();
+
+// Closes the connection and forgets the session, as at the start of a run
+// (test support; the program itself never closes before it ends).
+void LIB_DB_Disconnect();

@@ -14,6 +14,11 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
     m_cells[row * (m_fieldCount + 1) + field] = value;
 }
 
+QVariant* SelectResult::rowCells(int row) {
+    if (row < 0 || row > m_recordCount + 2) return nullptr;
+    return m_cells.data() + row * (m_fieldCount + 1);
+}
+
 QString SelectResult::text(int field, int row) const {
     const QVariant v = data(field, row);
     if (!v.isValid()) return QString();

@@ -20,6 +20,9 @@ public:
     // A cell; outside the table an invalid QVariant (as an empty Variant).
     QVariant data(int field, int row) const;
     void setData(int field, int row, const QVariant& value);
+    // The cells of one row (fields 0..FieldCount), for the select routine
+    // that fills a whole table in one pass; nullptr outside the table.
+    QVariant* rowCells(int row);
 
     // Conveniences over data(): the cell as text ("" when empty) and as a
     // number (0 when empty or not numeric).

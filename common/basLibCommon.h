@@ -4,6 +4,8 @@
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
 #include "LibDbMarc.h"
+#include "LibEnv.h"
+#include "LoginState.h"
 #include "LibText.h"
 #include "clsMD5.h"
 #include "clsMD5Chi.h"

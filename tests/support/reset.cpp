@@ -1,10 +1,50 @@
 #include "testsupport.h"
 
 #include "basBMFunc.h"
+#include "basLibCommon.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
 void ResetSharedState() {
+    // Database road: no connection, empty buffers, nothing pending.
+    LIB_DB_Disconnect();
+    g_strDbName.clear();
+    g_strDbUser.clear();
+    g_strDbPassword.clear();
+    g_strSql.clear();
+    g_intRet = 0;
+    g_varResult = SelectResult();
+    g_blnSqlAbort = false;
+    g_blnWideMarcDb = false;
+    g_blnMarcSummaryCols = false;
+    g_intMaxSearchWidth = 0;
+    g_intOraVersion = 0;
+    g_lngErrCode = 0;
+    g_lngErrNo = 0;
+    g_strErrMsgCode.clear();
+    g_strErrDesc.clear();
+    g_strErrFunc.clear();
+
+    // Environment.
+    for (QString& p : g_strPath) p.clear();
+    g_strServerDate.clear();
+    g_varSysPara = SelectResult();
+    g_frmWaitMsg.clear();
+
+    // Login state.
+    g_strWorkerNo.clear();
+    g_strComputerName.clear();
+    g_intTerminalMode = 0;
+    g_strWorkerPwd.clear();
+    g_strWorkerEmail.clear();
+    g_strWorkerTele.clear();
+    g_strCatalogLevel.clear();
+    g_blnWorkerCode2 = false;
+    g_strLocation.clear();
+    g_strBranchId.clear();
+    g_varUserAuth = SelectResult();
+    g_varUserLocation = SelectResult();
+
     // Bibliographic records: current record, cursors, loaded parameters,
     // display lines and the brief-record table.
     g_udtCurMarc = MarcRecord();

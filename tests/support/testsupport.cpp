@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "LibDb.h"
+
 #include <atomic>
 #include <memory>
 
@@ -165,6 +167,19 @@ QStringList QuerySql(const QString& connInfo, const QString& sql) {
     }
     PQclear(r);
     return out;
+}
+
+int ConnectClient(const QString& connInfo) {
+    g_strDbName = connInfo;
+    g_strDbUser.clear();
+    g_strDbPassword.clear();
+    return LIB_DB_Connect();
+}
+
+void SetServerClock(const QString& dateTime) {
+    const QString sql = QStringLiteral("select set_config('quorin.now', %1, false)").arg(LIB_SqlQuote(dateTime));
+    SelectResult r;
+    if (LIB_DB_SelectData(sql, r) != 0) ADD_FAILURE() << "cannot set the server clock: " << g_strErrDesc.toStdString();
 }
 
 void DatabaseSuite::SetUpTestSuite() { s_connInfo = CreateTestDatabase(); }

@@ -28,6 +28,14 @@ QString ExecSql(const QString& connInfo, const QString& sql, bool allowFailure =
 // All rows, columns joined with "|".
 QStringList QuerySql(const QString& connInfo, const QString& sql);
 
+// Points the client's connection settings at the given database and runs
+// LIB_DB_Connect; returns its status.
+int ConnectClient(const QString& connInfo);
+
+// Fixes the server clock (quorin_now, SYS_GetServerDate) of the client's
+// session at "yyyy-mm-dd hh:mm:ss"; an empty text lets it run again.
+void SetServerClock(const QString& dateTime);
+
 // Puts back the program's shared state (SQL buffer, results, error state,
 // login state, loaded tables) as a fresh run has it.
 void ResetSharedState();
@@ -45,6 +53,8 @@ protected:
     static QString dbConnInfo() { return s_connInfo; }
     QString sql(const QString& q) { return ExecSql(s_connInfo, q); }
     QStringList rows(const QString& q) { return QuerySql(s_connInfo, q); }
+    // Connects the client (the program's one session) to the suite database.
+    int connectClient() { return ConnectClient(s_connInfo); }
 
     MessageResponder* boxes = nullptr;
 

@@ -1,0 +1,327 @@
+#include "LibDb.h"
+
+#include <QGuiApplication>
+#include <QCursor>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "LeadingNumber.h"
+#include "OraDatabase.h"
+#include "msgbox.h"
+
+QString g_strDbName;
+QString g_strDbUser;
+QString g_strDbPassword;
+
+QString g_strSql;
+int g_intRet = 0;
+SelectResult g_varResult;
+bool g_blnSqlAbort = false;
+bool g_blnWideMarcDb = false;
+bool g_blnMarcSummaryCols = false;
+int g_intMaxSearchWidth = 0;
+int g_intOraVersion = 0;
+
+long g_lngErrCode = 0;
+long g_lngErrNo = 0;
+QString g_strErrMsgCode;
+QString g_strErrDesc;
+QString g_strErrFunc;
+
+namespace {
+
+// Before the first connect the routines work on an unconnected database, so
+// a call out of order fails like a lost connection instead of crashing.
+std::unique_ptr<OraSession> s_session = std::make_unique<OraSession>();
+std::unique_ptr<OraDatabase> s_database = std::make_unique<OraDatabase>();
+
+// A probe that could not read its table: the connect fails.
+bool s_probeFailed = false;
+QString s_probeError;
+long s_probeErrNo = -1;
+
+// The description of a failure that happened in the client, not on the server.
+const QString kInvalidCall = QStringLiteral("Invalid procedure call or argument");
+
+void fail(long code, const QString& func, const QString& desc) {
+    PlatformBeep();
+    g_lngErrCode = code;
+    g_lngErrNo = LIB_DB_OraErrNo();
+    g_strErrDesc = desc;
+    g_strErrFunc = func;
+}
+
+// VB's Trim: blanks only, not tabs or line ends.
+QString trimBlanks(const QString& s) {
+    int b = 0, e = static_cast<int>(s.size());
+    while (b < e && s[b] == QLatin1Char(' ')) ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    return s.mid(b, e - b);
+}
+
+// Mode 1 of the statement routines: every "''" becomes "' '", scanning on
+// after each inserted blank.
+QString splitDoubledQuotes(const QString& s) {
+    QString out = s;
+    int at = 0;
+    while ((at = static_cast<int>(out.indexOf(QStringLiteral("''"), at))) >= 0) {
+        out.insert(at + 1, QLatin1Char(' '));
+        at += 2;
+    }
+    return out;
+}
+
+// The columns of a probe query, read without its rows mattering (an empty
+// table answers as well).
+std::unique_ptr<OraDynaset> probe(const QString& sql) {
+    g_strSql = sql;
+    auto dyn = g_objOraDatabase->CreateDynaset(g_strSql, 0);
+    if (!dyn && !s_probeFailed) {
+        s_probeFailed = true;
+        s_probeError = g_objOraDatabase->LastServerErrText();
+        s_probeErrNo = g_objOraDatabase->LastServerErrNo();
+    }
+    return dyn;
+}
+
+}  // namespace
+
+OraSession* g_objOraSession = s_session.get();
+OraDatabase* g_objOraDatabase = s_database.get();
+
+void LIB_ClearError() {
+    g_lngErrCode = 0;
+    g_strErrMsgCode.clear();
+    g_strErrDesc.clear();
+    g_strErrFunc.clear();
+}
+
+void LIB_DB_Disconnect() {
+    s_session = std::make_unique<OraSession>();
+    s_database = std::make_unique<OraDatabase>();
+    g_objOraSession = s_session.get();
+    g_objOraDatabase = s_database.get();
+}
+
+int LIB_DB_Connect() {
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (gui) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto session = std::make_unique<OraSession>();
+    QString errText;
+    long errNo = -1;
+    auto db = session->OpenDatabase(g_strDbName, g_strDbUser, g_strDbPassword, &errText, &errNo);
+    // The hourglass goes whatever the outcome: a failed connect is reported
+    // by a message box that must not sit under a busy pointer.
+    if (gui) QGuiApplication::restoreOverrideCursor();
+    if (!db) {
+        // The previous database (if any) stays in place.
+        PlatformBeep();
+        g_lngErrCode = 1001;
+        g_lngErrNo = errNo;
+        g_strErrDesc = errText;
+        g_strErrFunc = QStringLiteral("LIB_DB_Connect");
+        return -1;
+    }
+    s_session = std::move(session);
+    s_database = std::move(db);
+    g_objOraSession = s_session.get();
+    g_objOraDatabase = s_database.get();
+    g_objOraSession->Attach(g_objOraDatabase);
+
+    s_probeFailed = false;
+    s_probeError.clear();
+    s_probeErrNo = -1;
+    g_blnWideMarcDb = BM_IsWideMarcDb();
+    if (!s_probeFailed) g_blnMarcSummaryCols = BM_MarcHasSummaryCols();
+    if (!s_probeFailed) g_intMaxSearchWidth = BM_MaxSearchWidth();
+    if (!s_probeFailed) {
+        g_intOraVersion = LIB_DB_Version();
+        if (g_intRet < 0) {
+            s_probeFailed = true;
+            s_probeError = g_strErrDesc;
+            s_probeErrNo = g_lngErrNo;
+        }
+    }
+    if (s_probeFailed) {
+        PlatformBeep();
+        g_lngErrCode = 1001;
+        g_lngErrNo = s_probeErrNo;
+        g_strErrDesc = s_probeError;
+        g_strErrFunc = QStringLiteral("LIB_DB_Connect");
+        return -1;
+    }
+    return 0;
+}
+
+int LIB_DB_Close() { return 0; }
+
+int LIB_DB_BeginTrans() {
+    g_objOraSession->BeginTrans();
+    return 0;
+}
+
+int LIB_DB_CommitTrans() {
+    if (g_objOraSession->CommitTrans()) return 0;
+    // A refused commit lost the transaction's changes: it must never pass
+    // for a saved change.
+    fail(1005, QStringLiteral("LIB_DB_CommitTrans"), g_objOraDatabase->LastServerErrText());
+    return -1;
+}
+
+int LIB_DB_Rollback() {
+    g_objOraSession->Rollback();
+    return 0;
+}
+
+int LIB_DB_SelectData(const QString& sql, SelectResult& result, int option) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return -1;
+    }
+    return LIB_DB_Select(sql, result, option);
+}
+
+int LIB_DB_Select(const QString& sql, SelectResult& result, int) {
+    std::unique_ptr<OraDynaset> dyn = g_objOraDatabase->CreateDynaset(sql, 0);
+    if (!dyn) {
+        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    const int records = dyn->RecordCount();
+    const int fields = dyn->FieldCount();
+    SelectResult table(records, fields);
+    QVector<int> types(fields);
+    for (int i = 0; i < fields; ++i) {
+        const OraField& f = dyn->Field(i);
+        types[i] = f.Type;
+        table.setData(i, 0, f.Name);
+        if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
+    }
+    const QVariant nullNumber(0);
+    const QVariant nullText(QString(QLatin1String("")));
+    for (int r = 0; r < records; ++r) {
+        QVariant* row = table.rowCells(r + 2);
+        for (int i = 0; i < fields; ++i) {
+            switch (types[i]) {
+            case kOraTypeText: {
+                if (dyn->IsNull(r, i)) {
+                    row[i] = nullText;
+                    break;
+                }
+                const char* p = dyn->RawValue(r, i);
+                int len = dyn->RawLength(r, i);
+                while (len > 0 && p[len - 1] == ' ') --len;  // trailing blanks go, leading ones stay
+                row[i] = QVariant(QString::fromUtf8(p, len));
+                break;
+            }
+            case kOraTypeInteger:
+            case kOraTypeLong:
+            case kOraTypeDouble: {
+                if (dyn->IsNull(r, i)) {
+                    row[i] = nullNumber;
+                    break;
+                }
+                row[i] = QVariant(LeadingNumber(dyn->RawValue(r, i), static_cast<std::size_t>(dyn->RawLength(r, i))));
+                break;
+            }
+            default:
+                break;  // not read: stays empty
+            }
+        }
+    }
+    dyn->Close();
+    result = std::move(table);
+    return 0;
+}
+
+int LIB_DB_Execute(const QString& sql, int mode) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return -1;
+    }
+    QString text = trimBlanks(sql);
+    if (mode == 1) text = splitDoubledQuotes(text);
+    if (!g_objOraDatabase->ExecuteSQL(text)) {
+        fail(1005, QStringLiteral("LIB_DB_Execute"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    return 0;
+}
+
+int LIB_DB_CallProc(const QString& call, int mode) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return -1;
+    }
+    g_objOraDatabase->LastServerErrReset();
+    const QString text = trimBlanks(call);
+    const int blank = static_cast<int>(text.indexOf(QLatin1Char(' ')));
+    if (blank < 0) {
+        // The call text must be "name args": nothing was run.
+        fail(1005, QStringLiteral("LIB_DB_CallProc"), kInvalidCall);
+        return -1;
+    }
+    QString proc = text.left(blank) + QLatin1Char('(') + text.mid(blank + 1) + QLatin1Char(')');
+    if (mode == 1) proc = splitDoubledQuotes(proc);
+    if (!g_objOraDatabase->ExecuteSQL(QStringLiteral("Begin ") + proc + QStringLiteral("; end;"))) {
+        fail(1005, QStringLiteral("LIB_DB_CallProc"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    return 0;
+}
+
+long LIB_DB_OraErrNo() { return OraErrorNumber(g_objOraDatabase->LastServerErrText()); }
+
+int LIB_SqlValueInvalid(const QVariant&) { return 0; }
+
+QString LIB_SqlQuote(const QVariant& value) {
+    if (g_blnSqlAbort) return QString(QLatin1String(""));
+    if (LIB_SqlValueInvalid(value) != 0) {
+        g_blnSqlAbort = true;
+        return QString(QLatin1String(""));
+    }
+    if (!value.isValid() || value.isNull()) return QStringLiteral("''");
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArrayList:
+        // No text form: the statement must not run with a guessed value.
+        g_blnSqlAbort = true;
+        return QString(QLatin1String(""));
+    default:
+        break;
+    }
+    if (!value.canConvert<QString>()) {
+        g_blnSqlAbort = true;
+        return QString(QLatin1String(""));
+    }
+    QString text = value.toString();
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+int LIB_DB_Version() {
+    g_strSql = QStringLiteral("select value from NLS_DATABASE_PARAMETERS where PARAMETER='NLS_RDBMS_VERSION'");
+    g_intRet = LIB_DB_SelectData(g_strSql, g_varResult);
+    if (g_intRet < 0) return 0;
+    return static_cast<int>(std::nearbyint(LeadingNumber(g_varResult.text(0, 2))));
+}
+
+bool BM_IsWideMarcDb() {
+    auto dyn = probe(QStringLiteral("select marc03 from marc_data limit 1"));
+    return dyn && dyn->FieldCount() > 0 && dyn->Field(0).Size > 2000;
+}
+
+bool BM_MarcHasSummaryCols() {
+    auto dyn = probe(QStringLiteral("select * from marc limit 1"));
+    return dyn && dyn->FieldCount() > 10;
+}
+
+int BM_MaxSearchWidth() { return 60; }

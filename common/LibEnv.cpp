@@ -1,0 +1,247 @@
+#include "LibEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "LeadingNumber.h"
+#include "LibDb.h"
+#include "LoginState.h"
+#include "OraDatabase.h"
+#include "profile.h"
+
+int LIB_ShowDBError();
+
+QString g_strPath[kPathCount];
+QString g_strServerDate;
+SelectResult g_varSysPara;
+QPointer<QWidget> g_frmWaitMsg;
+
+namespace {
+
+const QString kIniSection = QStringLiteral("LIB-DATA");
+// The reader's buffer for each key of the connection file: 255 bytes of value.
+constexpr int kIniBuffer = 256;
+
+// The password scrambling: "QZ" + hex of the UTF-8 bytes mixed with a fixed
+// stream. Anyone with this source can reverse it; it only keeps the password
+// from being read at a glance.
+const QByteArray kScrambleStream = QByteArrayLiteral("Quorin/LIB-DATA/PWD");
+const QString kScrambleMark = QStringLiteral("QZ");
+
+quint8 streamByte(int i) {
+    return static_cast<quint8>(kScrambleStream[i % kScrambleStream.size()]) ^ static_cast<quint8>(i * 37 + 11);
+}
+
+// VB's Trim: blanks only.
+QString trimBlanks(const QString& s) {
+    int b = 0, e = static_cast<int>(s.size());
+    while (b < e && s[b] == QLatin1Char(' ')) ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    return s.mid(b, e - b);
+}
+
+QString empty() { return QString(QLatin1String("")); }
+
+}  // namespace
+
+QString LIB_ProgramFolder() {
+    QString home = qEnvironmentVariable("QUORIN_HOME");
+    if (home.isEmpty()) home = QCoreApplication::applicationDirPath();
+    home = QDir::fromNativeSeparators(home);
+    while (home.size() > 1 && home.endsWith(QLatin1Char('/'))) home.chop(1);
+    return home;
+}
+
+QString LIB_ScramblePassword(const QString& plain) {
+    if (plain.isEmpty()) return empty();
+    QByteArray bytes = plain.toUtf8();
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(static_cast<quint8>(bytes[i]) ^ streamByte(i));
+    return kScrambleMark + QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+QString LIB_UnscramblePassword(const QString& scrambled) {
+    if (!scrambled.startsWith(kScrambleMark)) return empty();
+    const QString hex = scrambled.mid(kScrambleMark.size());
+    if (hex.isEmpty() || hex.size() % 2 != 0) return empty();
+    for (QChar c : hex)
+        if (!isxdigit(c.toLatin1())) return empty();
+    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+    for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(static_cast<quint8>(bytes[i]) ^ streamByte(i));
+    return QString::fromUtf8(bytes);
+}
+
+int LIB_ReadIniFile() {
+    const QString folder = LIB_ProgramFolder();
+    const QString file = ResolvePathIgnoringCase(folder + QStringLiteral("/quorin.ini"));
+    auto read = [&](const char* key) {
+        return GetPrivateProfileString(kIniSection, QLatin1String(key), empty(), file, kIniBuffer);
+    };
+    // Keys in the order the file was always read; the others belong to
+    // sibling programs that share the file.
+    read("LIB_SERVER");
+    read("DRIVER");
+    g_strDbName = read("DSN");
+    read("SERVER");
+    g_strDbUser = read("UID");
+    g_strDbPassword = LIB_UnscramblePassword(read("PWD"));
+    read("DATABASE");
+
+    g_strPath[0] = folder + QLatin1Char('/');
+    g_strPath[1] = g_strPath[0] + QStringLiteral("BIN/");
+    g_strPath[2] = g_strPath[0] + QStringLiteral("DOC/");
+    g_strPath[3] = g_strPath[0] + QStringLiteral("CFG/");
+    g_strPath[4] = g_strPath[0] + QStringLiteral("LOG/");
+    g_strPath[5] = g_strPath[0] + QStringLiteral("TMP/");
+    g_strPath[6] = g_strPath[0] + QStringLiteral("DAT/");
+    g_strPath[7] = g_strPath[3] + QStringLiteral("BM/BaseParam/");
+    g_strPath[8] = g_strPath[3] + QStringLiteral("BM/CardParam/");
+    g_strPath[9] = g_strPath[3] + QStringLiteral("BM/Template/");
+    g_strPath[10] = g_strPath[3] + QStringLiteral("BM/Z3950/");
+    return 0;
+}
+
+QString LIB_GetServerDate() {
+    OraDatabase* db = g_objOraDatabase;
+    const QString name = QStringLiteral("SVRDATE");
+    db->AddParameter(name, empty(), kOraParamOutput, kOraTypeVarchar2);
+    const bool ok = db->ExecuteSQL(QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;"));
+    const QString result = ok ? db->ParameterValue(name).toString() : empty();
+    // The parameter goes even after a failure, so the next call can add it
+    // again.
+    db->RemoveParameter(name);
+    if (!ok) LIB_ShowDBError();
+    return result;
+}
+
+QVariant LIB_GetSysValue(int index) {
+    auto serverDate = [] {
+        g_strServerDate = LIB_GetServerDate();
+        return g_strServerDate;
+    };
+    switch (index) {
+    case 0:
+        return serverDate();
+    case 1:
+        return serverDate().left(10);
+    case 2:
+        return serverDate().right(8);
+    case 3:
+        return g_strLocation;
+    case 4:
+        return g_strWorkerNo;
+    case 5:
+        return g_strWorkerPwd;
+    case 7:
+        return serverDate().left(4);
+    case 8:
+        return true;
+    case 9: {
+        const QString d = serverDate();
+        if (d.isEmpty()) return d;
+        return d.left(10) + QLatin1Char(' ') + d.mid(10);
+    }
+    case 10: return g_strPath[0];
+    case 11: return g_strPath[1];
+    case 12: return g_strPath[2];
+    case 13: return g_strPath[5];
+    case 14: return g_strPath[3];
+    case 15: return g_strPath[4];
+    case 16: return g_strPath[6];
+    case 17: return g_strPath[7];
+    case 18: return g_strPath[8];
+    case 19: return g_strPath[9];
+    case 20: return g_strPath[10];
+    default:
+        return empty();
+    }
+}
+
+QVariant LIB_GetSysPara(int number) {
+    const int lookup = number == 142 ? 14 : number;
+    int codeField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_code"));
+    int valueField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_value"));
+    if (codeField < 0) codeField = 0;
+    if (valueField < 0) valueField = 1;
+    QVariant value;  // empty when the number is missing
+    for (int row = 2; row < g_varSysPara.RecordCount() + 2; ++row) {
+        if (LeadingNumber(g_varSysPara.text(codeField, row)) == lookup) {
+            value = g_varSysPara.data(valueField, row);
+            break;
+        }
+    }
+    const QString text = value.toString();
+    switch (number) {
+    case 3: case 4: case 7: case 11: case 39: case 40:
+        return text == QStringLiteral("1");
+    case 29:
+        return trimBlanks(text) == QStringLiteral("1");
+    case 5: case 6: case 8: case 9: case 10: case 12:
+        return LeadingNumber(text);
+    case 14: {
+        const int comma = static_cast<int>(text.indexOf(QLatin1Char(',')));
+        return comma < 0 ? text : text.left(comma);
+    }
+    case 142: {
+        const int first = static_cast<int>(text.indexOf(QLatin1Char(',')));
+        if (first < 0) return empty();
+        const int second = static_cast<int>(text.indexOf(QLatin1Char(','), first + 1));
+        return second < 0 ? text.mid(first + 1) : text.mid(first + 1, second - first - 1);
+    }
+    case 20: {
+        QString t = text.isEmpty() ? QStringLiteral(" ") : text;
+        t.replace(QLatin1Char('_'), QLatin1Char(' '));
+        return t;
+    }
+    case 22:
+        return trimBlanks(text);
+    case 28: {
+        const QString t = trimBlanks(text);
+        if (t.isEmpty()) return -1;
+        return t;
+    }
+    default:
+        return value;
+    }
+}
+
+void LIB_EndProgram() {
+    if (LIB_DB_Close() < 0) LIB_ShowDBError();
+    // No window's unload handling runs: the program ends here; the
+    // connection ends with the process.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void LIB_CenterForm(QWidget* form, int topFlag) {
+    if (!form) return;
+    QScreen* screen = form->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect s = screen->geometry();
+    const QRect w = form->frameGeometry();
+    // Integer halves truncate toward zero, as the original's did; a window
+    // bigger than the screen gets a negative position, not a clamped one.
+    const int left = (s.width() - w.width()) / 2;
+    int top = 0;
+    if (topFlag == 0) {
+        // 270 twips above the centre: 18 pixels at 15 twips per pixel.
+        constexpr int kLift = 18;
+        const int half = (s.height() - w.height()) / 2;
+        top = half > kLift ? half - kLift : half;
+    }
+    form->move(s.x() + left, s.y() + top);
+}
+
+void LIB_UnloadWidget(QWidget* form) {
+    if (!form) return;
+    QPointer<QWidget> guard(form);
+    if (!form->close()) return;  // the window refused to go
+    if (guard) guard->deleteLater();
+}
+
+void LIB_UnloadWaitMsg() { LIB_UnloadForm(g_frmWaitMsg); }

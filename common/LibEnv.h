@@ -1,0 +1,79 @@
+#pragma once
+// The program's environment: the connection file quorin.ini in the program
+// folder, the working directories under that folder, the system values read
+// by index, the system parameters read by number, the server's clock, the
+// orderly end of the program and the small window routines most windows use.
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include "SelectResult.h"
+
+// Working directories, each ending with "/": 0 program folder, 1 BIN, 2 DOC,
+// 3 CFG, 4 LOG, 5 TMP, 6 DAT, 7 CFG/BM/BaseParam, 8 CFG/BM/CardParam,
+// 9 CFG/BM/Template, 10 CFG/BM/Z3950. Filled by LIB_ReadIniFile; the folders
+// are neither created nor tested.
+constexpr int kPathCount = 11;
+extern QString g_strPath[kPathCount];
+
+// The last server date-time read ("yyyy-mm-ddhh:mm:ss").
+extern QString g_strServerDate;
+
+// The system parameters (sys_para_code, sys_para_value ordered by code),
+// loaded once at start by LIB_LoadBaseData.
+extern SelectResult g_varSysPara;
+
+// The shared wait window; cleared when it is unloaded.
+extern QPointer<QWidget> g_frmWaitMsg;
+
+// The program folder without a trailing "/": QUORIN_HOME when set (an
+// installed program folder is not writable), else the executable's folder.
+QString LIB_ProgramFolder();
+
+// Reads the connection file (section "LIB-DATA": DSN, UID, PWD into
+// g_strDbName, g_strDbUser, g_strDbPassword; a missing file or key reads as
+// "") and builds the directory table. Returns 0; -1 only on a failure while
+// reading, after writing the reason to the log.
+int LIB_ReadIniFile();
+
+// The stored form of a password in the connection file and back. This is
+// scrambling, not encryption: it keeps the password from being read over a
+// shoulder, nothing more. A stored value that is not in the scrambled form
+// reads as "" (libpq then looks in its password file).
+QString LIB_ScramblePassword(const QString& plain);
+QString LIB_UnscramblePassword(const QString& scrambled);
+
+// A system value by index (text; a flag for index 8; "" for unknown indexes).
+// Indexes 0, 1, 2, 7 and 9 ask the server's clock anew.
+QVariant LIB_GetSysValue(int index);
+
+// A system parameter by number, converted by the number (flags, numbers,
+// trimmed texts, parts of parameter 14 ...).
+QVariant LIB_GetSysPara(int number);
+
+// The server's current date and time "yyyy-mm-ddhh:mm:ss"; "" when the call
+// fails.
+QString LIB_GetServerDate();
+
+// Closes the database and ends the program at once; does not return.
+[[noreturn]] void LIB_EndProgram();
+
+// Centres a window on the screen (top flag set: at the top edge).
+void LIB_CenterForm(QWidget* form, int topFlag);
+// Unloads a window and clears the reference; an unloaded window is no
+// failure. The window is closed at once and deleted when control returns to
+// the event loop (it may be unloading itself from one of its own handlers).
+void LIB_UnloadWidget(QWidget* form);
+template <class T>
+void LIB_UnloadForm(T*& form) {
+    LIB_UnloadWidget(form);
+    form = nullptr;
+}
+template <class T>
+void LIB_UnloadForm(QPointer<T>& form) {
+    LIB_UnloadWidget(form.data());
+    form.clear();
+}
+// Unloads the shared wait window.
+void LIB_UnloadWaitMsg();

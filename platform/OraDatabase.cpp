@@ -1,0 +1,645 @@
+#include "OraDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+// PostgreSQL type ids of the built-in types the client reads.
+constexpr unsigned int kOidChar = 18, kOidName = 19, kOidInt8 = 20, kOidInt2 = 21, kOidInt4 = 23,
+                       kOidText = 25, kOidFloat4 = 700, kOidFloat8 = 701, kOidBpchar = 1042,
+                       kOidVarchar = 1043, kOidNumeric = 1700;
+
+void quietNotices(void*, const char*) {}
+
+// Every select is read whole into memory and the previous result is dropped
+// when the next one arrives, so big lists allocate and free tens of
+// megabytes again and again. By default glibc hands blocks that large back to
+// the system at once and faults fresh pages in for the next list, which costs
+// more than reading the rows. Keep them in the process instead.
+void tuneAllocatorOnce() {
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// A small SQL scanner: enough to find string literals, quoted identifiers,
+// comments, words, operators, ";" and ":name" placeholders without being
+// fooled by text inside literals or comments.
+
+enum class TokKind { Word, String, EmptyString, QuotedIdent, Operator, Bind, Punct };
+
+struct Token {
+    TokKind kind;
+    int start;
+    int end;  // one past the last character
+};
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+bool isOperatorChar(QChar c) {
+    static const QString ops = QStringLiteral("+-*/<>=~!@#%^&|`?");
+    return ops.contains(c);
+}
+
+QVector<Token> scanSql(const QString& s) {
+    QVector<Token> out;
+    const int n = static_cast<int>(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) { ++i; continue; }
+        // Comments.
+        if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            int depth = 1;
+            i += 2;
+            while (i < n && depth > 0) {
+                if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) { ++depth; i += 2; }
+                else if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) { --depth; i += 2; }
+                else ++i;
+            }
+            continue;
+        }
+        // String literals; a letter right before the quote (E'', N'', B'', X'')
+        // makes a prefixed literal, which is never rewritten.
+        if (c == QLatin1Char('\'')) {
+            const bool prefixed = i > 0 && isIdentChar(s[i - 1]);
+            const bool escapes = prefixed && (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e'));
+            const int start = i;
+            ++i;
+            while (i < n) {
+                if (escapes && s[i] == QLatin1Char('\\')) { i += 2; continue; }
+                if (s[i] == QLatin1Char('\'')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('\'')) { i += 2; continue; }
+                    break;
+                }
+                ++i;
+            }
+            i = qMin(i + 1, n);
+            const bool empty = !prefixed && i - start == 2;
+            out.append({empty ? TokKind::EmptyString : TokKind::String, start, i});
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            const int start = i;
+            ++i;
+            while (i < n) {
+                if (s[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && s[i + 1] == QLatin1Char('"')) { i += 2; continue; }
+                    break;
+                }
+                ++i;
+            }
+            i = qMin(i + 1, n);
+            out.append({TokKind::QuotedIdent, start, i});
+            continue;
+        }
+        // Dollar quoting: $tag$ ... $tag$ (not $1, not inside a word).
+        if (c == QLatin1Char('$') && (i == 0 || !isIdentChar(s[i - 1]))) {
+            int j = i + 1;
+            if (j < n && (isIdentStart(s[j]) || s[j] == QLatin1Char('$'))) {
+                while (j < n && s[j] != QLatin1Char('$') && isIdentChar(s[j])) ++j;
+                if (j < n && s[j] == QLatin1Char('$')) {
+                    const QString tag = s.mid(i, j - i + 1);
+                    const int close = static_cast<int>(s.indexOf(tag, j + 1));
+                    const int end = close < 0 ? n : close + static_cast<int>(tag.size());
+                    out.append({TokKind::String, i, end});
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        if (isIdentStart(c)) {
+            const int start = i;
+            while (i < n && isIdentChar(s[i])) ++i;
+            out.append({TokKind::Word, start, i});
+            continue;
+        }
+        if (c.isDigit()) {
+            const int start = i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('.'))) ++i;
+            out.append({TokKind::Word, start, i});
+            continue;
+        }
+        if (c == QLatin1Char(':')) {
+            if (i + 1 < n && s[i + 1] == QLatin1Char(':')) {
+                out.append({TokKind::Operator, i, i + 2});
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && isIdentStart(s[i + 1])) {
+                const int start = i;
+                ++i;
+                while (i < n && isIdentChar(s[i])) ++i;
+                out.append({TokKind::Bind, start, i});
+                continue;
+            }
+        }
+        if (isOperatorChar(c)) {
+            const int start = i;
+            while (i < n && isOperatorChar(s[i])) {
+                // A comment start ends the operator.
+                if (i > start && ((s[i] == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) ||
+                                  (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*'))))
+                    break;
+                ++i;
+            }
+            out.append({TokKind::Operator, start, i});
+            continue;
+        }
+        out.append({TokKind::Punct, i, i + 1});
+        ++i;
+    }
+    return out;
+}
+
+bool tokIs(const QString& s, const Token& t, const char* text) {
+    return QStringView(s).mid(t.start, t.end - t.start).compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+}
+
+// "Begin name(args); end;" -> "CALL name(args)"; anything else unchanged.
+QString translateCall(const QString& sql, bool* isCall) {
+    *isCall = false;
+    const QVector<Token> t = scanSql(sql);
+    const int n = static_cast<int>(t.size());
+    if (n < 4 || t[0].kind != TokKind::Word || !tokIs(sql, t[0], "begin")) return sql;
+    int last = n - 1;
+    if (t[last].kind == TokKind::Punct && tokIs(sql, t[last], ";")) --last;
+    if (last < 2 || t[last].kind != TokKind::Word || !tokIs(sql, t[last], "end")) return sql;
+    const int semi = last - 1;
+    if (t[semi].kind != TokKind::Punct || !tokIs(sql, t[semi], ";")) return sql;
+    for (int k = 1; k < semi; ++k)
+        if (t[k].kind == TokKind::Punct && tokIs(sql, t[k], ";")) return sql;  // several statements
+    if (semi == 1) return sql;
+    QString inner = sql.mid(t[1].start, t[semi - 1].end - t[1].start).trimmed();
+    if (semi == 2 && t[1].kind == TokKind::Word) inner += QStringLiteral("()");
+    *isCall = true;
+    return QStringLiteral("CALL ") + inner;
+}
+
+QString quoteLiteral(const QString& v) {
+    QString q = v;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString sqlState(PGresult* res) {
+    const char* s = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? QString::fromLatin1(s) : QString();
+}
+
+QString diag(PGresult* res, int field) {
+    const char* s = res ? PQresultErrorField(res, field) : nullptr;
+    return s ? QString::fromUtf8(s) : QString();
+}
+
+QString firstWord(const QString& sql) {
+    const QVector<Token> t = scanSql(sql);
+    for (const Token& k : t)
+        if (k.kind == TokKind::Word) return sql.mid(k.start, k.end - k.start).toLower();
+    return QString();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+QString OraEmptyLiteralsToNull(const QString& sql) {
+    const QVector<Token> t = scanSql(sql);
+    QString out;
+    int copied = 0;
+    for (int k = 0; k < t.size(); ++k) {
+        if (t[k].kind != TokKind::EmptyString) continue;
+        const bool concatBefore = k > 0 && t[k - 1].kind == TokKind::Operator && tokIs(sql, t[k - 1], "||");
+        const bool concatAfter = k + 1 < t.size() && t[k + 1].kind == TokKind::Operator && tokIs(sql, t[k + 1], "||");
+        if (concatBefore || concatAfter) continue;
+        out += QStringView(sql).mid(copied, t[k].start - copied);
+        out += QStringLiteral("NULL");
+        copied = t[k].end;
+    }
+    if (copied == 0) return sql;
+    out += QStringView(sql).mid(copied);
+    return out;
+}
+
+long OraErrorNumber(const QString& text) {
+    const int at = static_cast<int>(text.indexOf(QStringLiteral("ORA-")));
+    if (at < 0) return -1;
+    const QString five = text.mid(at + 4, 5);
+    int len = 0;
+    while (len < five.size() && five[len].isDigit()) ++len;
+    return len == 0 ? 0 : five.left(len).toLong();
+}
+
+// ---------------------------------------------------------------------------
+
+OraDynaset::OraDynaset(PGresult* res, QVector<OraField> fields)
+    : m_res(res), m_rows(res ? PQntuples(res) : 0), m_fields(std::move(fields)) {}
+
+OraDynaset::~OraDynaset() { Close(); }
+
+void OraDynaset::Close() {
+    if (m_res) PQclear(m_res);
+    m_res = nullptr;
+}
+
+bool OraDynaset::IsNull(int row, int field) const { return !m_res || PQgetisnull(m_res, row, field); }
+
+const char* OraDynaset::RawValue(int row, int field) const { return m_res ? PQgetvalue(m_res, row, field) : ""; }
+
+int OraDynaset::RawLength(int row, int field) const { return m_res ? PQgetlength(m_res, row, field) : 0; }
+
+QString OraDynaset::Value(int row, int field) const {
+    if (IsNull(row, field)) return QString(QLatin1String(""));
+    return QString::fromUtf8(RawValue(row, field), RawLength(row, field));
+}
+
+// ---------------------------------------------------------------------------
+
+OraDatabase::OraDatabase() = default;
+
+OraDatabase::~OraDatabase() { Close(); }
+
+void OraDatabase::Close() {
+    if (m_conn) PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+bool OraDatabase::IsOpen() const { return m_conn && PQstatus(m_conn) == CONNECTION_OK; }
+
+int OraDatabase::BackendPid() const { return m_conn ? PQbackendPID(m_conn) : 0; }
+
+void OraDatabase::LastServerErrReset() {
+    m_lastErrText.clear();
+    m_lastErrNo = -1;
+}
+
+void OraDatabase::setError(long number, const QString& text) {
+    m_lastErrNo = number;
+    m_lastErrText = QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(text);
+}
+
+bool OraDatabase::Open(const QString& connect, const QString& user, const QString& password) {
+    tuneAllocatorOnce();
+    Close();
+    LastServerErrReset();
+    if (connect.trimmed().isEmpty()) {
+        // No connection settings (a missing connection file): libpq would
+        // fall back on whatever server its environment names; refuse instead.
+        setError(kOraUnresolvedService, QStringLiteral("could not resolve the connect identifier specified"));
+        return false;
+    }
+    const QByteArray dsn = connect.toUtf8(), usr = user.toUtf8(), pwd = password.toUtf8();
+    QVector<const char*> keys, values;
+    // The connection string first, so that a user and password given apart
+    // override what it holds.
+    keys << "dbname";
+    values << dsn.constData();
+    if (!usr.isEmpty()) { keys << "user"; values << usr.constData(); }
+    if (!pwd.isEmpty()) { keys << "password"; values << pwd.constData(); }
+    keys << "client_encoding" << "application_name";
+    values << "UTF8" << "quorin";
+    keys << nullptr;
+    values << nullptr;
+    m_conn = PQconnectdbParams(keys.constData(), values.constData(), 1);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        const QString msg = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
+                                   : QStringLiteral("out of memory");
+        const bool login = msg.contains(QStringLiteral("password authentication failed")) ||
+                           msg.contains(QStringLiteral("no password supplied")) ||
+                           msg.contains(QStringLiteral("authentication failed")) ||
+                           (msg.contains(QStringLiteral("role \"")) && msg.contains(QStringLiteral("does not exist")));
+        setError(login ? kOraBadLogin : kOraCannotConnect,
+                 login ? QStringLiteral("invalid username/password; logon denied (%1)").arg(msg) : msg);
+        Close();
+        return false;
+    }
+    PQsetNoticeProcessor(m_conn, quietNotices, nullptr);
+    // The session as the client expects it: orafce names on the path, literal
+    // backslashes in quoted texts (the quoting relies on it), and lock waits
+    // bounded unless the role, the database or the connection string already
+    // chose a bound.
+    if (!command("set search_path = \"$user\", public, oracle") ||
+        !command("set standard_conforming_strings = on") ||
+        !command("select set_config('lock_timeout', '30s', false) where current_setting('lock_timeout') = '0'")) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool OraDatabase::command(const char* sql) {
+    PGresult* r = PQexec(m_conn, sql);
+    const ExecStatusType st = PQresultStatus(r);
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+    if (!ok) setErrorFromResult(r, QString::fromUtf8(sql), true);
+    PQclear(r);
+    return ok;
+}
+
+void OraDatabase::setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected) {
+    const QString state = sqlState(res);
+    QString primary = diag(res, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary.isEmpty()) primary = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "").trimmed();
+    const QString schema = diag(res, PG_DIAG_SCHEMA_NAME).toUpper();
+    const QString constraint = diag(res, PG_DIAG_CONSTRAINT_NAME).toUpper();
+    const QString qualified = QLatin1Char('(') + (schema.isEmpty() ? QString() : schema + QLatin1Char('.')) + constraint + QLatin1Char(')');
+
+    if (!wasConnected) {
+        setError(kOraNotConnected, QStringLiteral("not connected to the database"));
+        return;
+    }
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || state.startsWith(QStringLiteral("08")) ||
+        state == QStringLiteral("57P01") || state == QStringLiteral("57P02") || state == QStringLiteral("57P03")) {
+        setError(kOraEndOfFileOnChannel, QStringLiteral("end-of-file on communication channel (%1)").arg(primary));
+        return;
+    }
+    if (state == QStringLiteral("23505")) {
+        setError(kOraUniqueViolated, QStringLiteral("unique constraint %1 violated").arg(qualified));
+    } else if (state == QStringLiteral("23503")) {
+        // One SQLSTATE for both directions: the message tells them apart (a
+        // server speaking another language: the statement's verb does).
+        bool child;
+        if (primary.startsWith(QStringLiteral("update or delete"))) child = true;
+        else if (primary.startsWith(QStringLiteral("insert or update"))) child = false;
+        else child = firstWord(sql) == QStringLiteral("delete");
+        if (child)
+            setError(kOraChildRecordFound, QStringLiteral("integrity constraint %1 violated - child record found").arg(qualified));
+        else
+            setError(kOraParentKeyNotFound, QStringLiteral("integrity constraint %1 violated - parent key not found").arg(qualified));
+    } else if (state == QStringLiteral("23514")) {
+        setError(kOraCheckViolated, QStringLiteral("check constraint %1 violated").arg(qualified));
+    } else if (state == QStringLiteral("23502")) {
+        const QString table = diag(res, PG_DIAG_TABLE_NAME).toUpper();
+        const QString column = diag(res, PG_DIAG_COLUMN_NAME).toUpper();
+        setError(kOraCannotInsertNull, QStringLiteral("cannot insert NULL into (%1.%2.%3)").arg(schema, table, column));
+    } else if (state == QStringLiteral("55P03")) {
+        setError(kOraResourceBusy, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired (%1)").arg(primary));
+    } else if (state == QStringLiteral("40P01")) {
+        setError(kOraDeadlock, QStringLiteral("deadlock detected while waiting for resource (%1)").arg(primary));
+    } else if (state == QStringLiteral("22001")) {
+        setError(kOraValueTooLarge, primary);
+    } else if (state == QStringLiteral("22P02")) {
+        setError(kOraInvalidNumber, QStringLiteral("invalid number (%1)").arg(primary));
+    } else if (state == QStringLiteral("42P01")) {
+        setError(kOraUnknownTable, QStringLiteral("table or view does not exist (%1)").arg(primary));
+    } else if (state == QStringLiteral("42703")) {
+        setError(kOraUnknownColumn, QStringLiteral("invalid identifier (%1)").arg(primary));
+    } else if (state == QStringLiteral("28P01") || state == QStringLiteral("28000")) {
+        setError(kOraBadLogin, QStringLiteral("invalid username/password; logon denied (%1)").arg(primary));
+    } else {
+        setError(kOraOtherError, primary);
+    }
+}
+
+QString OraDatabase::TranslateSql(const QString& sql, bool* isCall) const {
+    bool call = false;
+    QString text = translateCall(sql, &call);
+    if (isCall) *isCall = call;
+    if (call && !m_params.isEmpty()) {
+        const QVector<Token> t = scanSql(text);
+        QString out;
+        int copied = 0;
+        for (const Token& k : t) {
+            if (k.kind != TokKind::Bind) continue;
+            const QString name = text.mid(k.start + 1, k.end - k.start - 1);
+            const Param* p = nullptr;
+            for (const Param& q : m_params)
+                if (q.name.compare(name, Qt::CaseInsensitive) == 0) p = &q;
+            if (!p) continue;
+            QString lit;
+            const char* type = p->serverType == kOraTypeNumber ? "numeric" : "varchar";
+            if (p->kind == kOraParamOutput || !p->value.isValid() || p->value.isNull())
+                lit = QStringLiteral("CAST(NULL AS %1)").arg(QLatin1String(type));
+            else
+                lit = QStringLiteral("CAST(%1 AS %2)").arg(quoteLiteral(p->value.toString()), QLatin1String(type));
+            out += QStringView(text).mid(copied, k.start - copied);
+            out += lit;
+            copied = k.end;
+        }
+        if (copied > 0) {
+            out += QStringView(text).mid(copied);
+            text = out;
+        }
+    }
+    return OraEmptyLiteralsToNull(text);
+}
+
+PGresult* OraDatabase::run(const QString& sql, bool* isCall) {
+    LastServerErrReset();
+    m_rowsAffected = 0;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        setErrorFromResult(nullptr, sql, false);
+        return nullptr;
+    }
+    if (sql.contains(QChar(0))) {
+        setError(911, QStringLiteral("invalid character"));
+        return nullptr;
+    }
+    const QByteArray text = TranslateSql(sql, isCall).toUtf8();
+    const bool inTrans = InTransaction();
+    if (inTrans && !command("savepoint quorin_stmt")) return nullptr;
+    // One statement per call (the extended protocol refuses a second one).
+    PGresult* res = PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(res);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        if (inTrans) command("release savepoint quorin_stmt");
+        return res;
+    }
+    setErrorFromResult(res, sql, true);
+    PQclear(res);
+    if (inTrans && m_conn && PQstatus(m_conn) == CONNECTION_OK) {
+        // Undo the failed statement alone; keep the error it caused.
+        const QString text0 = m_lastErrText;
+        const long no0 = m_lastErrNo;
+        command("rollback to savepoint quorin_stmt");
+        command("release savepoint quorin_stmt");
+        m_lastErrText = text0;
+        m_lastErrNo = no0;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, int) {
+    bool isCall = false;
+    PGresult* res = run(sql, &isCall);
+    if (!res) return nullptr;
+    const int nf = PQnfields(res);
+    QVector<OraField> fields(nf);
+    for (int i = 0; i < nf; ++i) {
+        OraField& f = fields[i];
+        f.Name = QString::fromUtf8(PQfname(res, i)).toUpper();
+        f.PgType = PQftype(res, i);
+        f.Type = typeCode(f.PgType);
+        const int mod = PQfmod(res, i);
+        if (f.Type == kOraTypeText) f.Size = mod >= 4 ? mod - 4 : 0;
+        else if (f.PgType == kOidNumeric) f.Size = mod >= 4 ? ((mod - 4) >> 16) & 0xffff : 0;
+    }
+    return std::unique_ptr<OraDynaset>(new OraDynaset(res, std::move(fields)));
+}
+
+bool OraDatabase::ExecuteSQL(const QString& sql) {
+    bool isCall = false;
+    PGresult* res = run(sql, &isCall);
+    if (!res) return false;
+    const char* tuples = PQcmdTuples(res);
+    m_rowsAffected = (tuples && *tuples) ? QByteArray(tuples).toLongLong() : 0;
+    // A call hands its output parameters back as its result row.
+    if (isCall && PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) > 0) {
+        int nextColumn = 0;
+        const int nf = PQnfields(res);
+        for (Param& p : m_params) {
+            if (p.kind == kOraParamInput) continue;
+            if (!sql.contains(QLatin1Char(':') + p.name, Qt::CaseInsensitive)) continue;
+            int col = PQfnumber(res, p.name.toLower().toUtf8().constData());
+            if (col < 0) col = nextColumn;
+            if (col < nf) {
+                p.value = PQgetisnull(res, 0, col) ? QVariant(QString())
+                                                  : QVariant(QString::fromUtf8(PQgetvalue(res, 0, col)));
+            }
+            nextColumn = col + 1;
+        }
+    }
+    PQclear(res);
+    return true;
+}
+
+void OraDatabase::AddParameter(const QString& name, const QVariant& value, int kind, int serverType) {
+    RemoveParameter(name);
+    m_params.append({name, value, kind, serverType});
+}
+
+void OraDatabase::RemoveParameter(const QString& name) {
+    for (int i = static_cast<int>(m_params.size()) - 1; i >= 0; --i)
+        if (m_params[i].name.compare(name, Qt::CaseInsensitive) == 0) m_params.removeAt(i);
+}
+
+QVariant OraDatabase::ParameterValue(const QString& name) const {
+    for (const Param& p : m_params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0) return p.value;
+    return QVariant();
+}
+
+bool OraDatabase::InTransaction() const {
+    if (!m_conn) return false;
+    const PGTransactionStatusType st = PQtransactionStatus(m_conn);
+    return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+bool OraDatabase::BeginTrans() {
+    LastServerErrReset();
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        setErrorFromResult(nullptr, QString(), false);
+        return false;
+    }
+    if (InTransaction()) return true;
+    return command("begin");
+}
+
+bool OraDatabase::CommitTrans() {
+    LastServerErrReset();
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        setErrorFromResult(nullptr, QString(), false);
+        return false;
+    }
+    PGresult* r = PQexec(m_conn, "commit");
+    const ExecStatusType st = PQresultStatus(r);
+    bool ok = st == PGRES_COMMAND_OK;
+    if (!ok) {
+        setErrorFromResult(r, QStringLiteral("commit"), true);
+    } else if (std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0) {
+        // A transaction that had already failed ends in a rollback although
+        // the server answers the COMMIT without an error.
+        ok = false;
+        setError(kOraTransactionRolledBack, QStringLiteral("transaction rolled back"));
+    }
+    PQclear(r);
+    return ok;
+}
+
+bool OraDatabase::Rollback() {
+    LastServerErrReset();
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        setErrorFromResult(nullptr, QString(), false);
+        return false;
+    }
+    return command("rollback");
+}
+
+int OraDatabase::typeCode(unsigned int oid) {
+    switch (oid) {
+    case kOidText: case kOidVarchar: case kOidBpchar: case kOidName: case kOidChar:
+        return kOraTypeText;
+    case kOidInt2: case kOidInt4:
+        return kOraTypeInteger;
+    case kOidInt8:
+        return kOraTypeLong;
+    case kOidNumeric: case kOidFloat4: case kOidFloat8:
+        return kOraTypeDouble;
+    default:
+        break;
+    }
+    if (oid < 10000 && oid != 0) {
+        // Built-in types not listed above (dates, booleans, bytes ...) are not read.
+        return kOraTypeNone;
+    }
+    if (!m_typeCodes.contains(oid)) loadTypeInfo(oid);
+    return m_typeCodes.value(oid, kOraTypeNone);
+}
+
+void OraDatabase::loadTypeInfo(unsigned int oid) {
+    // Types of extensions (orafce's varchar2) and domains: judged by what
+    // they are built on.
+    m_typeCodes.insert(oid, kOraTypeNone);
+    if (!m_conn) return;
+    const QByteArray q = "select typtype, typbasetype, typcategory from pg_catalog.pg_type where oid = " +
+                         QByteArray::number(oid);
+    PGresult* r = PQexec(m_conn, q.constData());
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+        const char typtype = *PQgetvalue(r, 0, 0);
+        const unsigned int base = QByteArray(PQgetvalue(r, 0, 1)).toUInt();
+        const char category = *PQgetvalue(r, 0, 2);
+        if (typtype == 'd' && base != 0) m_typeCodes.insert(oid, typeCode(base));
+        else if (category == 'S') m_typeCodes.insert(oid, kOraTypeText);
+    }
+    PQclear(r);
+}
+
+// ---------------------------------------------------------------------------
+
+OraSession::OraSession() = default;
+OraSession::~OraSession() = default;
+
+std::unique_ptr<OraDatabase> OraSession::OpenDatabase(const QString& connect, const QString& user,
+                                                      const QString& password, QString* errorText,
+                                                      long* errorNo) {
+    auto db = std::make_unique<OraDatabase>();
+    if (!db->Open(connect, user, password)) {
+        if (errorText) *errorText = db->LastServerErrText();
+        if (errorNo) *errorNo = db->LastServerErrNo();
+        return nullptr;
+    }
+    m_db = db.get();
+    return db;
+}
+
+bool OraSession::BeginTrans() { return m_db && m_db->BeginTrans(); }
+bool OraSession::CommitTrans() { return m_db && m_db->CommitTrans(); }
+bool OraSession::Rollback() { return m_db && m_db->Rollback(); }

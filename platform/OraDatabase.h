@@ -1,0 +1,192 @@
+#pragma once
+// The session / database / dynaset object model the client's database
+// routines were written against, kept over libpq on PostgreSQL. It holds the
+// Oracle behaviour the client relies on:
+//   - "Begin name(args); end;" runs as CALL name(args); output parameters
+//     (":NAME" placeholders registered with AddParameter) are filled from the
+//     CALL's result row;
+//   - an empty literal '' that the client sends reaches the server as NULL
+//     (empty text is NULL), except as an operand of ||;
+//   - inside an open transaction every statement runs under a savepoint, so a
+//     failed statement is undone alone and the transaction stays usable;
+//   - a COMMIT the server refuses is a failure;
+//   - error texts in Oracle form "ORA-nnnnn: ..." with the number mapped from
+//     the SQLSTATE and, for constraint errors, "(SCHEMA.NAME)" in upper case;
+//   - field names upper case, Oracle-style type codes, declared sizes;
+//   - lock waits bounded by lock_timeout (30 s unless the role, database or
+//     connection string sets another value), failing like a busy lock.
+// One object per connection; everything runs on the UI thread.
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+// Type codes of result fields (those of the original data-access layer).
+constexpr int kOraTypeNone = 0;  // not read: the cell stays empty
+constexpr int kOraTypeInteger = 3;
+constexpr int kOraTypeLong = 4;
+constexpr int kOraTypeDouble = 7;
+constexpr int kOraTypeText = 10;
+
+// Oracle error numbers the client tells apart.
+constexpr long kOraUniqueViolated = 1;
+constexpr long kOraResourceBusy = 54;
+constexpr long kOraDeadlock = 60;
+constexpr long kOraCannotInsertNull = 1400;
+constexpr long kOraInvalidNumber = 1722;
+constexpr long kOraUnknownColumn = 904;
+constexpr long kOraUnknownTable = 942;
+constexpr long kOraBadLogin = 1017;
+constexpr long kOraCheckViolated = 2290;
+constexpr long kOraParentKeyNotFound = 2291;
+constexpr long kOraChildRecordFound = 2292;
+constexpr long kOraEndOfFileOnChannel = 3113;  // connection lost during the call
+constexpr long kOraNotConnected = 3114;        // connection lost before the call
+constexpr long kOraValueTooLarge = 12899;
+constexpr long kOraCannotConnect = 12541;
+constexpr long kOraUnresolvedService = 12154;  // no connection string
+constexpr long kOraTransactionRolledBack = 2091;
+constexpr long kOraOtherError = 20000;  // every other server error
+
+// Parameter kinds and server types for AddParameter.
+constexpr int kOraParamInput = 1;
+constexpr int kOraParamOutput = 2;
+constexpr int kOraParamInOut = 3;
+constexpr int kOraTypeVarchar2 = 1;
+constexpr int kOraTypeNumber = 2;
+
+struct OraField {
+    QString Name;      // upper case, as Oracle gives unquoted names
+    int Type = kOraTypeNone;
+    int Size = 0;      // declared size (varchar(n), char(n): n; numeric(p,s): p); 0 when undeclared
+    unsigned int PgType = 0;
+};
+
+// A fetched result: every row is in memory; values are read straight from
+// the libpq result (UTF-8 text form).
+class OraDynaset {
+public:
+    ~OraDynaset();
+    OraDynaset(const OraDynaset&) = delete;
+    OraDynaset& operator=(const OraDynaset&) = delete;
+
+    int RecordCount() const { return m_rows; }
+    int FieldCount() const { return static_cast<int>(m_fields.size()); }
+    const OraField& Field(int i) const { return m_fields[i]; }
+    const QVector<OraField>& Fields() const { return m_fields; }
+
+    bool IsNull(int row, int field) const;
+    const char* RawValue(int row, int field) const;  // NUL-terminated UTF-8
+    int RawLength(int row, int field) const;
+    QString Value(int row, int field) const;          // "" for NULL
+
+    void Close();
+
+private:
+    friend class OraDatabase;
+    OraDynaset(PGresult* res, QVector<OraField> fields);
+    PGresult* m_res = nullptr;
+    int m_rows = 0;
+    QVector<OraField> m_fields;
+};
+
+class OraDatabase {
+public:
+    OraDatabase();
+    ~OraDatabase();
+    OraDatabase(const OraDatabase&) = delete;
+    OraDatabase& operator=(const OraDatabase&) = delete;
+
+    // Opens the connection. connect is a libpq connection string or URI; a
+    // non-empty user or password overrides what it holds (an empty password
+    // lets libpq use its password file). Sets the session up (search path,
+    // UTF-8, standard strings, lock timeout). False with the error text set.
+    bool Open(const QString& connect, const QString& user, const QString& password);
+    bool IsOpen() const;
+    void Close();
+    int BackendPid() const;
+    PGconn* Handle() const { return m_conn; }
+
+    // A select: the whole result, or nullptr with the error text set.
+    std::unique_ptr<OraDynaset> CreateDynaset(const QString& sql, int options = 0);
+    // A statement without rows, or a "Begin ...; end;" call. False with the
+    // error text set.
+    bool ExecuteSQL(const QString& sql);
+    qint64 RowsAffected() const { return m_rowsAffected; }
+
+    // Bind parameters of calls: ":NAME" in a call text is replaced by the
+    // parameter (output parameters go in as NULL of their type and are read
+    // back from the call's result row).
+    void AddParameter(const QString& name, const QVariant& value, int kind, int serverType);
+    void RemoveParameter(const QString& name);
+    QVariant ParameterValue(const QString& name) const;
+
+    // Transactions. BeginTrans on an open transaction does nothing. CommitTrans
+    // is false when the server refuses the commit (the transaction is then
+    // gone). Rollback is false only when the connection failed.
+    bool BeginTrans();
+    bool CommitTrans();
+    bool Rollback();
+    bool InTransaction() const;
+
+    QString LastServerErrText() const { return m_lastErrText; }
+    long LastServerErrNo() const { return m_lastErrNo; }
+    void LastServerErrReset();
+
+    // The SQL as it goes to the server (calls turned into CALL, empty
+    // literals into NULL, bind parameters filled in). Exposed for tests.
+    QString TranslateSql(const QString& sql, bool* isCall = nullptr) const;
+
+private:
+    PGresult* run(const QString& sql, bool* isCall);
+    bool command(const char* sql);
+    void setError(long number, const QString& text);
+    void setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected);
+    int typeCode(unsigned int oid);
+    void loadTypeInfo(unsigned int oid);
+
+    struct Param {
+        QString name;
+        QVariant value;
+        int kind = kOraParamInput;
+        int serverType = kOraTypeVarchar2;
+    };
+
+    PGconn* m_conn = nullptr;
+    QString m_lastErrText;
+    long m_lastErrNo = -1;
+    qint64 m_rowsAffected = 0;
+    QVector<Param> m_params;
+    QHash<unsigned int, int> m_typeCodes;
+};
+
+// The session: opens databases and runs transactions on them.
+class OraSession {
+public:
+    OraSession();
+    ~OraSession();
+    // Opens a database; nullptr with errorText (and errorNo) set on failure.
+    std::unique_ptr<OraDatabase> OpenDatabase(const QString& connect, const QString& user,
+                                              const QString& password, QString* errorText,
+                                              long* errorNo);
+    void Attach(OraDatabase* db) { m_db = db; }
+    bool BeginTrans();
+    bool CommitTrans();
+    bool Rollback();
+
+private:
+    OraDatabase* m_db = nullptr;
+};
+
+// Turns '' literals into NULL (skipping string literals, quoted identifiers
+// and comments; an operand of || stays ''). Exposed for tests.
+QString OraEmptyLiteralsToNull(const QString& sql);
+
+// "ORA-nnnnn: ..." number of a text: the five characters after its first
+// "ORA-", read as a number; -1 when there is no "ORA-".
+long OraErrorNumber(const QString& text);

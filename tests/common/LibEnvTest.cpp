@@ -1,0 +1,385 @@
+// The environment: connection file, working directories, system values,
+// system parameters, the server clock and the small window routines.
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+
+#include "basLibCommon.h"
+#include "profile.h"
+#include "testsupport.h"
+
+namespace {
+
+void writeIni(const QString& folder, const QString& name, const QList<std::pair<QString, QString>>& keys) {
+    const QString file = folder + QLatin1Char('/') + name;
+    QFile::remove(file);
+    for (const auto& [k, v] : keys) ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("LIB-DATA"), k, v, file));
+}
+
+}  // namespace
+
+// --- Connection file --------------------------------------------------------------
+
+TEST(ConnectionFile, FullFileGivesSettings) {
+    ResetSharedState();
+    TempProgramFolder home;
+    writeIni(home.path(), QStringLiteral("quorin.ini"),
+             {{QStringLiteral("LIB_SERVER"), QStringLiteral("ignored")},
+              {QStringLiteral("DRIVER"), QStringLiteral("ignored")},
+              {QStringLiteral("DSN"), QStringLiteral("host=/tmp/sock port=5433 dbname=quorin")},
+              {QStringLiteral("SERVER"), QStringLiteral("ignored")},
+              {QStringLiteral("UID"), QStringLiteral("circ")},
+              {QStringLiteral("PWD"), LIB_ScramblePassword(QStringLiteral("s3cret/'x"))},
+              {QStringLiteral("DATABASE"), QStringLiteral("ignored")}});
+    EXPECT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(g_strDbName, QStringLiteral("host=/tmp/sock port=5433 dbname=quorin"));
+    EXPECT_EQ(g_strDbUser, QStringLiteral("circ"));
+    EXPECT_EQ(g_strDbPassword, QStringLiteral("s3cret/'x"));
+}
+
+TEST(ConnectionFile, MissingFileGivesEmptySettings) {
+    ResetSharedState();
+    TempProgramFolder home;
+    g_strDbName = QStringLiteral("stale");
+    EXPECT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(g_strDbName, QString());
+    EXPECT_EQ(g_strDbUser, QString());
+    EXPECT_EQ(g_strDbPassword, QString());
+    EXPECT_EQ(g_strPath[0], home.path() + QLatin1Char('/'));
+}
+
+TEST(ConnectionFile, MissingKeysReadEmptyAndNameCaseIgnored) {
+    ResetSharedState();
+    TempProgramFolder home;
+    writeIni(home.path(), QStringLiteral("QUORIN.INI"), {{QStringLiteral("dsn"), QStringLiteral("dbname=lib")}});
+    EXPECT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(g_strDbName, QStringLiteral("dbname=lib"));
+    EXPECT_EQ(g_strDbUser, QString());
+    EXPECT_EQ(g_strDbPassword, QString());
+}
+
+TEST(ConnectionFile, PasswordNotInScrambledFormReadsEmpty) {
+    ResetSharedState();
+    TempProgramFolder home;
+    writeIni(home.path(), QStringLiteral("quorin.ini"),
+             {{QStringLiteral("UID"), QStringLiteral("circ")}, {QStringLiteral("PWD"), QStringLiteral("plaintext")}});
+    EXPECT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(g_strDbUser, QStringLiteral("circ"));
+    EXPECT_EQ(g_strDbPassword, QString());
+}
+
+TEST(ConnectionFile, WorkingDirectoriesUnderProgramFolder) {
+    ResetSharedState();
+    TempProgramFolder home;
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    const QString root = home.path() + QLatin1Char('/');
+    const char* tails[kPathCount] = {"", "BIN/", "DOC/", "CFG/", "LOG/", "TMP/", "DAT/", "CFG/BM/BaseParam/",
+                                     "CFG/BM/CardParam/", "CFG/BM/Template/", "CFG/BM/Z3950/"};
+    for (int i = 0; i < kPathCount; ++i) EXPECT_EQ(g_strPath[i], root + QLatin1String(tails[i])) << i;
+}
+
+TEST(ConnectionFile, ProgramFolderIsExecutableFolderWithoutHome) {
+    const QByteArray old = qgetenv("QUORIN_HOME");
+    const bool had = qEnvironmentVariableIsSet("QUORIN_HOME");
+    qunsetenv("QUORIN_HOME");
+    EXPECT_EQ(LIB_ProgramFolder(), QCoreApplication::applicationDirPath());
+    if (had) qputenv("QUORIN_HOME", old);
+}
+
+TEST(PasswordScrambling, RoundTripsAndHidesThePassword) {
+    const QString passwords[] = {QStringLiteral("secret"), QStringLiteral("p@ss/w0rd' ;x"), QStringLiteral("中文密码"),
+                                 QStringLiteral("a")};
+    for (const QString& p : passwords) {
+        const QString s = LIB_ScramblePassword(p);
+        EXPECT_FALSE(s.contains(p)) << s.toStdString();
+        EXPECT_TRUE(s.startsWith(QStringLiteral("QZ")));
+        for (QChar c : s) EXPECT_LT(c.unicode(), 128);
+        EXPECT_EQ(LIB_UnscramblePassword(s), p);
+    }
+    EXPECT_EQ(LIB_ScramblePassword(QString()), QString());
+    for (const char* bad : {"", "secret", "QZ", "QZ1", "QZzz", "qz4142"})
+        EXPECT_EQ(LIB_UnscramblePassword(QString::fromLatin1(bad)), QString()) << bad;
+}
+
+TEST(PasswordScrambling, ToolReadsPasswordFromStandardInput) {
+    QProcess tool;
+    tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorin-scramble"), QStringList());
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write("pa ss'word\n");
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished());
+    EXPECT_EQ(tool.exitCode(), 0);
+    const QString out = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+    EXPECT_EQ(LIB_UnscramblePassword(out), QStringLiteral("pa ss'word"));
+}
+
+// --- System values and the server clock --------------------------------------------
+
+class SysValues : public DatabaseSuite {
+protected:
+    void SetUp() override {
+        DatabaseSuite::SetUp();
+        ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
+    }
+};
+
+TEST_F(SysValues, EveryIndex) {
+    TempProgramFolder home;
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    ASSERT_EQ(connectClient(), 0);
+    SetServerClock(QStringLiteral("2026-12-01 10:00:09"));
+    g_strLocation = QStringLiteral("0101");
+    g_strWorkerNo = QStringLiteral("W01");
+    g_strWorkerPwd = QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E");
+    const QString root = home.path() + QLatin1Char('/');
+    struct Case {
+        int index;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {0, QStringLiteral("2026-12-0110:00:09")}, {1, QStringLiteral("2026-12-01")},
+        {2, QStringLiteral("10:00:09")}, {3, QStringLiteral("0101")}, {4, QStringLiteral("W01")},
+        {5, QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E")}, {6, QStringLiteral("")},
+        {7, QStringLiteral("2026")}, {8, true}, {9, QStringLiteral("2026-12-01 10:00:09")},
+        {10, root}, {11, root + QStringLiteral("BIN/")}, {12, root + QStringLiteral("DOC/")},
+        {13, root + QStringLiteral("TMP/")}, {14, root + QStringLiteral("CFG/")}, {15, root + QStringLiteral("LOG/")},
+        {16, root + QStringLiteral("DAT/")}, {17, root + QStringLiteral("CFG/BM/BaseParam/")},
+        {18, root + QStringLiteral("CFG/BM/CardParam/")}, {19, root + QStringLiteral("CFG/BM/Template/")},
+        {20, root + QStringLiteral("CFG/BM/Z3950/")}, {21, QStringLiteral("")}, {-1, QStringLiteral("")},
+        {999, QStringLiteral("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const QVariant v = LIB_GetSysValue(c.index);
+        EXPECT_EQ(v.typeId(), c.value.typeId());
+        EXPECT_EQ(v, c.value);
+    }
+    EXPECT_EQ(g_strServerDate, QStringLiteral("2026-12-0110:00:09"));
+}
+
+TEST_F(SysValues, ServerDateComesFromTheServerClock) {
+    const QString d = LIB_GetServerDate();
+    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\d\\d:\\d\\d:\\d\\d$"));
+    EXPECT_TRUE(form.match(d).hasMatch()) << d.toStdString();
+    EXPECT_EQ(d.size(), 18);
+    const QDateTime server = QDateTime::fromString(d, QStringLiteral("yyyy-MM-ddHH:mm:ss"));
+    const QDateTime other = QDateTime::fromString(sql("select to_char(localtimestamp, 'YYYY-MM-DDHH24:MI:SS')"),
+                                                  QStringLiteral("yyyy-MM-ddHH:mm:ss"));
+    EXPECT_LE(qAbs(server.secsTo(other)), 5);
+    // The clock fixed for the session, then released.
+    SetServerClock(QStringLiteral("2027-01-31 23:59:59"));
+    EXPECT_EQ(LIB_GetServerDate(), QStringLiteral("2027-01-3123:59:59"));
+    EXPECT_EQ(LIB_GetSysValue(7), QStringLiteral("2027"));
+    SetServerClock(QString());
+    EXPECT_TRUE(form.match(LIB_GetServerDate()).hasMatch());
+    // Procedures stamp dates with the same clock.
+    SetServerClock(QStringLiteral("2026-05-04 03:02:01"));
+    SelectResult r;
+    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select to_char(quorin_now(), 'YYYY-MM-DD HH24:MI:SS')"), r), 0);
+    EXPECT_EQ(r.text(0, 2), QStringLiteral("2026-05-04 03:02:01"));
+}
+
+TEST_F(SysValues, ServerDateEmptyWithoutConnectionAndNothingPending) {
+    LIB_DB_Disconnect();
+    EXPECT_EQ(LIB_GetServerDate(), QString());
+    EXPECT_EQ(LIB_GetSysValue(0), QString());
+    EXPECT_EQ(LIB_GetSysValue(9), QString());
+    EXPECT_EQ(LIB_GetSysValue(2), QString());
+    EXPECT_EQ(g_lngErrCode, 0);
+    // The parameter list is clean: a later call on a good connection works.
+    ASSERT_EQ(connectClient(), 0);
+    EXPECT_EQ(LIB_GetServerDate().size(), 18);
+}
+
+TEST_F(SysValues, ServerDateInsideTransaction) {
+    SetServerClock(QStringLiteral("2026-12-01 10:00:00"));
+    LIB_DB_BeginTrans();
+    EXPECT_EQ(LIB_GetServerDate(), QStringLiteral("2026-12-0110:00:00"));
+    EXPECT_EQ(LIB_DB_CommitTrans(), 0);
+}
+
+// --- System parameters -------------------------------------------------------------
+
+class SysParams : public SysValues {
+protected:
+    // Stores the parameter (nullptr: removes it) and reloads the table the
+    // way the start-up loads it.
+    void store(const char* code, const char* value) {
+        // Through the client's own session: one connection for all cases.
+        const QString quotedCode = LIB_SqlQuote(QString::fromLatin1(code));
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("delete from sys_comm_para where sys_para_code = ") + quotedCode), 0);
+        if (value) {
+            ASSERT_EQ(LIB_DB_Execute(QStringLiteral("insert into sys_comm_para (sys_para_code, sys_para_value) "
+                                                    "values (%1, %2)")
+                                         .arg(quotedCode, LIB_SqlQuote(QString::fromUtf8(value)))),
+                      0);
+        }
+        ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select sys_para_code, sys_para_value from sys_comm_para "
+                                                   "order by sys_para_code"),
+                                    g_varSysPara),
+                  0);
+    }
+};
+
+TEST_F(SysParams, ConversionsByNumber) {
+    struct Case {
+        int number;
+        const char* code;
+        const char* stored;  // nullptr: missing
+        QVariant expected;   // invalid: an empty value
+    };
+    const QString blank = QStringLiteral(" ");
+    const Case cases[] = {
+        // Flags: exactly "1"; trailing blanks go with the select, a leading one stays.
+        {3, "3", "1", true}, {4, "4", "1", true}, {7, "7", "1", true}, {11, "11", "1", true},
+        {39, "39", "1", true}, {40, "40", "1", true},
+        {4, "4", " 1", false}, {39, "39", " 1", false}, {40, "40", " 1", false},
+        {4, "4", "1  ", true}, {4, "4", "0", false}, {4, "4", "", false}, {4, "4", nullptr, false},
+        {4, "4", "yes", false},
+        // 29: trimmed, then a flag.
+        {29, "29", " 1 ", true}, {29, "29", "0", false}, {29, "29", nullptr, false},
+        // Numbers: the leading number as a double.
+        {5, "5", "abc", 0.0}, {6, "6", "12.5abc", 12.5}, {8, "8", "-3", -3.0}, {9, "9", "2", 2.0},
+        {10, "10", "", 0.0}, {12, "12", nullptr, 0.0}, {6, "6", " 100", 100.0},
+        // 14 and its second part 142.
+        {14, "14", "a,b,c", QStringLiteral("a")}, {142, "14", "a,b,c", QStringLiteral("b")},
+        {142, "14", "a,b", QStringLiteral("b")}, {14, "14", "abc", QStringLiteral("abc")},
+        {142, "14", "abc", QStringLiteral("")}, {14, "14", nullptr, QStringLiteral("")},
+        // 20: empty is one blank; underscores become blanks.
+        {20, "20", "", blank}, {20, "20", nullptr, blank}, {20, "20", "a_b_c", QStringLiteral("a b c")},
+        // 22 trimmed; 28 trimmed, -1 when empty.
+        {22, "22", "  NEXT  ", QStringLiteral("NEXT")}, {28, "28", "   ", -1}, {28, "28", nullptr, -1},
+        {28, "28", " 5 ", QStringLiteral("5")},
+        // Every other number: the stored text, an empty value when missing.
+        {1, "1", "城南图书馆", QStringLiteral("城南图书馆")}, {2, "2", "http://x", QStringLiteral("http://x")},
+        {16, "16", "agreement ", QStringLiteral("agreement")}, {23, "23", "-1", QStringLiteral("-1")},
+        {34, "34", "3;1;5", QStringLiteral("3;1;5")}, {44, "44", "0", QStringLiteral("0")},
+        {46, "46", "1", QStringLiteral("1")}, {47, "47", "1", QStringLiteral("1")},
+        {50, "50", "0", QStringLiteral("0")}, {56, "56", "0", QStringLiteral("0")},
+        {70, "70", "30", QStringLiteral("30")}, {71, "71", "5", QStringLiteral("5")},
+        {72, "72", "0.5", QStringLiteral("0.5")}, {73, "73", "11118", QStringLiteral("11118")},
+        {74, "74", "1", QStringLiteral("1")}, {99, "99", "8.2.10", QStringLiteral("8.2.10")},
+        {77, "77", nullptr, QVariant()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.number << " stored " << (c.stored ? c.stored : "<missing>"));
+        store(c.code, c.stored);
+        const QVariant v = LIB_GetSysPara(c.number);
+        EXPECT_EQ(v.isValid(), c.expected.isValid());
+        if (c.expected.isValid()) {
+            EXPECT_EQ(v.typeId(), c.expected.typeId());
+            EXPECT_EQ(v, c.expected);
+        }
+    }
+}
+
+TEST_F(SysParams, CodesReadByLeadingNumberFirstInTextOrderWins) {
+    store("8", "-3");
+    store("08", "5");
+    EXPECT_EQ(LIB_GetSysPara(8), QVariant(5.0));
+    store("08", nullptr);
+    EXPECT_EQ(LIB_GetSysPara(8), QVariant(-3.0));
+}
+
+TEST_F(SysParams, EmptyTableGivesEmptyConversions) {
+    g_varSysPara = SelectResult();
+    EXPECT_EQ(LIB_GetSysPara(4), QVariant(false));
+    EXPECT_EQ(LIB_GetSysPara(6), QVariant(0.0));
+    EXPECT_EQ(LIB_GetSysPara(20), QVariant(QStringLiteral(" ")));
+    EXPECT_EQ(LIB_GetSysPara(28), QVariant(-1));
+    EXPECT_FALSE(LIB_GetSysPara(1).isValid());
+}
+
+class SysParaDefaults : public SysValues {};
+
+TEST_F(SysParaDefaults, ServerVersionMatchesThisClient) {
+    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select sys_para_code, sys_para_value from sys_comm_para "
+                                               "order by sys_para_code"),
+                                g_varSysPara),
+              0);
+    const QString version = QStringLiteral("%1.%2.%3")
+                                .arg(QUORIN_VERSION_MAJOR)
+                                .arg(QUORIN_VERSION_MINOR)
+                                .arg(QString::number(QUORIN_VERSION_REVISION).left(2));
+    EXPECT_EQ(LIB_GetSysPara(99), QVariant(version));
+    EXPECT_FALSE(LIB_GetSysPara(1).toString().isEmpty());
+    EXPECT_EQ(LIB_GetSysPara(73), QVariant(QStringLiteral("00000")));
+    EXPECT_EQ(LIB_GetSysPara(70).toString(), QStringLiteral("0"));
+}
+
+// --- Windows -----------------------------------------------------------------------
+
+TEST(CenterForm, PositionsByScreenSize) {
+    const QRect s = QGuiApplication::primaryScreen()->geometry();
+    struct Case {
+        int w, h, topFlag, left, top;
+    };
+    const int sw = s.width(), sh = s.height();
+    const Case cases[] = {
+        {sw / 2, sh / 2, 0, (sw - sw / 2) / 2, (sh - sh / 2) / 2 - 18},
+        {sw / 2, sh / 2, 1, (sw - sw / 2) / 2, 0},
+        // Exactly 270 twips (18 pixels) of free space above: placed there.
+        {200, sh - 36, 0, (sw - 200) / 2, 18},
+        {200, sh - 38, 0, (sw - 200) / 2, 19 - 18},
+        // Taller and wider than the screen: negative, not clamped.
+        {sw + 101, sh + 400, 0, -50, -200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " top " << c.topFlag);
+        QWidget w;
+        w.resize(c.w, c.h);
+        LIB_CenterForm(&w, c.topFlag);
+        EXPECT_EQ(w.pos(), QPoint(s.x() + c.left, s.y() + c.top));
+        EXPECT_EQ(w.size(), QSize(c.w, c.h));
+    }
+    LIB_CenterForm(nullptr, 0);
+}
+
+namespace {
+class RefusingWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+}  // namespace
+
+TEST(UnloadForm, ClosesDeletesAndClearsReference) {
+    QWidget* w = new QWidget;
+    w->show();
+    QPointer<QWidget> guard(w);
+    LIB_UnloadForm(w);
+    EXPECT_EQ(w, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    // Nothing to unload is no failure.
+    LIB_UnloadForm(w);
+    QPointer<QWidget> gone;
+    LIB_UnloadForm(gone);
+
+    // A window that refuses to close stays; the reference is cleared.
+    RefusingWindow* r = new RefusingWindow;
+    QPointer<QWidget> rguard(r);
+    LIB_UnloadForm(r);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_FALSE(rguard.isNull());
+    delete rguard.data();
+}
+
+TEST(UnloadForm, WaitWindowUnloaded) {
+    g_frmWaitMsg = new QWidget;
+    QPointer<QWidget> guard(g_frmWaitMsg);
+    LIB_UnloadWaitMsg();
+    EXPECT_TRUE(g_frmWaitMsg.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    LIB_UnloadWaitMsg();
+}
+
+TEST(EndProgram, EndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LIB_EndProgram(), ::testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,311 @@
+// The Oracle-style object model over libpq: SQL rewriting, error texts and
+// numbers from real server errors, savepoints, commits, field descriptions.
+#include <libpq-fe.h>
+
+#include "OraDatabase.h"
+#include "testsupport.h"
+
+#include <memory>
+
+namespace {
+
+// A second desk: a connection of its own that can hold locks.
+class OtherSession {
+public:
+    explicit OtherSession(const QString& connInfo) : m_conn(PQconnectdb(connInfo.toUtf8().constData())) {
+        EXPECT_EQ(PQstatus(m_conn), CONNECTION_OK) << PQerrorMessage(m_conn);
+    }
+    ~OtherSession() { PQfinish(m_conn); }
+    void exec(const char* sql) {
+        PGresult* r = PQexec(m_conn, sql);
+        const ExecStatusType st = PQresultStatus(r);
+        EXPECT_TRUE(st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) << sql << ": " << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+
+private:
+    PGconn* m_conn;
+};
+
+}  // namespace
+
+// --- Rewriting, no server needed ---------------------------------------------
+
+struct RewriteCase {
+    const char* in;
+    const char* out;
+};
+
+class EmptyLiteralRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(EmptyLiteralRewrite, EmptyTextBecomesNullExceptInConcatenation) {
+    EXPECT_EQ(OraEmptyLiteralsToNull(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmptyLiteralRewrite,
+    ::testing::Values(
+        RewriteCase{"select 1 from t where a = ''", "select 1 from t where a = NULL"},
+        RewriteCase{"insert into t values ('', 'x', '')", "insert into t values (NULL, 'x', NULL)"},
+        RewriteCase{"update t set a='' where b=''", "update t set a=NULL where b=NULL"},
+        // A doubled quote inside a literal is no empty literal.
+        RewriteCase{"select 'it''s' from dual", "select 'it''s' from dual"},
+        RewriteCase{"select '''' from dual", "select '''' from dual"},
+        RewriteCase{"select 'a''' || '' from dual", "select 'a''' || '' from dual"},
+        // Operands of || stay empty texts (Oracle's concatenation ignores NULL).
+        RewriteCase{"select 'a' || '' || 'b' from dual", "select 'a' || '' || 'b' from dual"},
+        RewriteCase{"select ''||x from t", "select ''||x from t"},
+        RewriteCase{"select x||'' from t", "select x||'' from t"},
+        // Comments, quoted identifiers, prefixed and dollar-quoted literals untouched.
+        RewriteCase{"select 1 -- a = ''\n from t", "select 1 -- a = ''\n from t"},
+        RewriteCase{"select /* '' */ 1", "select /* '' */ 1"},
+        RewriteCase{"select \"''\" from t", "select \"''\" from t"},
+        RewriteCase{"select E'' , $$''$$", "select E'' , $$''$$"},
+        RewriteCase{"select nvl(a, '')::text from t", "select nvl(a, NULL)::text from t"},
+        RewriteCase{"CALL p('', 1, '')", "CALL p(NULL, 1, NULL)"},
+        RewriteCase{"select 'x' from t", "select 'x' from t"}));
+
+struct CallCase {
+    const char* in;
+    const char* out;
+    bool isCall;
+};
+
+class CallTranslation : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(CallTranslation, BeginEndBlockRunsAsCall) {
+    OraDatabase db;
+    bool isCall = false;
+    EXPECT_EQ(db.TranslateSql(QString::fromUtf8(GetParam().in), &isCall), QString::fromUtf8(GetParam().out));
+    EXPECT_EQ(isCall, GetParam().isCall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CallTranslation,
+    ::testing::Values(
+        CallCase{"Begin xt_log_detl('1','A'); end;", "CALL xt_log_detl('1','A')", true},
+        CallCase{"begin P(1, 'a;b'); END", "CALL P(1, 'a;b')", true},
+        CallCase{"  BEGIN\n  p(''); end;  ", "CALL p(NULL)", true},
+        CallCase{"Begin p; end;", "CALL p()", true},
+        CallCase{"begin p(1); q(2); end;", "begin p(1); q(2); end;", false},
+        CallCase{"select 1 from dual", "select 1 from dual", false}));
+
+TEST(OraCallParameters, OutputParameterGoesInAsTypedNull) {
+    OraDatabase db;
+    db.AddParameter(QStringLiteral("SVRDATE"), QString(), kOraParamOutput, kOraTypeVarchar2);
+    EXPECT_EQ(db.TranslateSql(QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;")),
+              QStringLiteral("CALL SYS_GetServerDate(CAST(NULL AS varchar))"));
+    // A cast is not a placeholder.
+    EXPECT_EQ(db.TranslateSql(QStringLiteral("Begin p(1::int, :svrdate); end;")),
+              QStringLiteral("CALL p(1::int, CAST(NULL AS varchar))"));
+    db.AddParameter(QStringLiteral("IN1"), QStringLiteral("O'B"), kOraParamInput, kOraTypeVarchar2);
+    EXPECT_EQ(db.TranslateSql(QStringLiteral("Begin p(:IN1); end;")), QStringLiteral("CALL p(CAST('O''B' AS varchar))"));
+}
+
+TEST(OraErrorNumberText, FiveCharactersAfterFirstOra) {
+    EXPECT_EQ(OraErrorNumber(QStringLiteral("ORA-00001: unique constraint (A.B) violated")), 1);
+    EXPECT_EQ(OraErrorNumber(QStringLiteral("x ORA-02292: integrity ORA-00001")), 2292);
+    EXPECT_EQ(OraErrorNumber(QStringLiteral("ORA-00054: resource busy")), 54);
+    EXPECT_EQ(OraErrorNumber(QStringLiteral("no oracle number here")), -1);
+    EXPECT_EQ(OraErrorNumber(QString()), -1);
+}
+
+// --- Against the server ----------------------------------------------------
+
+class OraServer : public DatabaseSuite {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseSuite::SetUpTestSuite();
+        ExecSql(dbConnInfo(),
+                "create table ora_parent (id varchar(10) constraint pk_ora_parent primary key, "
+                "  name varchar(5) not null, qty numeric constraint ck_ora_qty check (qty >= 0));"
+                "create table ora_child (id varchar(10) constraint fk_ora_child_ref_parent references ora_parent(id));"
+                "create table ora_deferred (id varchar(10) constraint fk_ora_deferred_ref_parent "
+                "  references ora_parent(id) deferrable initially deferred);"
+                "create table ora_rows (n int);"
+                "insert into ora_parent values ('P1', 'a', 1), ('P2', 'b', 2);"
+                "insert into ora_child values ('P1');");
+    }
+    void SetUp() override {
+        DatabaseSuite::SetUp();
+        ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString())) << db.LastServerErrText().toStdString();
+        sql("delete from ora_rows");
+    }
+    OraDatabase db;
+};
+
+struct ServerErrorCase {
+    const char* name;
+    const char* sql;
+    long number;
+    const char* textPart;  // must occur in the Oracle-form text
+};
+
+class OraServerErrors : public OraServer, public ::testing::WithParamInterface<ServerErrorCase> {};
+
+TEST_P(OraServerErrors, MappedToOracleNumberAndText) {
+    const ServerErrorCase& c = GetParam();
+    EXPECT_FALSE(db.ExecuteSQL(QString::fromUtf8(c.sql)));
+    EXPECT_EQ(db.LastServerErrNo(), c.number) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(OraErrorNumber(db.LastServerErrText()), c.number);
+    EXPECT_TRUE(db.LastServerErrText().startsWith(QStringLiteral("ORA-%1: ").arg(c.number, 5, 10, QLatin1Char('0'))))
+        << db.LastServerErrText().toStdString();
+    EXPECT_TRUE(db.LastServerErrText().contains(QString::fromUtf8(c.textPart))) << db.LastServerErrText().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OraServerErrors,
+    ::testing::Values(
+        ServerErrorCase{"Unique", "insert into ora_parent values ('P1', 'x', 0)", 1,
+                        "unique constraint (PUBLIC.PK_ORA_PARENT) violated"},
+        ServerErrorCase{"ParentMissing", "insert into ora_child values ('NOPE')", 2291,
+                        "integrity constraint (PUBLIC.FK_ORA_CHILD_REF_PARENT) violated - parent key not found"},
+        ServerErrorCase{"ChildRows", "delete from ora_parent where id = 'P1'", 2292,
+                        "integrity constraint (PUBLIC.FK_ORA_CHILD_REF_PARENT) violated - child record found"},
+        ServerErrorCase{"NotNull", "insert into ora_parent (id) values ('P9')", 1400,
+                        "cannot insert NULL into (PUBLIC.ORA_PARENT.NAME)"},
+        // An empty text is NULL: it breaks a NOT NULL column as in Oracle.
+        ServerErrorCase{"EmptyTextIsNull", "insert into ora_parent values ('P8', '', 0)", 1400, "NAME"},
+        ServerErrorCase{"Check", "update ora_parent set qty = -1 where id = 'P2'", 2290,
+                        "check constraint (PUBLIC.CK_ORA_QTY) violated"},
+        ServerErrorCase{"TooLong", "update ora_parent set name = 'abcdefgh' where id = 'P2'", 12899, "too long"},
+        ServerErrorCase{"InvalidNumber", "update ora_parent set qty = 'x1' where id = 'P2'", 1722, "invalid number"},
+        ServerErrorCase{"UnknownTable", "delete from no_such_table", 942, "table or view does not exist"},
+        ServerErrorCase{"UnknownColumn", "update ora_parent set no_such_col = 1", 904, "invalid identifier"},
+        ServerErrorCase{"TwoStatements", "delete from ora_rows; delete from ora_rows", 20000, "multiple commands"},
+        ServerErrorCase{"Syntax", "delete ora_rows where", 20000, "syntax error"}),
+    [](const ::testing::TestParamInfo<ServerErrorCase>& i) { return std::string(i.param.name); });
+
+TEST_F(OraServer, SessionSetUpAsTheClientExpects) {
+    auto d = db.CreateDynaset(QStringLiteral(
+        "select current_setting('search_path'), current_setting('client_encoding'), "
+        "current_setting('standard_conforming_strings'), current_setting('lock_timeout')"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Value(0, 0), QStringLiteral("\"$user\", public, oracle"));
+    EXPECT_EQ(d->Value(0, 1), QStringLiteral("UTF8"));
+    EXPECT_EQ(d->Value(0, 2), QStringLiteral("on"));
+    EXPECT_EQ(d->Value(0, 3), QStringLiteral("30s"));
+}
+
+TEST_F(OraServer, LockTimeoutChosenByConnectionStringIsKept) {
+    OraDatabase other;
+    ASSERT_TRUE(other.Open(dbConnInfo() + QStringLiteral(" options='-c lock_timeout=5s'"), QString(), QString()));
+    auto d = other.CreateDynaset(QStringLiteral("select current_setting('lock_timeout')"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Value(0, 0), QStringLiteral("5s"));
+}
+
+TEST_F(OraServer, FieldsUpperCasedWithTypeCodesAndDeclaredSizes) {
+    auto d = db.CreateDynaset(QStringLiteral(
+        "select id, name as Short_Name, qty, 1::int2 as i2, 2::int4 as i4, 3::int8 as i8, 1.5::float8 as f8, "
+        "1.5::float4 as f4, 'x'::text as t, 'y'::char(3) as c3, current_date as d, true as b, "
+        "'v'::varchar2(30) as v2, 2.5::numeric(8,2) as n82 from ora_parent order by id"));
+    ASSERT_TRUE(d) << db.LastServerErrText().toStdString();
+    struct Expect { const char* name; int type; int size; };
+    const Expect e[] = {{"ID", 10, 10}, {"SHORT_NAME", 10, 5}, {"QTY", 7, 0}, {"I2", 3, 0}, {"I4", 3, 0},
+                        {"I8", 4, 0}, {"F8", 7, 0}, {"F4", 7, 0}, {"T", 10, 0}, {"C3", 10, 3},
+                        {"D", 0, 0}, {"B", 0, 0}, {"V2", 10, 30}, {"N82", 7, 8}};
+    ASSERT_EQ(d->FieldCount(), static_cast<int>(std::size(e)));
+    for (int i = 0; i < d->FieldCount(); ++i) {
+        SCOPED_TRACE(e[i].name);
+        EXPECT_EQ(d->Field(i).Name, QString::fromLatin1(e[i].name));
+        EXPECT_EQ(d->Field(i).Type, e[i].type);
+        EXPECT_EQ(d->Field(i).Size, e[i].size);
+    }
+    EXPECT_EQ(d->RecordCount(), 2);
+    EXPECT_EQ(d->Value(1, 0), QStringLiteral("P2"));
+}
+
+TEST_F(OraServer, EmptyTextReachesTheServerAsNull) {
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows (n) select count(*) from dual where '' is null")));
+    auto d = db.CreateDynaset(QStringLiteral("select n, 'a' || '' || 'b' from ora_rows"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Value(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(d->Value(0, 1), QStringLiteral("ab"));
+}
+
+TEST_F(OraServer, FailedStatementInsideTransactionUndoesOnlyItself) {
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1)")));
+    EXPECT_FALSE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values ('not a number')")));
+    EXPECT_EQ(db.LastServerErrNo(), kOraInvalidNumber);
+    EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select * from no_such_table")));
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (2)")));
+    EXPECT_TRUE(db.InTransaction());
+    ASSERT_TRUE(db.CommitTrans()) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(rows("select n from ora_rows order by n"), QStringList({"1", "2"}));
+}
+
+TEST_F(OraServer, RollbackUndoesTheTransaction) {
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1)")));
+    EXPECT_TRUE(db.Rollback());
+    EXPECT_EQ(sql("select count(*) from ora_rows"), "0");
+}
+
+TEST_F(OraServer, CommitRefusedByDeferredConstraintIsReported) {
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (7)")));
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_deferred values ('NOPE')")));
+    EXPECT_FALSE(db.CommitTrans());
+    EXPECT_EQ(db.LastServerErrNo(), kOraParentKeyNotFound) << db.LastServerErrText().toStdString();
+    EXPECT_TRUE(db.LastServerErrText().contains(QStringLiteral("FK_ORA_DEFERRED_REF_PARENT")));
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(sql("select count(*) from ora_rows"), "0");
+}
+
+TEST_F(OraServer, RowLockedByAnotherSessionFailsWithBusyNumber) {
+    OtherSession other(dbConnInfo());
+    other.exec("begin");
+    other.exec("select * from ora_parent where id = 'P2' for update");
+    // NOWAIT: at once.
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select * from ora_parent where id = 'P2' for update nowait")));
+    EXPECT_EQ(db.LastServerErrNo(), kOraResourceBusy);
+    // Waiting: bounded by the lock timeout, then the same number.
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("set lock_timeout = '200ms'")));
+    EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select * from ora_parent where id = 'P2' for update")));
+    EXPECT_EQ(db.LastServerErrNo(), kOraResourceBusy);
+    // The transaction is still usable after both failures.
+    EXPECT_TRUE(db.CreateDynaset(QStringLiteral("select * from ora_parent where id = 'P1' for update nowait")));
+    EXPECT_TRUE(db.CommitTrans());
+    other.exec("rollback");
+}
+
+TEST_F(OraServer, LostConnectionThenNotConnected) {
+    sql(QStringLiteral("select pg_terminate_backend(%1)").arg(db.BackendPid()));
+    EXPECT_FALSE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1)")));
+    EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+    EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select 1")));
+    EXPECT_EQ(db.LastServerErrNo(), kOraNotConnected);
+    EXPECT_FALSE(db.CommitTrans());
+    EXPECT_EQ(db.LastServerErrNo(), kOraNotConnected);
+}
+
+TEST_F(OraServer, BadLoginAndUnreachableServer) {
+    OraDatabase other;
+    EXPECT_FALSE(other.Open(dbConnInfo(), QStringLiteral("no_such_role"), QString()));
+    EXPECT_EQ(other.LastServerErrNo(), kOraBadLogin) << other.LastServerErrText().toStdString();
+    EXPECT_FALSE(other.Open(QStringLiteral("host=/nonexistent/socket port=1 dbname=x connect_timeout=2"), QString(), QString()));
+    EXPECT_EQ(other.LastServerErrNo(), kOraCannotConnect);
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_FALSE(other.ExecuteSQL(QStringLiteral("select 1")));
+    EXPECT_EQ(other.LastServerErrNo(), kOraNotConnected);
+}
+
+TEST_F(OraServer, CallHandsOutputParametersBack) {
+    sql("create or replace procedure ora_out(inout a varchar, b int) language plpgsql as $$ "
+        "begin a := 'got ' || b; end $$");
+    db.AddParameter(QStringLiteral("A"), QString(), kOraParamOutput, kOraTypeVarchar2);
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("Begin ora_out(:A, 5); end;"))) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(db.ParameterValue(QStringLiteral("a")).toString(), QStringLiteral("got 5"));
+    db.RemoveParameter(QStringLiteral("A"));
+    EXPECT_FALSE(db.ParameterValue(QStringLiteral("A")).isValid());
+}
+
+TEST_F(OraServer, NulCharacterInStatementIsRefused) {
+    QString text = QStringLiteral("insert into ora_rows values (1) -- ");
+    text += QChar(0);
+    EXPECT_FALSE(db.ExecuteSQL(text));
+    EXPECT_EQ(sql("select count(*) from ora_rows"), "0");
+}
