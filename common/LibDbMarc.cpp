@@ -87,9 +87,8 @@ QString LIB_WideMarcQuery(const QString& sql) {
     const QString tail = s;
     columns = LIB_Replace(columns, QStringLiteral("DISTINCT"), QStringLiteral(" "), start);
     for (;;) {
-        const QString raw = LIB_SplitToken(columns, QStringLiteral(","));
-        if (raw.isEmpty()) break;
-        QString piece = trimBlanks(raw.toUpper());
+        QString piece = trimBlanks(LIB_SplitToken(columns, QStringLiteral(",")).toUpper());
+        if (piece.isEmpty()) break;
         if (isSummaryColumn(piece)) piece = QStringLiteral(" dump(") + piece + QStringLiteral(",16) ");
         query += piece + QStringLiteral(",");
     }
