@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -47,7 +48,11 @@ int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
         case MsgKind::Warning: icon = QMessageBox::Warning; break;
         case MsgKind::Question: icon = QMessageBox::Question; break;
     }
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    // Message texts break lines with a lone carriage return, which a Qt label
+    // does not treat as a line break.
+    QString shown = text;
+    shown.replace(QRegularExpression(QStringLiteral("\r(?!\n)")), QStringLiteral("\n"));
+    QMessageBox box(icon, title, shown, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;

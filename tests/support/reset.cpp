@@ -45,6 +45,10 @@ void ResetSharedState() {
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
 
+    // Messages and error reporting.
+    g_varMsgTable = SelectResult();
+    LIB_ClearRunError();
+
     // Bibliographic records: current record, cursors, loaded parameters,
     // display lines and the brief-record table.
     g_udtCurMarc = MarcRecord();

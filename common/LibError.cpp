@@ -1,0 +1,196 @@
+#include "LibError.h"
+
+#include <QGuiApplication>
+
+#include "LibDb.h"
+#include "LibMsg.h"
+
+long g_lngRunErrNo = 0;
+QString g_strRunErrDesc;
+
+void LIB_SetRunError(long number, const QString& description) {
+    g_lngRunErrNo = number;
+    g_strRunErrDesc = description;
+}
+
+void LIB_ClearRunError() {
+    g_lngRunErrNo = 0;
+    g_strRunErrDesc.clear();
+}
+
+namespace {
+
+// Unique keys: the server names the violated constraint in its description.
+// Where one name holds another (PK_ORDER in PK_ORDER_CHECK, PK_READER in
+// PK_READER_CERT) the longer one comes first; PK_ASORD_CATA is searched with
+// the closing parenthesis that follows the name, so that PK_ASORD_CATA_DETL
+// never matches it.
+struct NameText {
+    const char* name;
+    const char* text;
+};
+constexpr NameText kUniqueNames[] = {
+    {"INDI_BARCODE_IDX", "E条码号重复!"},
+    {"PK_INDI_ACCT", "E财产号重复!"},
+    {"PK_CALL_NO_LST", "E索书号重复!"},
+    {"PK_WORKSPACE", "E工作区名称重复!"},
+    {"PK_MAX_CLASS_SERIAL", "E该分类种次最大已存在!"},
+    {"PK_ORDER_CHECK", "E验收记录重复，该订购号已验收!"},
+    {"PK_ORDER", "E订购号重复!"},
+    {"PK_ASORD_CATA_DETL", "E征订号重复!"},
+    {"PK_ASORD_CATA)", "E征订目录号重复!"},
+    {"PK_INPUT_BATCH", "E批次号重复!"},
+    {"PK_CHECK_ACCT", "E验收批次号重复!"},
+    {"PK_RECYCLE_SEC", "E财产号废号重复!"},
+    {"PK_INVO", "E发票号码及发票代码重复!"},
+    {"PK_READER_CERT", "E读者条码号重复!"},
+    {"PK_READER", "E读者证件号重复!"},
+    {"PK_LOCATION_FUND_DETL", "E订户经费重复!"},
+};
+
+// Child rows still refer to the row: foreign keys are named
+// <child>_REF_<PARENT>, so the parent's word after the first "_RE" tells what
+// is still referenced.
+constexpr NameText kChildWords[] = {
+    {"ITEM", "E该财产已经被相关记录引用!"},
+    {"CALL", "E该索书号已经被相关记录引用!"},
+    {"MARC", "E该MARC已经被相关记录引用!"},
+    {"READER", "E该读者已经被相关记录引用!"},
+};
+
+bool IsLostConnection(long oraErrNo) {
+    return oraErrNo == 28 || oraErrNo == 1041 || oraErrNo == 3113 || oraErrNo == 3114;
+}
+
+void RestoreDefaultPointer() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+// Offers to connect again after the server connection broke. The failed
+// statement is not run again: the caller goes on as after any failure.
+void ReconnectDialogue() {
+    if (LIB_ShowMsg(QStringLiteral("S网络非正常中断，重新连接数据库？")) != 1) return;
+    for (;;) {
+        g_intRet = LIB_DB_Connect();
+        if (g_intRet >= 0) {
+            LIB_ShowMsg(QStringLiteral("I数据库连接成功！"));
+            return;
+        }
+        if (LIB_ShowMsg(QStringLiteral("S数据库连接失败，重新连接数据库？")) != 1) return;
+    }
+}
+
+}  // namespace
+
+QString LIB_DBErrorMessage(long oraErrNo, const QString& description) {
+    const QString desc = description.toUpper();
+    switch (oraErrNo) {
+        case 1:
+            for (const NameText& e : kUniqueNames)
+                if (desc.contains(QLatin1String(e.name))) return QString::fromUtf8(e.text);
+            return QStringLiteral("ECM010");
+        case 2292: {
+            const qsizetype re = desc.indexOf(QLatin1String("_RE"));
+            for (const NameText& e : kChildWords) {
+                const qsizetype at = desc.indexOf(QLatin1String(e.name));
+                if (at >= 0 && (re < 0 || at > re)) return QString::fromUtf8(e.text);
+            }
+            return QStringLiteral("ECM011");
+        }
+        case 54:
+            return QStringLiteral("E该记录已经被锁定!");
+        default:
+            if (IsLostConnection(oraErrNo)) return QString();
+            return QStringLiteral("ECM012");
+    }
+}
+
+int LIB_ShowDBError() {
+    RestoreDefaultPointer();
+    if (g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty() && g_lngErrCode == 0) return 0;
+
+    // What failed is taken before any box opens: while a box is open the
+    // main window's timers run, and a reconnect puts its own probe query and,
+    // when it fails, its own description into the shared state. The log is
+    // to name the statement that failed and why.
+    const long code = g_lngErrCode;
+    const long oraErrNo = g_lngErrNo;
+    const QString desc = g_strErrDesc;
+    const QString sql = g_strSql;
+    const long runErrNo = g_lngRunErrNo;
+    const QString runErrDesc = g_strRunErrDesc;
+
+    // Logging is always on in this program (system value 8 is fixed to true).
+    int result = 0;
+    switch (code) {
+        case 1001:
+            LIB_ShowMsg(QStringLiteral("与数据库连接失败，启动失败！"));
+            LIB_WriteLogFile(QStringLiteral("连接数据库:"), desc, 0);
+            break;
+        case 1002:
+            LIB_ShowMsg(QStringLiteral("关闭数据库出错！系统非正常退出！"));
+            LIB_WriteLogFile(QStringLiteral("关闭数据库:"), desc, 0);
+            break;
+        case 1003:
+        case 1005:
+            if (IsLostConnection(oraErrNo)) ReconnectDialogue();
+            else LIB_ShowMsg(LIB_DBErrorMessage(oraErrNo, desc));
+            LIB_WriteLogFile(QStringLiteral("数据库错误:"), desc, 0);
+            LIB_WriteLogFile(QStringLiteral("SQL语法:"), sql, 0);
+            break;
+        case 0:
+            // A message code or a description without a failure code: a
+            // routine's own handler recorded a run-time error.
+            if (runErrNo == 5) {
+                LIB_ShowMsg(QStringLiteral("ECM204"));
+                LIB_WriteLogFile(QStringLiteral("运行错误:"), desc, 0);
+            } else if (runErrNo == 6) {
+                LIB_ShowMsg(QStringLiteral("ECM205"));
+                LIB_WriteLogFile(QStringLiteral("运行错误:"), desc, 0);
+            } else if (runErrNo == 364) {
+                result = -1;
+            } else {
+                // The handler's own description; a routine that recorded
+                // only a description has that one logged.
+                LIB_ShowMsg(QStringLiteral("ECM206"));
+                LIB_WriteLogFile(QStringLiteral("运行错误:"), runErrDesc.isEmpty() ? desc : runErrDesc, 0);
+            }
+            break;
+        default:
+            LIB_ShowMsg(QStringLiteral("ECM002"));
+            LIB_WriteLogFile(QStringLiteral("系统错误:"), desc, 0);
+            break;
+    }
+
+    // A log write that failed while reporting (code 1007) goes with the rest.
+    LIB_ClearError();
+    LIB_ClearRunError();
+    return result;
+}
+
+int LIB_SelectBackground(const QString& sql, SelectResult& result) {
+    const QString savedSql = g_strSql;
+    const int savedRet = g_intRet;
+    const bool savedAbort = g_blnSqlAbort;
+    const long savedCode = g_lngErrCode;
+    const long savedNo = g_lngErrNo;
+    const QString savedMsgCode = g_strErrMsgCode;
+    const QString savedDesc = g_strErrDesc;
+    const QString savedFunc = g_strErrFunc;
+
+    // A quoting refusal pending in the foreground belongs to the foreground's
+    // next call, not to this one.
+    g_blnSqlAbort = false;
+    const int status = LIB_DB_SelectData(sql, result, 0);
+
+    g_strSql = savedSql;
+    g_intRet = savedRet;
+    g_blnSqlAbort = savedAbort;
+    g_lngErrCode = savedCode;
+    g_lngErrNo = savedNo;
+    g_strErrMsgCode = savedMsgCode;
+    g_strErrDesc = savedDesc;
+    g_strErrFunc = savedFunc;
+    return status;
+}
