@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "basBMFunc.h"
+#include "basGeneral.h"
 #include "basLibCommon.h"
 
 // Each module that owns shared state adds its reset here, so a test never
@@ -29,6 +30,7 @@ void ResetSharedState() {
     for (QString& p : g_strPath) p.clear();
     g_strServerDate.clear();
     g_varSysPara = SelectResult();
+    delete g_frmWaitMsg.data();  // a banner a test left open
     g_frmWaitMsg.clear();
 
     // Login state.
@@ -48,6 +50,10 @@ void ResetSharedState() {
     // Messages and error reporting.
     g_varMsgTable = SelectResult();
     LIB_ClearRunError();
+
+    // Wait windows, shared string, union-card service.
+    g_objSharedString.Close();
+    g_strGeneralUrl.clear();
 
     // Bibliographic records: current record, cursors, loaded parameters,
     // display lines and the brief-record table.

@@ -1,0 +1,34 @@
+#pragma once
+// libWaitMsg: a borderless "Searching..." banner whose bar runs from 0 to 99
+// and starts again while a search goes on.
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+class libWaitMsg : public QWidget {
+    Q_OBJECT
+public:
+    // Creating the window loads it: disabled, centred, on top, both timers on.
+    explicit libWaitMsg(QWidget* parent = nullptr);
+
+    QLabel* lbls = nullptr;
+    // The skinned progress bar of the banner (only its range, value and width
+    // are used).
+    QProgressBar* Xp_ProgressBar1 = nullptr;
+    QTimer* Timer1 = nullptr;  // every 10 ms: moves the bar on
+    QTimer* Timer2 = nullptr;  // every 50 ms: puts the bar at the counter again
+
+public slots:
+    void Timer1_Timer();
+    void Timer2_Timer();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Form_Load();
+
+    qint32 m_lngCount = 0;
+};
