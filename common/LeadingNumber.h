@@ -17,7 +17,11 @@ inline double LeadingNumber(const char* p, std::size_t len) {
         negative = p[i] == '-';
         ++i;
     }
-    // from_chars takes neither a '+' nor a '-' followed by nothing numeric.
+    // A number starts with a digit or with "." and a digit. from_chars would
+    // also read "inf", "infinity" and "nan", which are words here: a
+    // parameter stored as "Infinite" or a NaN on the server reads as 0.
+    auto digit = [&](std::size_t k) { return k < len && p[k] >= '0' && p[k] <= '9'; };
+    if (!digit(i) && !(i < len && p[i] == '.' && digit(i + 1))) return 0;
     double value = 0;
     const auto r = std::from_chars(p + i, p + len, value, std::chars_format::general);
     if (r.ec != std::errc()) return 0;

@@ -1,21 +1,24 @@
 #include "SelectResult.h"
 
+#include <cmath>
+
 SelectResult::SelectResult(int recordCount, int fieldCount)
     : m_recordCount(recordCount), m_fieldCount(fieldCount), m_filled(true),
       m_cells((fieldCount + 1) * (recordCount + 3)) {}
 
+// A result no select has filled holds no table at all: every cell is outside.
 QVariant SelectResult::data(int field, int row) const {
-    if (field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QVariant();
+    if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QVariant();
     return m_cells[row * (m_fieldCount + 1) + field];
 }
 
 void SelectResult::setData(int field, int row, const QVariant& value) {
-    if (field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return;
+    if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return;
     m_cells[row * (m_fieldCount + 1) + field] = value;
 }
 
 QVariant* SelectResult::rowCells(int row) {
-    if (row < 0 || row > m_recordCount + 2) return nullptr;
+    if (!m_filled || row < 0 || row > m_recordCount + 2) return nullptr;
     return m_cells.data() + row * (m_fieldCount + 1);
 }
 
@@ -24,7 +27,10 @@ QString SelectResult::text(int field, int row) const {
     if (!v.isValid()) return QString();
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();
-        if (d == static_cast<double>(static_cast<qint64>(d))) return QString::number(static_cast<qint64>(d));
+        // Whole numbers without a fraction; the cast is only defined inside
+        // the range of qint64, larger ones take the exponent form.
+        if (std::fabs(d) < 9.2e18 && d == static_cast<double>(static_cast<qint64>(d)))
+            return QString::number(static_cast<qint64>(d));
         return QString::number(d, 'g', 15);
     }
     return v.toString();

@@ -18,3 +18,7 @@
 #include "libWaitMsg.h"
 #include "frmShowRate.h"
 #include "clsProgressBar.h"
+#include "UserSettings.h"
+#include "LibControls.h"
+#include "MainSettings.h"
+#include "CurrentReader.h"

@@ -6,8 +6,14 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace {
 MessageResponder* g_responder = nullptr;
+
+// Boxes and beeps need a widget application; console programs (the
+// benchmark, data loaders) run the same database routines without one.
+bool haveWidgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 }
 
 MessageResponder::MessageResponder() : m_previous(g_responder) { g_responder = this; }
@@ -32,14 +38,19 @@ void PlatformBeep() {
         ++g_responder->m_beeps;
         return;
     }
-    QApplication::beep();
+    if (haveWidgets()) QApplication::beep();
 }
 
 int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
                        MsgButtons buttons, int defaultButton, QWidget* parent) {
     MsgRecord record{kind, text, title, buttons, defaultButton};
     if (g_responder) return g_responder->respond(record);
-    if (!qApp) return kMsgCancel;
+    if (!haveWidgets()) {
+        // Nobody can answer: the text goes to the error output, the answer
+        // is Cancel.
+        std::fprintf(stderr, "%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return kMsgCancel;
+    }
 
     QMessageBox::Icon icon = QMessageBox::Critical;
     switch (kind) {
@@ -54,6 +65,9 @@ int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
     shown.replace(QRegularExpression(QStringLiteral("\r(?!\n)")), QStringLiteral("\n"));
     QMessageBox box(icon, title, shown, QMessageBox::NoButton, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    // Texts carry readers' names, titles and server messages: what looks like
+    // markup in them is shown as written, never rendered.
+    box.setTextFormat(Qt::PlainText);
     QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     if (buttons == MsgButtons::OkCancel) {

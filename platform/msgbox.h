@@ -23,6 +23,8 @@ struct MsgRecord {
 
 // Shows a box and returns kMsgOk (1) or kMsgCancel (2); Escape and closing the
 // box answer Cancel (OK for a box with one button, which is all it can say).
+// In a console program (no widget application) the text goes to the error
+// output and the answer is Cancel.
 int PlatformMessageBox(MsgKind kind, const QString& text, const QString& title,
                        MsgButtons buttons = MsgButtons::Ok, int defaultButton = kMsgOk,
                        QWidget* parent = nullptr);

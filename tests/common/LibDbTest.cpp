@@ -93,6 +93,26 @@ TEST_F(LibDb, SelectResultShape) {
     for (int f = 0; f <= 9; ++f) EXPECT_FALSE(r.data(f, 5).isValid()) << f;
 }
 
+TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
+    // The server's special values have no number in front: they read as 0,
+    // as any text without a leading number does.
+    struct Case {
+        const char* expression;
+        double value;
+    } const cases[] = {{"'NaN'::numeric", 0},       {"'Infinity'::float8", 0}, {"'-Infinity'::float8", 0},
+                       {"'NaN'::float8", 0},        {"-0.5::numeric", -0.5},    {"1e300::float8", 1e300},
+                       {"12.50::numeric(6,2)", 12.5}, {"-7::int2", -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        SelectResult r;
+        ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select %1 as v").arg(QLatin1String(c.expression)), r), 0)
+            << g_strErrDesc.toStdString();
+        const QVariant v = r.data(0, 2);
+        EXPECT_EQ(v.typeId(), QMetaType::Double);
+        EXPECT_EQ(v.toDouble(), c.value);
+    }
+}
+
 TEST_F(LibDb, SelectWithoutRowsKeepsNamesAndTypes) {
     SelectResult r;
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select t, i from dbt_shape where 1 = 0"), r), 0);

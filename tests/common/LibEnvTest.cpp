@@ -246,6 +246,10 @@ TEST_F(SysParams, ConversionsByNumber) {
         // Numbers: the leading number as a double.
         {5, "5", "abc", 0.0}, {6, "6", "12.5abc", 12.5}, {8, "8", "-3", -3.0}, {9, "9", "2", 2.0},
         {10, "10", "", 0.0}, {12, "12", nullptr, 0.0}, {6, "6", " 100", 100.0},
+        {6, "6", ".5", 0.5}, {6, "6", "-.5 yuan", -0.5}, {6, "6", "1e3", 1000.0},
+        // Words are no numbers, even those a number parser knows.
+        {6, "6", "Infinite", 0.0}, {6, "6", "inf", 0.0}, {5, "5", "NaN", 0.0}, {6, "6", "-", 0.0},
+        {6, "6", ".", 0.0},
         // 14 and its second part 142.
         {14, "14", "a,b,c", QStringLiteral("a")}, {142, "14", "a,b,c", QStringLiteral("b")},
         {142, "14", "a,b", QStringLiteral("b")}, {14, "14", "abc", QStringLiteral("abc")},

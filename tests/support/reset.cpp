@@ -2,6 +2,12 @@
 
 #include "basBMFunc.h"
 #include "basGeneral.h"
+#include "basBarReadRule.h"
+#include "basCalendar.h"
+#include "basCaption.h"
+#include "basCodeTable.h"
+#include "basEmailOption.h"
+#include "LibLogin.h"
 #include "basLibCommon.h"
 
 // Each module that owns shared state adds its reset here, so a test never
@@ -54,6 +60,17 @@ void ResetSharedState() {
     // Wait windows, shared string, union-card service.
     g_objSharedString.Close();
     g_strGeneralUrl.clear();
+
+    // Code tables, calendar, caption files, mail options, barcode read rule.
+    ResetCodeTables();
+    ResetCalendar();
+    ResetCaptions();
+    ResetEmailOption();
+    ResetBarReadRule();
+    // Main window: workstation settings, values read at load, current reader.
+    ResetMainSettings();
+    ResetCurrentReader();
+    g_blnOk = false;
 
     // Bibliographic records: current record, cursors, loaded parameters,
     // display lines and the brief-record table.

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "gbk.h"
+
 #include <libpq-fe.h>
 #include <unistd.h>
 
@@ -83,6 +85,7 @@ void ensureTemplate(PGconn* admin, const QString& tpl) {
         if (!exec(admin, ("create database " + quoteIdent(build) + " template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'").toUtf8(), &err))
             ADD_FAILURE() << "create template: " << err.toStdString();
         exec(admin, QStringLiteral("alter database %1 set search_path = %2").arg(quoteIdent(build), QString::fromLatin1(kSearchPath)).toUtf8());
+        bool complete = true;
         {
             QString ci = TestClusterConnInfo() + QStringLiteral(" dbname=") + build;
             PgConn c = connect(ci);
@@ -91,11 +94,19 @@ void ensureTemplate(PGconn* admin, const QString& tpl) {
             for (const QString& f : serverFiles()) {
                 QFile file(f);
                 file.open(QIODevice::ReadOnly);
-                if (!exec(c.get(), file.readAll(), &err))
+                if (!exec(c.get(), file.readAll(), &err)) {
                     ADD_FAILURE() << "server file " << f.toStdString() << ": " << err.toStdString();
+                    complete = false;
+                }
             }
         }
-        exec(admin, ("alter database " + quoteIdent(build) + " rename to " + quoteIdent(tpl)).toUtf8());
+        // A template missing part of the server side is never kept: the
+        // cluster outlives the run (scripts/dev-db), and the next run with
+        // the same files would take it for a good one.
+        if (complete)
+            exec(admin, ("alter database " + quoteIdent(build) + " rename to " + quoteIdent(tpl)).toUtf8());
+        else
+            exec(admin, ("drop database if exists " + quoteIdent(build)).toUtf8());
     }
     exec(admin, "select pg_advisory_unlock(770077)");
 }
@@ -223,4 +234,30 @@ TempProgramFolder::~TempProgramFolder() {
     if (m_hadHome) qputenv("QUORIN_HOME", m_oldHome);
     else qunsetenv("QUORIN_HOME");
     QDir(m_path).removeRecursively();
+}
+
+SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantList>& rows) {
+    SelectResult r(static_cast<int>(rows.size()), static_cast<int>(fields.size()));
+    for (int f = 0; f < fields.size(); ++f) {
+        r.setData(f, 0, fields[f].toUpper());
+        r.setData(f, 1, 10);
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        for (int f = 0; f < fields.size() && f < rows[i].size(); ++f) r.setData(f, i + 2, rows[i][f]);
+    return r;
+}
+
+QStringList LogTexts(const TempProgramFolder& home) {
+    QStringList texts;
+    QDir log(home.path() + QStringLiteral("/LOG"));
+    for (const QString& name : log.entryList({QStringLiteral("*_Log.log")}, QDir::Files, QDir::Name)) {
+        QFile f(log.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        for (QByteArray line : f.readAll().split('\n')) {
+            if (line.endsWith('\r')) line.chop(1);
+            const int semicolon = static_cast<int>(line.indexOf(';'));
+            if (semicolon >= 0) texts << GbkToString(line.mid(semicolon + 1));
+        }
+    }
+    return texts;
 }

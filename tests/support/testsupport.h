@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "SelectResult.h"
 #include "msgbox.h"
 
 // The source tree (server/*.sql, CFG templates, test data).
@@ -39,6 +40,11 @@ void SetServerClock(const QString& dateTime);
 // Puts back the program's shared state (SQL buffer, results, error state,
 // login state, loaded tables) as a fresh run has it.
 void ResetSharedState();
+
+// A select result built by hand (tests of routines that read loaded tables):
+// field names in row 0, text type codes in row 1, the rows from row 2. A
+// value that is a double arrives as the select routine gives numbers.
+SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantList>& rows);
 
 // A suite that owns one fresh database for all its tests.
 class DatabaseSuite : public ::testing::Test {
@@ -75,3 +81,8 @@ private:
     QByteArray m_oldHome;
     bool m_hadHome = false;
 };
+
+// The texts of the daily log lines under the folder's LOG (every day's file,
+// so a test that runs over midnight still finds its line), without their
+// date and time stamp.
+QStringList LogTexts(const TempProgramFolder& home);

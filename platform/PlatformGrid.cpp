@@ -1,0 +1,944 @@
+#include "PlatformGrid.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+#include "units.h"
+
+// ------------------------------------------------------------------- model
+
+class PlatformGridModel : public QAbstractTableModel {
+public:
+    explicit PlatformGridModel(PlatformGrid* g) : QAbstractTableModel(g), g(g) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        if (parent.isValid()) return 0;
+        return std::max(0, static_cast<int>(g->m_rows.size()) - g->m_fixedRows);
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
+        if (parent.isValid()) return 0;
+        return std::max(0, g->m_cols - g->m_fixedCols);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return QVariant();
+        const int row = index.row() + g->m_fixedRows;
+        const int col = index.column() + g->m_fixedCols;
+        const QString& text = g->m_rows[row].text[col];
+        const PlatformGrid::CellType type = g->CellTypeAt(row, col);
+        switch (role) {
+            case Qt::DisplayRole:
+                if (type == PlatformGrid::CellType::Check) return QVariant();
+                return text;
+            case Qt::EditRole:
+                return text;
+            case Qt::CheckStateRole:
+                if (type == PlatformGrid::CellType::Check)
+                    return text == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+                return QVariant();
+            case Qt::TextAlignmentRole:
+                return static_cast<int>(g->CellAlignment(row, col));
+            case Qt::BackgroundRole: {
+                const QColor c = g->CellBackColor(row, col);
+                return c.isValid() ? QVariant(c) : QVariant();
+            }
+            case Qt::ForegroundRole: {
+                const QColor c = g->CellForeColor(row, col);
+                return c.isValid() ? QVariant(c) : QVariant();
+            }
+            case Qt::FontRole: {
+                const PlatformGrid::CellStyle* s = g->styleOf(row, col);
+                if (s && s->bold >= 0) {
+                    QFont f = g->font();
+                    f.setBold(s->bold == 1);
+                    return f;
+                }
+                return QVariant();
+            }
+            default:
+                return QVariant();
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal) {
+            const int col = section + g->m_fixedCols;
+            if (role == Qt::DisplayRole) {
+                QStringList parts;
+                for (int r = 0; r < g->m_fixedRows && r < g->m_rows.size(); ++r) parts << g->m_rows[r].text[col];
+                return parts.join(QLatin1Char('\n'));
+            }
+            if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
+        } else {
+            const int row = section + g->m_fixedRows;
+            if (role == Qt::DisplayRole) {
+                if (row >= g->m_rows.size()) return QVariant();
+                QStringList parts;
+                for (int c = 0; c < g->m_fixedCols; ++c)
+                    if (!g->ColHidden(c)) parts << g->m_rows[row].text[c];
+                return parts.join(QLatin1Char(' '));
+            }
+            if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
+        }
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (!index.isValid()) return f;
+        const int row = index.row() + g->m_fixedRows;
+        const int col = index.column() + g->m_fixedCols;
+        const PlatformGrid::CellType type = g->CellTypeAt(row, col);
+        const bool canEdit = g->m_editable != PlatformGrid::Editable::None && !g->ColLocked(col);
+        if (type == PlatformGrid::CellType::Check) {
+            if (canEdit) f |= Qt::ItemIsUserCheckable;
+        } else if (type != PlatformGrid::CellType::Button && canEdit) {
+            f |= Qt::ItemIsEditable;
+        }
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid()) return false;
+        const int row = index.row() + g->m_fixedRows;
+        const int col = index.column() + g->m_fixedCols;
+        QString text;
+        if (role == Qt::CheckStateRole)
+            text = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+        else if (role == Qt::EditRole)
+            text = value.toString();
+        else
+            return false;
+        if (g->m_rows[row].text[col] == text) return true;
+        g->m_rows[row].text[col] = text;
+        emit dataChanged(index, index);
+        g->scheduleMerges();
+        emit g->CellChanged(row, col);
+        return true;
+    }
+
+    void reset(const std::function<void()>& change) {
+        beginResetModel();
+        change();
+        endResetModel();
+    }
+    void cellChanged(int row, int col) {
+        if (row >= g->m_fixedRows && col >= g->m_fixedCols) {
+            const QModelIndex i = index(row - g->m_fixedRows, col - g->m_fixedCols);
+            emit dataChanged(i, i);
+        } else if (row < g->m_fixedRows && col >= g->m_fixedCols) {
+            emit headerDataChanged(Qt::Horizontal, col - g->m_fixedCols, col - g->m_fixedCols);
+        } else if (col < g->m_fixedCols && row >= g->m_fixedRows) {
+            emit headerDataChanged(Qt::Vertical, row - g->m_fixedRows, row - g->m_fixedRows);
+        }
+    }
+    void rowsAppended(int first, int last, const std::function<void()>& change) {
+        beginInsertRows(QModelIndex(), first - g->m_fixedRows, last - g->m_fixedRows);
+        change();
+        endInsertRows();
+    }
+    void rowsInserted(int row, const std::function<void()>& change) {
+        beginInsertRows(QModelIndex(), row - g->m_fixedRows, row - g->m_fixedRows);
+        change();
+        endInsertRows();
+    }
+    void rowRemoved(int row, const std::function<void()>& change) {
+        beginRemoveRows(QModelIndex(), row - g->m_fixedRows, row - g->m_fixedRows);
+        change();
+        endRemoveRows();
+    }
+    void layoutChange(const std::function<void()>& change) {
+        emit layoutAboutToBeChanged();
+        change();
+        emit layoutChanged();
+    }
+
+private:
+    PlatformGrid* g;
+};
+
+// ---------------------------------------------------------------- delegate
+
+class PlatformGridDelegate : public QStyledItemDelegate {
+public:
+    explicit PlatformGridDelegate(PlatformGrid* g) : QStyledItemDelegate(g), g(g) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        if (g->m_highLight == 0) opt.state &= ~QStyle::State_Selected;
+        if (g->m_focusRect == 0) opt.state &= ~QStyle::State_HasFocus;
+        const int row = index.row() + g->m_fixedRows;
+        const int col = index.column() + g->m_fixedCols;
+        if (g->CellTypeAt(row, col) == PlatformGrid::CellType::Button) {
+            QStyleOptionButton b;
+            b.rect = option.rect.adjusted(1, 1, -1, -1);
+            b.text = g->TextMatrix(row, col);
+            b.state = QStyle::State_Enabled | QStyle::State_Raised;
+            if (m_pressed == index) b.state |= QStyle::State_Sunken;
+            b.fontMetrics = option.fontMetrics;
+            QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter, g);
+            return;
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        const int row = index.row() + g->m_fixedRows;
+        const int col = index.column() + g->m_fixedCols;
+        if (g->CellTypeAt(row, col) == PlatformGrid::CellType::Button) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_pressed = index;
+                return true;
+            }
+            if (event->type() == QEvent::MouseButtonRelease) {
+                const bool inside = option.rect.contains(static_cast<QMouseEvent*>(event)->position().toPoint());
+                const bool was = m_pressed == index;
+                m_pressed = QPersistentModelIndex();
+                if (inside && was) emit g->ButtonClicked(row, col);
+                return true;
+            }
+            return false;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int row = index.row() + g->m_fixedRows;
+        const int col = index.column() + g->m_fixedCols;
+        if (g->CellTypeAt(row, col) == PlatformGrid::CellType::List) {
+            auto* box = new QComboBox(parent);
+            box->addItems(g->CellList(row, col));
+            return box;
+        }
+        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(w))
+            if (g->m_editMaxLength > 0) edit->setMaxLength(g->m_editMaxLength);
+        return w;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    PlatformGrid* g;
+    QPersistentModelIndex m_pressed;
+};
+
+// -------------------------------------------------------------------- grid
+
+PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
+    m_rows.resize(1);
+    m_rows[0].text.resize(1);
+    m_colInfo.resize(1);
+    m_model = new PlatformGridModel(this);
+    m_delegate = new PlatformGridDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        emit CellClicked(i.row() + m_fixedRows, i.column() + m_fixedCols);
+    });
+    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        emit CellDoubleClicked(i.row() + m_fixedRows, i.column() + m_fixedCols);
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid()) emit RowColChange(i.row() + m_fixedRows, i.column() + m_fixedCols);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &PlatformGrid::headerClicked);
+    applyShape();
+}
+
+PlatformGrid::~PlatformGrid() = default;
+
+bool PlatformGrid::validCell(int row, int col) const {
+    return row >= 0 && row < m_rows.size() && col >= 0 && col < m_cols;
+}
+
+int PlatformGrid::Rows() const { return static_cast<int>(m_rows.size()); }
+
+void PlatformGrid::SetRows(int rows) {
+    rows = std::max(0, rows);
+    const int old = Rows();
+    if (rows == old) return;
+    const int keepFixed = std::min(m_fixedRows, rows);
+    if (rows > old && old >= m_fixedRows) {
+        m_model->rowsAppended(old, rows - 1, [&] {
+            m_rows.resize(rows);
+            for (int r = old; r < rows; ++r) m_rows[r].text.resize(m_cols);
+        });
+    } else {
+        m_model->reset([&] {
+            m_rows.resize(rows);
+            for (int r = 0; r < rows; ++r) m_rows[r].text.resize(m_cols);
+            m_fixedRows = keepFixed;
+        });
+    }
+    applyShape();
+    scheduleMerges();
+}
+
+void PlatformGrid::SetCols(int cols) {
+    cols = std::max(0, cols);
+    if (cols == m_cols) return;
+    m_model->reset([&] {
+        m_cols = cols;
+        for (GridRow& r : m_rows) r.text.resize(cols);
+        m_colInfo.resize(cols);
+        m_fixedCols = std::min(m_fixedCols, cols);
+    });
+    applyShape();
+}
+
+void PlatformGrid::SetFixedRows(int n) {
+    n = std::max(0, n);
+    m_model->reset([&] {
+        if (Rows() < n) {
+            const int old = Rows();
+            m_rows.resize(n);
+            for (int r = old; r < n; ++r) m_rows[r].text.resize(m_cols);
+        }
+        m_fixedRows = n;
+    });
+    applyShape();
+}
+
+void PlatformGrid::SetFixedCols(int n) {
+    n = std::max(0, n);
+    m_model->reset([&] {
+        if (m_cols < n) {
+            m_cols = n;
+            for (GridRow& r : m_rows) r.text.resize(n);
+            m_colInfo.resize(n);
+        }
+        m_fixedCols = n;
+    });
+    applyShape();
+}
+
+QString PlatformGrid::TextMatrix(int row, int col) const {
+    if (!validCell(row, col)) return QString();
+    return m_rows[row].text[col];
+}
+
+void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
+    if (!validCell(row, col)) return;
+    if (m_rows[row].text[col] == text) return;
+    m_rows[row].text[col] = text;
+    m_model->cellChanged(row, col);
+    if (row < m_fixedRows || col < m_fixedCols) applyFixedColWidth();
+    scheduleMerges();
+}
+
+QStringList PlatformGrid::RowTexts(int row) const {
+    if (row < 0 || row >= m_rows.size()) return {};
+    return QStringList(m_rows[row].text.begin(), m_rows[row].text.end());
+}
+
+void PlatformGrid::AddItem(const QString& tabSeparated, int row) {
+    AddRow(tabSeparated.split(QLatin1Char('\t')), row);
+}
+
+void PlatformGrid::AddRow(const QStringList& cells, int row) {
+    if (cells.size() > m_cols) SetCols(static_cast<int>(cells.size()));
+    GridRow r;
+    r.text.resize(m_cols);
+    for (int c = 0; c < cells.size(); ++c) r.text[c] = cells[c];
+    if (row < 0 || row >= Rows()) row = Rows();
+    if (row < m_fixedRows) {
+        // A caption row: the shape of the headers changes.
+        m_model->reset([&] { m_rows.insert(row, r); });
+        applyShape();
+    } else {
+        m_model->rowsInserted(row, [&] { m_rows.insert(row, r); });
+    }
+    scheduleMerges();
+}
+
+void PlatformGrid::RemoveItem(int row) {
+    if (row < 0 || row >= Rows()) return;
+    if (row < m_fixedRows) {
+        m_model->reset([&] {
+            m_rows.removeAt(row);
+            m_fixedRows = std::min(m_fixedRows, Rows());
+        });
+    } else {
+        m_model->rowRemoved(row, [&] { m_rows.removeAt(row); });
+    }
+    applyShape();
+    scheduleMerges();
+}
+
+void PlatformGrid::SetTable(const QVector<QStringList>& rows) {
+    int width = m_cols;
+    for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
+    m_model->reset([&] {
+        m_cols = width;
+        m_colInfo.resize(width);
+        m_rows.resize(m_fixedRows);
+        for (GridRow& r : m_rows) r.text.resize(width);
+        m_rows.reserve(m_fixedRows + rows.size());
+        for (const QStringList& cells : rows) {
+            GridRow r;
+            r.text.resize(width);
+            for (int c = 0; c < cells.size(); ++c) r.text[c] = cells[c];
+            m_rows.append(std::move(r));
+        }
+    });
+    applyShape();
+    scheduleMerges();
+}
+
+void PlatformGrid::AddRows(const QVector<QStringList>& rows) {
+    if (rows.isEmpty()) return;
+    int width = m_cols;
+    for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
+    if (width > m_cols) SetCols(width);
+    const int first = Rows();
+    auto append = [&] {
+        for (const QStringList& cells : rows) {
+            GridRow r;
+            r.text.resize(m_cols);
+            for (int c = 0; c < cells.size(); ++c) r.text[c] = cells[c];
+            m_rows.append(std::move(r));
+        }
+    };
+    if (first < m_fixedRows) {
+        m_model->reset(append);
+        applyShape();
+    } else {
+        m_model->rowsAppended(first, first + static_cast<int>(rows.size()) - 1, append);
+    }
+    scheduleMerges();
+}
+
+void PlatformGrid::ClearData() {
+    m_model->reset([&] {
+        for (int r = m_fixedRows; r < m_rows.size(); ++r) {
+            GridRow& row = m_rows[r];
+            for (int c = m_fixedCols; c < m_cols; ++c) row.text[c].clear();
+            row.style.clear();
+            row.data = QVariant();
+        }
+    });
+    scheduleMerges();
+}
+
+void PlatformGrid::ClearAll() {
+    m_model->reset([&] {
+        for (GridRow& row : m_rows) {
+            for (QString& t : row.text) t.clear();
+            row.style.clear();
+            row.data = QVariant();
+        }
+    });
+    applyShape();
+    scheduleMerges();
+}
+
+QVariant PlatformGrid::RowData(int row) const {
+    if (row < 0 || row >= Rows()) return QVariant();
+    return m_rows[row].data;
+}
+
+void PlatformGrid::SetRowData(int row, const QVariant& value) {
+    if (row < 0 || row >= Rows()) return;
+    m_rows[row].data = value;
+}
+
+// ---- sizes
+
+int PlatformGrid::ColWidth(int col) const {
+    if (col < 0 || col >= m_cols) return 0;
+    if (m_colInfo[col].width >= 0) return m_colInfo[col].width;
+    if (col >= m_fixedCols) return columnWidth(col - m_fixedCols);
+    return verticalHeader()->sizeHint().width();
+}
+
+void PlatformGrid::SetColWidth(int col, int pixels) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].width = std::max(0, pixels);
+    applyColumn(col);
+}
+
+void PlatformGrid::SetColWidthTwips(int col, int twips) { SetColWidth(col, TwipsToPixels(twips)); }
+
+void PlatformGrid::SetColWidthChars(int col, double chars) {
+    SetColWidth(col, static_cast<int>(chars * fontMetrics().averageCharWidth() + 0.5) + 4);
+}
+
+double PlatformGrid::ColWidthChars(int col) const {
+    const int avg = std::max(1, fontMetrics().averageCharWidth());
+    return std::max(0, ColWidth(col) - 4) / static_cast<double>(avg);
+}
+
+int PlatformGrid::RowHeight(int row) const {
+    if (row < 0 || row >= Rows()) return 0;
+    if (m_rows[row].height >= 0) return m_rows[row].height;
+    if (row >= m_fixedRows) return rowHeight(row - m_fixedRows);
+    return horizontalHeader()->sizeHint().height();
+}
+
+void PlatformGrid::SetRowHeight(int row, int pixels) {
+    if (row < 0 || row >= Rows()) return;
+    m_rows[row].height = std::max(0, pixels);
+    if (row >= m_fixedRows) setRowHeight(row - m_fixedRows, pixels);
+    else horizontalHeader()->setFixedHeight(pixels);
+}
+
+int PlatformGrid::MaxTextColWidth(int col) const {
+    if (col < 0 || col >= m_cols) return 0;
+    int widest = 0;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics plain(font());
+    const QFontMetrics boldMetrics(bold);
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const QString& t = m_rows[r].text[col];
+        if (t.isEmpty()) continue;
+        const CellStyle* s = styleOf(r, col);
+        const QFontMetrics& fm = (s && s->bold == 1) || r < m_fixedRows ? boldMetrics : plain;
+        for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+    }
+    return widest + 8;  // the cell's margins
+}
+
+double PlatformGrid::MaxTextColWidthChars(int col) const {
+    const int avg = std::max(1, fontMetrics().averageCharWidth());
+    return std::max(0, MaxTextColWidth(col) - 4) / static_cast<double>(avg);
+}
+
+bool PlatformGrid::ExtendLastCol() const { return horizontalHeader()->stretchLastSection(); }
+void PlatformGrid::SetExtendLastCol(bool on) { horizontalHeader()->setStretchLastSection(on); }
+
+// ---- hiding
+
+bool PlatformGrid::ColHidden(int col) const {
+    if (col < 0 || col >= m_cols) return false;
+    return m_colInfo[col].hidden;
+}
+
+void PlatformGrid::SetColHidden(int col, bool hidden) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].hidden = hidden;
+    applyColumn(col);
+    if (col < m_fixedCols) m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, MaxRows() - 1));
+}
+
+bool PlatformGrid::RowHidden(int row) const {
+    if (row < 0 || row >= Rows()) return false;
+    return m_rows[row].hidden;
+}
+
+void PlatformGrid::SetRowHidden(int row, bool hidden) {
+    if (row < 0 || row >= Rows()) return;
+    m_rows[row].hidden = hidden;
+    if (row >= m_fixedRows) setRowHidden(row - m_fixedRows, hidden);
+    else applyShape();
+}
+
+// ---- alignment, colours, fonts
+
+Qt::Alignment PlatformGrid::ColAlignment(int col) const {
+    if (col < 0 || col >= m_cols) return Qt::AlignLeft | Qt::AlignVCenter;
+    return m_colInfo[col].align;
+}
+
+void PlatformGrid::SetColAlignment(int col, Qt::Alignment a) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].align = a;
+    m_colInfo[col].hasAlign = true;
+    if (MaxRows() > 0 && col >= m_fixedCols)
+        emit m_model->dataChanged(m_model->index(0, col - m_fixedCols),
+                                  m_model->index(MaxRows() - 1, col - m_fixedCols));
+}
+
+Qt::Alignment PlatformGrid::FlexAlignment(int code) {
+    static const Qt::Alignment table[] = {
+        Qt::AlignLeft | Qt::AlignTop,    Qt::AlignLeft | Qt::AlignVCenter,    Qt::AlignLeft | Qt::AlignBottom,
+        Qt::AlignHCenter | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignBottom,
+        Qt::AlignRight | Qt::AlignTop,   Qt::AlignRight | Qt::AlignVCenter,   Qt::AlignRight | Qt::AlignBottom,
+    };
+    if (code >= 0 && code <= 8) return table[code];
+    return Qt::AlignLeft | Qt::AlignVCenter;  // general
+}
+
+Qt::Alignment PlatformGrid::CellAlignment(int row, int col) const {
+    if (const CellStyle* s = styleOf(row, col); s && s->hasAlign) return s->align;
+    if (col >= 0 && col < m_cols && m_colInfo[col].hasAlign) return m_colInfo[col].align;
+    // General alignment: numbers to the right, texts to the left.
+    bool isNumber = false;
+    TextMatrix(row, col).trimmed().toDouble(&isNumber);
+    return (isNumber ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+void PlatformGrid::SetCellAlignment(int row, int col, Qt::Alignment a) {
+    if (!validCell(row, col)) return;
+    CellStyle& s = styleRef(row, col);
+    s.align = a;
+    s.hasAlign = true;
+    m_model->cellChanged(row, col);
+}
+
+const PlatformGrid::CellStyle* PlatformGrid::styleOf(int row, int col) const {
+    if (!validCell(row, col)) return nullptr;
+    auto it = m_rows[row].style.constFind(col);
+    return it == m_rows[row].style.cend() ? nullptr : &it.value();
+}
+
+PlatformGrid::CellStyle& PlatformGrid::styleRef(int row, int col) { return m_rows[row].style[col]; }
+
+QColor PlatformGrid::CellBackColor(int row, int col) const {
+    const CellStyle* s = styleOf(row, col);
+    return s ? s->back : QColor();
+}
+
+void PlatformGrid::SetCellBackColor(int row, int col, const QColor& c) {
+    if (!validCell(row, col)) return;
+    styleRef(row, col).back = c;
+    m_model->cellChanged(row, col);
+}
+
+QColor PlatformGrid::CellForeColor(int row, int col) const {
+    const CellStyle* s = styleOf(row, col);
+    return s ? s->fore : QColor();
+}
+
+void PlatformGrid::SetCellForeColor(int row, int col, const QColor& c) {
+    if (!validCell(row, col)) return;
+    styleRef(row, col).fore = c;
+    m_model->cellChanged(row, col);
+}
+
+void PlatformGrid::SetRangeBackColor(int row1, int col1, int row2, int col2, const QColor& c) {
+    for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
+        for (int k = std::max(0, std::min(col1, col2)); k <= std::min(m_cols - 1, std::max(col1, col2)); ++k)
+            styleRef(r, k).back = c;
+    viewport()->update();
+}
+
+void PlatformGrid::SetRangeForeColor(int row1, int col1, int row2, int col2, const QColor& c) {
+    for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
+        for (int k = std::max(0, std::min(col1, col2)); k <= std::min(m_cols - 1, std::max(col1, col2)); ++k)
+            styleRef(r, k).fore = c;
+    viewport()->update();
+}
+
+bool PlatformGrid::CellFontBold(int row, int col) const {
+    const CellStyle* s = styleOf(row, col);
+    return s && s->bold >= 0 ? s->bold == 1 : font().bold();
+}
+
+void PlatformGrid::SetCellFontBold(int row, int col, bool bold) {
+    if (!validCell(row, col)) return;
+    styleRef(row, col).bold = bold ? 1 : 0;
+    m_model->cellChanged(row, col);
+}
+
+// ---- cell kinds
+
+PlatformGrid::CellType PlatformGrid::ColType(int col) const {
+    if (col < 0 || col >= m_cols) return CellType::Text;
+    return m_colInfo[col].type;
+}
+
+void PlatformGrid::SetColType(int col, CellType type) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].type = type;
+    viewport()->update();
+}
+
+PlatformGrid::CellType PlatformGrid::CellTypeAt(int row, int col) const {
+    if (const CellStyle* s = styleOf(row, col); s && s->type >= 0) return static_cast<CellType>(s->type);
+    return ColType(col);
+}
+
+void PlatformGrid::SetCellType(int row, int col, CellType type) {
+    if (!validCell(row, col)) return;
+    styleRef(row, col).type = static_cast<int>(type);
+    m_model->cellChanged(row, col);
+}
+
+void PlatformGrid::SetColList(int col, const QStringList& items) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].list = items;
+}
+
+void PlatformGrid::SetCellList(int row, int col, const QStringList& items) {
+    if (!validCell(row, col)) return;
+    CellStyle& s = styleRef(row, col);
+    s.list = items;
+    s.hasList = true;
+}
+
+QStringList PlatformGrid::CellList(int row, int col) const {
+    if (const CellStyle* s = styleOf(row, col); s && s->hasList) return s->list;
+    if (col < 0 || col >= m_cols) return {};
+    return m_colInfo[col].list;
+}
+
+// ---- editing and look
+
+void PlatformGrid::SetEditable(Editable e) {
+    m_editable = e;
+    switch (e) {
+        case Editable::None: setEditTriggers(NoEditTriggers); break;
+        case Editable::Keyboard: setEditTriggers(EditKeyPressed | AnyKeyPressed); break;
+        case Editable::KeyboardMouse:
+            setEditTriggers(EditKeyPressed | AnyKeyPressed | DoubleClicked | SelectedClicked);
+            break;
+    }
+    viewport()->update();
+}
+
+bool PlatformGrid::ColLocked(int col) const {
+    if (col < 0 || col >= m_cols) return false;
+    return m_colInfo[col].locked;
+}
+
+void PlatformGrid::SetColLocked(int col, bool locked) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].locked = locked;
+}
+
+void PlatformGrid::SetHighLight(int mode) {
+    m_highLight = mode;
+    viewport()->update();
+}
+
+void PlatformGrid::SetFocusRect(int mode) {
+    m_focusRect = mode;
+    viewport()->update();
+}
+
+void PlatformGrid::SetScrollBars(int mode) {
+    setHorizontalScrollBarPolicy((mode & 1) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy((mode & 2) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void PlatformGrid::SetSelectionByRow(bool byRow) {
+    setSelectionBehavior(byRow ? SelectRows : SelectItems);
+}
+
+// ---- current cell
+
+int PlatformGrid::Row() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + m_fixedRows : -1;
+}
+
+int PlatformGrid::Col() const {
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.column() + m_fixedCols : -1;
+}
+
+void PlatformGrid::SetRow(int row) { SetCurrentCell(row, Col() < 0 ? m_fixedCols : Col()); }
+void PlatformGrid::SetCol(int col) { SetCurrentCell(Row() < 0 ? m_fixedRows : Row(), col); }
+
+void PlatformGrid::SetCurrentCell(int row, int col) {
+    const QModelIndex i = m_model->index(row - m_fixedRows, col - m_fixedCols);
+    if (i.isValid()) setCurrentIndex(i);
+}
+
+QList<int> PlatformGrid::SelectedRows() const {
+    QList<int> out;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes())
+        if (!out.contains(i.row() + m_fixedRows)) out << i.row() + m_fixedRows;
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---- sorting
+
+void PlatformGrid::Sort(int col, bool ascending) {
+    if (col < 0 || col >= m_cols || Rows() <= m_fixedRows + 1) return;
+    auto less = [col](const GridRow& a, const GridRow& b) {
+        const QString& x = a.text[col];
+        const QString& y = b.text[col];
+        bool nx = false, ny = false;
+        const double dx = x.trimmed().toDouble(&nx);
+        const double dy = y.trimmed().toDouble(&ny);
+        if (nx && ny) return dx < dy;
+        return QString::compare(x, y, Qt::CaseSensitive) < 0;
+    };
+    m_model->layoutChange([&] {
+        auto first = m_rows.begin() + m_fixedRows;
+        if (ascending)
+            std::stable_sort(first, m_rows.end(), less);
+        else
+            std::stable_sort(first, m_rows.end(), [&](const GridRow& a, const GridRow& b) { return less(b, a); });
+    });
+    for (int r = m_fixedRows; r < Rows(); ++r) {
+        setRowHidden(r - m_fixedRows, m_rows[r].hidden);
+        if (m_rows[r].height >= 0) setRowHeight(r - m_fixedRows, m_rows[r].height);
+    }
+    m_sortCol = col;
+    m_sortAscending = ascending;
+    scheduleMerges();
+}
+
+void PlatformGrid::SetSortOnHeaderClick(bool on) {
+    m_sortOnHeader = on;
+    horizontalHeader()->setSortIndicatorShown(on);
+}
+
+void PlatformGrid::headerClicked(int section) {
+    if (!m_sortOnHeader) return;
+    const int col = section + m_fixedCols;
+    const bool ascending = m_sortCol == col ? !m_sortAscending : true;
+    Sort(col, ascending);
+    horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- merging
+
+void PlatformGrid::SetSpan(int row, int col, int rowSpan, int colSpan) {
+    if (row < m_fixedRows || col < m_fixedCols || !validCell(row, col)) return;
+    rowSpan = std::max(1, rowSpan);
+    colSpan = std::max(1, colSpan);
+    if (rowSpan == 1 && colSpan == 1) return;  // a single cell spans nothing
+    m_spans.append({{row, col}, {rowSpan, colSpan}});
+    setSpan(row - m_fixedRows, col - m_fixedCols, rowSpan, colSpan);
+}
+
+void PlatformGrid::SetMergeCells(bool on) {
+    m_mergeCells = on;
+    RefreshMerges();
+}
+
+void PlatformGrid::SetMergeCol(int col, bool on) {
+    m_mergeCols.removeAll(col);
+    if (on) m_mergeCols.append(col);
+    RefreshMerges();
+}
+
+bool PlatformGrid::MergeRow(int row) const { return row >= 0 && row < Rows() && m_rows[row].merge; }
+
+void PlatformGrid::SetMergeRow(int row, bool on) {
+    if (row < 0 || row >= Rows()) return;
+    m_rows[row].merge = on;
+    RefreshMerges();
+}
+
+void PlatformGrid::scheduleMerges() {
+    if (m_mergesQueued) return;
+    if (!m_mergeCells && m_spans.isEmpty()) return;
+    m_mergesQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_mergesQueued = false;
+        RefreshMerges();
+    });
+}
+
+void PlatformGrid::RefreshMerges() {
+    clearSpans();
+    if (m_mergeCells) {
+        // Rows marked as merging: runs of equal texts across the data columns.
+        for (int r = m_fixedRows; r < Rows(); ++r) {
+            if (!m_rows[r].merge) continue;
+            int c = m_fixedCols;
+            while (c < m_cols) {
+                int end = c + 1;
+                while (end < m_cols && m_rows[r].text[end] == m_rows[r].text[c]) ++end;
+                if (end - c > 1) setSpan(r - m_fixedRows, c - m_fixedCols, 1, end - c);
+                c = end;
+            }
+        }
+        // Merged columns: runs of equal, non-empty texts down the rows.
+        for (int col : std::as_const(m_mergeCols)) {
+            if (col < m_fixedCols || col >= m_cols) continue;
+            int r = m_fixedRows;
+            while (r < Rows()) {
+                int end = r + 1;
+                const QString& t = m_rows[r].text[col];
+                while (end < Rows() && !t.isEmpty() && !m_rows[end].merge && !m_rows[r].merge &&
+                       m_rows[end].text[col] == t)
+                    ++end;
+                if (end - r > 1) setSpan(r - m_fixedRows, col - m_fixedCols, end - r, 1);
+                r = end;
+            }
+        }
+    }
+    for (const auto& s : std::as_const(m_spans))
+        if (validCell(s.first.first, s.first.second))
+            setSpan(s.first.first - m_fixedRows, s.first.second - m_fixedCols, s.second.first, s.second.second);
+}
+
+// ---- painting and shape
+
+void PlatformGrid::SetRedraw(bool on) {
+    m_redraw = on;
+    setUpdatesEnabled(on);
+    if (on) viewport()->update();
+}
+
+void PlatformGrid::applyColumn(int col) {
+    if (col < m_fixedCols) {
+        applyFixedColWidth();
+        return;
+    }
+    const int view = col - m_fixedCols;
+    setColumnHidden(view, m_colInfo[col].hidden);
+    if (m_colInfo[col].width >= 0) setColumnWidth(view, m_colInfo[col].width);
+}
+
+void PlatformGrid::applyFixedColWidth() {
+    bool anyShown = false;
+    int width = 0;
+    bool widthSet = false;
+    for (int c = 0; c < m_fixedCols; ++c) {
+        if (m_colInfo[c].hidden) continue;
+        anyShown = true;
+        if (m_colInfo[c].width >= 0) {
+            width += m_colInfo[c].width;
+            widthSet = true;
+        }
+    }
+    verticalHeader()->setVisible(anyShown);
+    if (widthSet) verticalHeader()->setFixedWidth(width);
+}
+
+void PlatformGrid::applyShape() {
+    bool headerShown = false;
+    int headerHeight = -1;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r) {
+        if (m_rows[r].hidden) continue;
+        headerShown = true;
+        if (m_rows[r].height >= 0) headerHeight = std::max(headerHeight, 0) + m_rows[r].height;
+    }
+    horizontalHeader()->setVisible(headerShown);
+    if (headerHeight >= 0) horizontalHeader()->setFixedHeight(headerHeight);
+    for (int c = m_fixedCols; c < m_cols; ++c) applyColumn(c);
+    applyFixedColWidth();
+    for (int r = m_fixedRows; r < Rows(); ++r) {
+        if (m_rows[r].hidden) setRowHidden(r - m_fixedRows, true);
+        if (m_rows[r].height >= 0) setRowHeight(r - m_fixedRows, m_rows[r].height);
+    }
+}
+
+void PlatformGrid::resizeEvent(QResizeEvent* e) { QTableView::resizeEvent(e); }

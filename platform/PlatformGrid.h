@@ -1,0 +1,264 @@
+#pragma once
+// PlatformGrid: the one grid of the windows, standing for both grid controls
+// the windows were drawn for (the spreadsheet grid and the flexible grid).
+//
+// Cells are numbered over the whole grid, fixed rows and columns included:
+// rows 0..Rows()-1, columns 0..Cols()-1, the first FixedRows() rows and
+// FixedCols() columns being the caption row(s) and the row-header column(s).
+// The flexible grid's TextMatrix(row, col) uses these numbers directly. The
+// spreadsheet grid's numbering is the same with one fixed row and one fixed
+// column: its data rows 1..MaxRows() and columns 1..MaxCols(), row 0 the
+// column headers and column 0 the row headers; its calls take the column
+// first (GetText(col, row)), as the spreadsheet did.
+//
+// Cells live in the grid's own model; large lists are filled in one pass
+// (SetTable, AddRows), never cell by cell with painting on.
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <QVector>
+
+class QAbstractTableModel;
+class PlatformGridModel;
+class PlatformGridDelegate;
+
+class PlatformGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum class CellType { Text, Button, List, Check };
+    enum class Editable { None = 0, Keyboard = 1, KeyboardMouse = 2 };
+
+    // A new grid has one fixed row and one fixed column (as both controls
+    // default), no data rows and no data columns.
+    explicit PlatformGrid(QWidget* parent = nullptr);
+    ~PlatformGrid() override;
+
+    // ---- shape (whole-grid numbering)
+    int Rows() const;
+    void SetRows(int rows);
+    int Cols() const { return m_cols; }
+    void SetCols(int cols);
+    int FixedRows() const { return m_fixedRows; }
+    void SetFixedRows(int n);
+    int FixedCols() const { return m_fixedCols; }
+    void SetFixedCols(int n);
+    // Spreadsheet numbering: data rows and columns after the header row/column.
+    int MaxRows() const { return Rows() - m_fixedRows; }
+    void SetMaxRows(int n) { SetRows(n + m_fixedRows); }
+    int MaxCols() const { return m_cols - m_fixedCols; }
+    void SetMaxCols(int n) { SetCols(n + m_fixedCols); }
+
+    // ---- texts
+    QString TextMatrix(int row, int col) const;
+    void SetTextMatrix(int row, int col, const QString& text);
+    QString GetText(int col, int row) const { return TextMatrix(row, col); }
+    void SetText(int col, int row, const QString& text) { SetTextMatrix(row, col, text); }
+    // A whole row's texts (all columns).
+    QStringList RowTexts(int row) const;
+    // Appends a row (or inserts it before `row`) whose cells are the texts,
+    // from column 0 (the flexible grid's AddItem takes them tab-separated).
+    void AddItem(const QString& tabSeparated, int row = -1);
+    void AddRow(const QStringList& cells, int row = -1);
+    void RemoveItem(int row);
+    // Replaces every row after the fixed rows by the given rows (cells from
+    // column 0), in one pass. Columns grow to the widest row.
+    void SetTable(const QVector<QStringList>& rows);
+    // Appends rows in one pass.
+    void AddRows(const QVector<QStringList>& rows);
+    // Empties the texts of the data cells (fixed rows and columns kept), and
+    // their colours, fonts and row data.
+    void ClearData();
+    // Empties every text, fixed cells too.
+    void ClearAll();
+
+    // ---- row data (a value carried by each row, not shown)
+    QVariant RowData(int row) const;
+    void SetRowData(int row, const QVariant& value);
+
+    // ---- sizes (pixels; twips and spreadsheet character units convert)
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int pixels);
+    void SetColWidthTwips(int col, int twips);
+    // Spreadsheet widths count average characters of the grid's font.
+    void SetColWidthChars(int col, double chars);
+    double ColWidthChars(int col) const;
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int pixels);
+    // Pixels the longest text of a column needs (fixed rows included).
+    int MaxTextColWidth(int col) const;
+    double MaxTextColWidthChars(int col) const;
+    bool ExtendLastCol() const;
+    void SetExtendLastCol(bool on);
+
+    // ---- hiding
+    bool ColHidden(int col) const;
+    void SetColHidden(int col, bool hidden);
+    bool RowHidden(int row) const;
+    void SetRowHidden(int row, bool hidden);
+
+    // ---- alignment, colours, fonts
+    Qt::Alignment ColAlignment(int col) const;
+    void SetColAlignment(int col, Qt::Alignment a);
+    // The flexible grid's alignment codes 0..9 (left/centre/right by top/
+    // centre/bottom, 9 general: numbers right, texts left).
+    static Qt::Alignment FlexAlignment(int code);
+    Qt::Alignment CellAlignment(int row, int col) const;
+    void SetCellAlignment(int row, int col, Qt::Alignment a);
+    QColor CellBackColor(int row, int col) const;  // invalid when none of its own
+    void SetCellBackColor(int row, int col, const QColor& c);
+    QColor CellForeColor(int row, int col) const;
+    void SetCellForeColor(int row, int col, const QColor& c);
+    // Colours of a range of cells (inclusive), as windows paint blocks.
+    void SetRangeBackColor(int row1, int col1, int row2, int col2, const QColor& c);
+    void SetRangeForeColor(int row1, int col1, int row2, int col2, const QColor& c);
+    bool CellFontBold(int row, int col) const;
+    void SetCellFontBold(int row, int col, bool bold);
+
+    // ---- cell kinds
+    CellType ColType(int col) const;
+    void SetColType(int col, CellType type);
+    CellType CellTypeAt(int row, int col) const;
+    void SetCellType(int row, int col, CellType type);
+    // Items of a list cell (column-wide or per cell).
+    void SetColList(int col, const QStringList& items);
+    void SetCellList(int row, int col, const QStringList& items);
+    QStringList CellList(int row, int col) const;
+    // A check cell holds "1" (ticked) or "0".
+    bool CellChecked(int row, int col) const { return TextMatrix(row, col) == QLatin1String("1"); }
+
+    // ---- editing
+    Editable EditMode() const { return m_editable; }
+    void SetEditable(Editable e);
+    bool ColLocked(int col) const;
+    void SetColLocked(int col, bool locked);
+    int EditMaxLength() const { return m_editMaxLength; }
+    void SetEditMaxLength(int n) { m_editMaxLength = n; }
+
+    // ---- look of the current cell and scroll bars
+    // HighLight 0: selected cells are not drawn highlighted.
+    int HighLight() const { return m_highLight; }
+    void SetHighLight(int mode);
+    // FocusRect 0: no focus rectangle on the current cell.
+    int FocusRect() const { return m_focusRect; }
+    void SetFocusRect(int mode);
+    // ScrollBars 0 none, 1 horizontal, 2 vertical, 3 both.
+    void SetScrollBars(int mode);
+    // Whole rows are selected (row selection mode).
+    void SetSelectionByRow(bool byRow);
+    bool AutoResize() const { return m_autoResize; }
+    void SetAutoResize(bool on) { m_autoResize = on; }
+
+    // ---- current cell (whole-grid numbering; -1 when none)
+    int Row() const;
+    int Col() const;
+    void SetRow(int row);
+    void SetCol(int col);
+    void SetCurrentCell(int row, int col);
+    void SetActiveCell(int col, int row) { SetCurrentCell(row, col); }
+    // The data rows that are selected, in order.
+    QList<int> SelectedRows() const;
+
+    // ---- sorting: the data rows by one column's text; numbers compare as
+    // numbers when both cells hold one. Rows keep their colours and data.
+    void Sort(int col, bool ascending = true);
+    // Clicking a column heading sorts by it, turning the order each time.
+    void SetSortOnHeaderClick(bool on);
+
+    // ---- merging
+    // Explicit spans (whole-grid numbering of the top-left data cell).
+    void SetSpan(int row, int col, int rowSpan, int colSpan);
+    // Merging of equal neighbours: with MergeCells on, adjacent rows of a
+    // merged column with equal texts become one cell, and adjacent cells of a
+    // merged row with equal texts likewise.
+    bool MergeCells() const { return m_mergeCells; }
+    void SetMergeCells(bool on);
+    bool MergeCol(int col) const { return m_mergeCols.contains(col); }
+    void SetMergeCol(int col, bool on);
+    bool MergeRow(int row) const;
+    void SetMergeRow(int row, bool on);
+    void RefreshMerges();
+
+    // ---- painting
+    void SetRedraw(bool on);
+    bool Redraw() const { return m_redraw; }
+
+signals:
+    void CellClicked(int row, int col);
+    void CellDoubleClicked(int row, int col);
+    void ButtonClicked(int row, int col);
+    // A cell's text was changed by the worker (editing, list or check).
+    void CellChanged(int row, int col);
+    void RowColChange(int row, int col);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    friend class PlatformGridModel;
+    friend class PlatformGridDelegate;
+
+    struct CellStyle {
+        QColor back;
+        QColor fore;
+        int bold = -1;  // -1 not set
+        Qt::Alignment align;
+        bool hasAlign = false;
+        int type = -1;  // -1 the column's type
+        QStringList list;
+        bool hasList = false;
+    };
+    struct GridRow {
+        QVector<QString> text;
+        QVariant data;
+        QHash<int, CellStyle> style;
+        bool hidden = false;
+        int height = -1;
+        bool merge = false;
+    };
+    struct ColInfo {
+        int width = -1;
+        bool hidden = false;
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        bool hasAlign = false;
+        CellType type = CellType::Text;
+        QStringList list;
+        bool locked = false;
+    };
+
+    bool validCell(int row, int col) const;
+    const CellStyle* styleOf(int row, int col) const;
+    CellStyle& styleRef(int row, int col);
+    void cellChanged(int row, int col);
+    void applyShape();
+    void applyColumn(int col);
+    void applyFixedColWidth();
+    void emitCellChanged(int row, int col);
+    void headerClicked(int section);
+    void scheduleMerges();
+
+    PlatformGridModel* m_model;
+    PlatformGridDelegate* m_delegate;
+    QVector<GridRow> m_rows;
+    QVector<ColInfo> m_colInfo;
+    int m_cols = 1;
+    int m_fixedRows = 1;
+    int m_fixedCols = 1;
+    Editable m_editable = Editable::None;
+    int m_editMaxLength = 0;
+    int m_highLight = 1;
+    int m_focusRect = 1;
+    bool m_autoResize = true;
+    bool m_redraw = true;
+    bool m_sortOnHeader = false;
+    int m_sortCol = -1;
+    bool m_sortAscending = true;
+    bool m_mergeCells = false;
+    QList<int> m_mergeCols;
+    bool m_mergesQueued = false;
+    QList<QPair<QPair<int, int>, QPair<int, int>>> m_spans;  // explicit spans
+};

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "PlatformGrid.h"
+#include "units.h"
+
+namespace {
+
+QStringList column(const PlatformGrid& g, int col) {
+    QStringList out;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) out << g.TextMatrix(r, col);
+    return out;
+}
+
+}  // namespace
+
+TEST(PlatformGrid, SpreadAndFlexNumberingAddressTheSameCells) {
+    PlatformGrid g;
+    g.SetMaxCols(3);
+    g.SetMaxRows(2);
+    EXPECT_EQ(g.Cols(), 4);
+    EXPECT_EQ(g.Rows(), 3);
+    g.SetText(2, 1, QStringLiteral("甲"));  // column 2, row 1
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("甲"));
+    EXPECT_EQ(g.model()->index(0, 1).data().toString(), QStringLiteral("甲"));
+    g.SetText(1, 0, QStringLiteral("书名"));  // header row
+    EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("书名"));
+    g.SetText(0, 2, QStringLiteral("2"));  // row header column
+    EXPECT_EQ(g.model()->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+    EXPECT_EQ(g.TextMatrix(9, 9), QString()) << "outside the grid reads empty";
+    g.SetTextMatrix(9, 9, QStringLiteral("x"));  // and writes nothing
+    EXPECT_EQ(g.Rows(), 3);
+}
+
+TEST(PlatformGrid, FlexGridWithoutFixedCellsShowsNoHeaders) {
+    PlatformGrid g;
+    g.SetFixedRows(0);
+    g.SetFixedCols(0);
+    g.SetCols(2);
+    g.SetRows(2);
+    EXPECT_TRUE(g.horizontalHeader()->isHidden());
+    EXPECT_TRUE(g.verticalHeader()->isHidden());
+    g.SetTextMatrix(0, 0, QStringLiteral("a"));
+    EXPECT_EQ(g.model()->index(0, 0).data().toString(), QStringLiteral("a"));
+}
+
+TEST(PlatformGrid, TableFillsInOnePassAndRowsCanBeAddedAndRemoved) {
+    PlatformGrid g;
+    g.SetCols(3);
+    QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+    QVector<QStringList> rows;
+    for (int i = 0; i < 1000; ++i) rows << QStringList{QString::number(i), QStringLiteral("t%1").arg(i), QString()};
+    g.SetTable(rows);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(g.MaxRows(), 1000);
+    EXPECT_EQ(g.TextMatrix(1000, 1), QStringLiteral("t999"));
+    g.AddItem(QStringLiteral("x\ty\tz"));
+    EXPECT_EQ(g.RowTexts(1001), (QStringList{"x", "y", "z"}));
+    g.AddRow({QStringLiteral("first")}, 1);
+    EXPECT_EQ(g.TextMatrix(1, 0), QStringLiteral("first"));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("t0"));
+    g.RemoveItem(1);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("t0"));
+    EXPECT_EQ(g.MaxRows(), 1001);
+    g.ClearData();
+    EXPECT_EQ(g.TextMatrix(1, 1), QString());
+    EXPECT_EQ(g.MaxRows(), 1001);
+}
+
+TEST(PlatformGrid, WidthsHiddenColumnsAndRows) {
+    PlatformGrid g;
+    g.SetCols(4);
+    g.SetRows(4);
+    g.SetColWidthTwips(1, 1500);
+    EXPECT_EQ(g.ColWidth(1), 100);
+    EXPECT_EQ(g.columnWidth(0), 100);
+    g.SetColHidden(2, true);
+    EXPECT_TRUE(g.ColHidden(2));
+    EXPECT_TRUE(g.isColumnHidden(1));
+    g.SetColHidden(0, true);  // the row-header column
+    EXPECT_TRUE(g.verticalHeader()->isHidden());
+    g.SetRowHidden(0, true);  // the caption row
+    EXPECT_TRUE(g.horizontalHeader()->isHidden());
+    g.SetRowHidden(2, true);
+    EXPECT_TRUE(g.isRowHidden(1));
+    g.SetColWidthChars(3, 10);
+    EXPECT_NEAR(g.ColWidthChars(3), 10, 0.5);
+}
+
+TEST(PlatformGrid, AlignmentColoursAndFonts) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetRows(3);
+    g.SetTextMatrix(1, 1, QStringLiteral("12.5"));
+    g.SetTextMatrix(1, 2, QStringLiteral("abc"));
+    // General alignment: numbers right, texts left.
+    EXPECT_TRUE(g.CellAlignment(1, 1) & Qt::AlignRight);
+    EXPECT_TRUE(g.CellAlignment(1, 2) & Qt::AlignLeft);
+    g.SetColAlignment(2, PlatformGrid::FlexAlignment(4));
+    EXPECT_EQ(g.CellAlignment(1, 2), Qt::AlignHCenter | Qt::AlignVCenter);
+    g.SetCellAlignment(1, 2, Qt::AlignRight | Qt::AlignTop);
+    EXPECT_EQ(g.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignTop));
+
+    g.SetCellBackColor(1, 1, ColorFromBgr(0x0000FF));
+    EXPECT_EQ(g.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    g.SetRangeForeColor(1, 1, 2, 2, Qt::blue);
+    EXPECT_EQ(g.CellForeColor(2, 2), QColor(Qt::blue));
+    EXPECT_FALSE(g.CellBackColor(2, 2).isValid());
+    g.SetCellFontBold(2, 1, true);
+    EXPECT_TRUE(g.CellFontBold(2, 1));
+    EXPECT_TRUE(g.model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
+}
+
+TEST(PlatformGrid, SortMovesWholeRowsWithTheirDataAndColours) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetTable({{"", "10", "b"}, {"", "9", "a"}, {"", "100", "c"}});
+    g.SetRowData(1, 1);
+    g.SetRowData(2, 2);
+    g.SetRowData(3, 3);
+    g.SetCellBackColor(2, 2, Qt::yellow);
+    g.Sort(1, true);  // numbers compare as numbers
+    EXPECT_EQ(column(g, 1), (QStringList{"9", "10", "100"}));
+    EXPECT_EQ(g.RowData(1).toInt(), 2);
+    EXPECT_EQ(g.CellBackColor(1, 2), QColor(Qt::yellow));
+    g.Sort(2, false);
+    EXPECT_EQ(column(g, 2), (QStringList{"c", "b", "a"}));
+    // Heading clicks sort and turn the order.
+    g.SetSortOnHeaderClick(true);
+    emit g.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(column(g, 2), (QStringList{"a", "b", "c"}));
+    emit g.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(column(g, 2), (QStringList{"c", "b", "a"}));
+}
+
+TEST(PlatformGrid, MergedColumnsSpanEqualNeighbours) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetTable({{"", "A", "1"}, {"", "A", "2"}, {"", "B", "3"}, {"", "", "4"}, {"", "", "5"}});
+    g.SetMergeCells(true);
+    g.SetMergeCol(1, true);
+    EXPECT_EQ(g.rowSpan(0, 0), 2);
+    EXPECT_EQ(g.rowSpan(2, 0), 1);
+    EXPECT_EQ(g.rowSpan(3, 0), 1) << "empty cells are not merged";
+    g.SetMergeRow(5, true);
+    g.SetTextMatrix(5, 2, QString());
+    g.RefreshMerges();
+    EXPECT_EQ(g.columnSpan(4, 0), 2);
+    g.SetSpan(1, 2, 1, 1);
+    g.SetMergeCells(false);
+    EXPECT_EQ(g.rowSpan(0, 0), 1);
+}
+
+TEST(PlatformGrid, ButtonListAndCheckCells) {
+    PlatformGrid g;
+    g.SetCols(4);
+    g.SetRows(2);
+    g.resize(400, 200);
+    g.show();
+    g.SetColType(1, PlatformGrid::CellType::Button);
+    g.SetTextMatrix(1, 1, QStringLiteral("详细"));
+    QSignalSpy buttons(&g, &PlatformGrid::ButtonClicked);
+    const QRect r = g.visualRect(g.model()->index(0, 0));
+    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons[0][0].toInt(), 1);
+    EXPECT_EQ(buttons[0][1].toInt(), 1);
+
+    g.SetEditable(PlatformGrid::Editable::KeyboardMouse);
+    g.SetColType(3, PlatformGrid::CellType::Check);
+    QSignalSpy changes(&g, &PlatformGrid::CellChanged);
+    g.model()->setData(g.model()->index(0, 2), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_TRUE(g.CellChecked(1, 3));
+    EXPECT_EQ(changes.count(), 1);
+    g.SetColLocked(3, true);
+    EXPECT_FALSE(g.model()->flags(g.model()->index(0, 2)) & Qt::ItemIsUserCheckable);
+
+    g.SetCellType(1, 2, PlatformGrid::CellType::List);
+    g.SetColList(2, {QStringLiteral("是"), QStringLiteral("否")});
+    EXPECT_EQ(g.CellList(1, 2), (QStringList{"是", "否"}));
+    g.SetCellList(1, 2, {QStringLiteral("甲")});
+    EXPECT_EQ(g.CellList(1, 2), QStringList{QStringLiteral("甲")});
+}
+
+TEST(PlatformGrid, CurrentCellAndMaxTextWidth) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetTable({{"", "短", "x"}, {"", "一个很长很长的文本", "y"}});
+    QSignalSpy moves(&g, &PlatformGrid::RowColChange);
+    g.SetCurrentCell(2, 1);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(moves.count(), 1);
+    EXPECT_GT(g.MaxTextColWidth(1), g.MaxTextColWidth(2));
+    EXPECT_EQ(g.RowData(99), QVariant());
+}
