@@ -4,7 +4,9 @@
 #include "basBMFunc.h"
 
 #include "OraDatabase.h"
+#include "basCaption.h"
 #include "basLibCommon.h"
+#include "LeadingNumber.h"
 #include "gbk.h"
 #include "profile.h"
 
@@ -185,6 +187,27 @@ int BM_InitMarcIndexParams() {
         g_intMarcInfoCount[set] = i - 1;
     }
     return 0;
+}
+
+void BM_LoadSearchPaths() {
+    const QString file = baseParamFile(QStringLiteral("BM_MarcIDX.ini"));
+    QVector<SearchPath> read;
+    for (int i = 1;; ++i) {
+        QString value = GetPrivateProfileString(QStringLiteral("使用检索途径"), key3(i), QString(), file, 256);
+        if (value.isEmpty()) break;
+        // name:code:number, a missing part empty (or 0).
+        SearchPath e;
+        e.name = LIB_SplitToken(value, QStringLiteral(":"));
+        e.code = LIB_SplitToken(value, QStringLiteral(":"));
+        e.number = static_cast<int>(LeadingNumber(LIB_SplitToken(value, QStringLiteral(":"))));
+        read.append(e);
+    }
+    // A section without keys leaves the table as the login filled it.
+    if (read.isEmpty()) return;
+    // The search-path lists show the count read at login; entries past the
+    // file's end are empty, never missing.
+    while (read.size() < g_intSearchPathCount) read.append(SearchPath());
+    g_udtSearchPath = read;
 }
 
 QString BM_SqlValue(const QString& value) {

@@ -6,6 +6,7 @@
 
 #include "MarcTestRecords.h"
 #include "basBMFunc.h"
+#include "basCaption.h"
 #include "basLibCommon.h"
 #include "LibMsg.h"
 #include "gbk.h"
@@ -299,6 +300,42 @@ TEST_F(MarcDb, MarcInfoSectionStopsAtTheFirstMissingKey) {
     f.write("152=L152|245a{}\r\n");
     f.close();
     EXPECT_EQ(BM_InitMarcIndexParams(), -1);
+}
+
+TEST_F(MarcDb, SearchPathsFromTheConfigurationFile) {
+    g_intSearchPathCount = 4;
+    g_udtSearchPath = QVector<SearchPath>(21);
+    BM_LoadSearchPaths();
+    ASSERT_EQ(g_udtSearchPath.size(), 4);
+    EXPECT_EQ(g_udtSearchPath[0].name, "题名");
+    EXPECT_EQ(g_udtSearchPath[0].code, "02");
+    EXPECT_EQ(g_udtSearchPath[0].number, 1);
+    EXPECT_EQ(g_udtSearchPath[3].code, "09");
+    EXPECT_EQ(g_intSearchPathCount, 4);
+
+    const QString file = g_strPath[7] + "BM_MarcIDX.ini";
+    WritePrivateProfileString("使用检索途径", nullptr, nullptr, file);
+    WritePrivateProfileString("使用检索途径", "001", "主题词:04", file);
+    WritePrivateProfileString("使用检索途径", "002", "分类号", file);
+    WritePrivateProfileString("使用检索途径", "004", "丛编:07:9", file);
+    BM_LoadSearchPaths();
+    // The lists still show the count read at login: entries past the file's
+    // are empty, never missing.
+    ASSERT_EQ(g_udtSearchPath.size(), 4);
+    EXPECT_EQ(g_udtSearchPath[0].name, "主题词");
+    EXPECT_EQ(g_udtSearchPath[0].code, "04");
+    EXPECT_EQ(g_udtSearchPath[0].number, 0);
+    EXPECT_EQ(g_udtSearchPath[1].name, "分类号");
+    EXPECT_EQ(g_udtSearchPath[1].code, "");
+    EXPECT_TRUE(g_udtSearchPath[2].name.isEmpty());
+
+    // A section without keys leaves the table as it was.
+    WritePrivateProfileString("使用检索途径", nullptr, nullptr, file);
+    g_udtSearchPath = QVector<SearchPath>(21);
+    g_udtSearchPath[5].name = "kept";
+    BM_LoadSearchPaths();
+    EXPECT_EQ(g_udtSearchPath.size(), 21);
+    EXPECT_EQ(g_udtSearchPath[5].name, "kept");
 }
 
 TEST(MarcSearchValue, SqlLiteralsOfSearchValues) {
