@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "basBMFunc.h"
 #include "basGeneral.h"
 #include "basBarReadRule.h"
 #include "basCalendar.h"
@@ -83,4 +84,19 @@ void ResetSharedState() {
     ResetMainSettings();
     ResetCurrentReader();
     g_blnOk = false;
+
+    // Bibliographic records: current record, cursors, loaded parameters,
+    // display lines and the brief-record table.
+    g_udtCurMarc = MarcRecord();
+    BM_ResetFieldCursor();
+    g_udtMarcInfoLine = QVector<MarcInfoLine>(1);
+    g_udtIdxParaSearch.clear();
+    g_udtIdxParaDisplay.clear();
+    g_intIdxParaMaxRow = 0;
+    g_strTitleFieldCN.clear();
+    g_strTitleFieldUS.clear();
+    g_strStopword = {};
+    g_udtMarcInfoRule = {};
+    g_intMarcInfoCount = {0, 0};
+    g_udtBriefMarc = QVector<BriefMarc>(1);
 }
