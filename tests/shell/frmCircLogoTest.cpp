@@ -367,3 +367,20 @@ TEST_F(LoginWindow, AboutBoxFromTheMainWindow) {
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(ended, 0);
 }
+
+TEST_F(LoginWindow, FailedCodeTablesOrIndexParametersEndTheProgram) {
+    // Each loader that must succeed, made to fail by a table it reads.
+    for (const char* table : {"circ_rule", "stopword"}) {
+        SCOPED_TRACE(table);
+        sql(QStringLiteral("alter table %1 rename to %1_away").arg(QLatin1String(table)));
+        frmCircLogo* w = loginWindow();
+        login(w, "D001", "Desk1");
+        sql(QStringLiteral("alter table %1_away rename to %1").arg(QLatin1String(table)));
+        EXPECT_EQ(ended, 1);
+        ASSERT_FALSE(boxes->texts().isEmpty());
+        EXPECT_EQ(boxes->lastText(), "系统初始化出错，启动失败！");
+        EXPECT_FALSE(mainWindowOpen());
+        restartRun();
+        connectAndLoad();
+    }
+}
