@@ -648,17 +648,33 @@ void frmMain::subShowReLogin(const QString& status, bool timed) {
     CallWindowProc(w, "subShowMode", QStringLiteral("登录"));
     SetWindowValue(w, "m_bReLogin", true);
     CallWindowProc(w, "subShowStatus", status);
+    // The login window stays loaded between uses: what the timed prompt
+    // changes on it is put back afterwards, or the next re-login from the
+    // menu would come up red, with the worker box locked to this worker.
+    QPointer<QLabel> statusLine;
+    QPalette statusPalette;
+    QPointer<QComboBox> userBox;
+    bool userEnabled = true;
     if (timed) {
         if (auto* lbl = w->findChild<QLabel*>(QStringLiteral("lblStatus"))) {
-            QPalette p = lbl->palette();
+            statusLine = lbl;
+            statusPalette = lbl->palette();
+            QPalette p = statusPalette;
             p.setColor(QPalette::WindowText, Qt::red);
             lbl->setPalette(p);
         }
         if (auto* user = w->findChild<QComboBox*>(QStringLiteral("cboUser"))) {
-            user->setEditText(g_strWorkerNo);
-            if (!user->isEditable()) {
-                user->clear();
-                user->addItem(g_strWorkerNo);
+            userBox = user;
+            userEnabled = user->isEnabled();
+            if (user->isEditable()) {
+                user->setEditText(g_strWorkerNo);
+            } else {
+                int at = user->findText(g_strWorkerNo);
+                if (at < 0) {
+                    user->addItem(g_strWorkerNo);
+                    at = user->count() - 1;
+                }
+                user->setCurrentIndex(at);
             }
             user->setEnabled(false);
         }
@@ -668,13 +684,17 @@ void frmMain::subShowReLogin(const QString& status, bool timed) {
     // Modal: the main window waits until the login window closes.
     if (auto* dlg = qobject_cast<QDialog*>(w)) {
         dlg->exec();
-        return;
+    } else {
+        QPointer<QWidget> guard(w);
+        const Qt::WindowModality modality = w->windowModality();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        QEventLoop loop;
+        while (guard && guard->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (guard) guard->setWindowModality(modality);
     }
-    QPointer<QWidget> guard(w);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    QEventLoop loop;
-    while (guard && guard->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (statusLine) statusLine->setPalette(statusPalette);
+    if (userBox) userBox->setEnabled(userEnabled);
 }
 
 void frmMain::subReLogin() {

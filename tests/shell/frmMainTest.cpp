@@ -984,6 +984,23 @@ TEST_F(ReLogin, DecimalHoursOfWholeMinutesComeOnTheirMinute) {
     }
 }
 
+TEST_F(ReLogin, TheTimedPromptLeavesTheLoginWindowAsItWasForTheNextLogin) {
+    setHours("'0.5'");
+    frmMain* f = openMain();
+    for (int minute = 1; minute <= 30; ++minute) f->tmrReLogin_Timer();
+    ASSERT_FALSE(login.isNull());
+    ASSERT_EQ(login->shownModal, 1);
+    EXPECT_FALSE(login->userEnabled);
+    const QColor normal = QLabel().palette().color(QPalette::WindowText);
+    // The same login window, from the menu: another worker may log in here.
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuLogin"))->trigger();
+    ASSERT_EQ(login->shownModal, 2);
+    EXPECT_TRUE(login->userEnabled) << "the worker box is open again";
+    EXPECT_EQ(login->statusColour, normal) << "the status line is no longer red";
+    EXPECT_TRUE(login->exitShown);
+    EXPECT_TRUE(login->updateShown);
+}
+
 TEST_F(ReLogin, HoursAreTheParametersLeadingNumber) {
     // Parameters are read as every number in a parameter is: its leading
     // number. "1小时" is one hour, not "no re-login".
