@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -677,6 +678,20 @@ TEST_F(MainWindow, LoadLetsAddinsAndThemesInAndUnknownKeysGoToThem) {
 }
 
 // ---- load
+
+TEST_F(MainWindow, OpensMaximisedAndRestoresToTheScreensWorkArea) {
+    // Maximised at start; a desktop without a window manager shows the
+    // normal size, and "restore" brings it back: never the bare default
+    // size of an empty widget, where menus and toolbar do not fit.
+    main = new frmMain;
+    EXPECT_TRUE(main->windowState() & Qt::WindowMaximized);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(main->size(), work.size());
+    main->Form_Load();
+    main->showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(main->width(), main->tbToolBar->sizeHint().width()) << "the whole toolbar fits";
+}
 
 TEST_F(MainWindow, LoadShowsLibraryAndWorkerAndWritesTheLoginRecord) {
     frmMain* f = openMain();
