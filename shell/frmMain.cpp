@@ -1,5 +1,8 @@
 #include "frmMain.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -7,14 +10,12 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -187,15 +188,9 @@ frmMain* frmMain::Instance() { return g_frmMain; }
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
-    // Maximised at start. Its normal size is the screen's work area: that is
-    // what "restore" brings back, and what a desktop without a window
-    // manager (which cannot maximise) shows; the bare default size of an
-    // empty widget has no room for the menus and the toolbar.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect work = screen->availableGeometry();
-        move(work.topLeft());
-        resize(work.size());
-    }
+    // The frame fills the screen: maximised where a window manager honours it,
+    // and at the screen's size where none does (kiosk desks, bare X servers).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     mdiArea = new QMdiArea(this);
