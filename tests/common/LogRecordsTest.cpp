@@ -102,6 +102,34 @@ TEST_F(ServerRecords, WorkloadAddsUpPerJobWorkerAndServerDay) {
                            QStringLiteral("419|2|2|0.3|W01|2024-03-05"), QStringLiteral("401|0|1|0|W01|2024-03-06")}));
 }
 
+// Fines hand over amounts they computed (a written-off remainder is the fine
+// less what was paid): the workload keeps the amount in yuan, never the
+// binary noise of the subtraction.
+TEST_F(ServerRecords, WorkloadAmountIsWrittenWithoutBinaryNoise) {
+    struct Case {
+        double amount;
+        const char* written;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "0.3"},          // 0.30000000000000004 in binary
+        {0.3 - 0.1, "0.2"},          // 0.19999999999999998
+        {12.3 - 10.1, "2.2"},        // 2.200000000000001
+        {12.5, "12.5"},
+        {1234567.89, "1234567.89"},
+        {-0.3, "-0.3"},
+        {0.00001, "0.00001"},        // plain decimal, no exponent
+        {1e20, "100000000000000000000"},
+        {0.0, "0"},
+    };
+    for (const Case& c : cases) {
+        sql(QStringLiteral("delete from wkr_job_qty"));
+        ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("419"), 1, 1, c.amount), 0) << c.written;
+        EXPECT_EQ(g_strSql, QStringLiteral("XT_wkr_job_qty '419','W01',1,1,") + QLatin1String(c.written)) << c.written;
+        EXPECT_EQ(rows(QStringLiteral("select amount from wkr_job_qty")), QStringList{QString::fromLatin1(c.written)})
+            << c.written;
+    }
+}
+
 TEST_F(ServerRecords, WorkloadOfAnotherWorkerIsCountedApart) {
     ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("402"), 0, 1, 0), 0);
     g_strWorkerNo = QStringLiteral("W02");
