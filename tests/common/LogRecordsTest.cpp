@@ -130,6 +130,29 @@ TEST_F(ServerRecords, WorkloadAmountIsWrittenWithoutBinaryNoise) {
     }
 }
 
+// The log and workload windows list a record through its type: a record
+// whose code has no type row is neither listed nor counted. Every code this
+// client writes has its row, with a name.
+TEST_F(ServerRecords, EveryOperationAndJobCodeWrittenHasItsTypeRow) {
+    const QStringList operations = {"41006", "42010", "42012", "42015", "44001", "44002", "44003",
+                                    "44004", "44005", "44006", "44007", "44008", "60042", "60043"};
+    for (const QString& code : operations)
+        ASSERT_EQ(LIB_WriteOperLog(code, QString(), QString(), QString(), QStringLiteral("Solvane"), QString(),
+                                   QString()),
+                  0);
+    EXPECT_EQ(rows(QStringLiteral("select d.log_type from log_detl d join log_type t on t.log_type = d.log_type "
+                                  "where coalesce(t.log_name, '') <> '' order by d.log_type")),
+              operations);
+
+    const QStringList jobs = {"401", "402", "415", "419"};
+    for (const QString& job : jobs) ASSERT_EQ(LIB_AddWorkQty(job, 1, 1, 1), 0);
+    // The workload window lists the job types of this module by their prefix.
+    EXPECT_EQ(rows(QStringLiteral("select q.job_type from wkr_job_qty q join job_type j on j.job_type = q.job_type "
+                                  "where j.job_type like '4%' and coalesce(j.job_name, '') <> '' "
+                                  "order by q.job_type")),
+              jobs);
+}
+
 TEST_F(ServerRecords, WorkloadOfAnotherWorkerIsCountedApart) {
     ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("402"), 0, 1, 0), 0);
     g_strWorkerNo = QStringLiteral("W02");
