@@ -3,6 +3,7 @@
 // reporting, messages and log, environment, text utilities). The routines
 // are split over a few files by area; this header brings them all in.
 #include "LibDb.h"
+#include "LibDbMarc.h"
 #include "LibEnv.h"
 #include "LoginState.h"
 #include "LibError.h"

@@ -308,7 +308,12 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
     }
     const QByteArray dsn = connect.toUtf8(), usr = user.toUtf8(), pwd = password.toUtf8();
     QVector<const char*> keys, values;
-    // The connection string first, so that a user and password given apart
+    // An unreachable server must not hold the hourglass for minutes: a
+    // default time-out that the connection string may override (it comes
+    // later in the list, and later entries win).
+    keys << "connect_timeout";
+    values << "10";
+    // The connection string next, so that a user and password given apart
     // override what it holds.
     keys << "dbname";
     values << dsn.constData();

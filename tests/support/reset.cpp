@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "basBMFunc.h"
 #include "basGeneral.h"
 #include "basBarReadRule.h"
 #include "basCalendar.h"
@@ -8,6 +9,11 @@
 #include "basEmailOption.h"
 #include "LibLogin.h"
 #include "basLibCommon.h"
+#include "LibLogin.h"
+#include "basLTMore.h"
+#include "basMainHost.h"
+#include "basVekMain.h"
+#include "frmCircLogo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -52,6 +58,14 @@ void ResetSharedState() {
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
 
+    // Start-up and login: the windows it opened, the command line, the
+    // outcome of the last dialog; the pick lists of the reader search.
+    delete g_frmCircLogo.data();
+    delete g_frmMainHost.data();
+    g_strCmdLine.clear();
+    ResetLoginCore();
+    ResetItemLists();
+
     // Messages and error reporting.
     g_varMsgTable = SelectResult();
     LIB_ClearRunError();
@@ -70,4 +84,19 @@ void ResetSharedState() {
     ResetMainSettings();
     ResetCurrentReader();
     g_blnOk = false;
+
+    // Bibliographic records: current record, cursors, loaded parameters,
+    // display lines and the brief-record table.
+    g_udtCurMarc = MarcRecord();
+    BM_ResetFieldCursor();
+    g_udtMarcInfoLine = QVector<MarcInfoLine>(1);
+    g_udtIdxParaSearch.clear();
+    g_udtIdxParaDisplay.clear();
+    g_intIdxParaMaxRow = 0;
+    g_strTitleFieldCN.clear();
+    g_strTitleFieldUS.clear();
+    g_strStopword = {};
+    g_udtMarcInfoRule = {};
+    g_intMarcInfoCount = {0, 0};
+    g_udtBriefMarc = QVector<BriefMarc>(1);
 }

@@ -1,0 +1,181 @@
+// Taking ISO 2709 records apart: structure, GBK byte positions, and damaged
+// records that must read as far as they go without a crash.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "MarcTestRecords.h"
+#include "gbk.h"
+#include "testsupport.h"
+
+namespace {
+
+QByteArray SampleIso() {
+    return IsoOf({"001 0000000042",
+                  "200 1#$a活着$f余华著",
+                  "210 ##$a北京$c作家出版社$d2012",
+                  "701 #0$a余华$4著"});
+}
+
+}  // namespace
+
+TEST(MarcRecord, ParsesLeaderDirectoryAndFields) {
+    MarcRecord rec;
+    QString problems;
+    ASSERT_TRUE(BM_ParseIso2709(SampleIso(), rec, &problems));
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+    ASSERT_EQ(rec.dir_count, 4);
+    ASSERT_EQ(rec.directory.size(), 5);  // one empty entry after the last
+    EXPECT_TRUE(rec.directory[4].tag.isEmpty());
+    EXPECT_EQ(rec.directory[0].tag, "001");
+    EXPECT_EQ(rec.directory[0].start, 0);
+    EXPECT_EQ(rec.directory[0].length, 11);
+    EXPECT_EQ(BM_FieldTextAt(rec, 0), "0000000042");
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("1#$a活着$f余华著"));
+    EXPECT_EQ(BM_FieldTextAt(rec, 3), Sf("#0$a余华$4著"));
+    EXPECT_EQ(BM_FieldTextAt(rec, 4), "");
+    EXPECT_EQ(BM_FieldTextAt(rec, -1), "");
+    EXPECT_EQ(rec.leader.size(), 24);
+    EXPECT_EQ(rec.leader.mid(5), QString::fromLatin1(kTestLeader).mid(5, 7) + "00073   450 ");
+    EXPECT_EQ(rec.leader.left(5).toInt(), SampleIso().size());
+}
+
+// Chinese characters take two bytes each: the fields after a Chinese field
+// are found where the byte-counted directory says, and the rewritten length
+// counts bytes, not characters.
+TEST(MarcRecord, ChineseTextBeforeLaterFieldsKeepsPositions) {
+    const QByteArray iso = IsoOf({"200 1#$a中华人民共和国史$e第一卷",
+                                  "210 ##$a北京$c人民出版社",
+                                  "215 ##$a350页"});
+    MarcRecord rec;
+    ASSERT_TRUE(BM_ParseIso2709(iso, rec));
+    const int titleBytes = GbkByteLength(Sf("1#$a中华人民共和国史$e第一卷")) + 1;
+    EXPECT_EQ(rec.directory[1].start, titleBytes);
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("##$a北京$c人民出版社"));
+    EXPECT_EQ(BM_FieldTextAt(rec, 2), Sf("##$a350页"));
+    EXPECT_EQ(rec.leader.left(5).toInt(), iso.size());
+    EXPECT_GT(iso.size(), GbkToString(iso).size());
+
+    // The same record delivered as Unicode text (wide databases).
+    MarcRecord wide;
+    QString problems;
+    ASSERT_TRUE(BM_ParseIso2709Wide(GbkToString(iso), wide, &problems));
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+    EXPECT_EQ(wide.leader, rec.leader);
+    EXPECT_EQ(BM_FieldTextAt(wide, 1), Sf("##$a北京$c人民出版社"));
+    EXPECT_EQ(BM_FieldTextAt(wide, 2), Sf("##$a350页"));
+}
+
+TEST(MarcRecord, RecordWithoutFinalTerminatorReadsTheSame) {
+    QByteArray iso = SampleIso();
+    MarcRecord whole, cut;
+    ASSERT_TRUE(BM_ParseIso2709(iso, whole));
+    iso.chop(1);
+    QString problems;
+    ASSERT_TRUE(BM_ParseIso2709(iso, cut, &problems));
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+    EXPECT_EQ(cut.leader, whole.leader);
+    EXPECT_EQ(cut.field_data, whole.field_data);
+}
+
+// A line break stored inside a field reads as a blank; the field after it
+// stays where the directory puts it.
+TEST(MarcRecord, LineBreakInFieldReadsAsBlank) {
+    const QByteArray iso = IsoOf({"330 ##$a第一段\r\n第二段", "606 0#$a小说"});
+    MarcRecord rec;
+    ASSERT_TRUE(BM_ParseIso2709(iso, rec));
+    EXPECT_EQ(BM_FieldTextAt(rec, 0), Sf("##$a第一段  第二段"));
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("0#$a小说"));
+}
+
+// A wrong stated length is replaced by the length of the record as read.
+TEST(MarcRecord, WrongLeaderLengthIsRewrittenAndReported) {
+    QByteArray iso = SampleIso();
+    const int real = static_cast<int>(iso.size());
+    iso.replace(0, 5, "00999");
+    MarcRecord rec;
+    QString problems;
+    ASSERT_TRUE(BM_ParseIso2709(iso, rec, &problems));
+    EXPECT_EQ(rec.leader.left(5).toInt(), real);
+    EXPECT_TRUE(problems.contains("头标记录长度999")) << problems.toStdString();
+    EXPECT_EQ(BM_FieldTextAt(rec, 2), Sf("##$a北京$c作家出版社$d2012"));
+}
+
+// Damaged records: each is read as far as it goes, the damage is described,
+// and nothing reads outside the text.
+struct DamageCase {
+    const char* name;
+    std::function<void(QByteArray&)> damage;
+    bool readable;            // the structure could be taken apart
+    const char* problem;      // part of the description ("" none expected)
+    int field;                // a field to read afterwards (-1 none)
+    const char* fieldText;    // what it reads
+};
+
+class MarcRecordDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(MarcRecordDamage, ReadsWhatIsThereAndDescribesTheDamage) {
+    const DamageCase& c = GetParam();
+    QByteArray iso = SampleIso();
+    c.damage(iso);
+    MarcRecord rec;
+    QString problems;
+    EXPECT_EQ(BM_ParseIso2709(iso, rec, &problems), c.readable);
+    if (*c.problem) {
+        EXPECT_TRUE(problems.contains(QString::fromUtf8(c.problem))) << problems.toStdString();
+    } else {
+        EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+    }
+    if (c.readable && c.field >= 0) {
+        EXPECT_EQ(BM_FieldTextAt(rec, c.field), Sf(QString::fromUtf8(c.fieldText)));
+    }
+    // Every field can be asked for without harm.
+    for (int i = -1; i <= rec.dir_count + 1; ++i) (void)BM_FieldTextAt(rec, i);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarcRecordDamage,
+    ::testing::Values(
+        DamageCase{"EmptyText", [](QByteArray& t) { t.clear(); }, false, "基地址无效", 0, ""},
+        DamageCase{"LeaderOnlyPart", [](QByteArray& t) { t = t.left(10); }, false, "基地址无效", 0, ""},
+        DamageCase{"BaseAddressNotDigits", [](QByteArray& t) { t.replace(12, 5, "ab#de"); }, false, "基地址无效", 0, ""},
+        DamageCase{"BaseAddressBelowDirectory", [](QByteArray& t) { t.replace(12, 5, "00018"); }, false, "基地址无效", 0, ""},
+        DamageCase{"BaseAddressPastTheEnd", [](QByteArray& t) { t.replace(12, 5, "09000"); }, true, "超出记录末尾", 0, ""},
+        DamageCase{"DirectoryEntryPastTheEnd", [](QByteArray& t) { t.replace(24 + 12 + 7, 5, "09990"); }, true, "字段200超出记录末尾", 1, ""},
+        DamageCase{"FieldLengthPastTheEnd", [](QByteArray& t) { t.replace(24 + 36 + 3, 4, "0900"); }, true, "字段701超出记录末尾", 3, "#0$a余华$4著"},
+        DamageCase{"FieldTerminatorMissing", [](QByteArray& t) { t[t.indexOf(kMarcFieldEnd, 73)] = 'x'; }, true, "字段001结束符缺失", 0, "0000000042"},
+        DamageCase{"DirectoryTerminatorMissing", [](QByteArray& t) { t[72] = ' '; }, true, "目录结束符缺失", 0, "0000000042"},
+        DamageCase{"TruncatedData", [](QByteArray& t) { t.chop(8); }, true, "超出记录末尾", 3, "#0$a余"},
+        DamageCase{"TruncatedDirectory", [](QByteArray& t) { t = t.left(40); }, true, "目录被截断", 0, ""},
+        DamageCase{"DirectoryNotTwelveWide", [](QByteArray& t) { t.replace(12, 5, "00080"); }, true, "12的倍数", -1, ""},
+        DamageCase{"GarbageDigitsInDirectory", [](QByteArray& t) { t.replace(24 + 3, 9, "xxxxxxxxx"); }, true, "目录项无效", 1, "1#$a活着$f余华著"}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(MarcRecord, MidByBytesCountsGbkBytes) {
+    const QString text = QString::fromUtf8("中A");
+    struct { int start; int length; const char* want; } cases[] = {
+        {3, 1, "A"}, {1, 2, "中"}, {1, -1, "中A"}, {3, -1, "A"}, {4, 1, ""}, {1, 3, "中A"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BM_MidByBytes(text, c.start, c.length), QString::fromUtf8(c.want)) << c.start << "," << c.length;
+    EXPECT_EQ(BM_MidByBytes(QString(), 1, 2), "");
+}
+
+TEST(MarcRecord, FixedTextPadsAndCuts) {
+    EXPECT_EQ(BM_FixedText("C", 1), "C");
+    EXPECT_EQ(BM_FixedText("", 2), "  ");
+    EXPECT_EQ(BM_FixedText("2012-01-01X", 10), "2012-01-01");
+}
+
+// Files hold records back to back, sometimes with line ends between them.
+TEST(MarcRecord, SplitsAStreamOfRecords) {
+    const QByteArray a = SampleIso();
+    const QByteArray b = IsoOf({"001 0000000043", "200 1#$a兄弟"});
+    const auto parts = BM_SplitIso2709Stream(a + "\r\n" + b + "\n");
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts[0], a);
+    EXPECT_EQ(parts[1], b);
+    const auto withTail = BM_SplitIso2709Stream(a + b.left(30));
+    ASSERT_EQ(withTail.size(), 2);
+    EXPECT_EQ(withTail[1], b.left(30));
+    EXPECT_TRUE(BM_SplitIso2709Stream("\r\n").isEmpty());
+}
