@@ -1,5 +1,8 @@
 #include "frmMain.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -181,6 +184,9 @@ frmMain* frmMain::Instance() { return g_frmMain; }
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    // The frame fills the screen: maximised where a window manager honours it,
+    // and at the screen's size where none does (kiosk desks, bare X servers).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     mdiArea = new QMdiArea(this);
