@@ -346,11 +346,13 @@ bool LIB_ChangePassword(const QString& worker, const QString& newPassword, const
     QString stored = trimBlanks(newPassword);
     if (md5Mode()) stored = LIB_PasswordDigest(stored);
 
-    const QString update = QStringLiteral(" UPDATE lib_worker SET password=%1 WHERE wkr_no=") + LIB_SqlQuote(workerNo);
-    g_strSql = update.arg(LIB_SqlQuote(stored));
+    // Plain concatenation: a placeholder filled after a quoted worker number
+    // would also fill a "%1" inside that number, outside its quotes.
+    const QString where = QStringLiteral(" WHERE wkr_no=") + LIB_SqlQuote(workerNo);
+    g_strSql = QStringLiteral(" UPDATE lib_worker SET password=") + LIB_SqlQuote(stored) + where;
     bool ok = LIB_DB_BeginTrans() == 0 && LIB_DB_Execute(g_strSql) == 0;
     // The statement holds the new password: it must not reach the log.
-    g_strSql = update.arg(QStringLiteral("'******'"));
+    g_strSql = QStringLiteral(" UPDATE lib_worker SET password='******'") + where;
     if (!ok) {
         LIB_DB_Rollback();
         logAndClear(QStringLiteral("LIB_ChangePassword"));

@@ -83,12 +83,11 @@ void frmChgPwd::cmdOK_Click() {
     // Where the library keeps digests, a new password is never stored as
     // typed.
     if (LIB_GetSysPara(74).toString() == QStringLiteral("1")) stored = LIB_PasswordDigest(stored);
-    const QString update = QStringLiteral(" UPDATE lib_worker SET password=%1 WHERE wkr_no=") +
-                           LIB_SqlQuote(trimBlanks(m_login->txtName->text()).toUpper());
-    g_strSql = update.arg(LIB_SqlQuote(stored));
+    const QString where = QStringLiteral(" WHERE wkr_no=") + LIB_SqlQuote(trimBlanks(m_login->txtName->text()).toUpper());
+    g_strSql = QStringLiteral(" UPDATE lib_worker SET password=") + LIB_SqlQuote(stored) + where;
     const bool ok = LIB_DB_BeginTrans() == 0 && LIB_DB_Execute(g_strSql) == 0;
     // The statement holds the new password: it must not reach the log.
-    g_strSql = update.arg(QStringLiteral("'******'"));
+    g_strSql = QStringLiteral(" UPDATE lib_worker SET password='******'") + where;
     if (!ok || LIB_DB_CommitTrans() < 0) {
         if (!ok) LIB_DB_Rollback();
         // No message: the dialog stays for another try. The failure goes to

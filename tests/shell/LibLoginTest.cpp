@@ -423,3 +423,12 @@ TEST_F(LibLogin, NamesOfThisWorkstation) {
     EXPECT_EQ(LIB_GetClientName(), "PC01 A");
     EXPECT_EQ(g_lngProcessId, QCoreApplication::applicationPid());
 }
+
+// A worker number holding "%1" must not let the new password leave its
+// quotes and rewrite every worker's password.
+TEST_F(LibLogin, ChangePasswordKeepsPasswordInsideItsQuotes) {
+    sql("insert into lib_worker (wkr_no, password, wkr_flag) values ('P%1', 'old', '1')");
+    EXPECT_TRUE(LIB_ChangePassword("P%1", "OR 1=1 --", "OR 1=1 --"));
+    EXPECT_EQ(storedPassword("P%1"), "OR 1=1 --");
+    EXPECT_EQ(storedPassword("W001"), "abc");
+}
