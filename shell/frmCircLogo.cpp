@@ -346,7 +346,11 @@ int frmCircLogo::intDoLogin() {
     cboUser->setEditText(trimBlanks(cboUser->currentText().toUpper()));
     const int result = LIB_Login(cboUser->currentText(), txtPwd->text());
     if (result < 0) {
+        // The box usually has the focus already (Enter was pressed in it), so
+        // no focus-in selects its text: select it here, or the next typing
+        // lands behind the refused password and is refused (and counted) too.
         txtPwd->setFocus();
+        txtPwd->selectAll();
         return result;
     }
     return 0;

@@ -71,6 +71,30 @@ TEST_F(LoginWindow, RefusedLoginKeepsTheWindowReady) {
     EXPECT_EQ(sql("select error_count from login_log where wkr_no = 'D001'"), "1");
 }
 
+// The worker presses Enter in the password box, is refused and simply types
+// the password again: what was typed before must not stay in front of it
+// (each retry would be refused and counted towards the lock-out).
+TEST_F(LoginWindow, RefusedPasswordIsReplacedByTheNextTyping) {
+    setParams({{"70", "30"}, {"71", "3"}});
+    reload();
+    frmCircLogo* w = loginWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->cboUser, "D001");
+    QTest::keyClick(w->cboUser, Qt::Key_Return);
+    ASSERT_TRUE(w->txtPwd->hasFocus());
+    QTest::keyClicks(w->txtPwd, "wrong");
+    QTest::keyClick(w->txtPwd, Qt::Key_Return);
+    ASSERT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    EXPECT_TRUE(w->txtPwd->hasFocus());
+    EXPECT_EQ(w->txtPwd->selectedText(), "wrong");
+
+    QTest::keyClicks(w->txtPwd, "Desk1");
+    QTest::keyClick(w->txtPwd, Qt::Key_Return);
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join("; ").toStdString();
+    EXPECT_TRUE(mainWindowOpen());
+}
+
 TEST_F(LoginWindow, WorkerBoxTakesAtMostFourTypedCharacters) {
     frmCircLogo* w = loginWindow();
     QTest::keyClicks(w->cboUser, "d0012");
