@@ -376,6 +376,51 @@ TEST_F(LoginWindow, MainWindowReLogsInThroughTheLoginWindow) {
     EXPECT_TRUE(mainWindowOpen());
 }
 
+// A re-login from the menu that is abandoned leaves the running main window
+// with the worker who was logged in: a refused attempt under another number
+// (ROOT, who holds every right) must not hand that number to the session.
+TEST_F(LoginWindow, AbandonedReLoginKeepsThePreviousWorker) {
+    frmCircLogo* first = loginWindow();
+    login(first, "W001", "abc");
+    auto* main = qobject_cast<frmMain*>(g_frmMainHost.data());
+    ASSERT_NE(main, nullptr);
+    flushDeletes();
+    ASSERT_EQ(g_strWorkerNo, "W001");
+    ASSERT_FALSE(LIB_HasRight("4027", 0, false));
+    const QString location = g_strLocation;
+
+    struct Attempt {
+        const char* worker;
+        const char* password;
+    };
+    // A refused password; a right password on a workstation not registered
+    // for that worker (refused after the worker's row was read).
+    const Attempt attempts[] = {{"ROOT", "guess"}, {"D001", "Desk1"}};
+    sql(QStringLiteral("delete from user_comp_lst where wkr_no = 'D001' and comp_name = %1").arg(quoted(m_host)));
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.worker);
+        flushDeletes();
+        boxes->clear();
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmCircLogo*>(QApplication::activeModalWidget());
+            if (!w) return;
+            w->cboUser->setEditText(QString::fromUtf8(a.worker));
+            w->txtPwd->setText(QString::fromUtf8(a.password));
+            QTest::mouseClick(w->cmdLogin, Qt::LeftButton);
+            boxes->answer(kMsgOk);
+            QTest::mouseClick(w->lblExit, Qt::LeftButton);
+        });
+        main->subReLogin();
+        EXPECT_EQ(boxes->count(), 2) << boxes->texts().join("; ").toStdString();  // the refusal, QCM501
+        EXPECT_FALSE(g_blnOk);
+        EXPECT_TRUE(mainWindowOpen());
+        EXPECT_EQ(g_strWorkerNo, "W001");
+        EXPECT_EQ(g_strWorkerPwd, "abc");
+        EXPECT_EQ(g_strLocation, location);
+        EXPECT_FALSE(LIB_HasRight("4027", 0, false));
+    }
+}
+
 TEST_F(LoginWindow, AboutBoxFromTheMainWindow) {
     frmCircLogo* first = loginWindow();
     login(first, "D001", "Desk1");
