@@ -107,6 +107,18 @@ TEST_F(StartUp, CommandLineIsTriedAsALogin) {
     }
 }
 
+// The password box takes at most 30 typed characters; a longer password on
+// the command line is still passed whole, not cut to what a worker could type.
+TEST_F(StartUp, LongPasswordOnTheCommandLineIsNotCut) {
+    const QString password = QStringLiteral("a-passphrase-of-forty-characters-123456");
+    ASSERT_GT(password.size(), 30);
+    sql(QStringLiteral("update lib_worker set password = '%1' where wkr_no = 'B001'").arg(password));
+    LIB_SetCommandLine(QStringLiteral("B001/") + password);
+    Main();
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join("; ").toStdString();
+    EXPECT_TRUE(mainWindowOpen());
+}
+
 TEST_F(StartUp, TerminalSwitchNamesTheWorkstationForEveryLogin) {
     qputenv("CLIENTNAME", "term-01");
     LIB_SetCommandLine("-t");
