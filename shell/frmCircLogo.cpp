@@ -1,6 +1,7 @@
 #include "frmCircLogo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
@@ -350,6 +351,13 @@ void frmCircLogo::showEvent(QShowEvent* event) {
 // or a worker's row beside the previous worker's rights. The main window
 // goes on after the exit link, so it gets back the session it had.
 void frmCircLogo::closeEvent(QCloseEvent* event) {
+    // Only the about box goes away when the window system asks (Alt+F4 under
+    // a window manager); otherwise a timed re-login would end without the
+    // password, or the start-up without the question.
+    if (event->spontaneous() && m_strMode != kModeAbout) {
+        event->ignore();
+        return;
+    }
     if (m_blnSavedLogin) {
         m_blnSavedLogin = false;
         g_strWorkerNo = m_udtSavedLogin.workerNo;

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -419,6 +421,28 @@ TEST_F(LoginWindow, AbandonedReLoginKeepsThePreviousWorker) {
         EXPECT_EQ(g_strLocation, location);
         EXPECT_FALSE(LIB_HasRight("4027", 0, false));
     }
+}
+
+// The window leaves only through its own links (or a login): a close from
+// the window system (Alt+F4 under a window manager) would otherwise end a
+// timed re-login without the password, or the start-up without the question.
+TEST_F(LoginWindow, WindowSystemCloseIsRefusedOutsideTheAboutBox) {
+    auto windowSystemClose = [](QWidget* w) {
+        QCloseEvent e;
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(w, &e);
+        return e.isAccepted();
+    };
+    frmCircLogo* w = loginWindow();
+    w->m_bReLogin = true;
+    for (const QString& mode : {frmCircLogo::kModeLogin, frmCircLogo::kModeChangePwd, QString()}) {
+        w->subShowMode(mode);
+        EXPECT_FALSE(windowSystemClose(w)) << mode.toStdString();
+        EXPECT_TRUE(w->isVisible()) << mode.toStdString();
+    }
+    w->subShowMode(frmCircLogo::kModeAbout);
+    EXPECT_TRUE(windowSystemClose(w));
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(LoginWindow, AboutBoxFromTheMainWindow) {
