@@ -71,6 +71,10 @@ void Main() {
         g_strCmdLine = LIB_CommandLine();
         if (!g_strCmdLine.isEmpty()) {
             logo->cboUser->setEditText(LIB_SplitToken(g_strCmdLine, QStringLiteral("/")));
+            // The box's limit is for typing; a longer password handed over
+            // here would otherwise be cut and refused (and counted).
+            if (g_strCmdLine.size() > logo->txtPwd->maxLength())
+                logo->txtPwd->setMaxLength(static_cast<int>(g_strCmdLine.size()));
             logo->txtPwd->setText(g_strCmdLine);
             logo->cmdLogin_Click();
         }

@@ -1,6 +1,7 @@
 #include "frmCircLogo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
@@ -336,6 +337,45 @@ void frmCircLogo::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void frmCircLogo::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_bReLogin || m_strMode != kModeLogin) return;
+    m_udtSavedLogin = {g_strWorkerNo,   g_strComputerName, g_strWorkerPwd,   g_strWorkerEmail,
+                       g_strWorkerTele, g_strCatalogLevel, g_strLocation,    g_strBranchId,
+                       g_intTerminalMode, g_blnWorkerCode2, g_varUserAuth,   g_varUserLocation};
+    m_blnSavedLogin = true;
+}
+
+// A re-login writes the login state as its steps pass, also when the attempt
+// is then refused: the number tried (ROOT, who holds every right, for one),
+// or a worker's row beside the previous worker's rights. The main window
+// goes on after the exit link, so it gets back the session it had.
+void frmCircLogo::closeEvent(QCloseEvent* event) {
+    // Only the about box goes away when the window system asks (Alt+F4 under
+    // a window manager); otherwise a timed re-login would end without the
+    // password, or the start-up without the question.
+    if (event->spontaneous() && m_strMode != kModeAbout) {
+        event->ignore();
+        return;
+    }
+    if (m_blnSavedLogin) {
+        m_blnSavedLogin = false;
+        g_strWorkerNo = m_udtSavedLogin.workerNo;
+        g_strComputerName = m_udtSavedLogin.computerName;
+        g_strWorkerPwd = m_udtSavedLogin.workerPwd;
+        g_strWorkerEmail = m_udtSavedLogin.workerEmail;
+        g_strWorkerTele = m_udtSavedLogin.workerTele;
+        g_strCatalogLevel = m_udtSavedLogin.catalogLevel;
+        g_strLocation = m_udtSavedLogin.location;
+        g_strBranchId = m_udtSavedLogin.branchId;
+        g_intTerminalMode = m_udtSavedLogin.terminalMode;
+        g_blnWorkerCode2 = m_udtSavedLogin.workerCode2;
+        g_varUserAuth = m_udtSavedLogin.userAuth;
+        g_varUserLocation = m_udtSavedLogin.userLocation;
+    }
+    QDialog::closeEvent(event);
+}
+
 void frmCircLogo::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_blnCloseOnDeactivate && isVisible())
@@ -346,7 +386,11 @@ int frmCircLogo::intDoLogin() {
     cboUser->setEditText(trimBlanks(cboUser->currentText().toUpper()));
     const int result = LIB_Login(cboUser->currentText(), txtPwd->text());
     if (result < 0) {
+        // The box usually has the focus already (Enter was pressed in it), so
+        // no focus-in selects its text: select it here, or the next typing
+        // lands behind the refused password and is refused (and counted) too.
         txtPwd->setFocus();
+        txtPwd->selectAll();
         return result;
     }
     return 0;
@@ -392,6 +436,7 @@ void frmCircLogo::cmdLogin_Click() {
     if (m_bReLogin) {
         m_blnBusy = false;
         unsetCursor();
+        m_blnSavedLogin = false;  // the new login stands
         close();
         return;
     }

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QString>
 
+#include "SelectResult.h"
+
 class QComboBox;
 class QFrame;
 class QLineEdit;
@@ -89,6 +91,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     int intDoLogin();
@@ -98,4 +102,15 @@ private:
     QString m_strMode;
     bool m_blnBusy = false;
     bool m_blnCloseOnDeactivate = false;
+
+    // The login state of the running session, kept while a re-login is
+    // open: a re-login left without logging in gives it back.
+    struct SavedLogin {
+        QString workerNo, computerName, workerPwd, workerEmail, workerTele, catalogLevel, location, branchId;
+        int terminalMode = 0;
+        bool workerCode2 = false;
+        SelectResult userAuth, userLocation;
+    };
+    SavedLogin m_udtSavedLogin;
+    bool m_blnSavedLogin = false;
 };

@@ -71,6 +71,29 @@ TEST_F(StartUp, UnreachableDatabaseEndsTheProgram) {
     EXPECT_EQ(logo()->currentMode(), "");
 }
 
+TEST_F(StartUp, FailedLoadStepsEndTheProgram) {
+    struct Case {
+        const char* table;     // made unreadable for the run
+        QStringList shownAfterTheError;  // boxes after the database error
+    };
+    const Case cases[] = {
+        {"sys_comm_para", {"系统初始化出错，启动失败！"}},  // messages and parameters
+        {"tmp_itemlist", {}},                                // pick lists: the error alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        sql(QStringLiteral("alter table %1 rename to %1_away").arg(QLatin1String(c.table)));
+        Main();
+        sql(QStringLiteral("alter table %1_away rename to %1").arg(QLatin1String(c.table)));
+        EXPECT_EQ(ended, 1);
+        ASSERT_EQ(boxes->count(), 1 + c.shownAfterTheError.size()) << boxes->texts().join("; ").toStdString();
+        EXPECT_EQ(boxes->boxes().first().kind, MsgKind::Error);
+        EXPECT_EQ(boxes->texts().mid(1), c.shownAfterTheError);
+        EXPECT_EQ(logo()->currentMode(), "");
+        restartRun();
+    }
+}
+
 TEST_F(StartUp, CommandLineIsTriedAsALogin) {
     struct Case {
         const char* line;
@@ -105,6 +128,18 @@ TEST_F(StartUp, CommandLineIsTriedAsALogin) {
         }
         restartRun();
     }
+}
+
+// The password box takes at most 30 typed characters; a longer password on
+// the command line is still passed whole, not cut to what a worker could type.
+TEST_F(StartUp, LongPasswordOnTheCommandLineIsNotCut) {
+    const QString password = QStringLiteral("a-passphrase-of-forty-characters-123456");
+    ASSERT_GT(password.size(), 30);
+    sql(QStringLiteral("update lib_worker set password = '%1' where wkr_no = 'B001'").arg(password));
+    LIB_SetCommandLine(QStringLiteral("B001/") + password);
+    Main();
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join("; ").toStdString();
+    EXPECT_TRUE(mainWindowOpen());
 }
 
 TEST_F(StartUp, TerminalSwitchNamesTheWorkstationForEveryLogin) {

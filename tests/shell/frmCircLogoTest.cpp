@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -69,6 +71,30 @@ TEST_F(LoginWindow, RefusedLoginKeepsTheWindowReady) {
     EXPECT_FALSE(mainWindowOpen());
     EXPECT_EQ(operLog(), QStringList{QStringLiteral("60042|D001|%1|Solvane|密码输入错误,登录失败|").arg(m_host)});
     EXPECT_EQ(sql("select error_count from login_log where wkr_no = 'D001'"), "1");
+}
+
+// The worker presses Enter in the password box, is refused and simply types
+// the password again: what was typed before must not stay in front of it
+// (each retry would be refused and counted towards the lock-out).
+TEST_F(LoginWindow, RefusedPasswordIsReplacedByTheNextTyping) {
+    setParams({{"70", "30"}, {"71", "3"}});
+    reload();
+    frmCircLogo* w = loginWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    QTest::keyClicks(w->cboUser, "D001");
+    QTest::keyClick(w->cboUser, Qt::Key_Return);
+    ASSERT_TRUE(w->txtPwd->hasFocus());
+    QTest::keyClicks(w->txtPwd, "wrong");
+    QTest::keyClick(w->txtPwd, Qt::Key_Return);
+    ASSERT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    EXPECT_TRUE(w->txtPwd->hasFocus());
+    EXPECT_EQ(w->txtPwd->selectedText(), "wrong");
+
+    QTest::keyClicks(w->txtPwd, "Desk1");
+    QTest::keyClick(w->txtPwd, Qt::Key_Return);
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join("; ").toStdString();
+    EXPECT_TRUE(mainWindowOpen());
 }
 
 TEST_F(LoginWindow, WorkerBoxTakesAtMostFourTypedCharacters) {
@@ -350,6 +376,73 @@ TEST_F(LoginWindow, MainWindowReLogsInThroughTheLoginWindow) {
     EXPECT_FALSE(g_blnOk);
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(mainWindowOpen());
+}
+
+// A re-login from the menu that is abandoned leaves the running main window
+// with the worker who was logged in: a refused attempt under another number
+// (ROOT, who holds every right) must not hand that number to the session.
+TEST_F(LoginWindow, AbandonedReLoginKeepsThePreviousWorker) {
+    frmCircLogo* first = loginWindow();
+    login(first, "W001", "abc");
+    auto* main = qobject_cast<frmMain*>(g_frmMainHost.data());
+    ASSERT_NE(main, nullptr);
+    flushDeletes();
+    ASSERT_EQ(g_strWorkerNo, "W001");
+    ASSERT_FALSE(LIB_HasRight("4027", 0, false));
+    const QString location = g_strLocation;
+
+    struct Attempt {
+        const char* worker;
+        const char* password;
+    };
+    // A refused password; a right password on a workstation not registered
+    // for that worker (refused after the worker's row was read).
+    const Attempt attempts[] = {{"ROOT", "guess"}, {"D001", "Desk1"}};
+    sql(QStringLiteral("delete from user_comp_lst where wkr_no = 'D001' and comp_name = %1").arg(quoted(m_host)));
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.worker);
+        flushDeletes();
+        boxes->clear();
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmCircLogo*>(QApplication::activeModalWidget());
+            if (!w) return;
+            w->cboUser->setEditText(QString::fromUtf8(a.worker));
+            w->txtPwd->setText(QString::fromUtf8(a.password));
+            QTest::mouseClick(w->cmdLogin, Qt::LeftButton);
+            boxes->answer(kMsgOk);
+            QTest::mouseClick(w->lblExit, Qt::LeftButton);
+        });
+        main->subReLogin();
+        EXPECT_EQ(boxes->count(), 2) << boxes->texts().join("; ").toStdString();  // the refusal, QCM501
+        EXPECT_FALSE(g_blnOk);
+        EXPECT_TRUE(mainWindowOpen());
+        EXPECT_EQ(g_strWorkerNo, "W001");
+        EXPECT_EQ(g_strWorkerPwd, "abc");
+        EXPECT_EQ(g_strLocation, location);
+        EXPECT_FALSE(LIB_HasRight("4027", 0, false));
+    }
+}
+
+// The window leaves only through its own links (or a login): a close from
+// the window system (Alt+F4 under a window manager) would otherwise end a
+// timed re-login without the password, or the start-up without the question.
+TEST_F(LoginWindow, WindowSystemCloseIsRefusedOutsideTheAboutBox) {
+    auto windowSystemClose = [](QWidget* w) {
+        QCloseEvent e;
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        QApplication::instance()->notify(w, &e);
+        return e.isAccepted();
+    };
+    frmCircLogo* w = loginWindow();
+    w->m_bReLogin = true;
+    for (const QString& mode : {frmCircLogo::kModeLogin, frmCircLogo::kModeChangePwd, QString()}) {
+        w->subShowMode(mode);
+        EXPECT_FALSE(windowSystemClose(w)) << mode.toStdString();
+        EXPECT_TRUE(w->isVisible()) << mode.toStdString();
+    }
+    w->subShowMode(frmCircLogo::kModeAbout);
+    EXPECT_TRUE(windowSystemClose(w));
+    EXPECT_EQ(ended, 0);
 }
 
 TEST_F(LoginWindow, AboutBoxFromTheMainWindow) {
