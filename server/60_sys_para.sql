@@ -1,6 +1,6 @@
 -- Default system parameters of a new library. Parameter 99 is the client
 -- version the server requires: major "." minor "." the first two digits of
--- the revision of the client built from this tree (8, 2, 1031).
+-- the revision of the client built from this tree (5, 6, 1033).
 
 insert into sys_comm_para (sys_para_code, sys_para_value) values
     ('1',  '城南图书馆'),                  -- the library's name
@@ -25,7 +25,7 @@ insert into sys_comm_para (sys_para_code, sys_para_value) values
     ('72', '0'),                           -- no re-login prompt
     ('73', '00000'),                       -- no password-strength rule
     ('74', '0'),                           -- passwords stored as typed
-    ('99', '8.2.10'),                      -- client version required
+    ('99', '5.6.10'),                      -- client version required
     ('QR_TYPE', '0'),                      -- no resolution of scanned codes
     ('QR_ADDR', null),
     ('QR_ID', null);

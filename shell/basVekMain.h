@@ -16,7 +16,7 @@ extern QString g_strCmdLine;
 extern QPointer<frmCircLogo> g_frmCircLogo;
 
 // The client's version as the server's parameter 99 must read it: major "."
-// minor "." the first two digits of the revision ("8.2.10").
+// minor "." the first two digits of the revision ("5.6.10").
 QString LIB_ClientVersionText();
 
 void Main();

@@ -267,7 +267,7 @@ TEST_F(SysParams, ConversionsByNumber) {
         {50, "50", "0", QStringLiteral("0")}, {56, "56", "0", QStringLiteral("0")},
         {70, "70", "30", QStringLiteral("30")}, {71, "71", "5", QStringLiteral("5")},
         {72, "72", "0.5", QStringLiteral("0.5")}, {73, "73", "11118", QStringLiteral("11118")},
-        {74, "74", "1", QStringLiteral("1")}, {99, "99", "8.2.10", QStringLiteral("8.2.10")},
+        {74, "74", "1", QStringLiteral("1")}, {99, "99", "5.6.10", QStringLiteral("5.6.10")},
         {77, "77", nullptr, QVariant()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.number << " stored " << (c.stored ? c.stored : "<missing>"));

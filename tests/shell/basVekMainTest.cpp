@@ -34,12 +34,12 @@ TEST_F(StartUp, EndsAtAWaitingLoginWindow) {
 }
 
 TEST_F(StartUp, VersionCheck) {
-    EXPECT_EQ(LIB_ClientVersionText(), "8.2.10");
+    EXPECT_EQ(LIB_ClientVersionText(), "5.6.10");
     struct Case {
         QString required;  // null: parameter 99 missing
         bool runs;
     };
-    const Case cases[] = {{"8.2.10", true}, {"8.2", false}, {"8.2.1031", false}, {"8.3.10", false}, {QString(), false}};
+    const Case cases[] = {{"5.6.10", true}, {"5.6", false}, {"5.6.1033", false}, {"5.7.10", false}, {QString(), false}};
     for (const Case& c : cases) {
         setParams({{"99", c.required}});
         Main();

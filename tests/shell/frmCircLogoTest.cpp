@@ -39,7 +39,7 @@ TEST_F(LoginWindow, AcceptedLoginOpensTheMainWindowAndClosesTheLogin) {
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join("; ").toStdString();
     EXPECT_EQ(ended, 0);
     ASSERT_TRUE(mainWindowOpen());
-    EXPECT_EQ(g_frmMainHost->windowTitle(), "Zelvan文献信息服务系统Quorin8.2 - Solvane");
+    EXPECT_EQ(g_frmMainHost->windowTitle(), "Zelvan文献信息服务系统Quorin5.6 - Solvane");
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(g_blnOk);
     EXPECT_EQ(g_strWorkerNo, "D001");
@@ -291,7 +291,7 @@ TEST_F(LoginWindow, AboutModeShowsTheVersionAndTheAgreement) {
     g_frmCircLogo = w;
     w->subShowMode(frmCircLogo::kModeAbout);
     w->show();
-    EXPECT_EQ(w->lblVersion->text(), "8.2.1031");
+    EXPECT_EQ(w->lblVersion->text(), "5.6.1033");
     EXPECT_EQ(w->lblModule->text(), "Solvane");
     EXPECT_EQ(w->lblLib->text(), "城南图书馆");
     EXPECT_EQ(w->lblIssue->text(), "2024-10-01");
@@ -319,7 +319,7 @@ TEST_F(LoginWindow, AboutModeShowsTheVersionAndTheAgreement) {
 TEST_F(LoginWindow, CaptionAndModes) {
     auto* w = new frmCircLogo;
     g_frmCircLogo = w;
-    EXPECT_EQ(w->windowTitle(), "Quorin8.2登录 - Solvane");
+    EXPECT_EQ(w->windowTitle(), "Quorin5.6登录 - Solvane");
     w->show();
     // The splash: picture and status line only.
     EXPECT_EQ(w->currentMode(), "");
@@ -455,7 +455,7 @@ TEST_F(LoginWindow, AboutBoxFromTheMainWindow) {
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->currentMode(), frmCircLogo::kModeAbout);
-    EXPECT_EQ(about->lblVersion->text(), "8.2.1031");
+    EXPECT_EQ(about->lblVersion->text(), "5.6.1033");
     QTest::mouseClick(about->lblExit, Qt::LeftButton);
     EXPECT_FALSE(about->isVisible());
     EXPECT_EQ(ended, 0);

@@ -695,7 +695,7 @@ TEST_F(MainWindow, OpensMaximisedAndRestoresToTheScreensWorkArea) {
 
 TEST_F(MainWindow, LoadShowsLibraryAndWorkerAndWritesTheLoginRecord) {
     frmMain* f = openMain();
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Zelvan文献信息服务系统Quorin8.2 - Solvane"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Zelvan文献信息服务系统Quorin5.6 - Solvane"));
     EXPECT_EQ(f->sbStatusBarPanel1->text(), QStringLiteral("城南图书馆 - W001"));
     EXPECT_EQ(g_varLocalProperty.RecordCount(), 1);
     EXPECT_EQ(g_varLocalProperty.text(0, 2), QStringLiteral("G1"));
@@ -750,7 +750,7 @@ TEST_F(MainWindow, LocationWithoutRowGivesAnEmptyGroupAndTheLoadGoesOn) {
     frmMain* f = openMain();
     EXPECT_EQ(g_varLocalProperty.RecordCount(), 0);
     EXPECT_EQ(g_varLocalProperty.text(0, 2), QString());
-    EXPECT_EQ(f->windowTitle(), QStringLiteral("Zelvan文献信息服务系统Quorin8.2 - Solvane"));
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Zelvan文献信息服务系统Quorin5.6 - Solvane"));
     EXPECT_EQ(rows(QStringLiteral("select log_type from log_detl")), QStringList{QStringLiteral("60042")});
 }
 
