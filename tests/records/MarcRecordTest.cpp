@@ -179,3 +179,36 @@ TEST(MarcRecord, SplitsAStreamOfRecords) {
     EXPECT_EQ(withTail[1], b.left(30));
     EXPECT_TRUE(BM_SplitIso2709Stream("\r\n").isEmpty());
 }
+
+// Fields are decoded once when the record is taken apart; a record whose
+// data area or directory is changed afterwards (or copied and then changed)
+// reads what it now holds, never the texts decoded before.
+TEST(MarcRecord, FieldTextsFollowChangesAfterParsing) {
+    MarcRecord rec;
+    ASSERT_TRUE(BM_ParseIso2709(SampleIso(), rec));
+    const MarcRecord kept = rec;
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("1#$a活着$f余华著"));
+
+    MarcRecord changed = rec;
+    changed.field_data.replace(changed.directory[1].start + 4, 4, GbkFromString("死亡"));
+    EXPECT_EQ(BM_FieldTextAt(changed, 1), Sf("1#$a死亡$f余华著"));
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("1#$a活着$f余华著"));
+
+    MarcRecord moved = rec;
+    moved.directory[1] = moved.directory[2];
+    EXPECT_EQ(BM_FieldTextAt(moved, 1), Sf("##$a北京$c作家出版社$d2012"));
+
+    MarcRecord built;
+    built.dir_count = 1;
+    built.directory = {{"200", 0, 9}, {}};
+    built.field_data = GbkFromString(Sf("1#$a兄弟")) + kMarcFieldEnd;
+    EXPECT_EQ(BM_FieldTextAt(built, 0), Sf("1#$a兄弟"));
+
+    // The wide form likewise.
+    MarcRecord wide;
+    ASSERT_TRUE(BM_ParseIso2709Wide(GbkToString(SampleIso()), wide));
+    EXPECT_EQ(BM_FieldTextAt(wide, 3), Sf("#0$a余华$4著"));
+    wide.field_text.replace(QString::fromUtf8("余华"), QString::fromUtf8("莫言"));
+    EXPECT_EQ(BM_FieldTextAt(wide, 3), Sf("#0$a莫言$4著"));
+    EXPECT_EQ(BM_FieldTextAt(kept, 3), Sf("#0$a余华$4著"));
+}
