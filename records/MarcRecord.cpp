@@ -159,7 +159,9 @@ void decodeFields(MarcRecord& rec) {
 // the Unicode text in wide databases, null otherwise.
 bool parse(const QByteArray& t, const QString* wide, MarcRecord& rec, QString* problems) {
     if (problems) problems->clear();
-    const QString leader = GbkToString(t.left(24));
+    // The leader is a fixed text of 24: a record cut short inside it still
+    // gets a leader of that width, blanks standing in for what is missing.
+    const QString leader = BM_FixedText(GbkToString(t.left(24)), 24);
     const int base = leadingNumber(leader.mid(12, 5));
     // Entries = (base - 25) / 12, rounded to the nearest whole number with
     // halves to even, as the directory has always been counted here.

@@ -151,6 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"GarbageDigitsInDirectory", [](QByteArray& t) { t.replace(24 + 3, 9, "xxxxxxxxx"); }, true, "目录项无效", 1, "1#$a活着$f余华著"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// A text cut short inside its leader still has a base address: the leader
+// keeps its width of 24 (the record terminator added to the text, then
+// blanks in place of what is missing) and states the length of what was read.
+TEST(MarcRecord, LeaderOfARecordCutShortKeepsItsWidth) {
+    MarcRecord rec;
+    QString problems;
+    ASSERT_TRUE(BM_ParseIso2709("00120nam0 2200025", rec, &problems));
+    EXPECT_EQ(rec.dir_count, 0);
+    EXPECT_EQ(rec.leader, "00025nam0 2200025" + QString(QChar(kMarcRecordEnd)) + QString(6, ' '));
+    EXPECT_TRUE(problems.contains("记录不足头标长度")) << problems.toStdString();
+    MarcRecord wide;
+    ASSERT_TRUE(BM_ParseIso2709Wide("00120nam0 2200025", wide));
+    EXPECT_EQ(wide.leader, rec.leader);
+}
+
 TEST(MarcRecord, MidByBytesCountsGbkBytes) {
     const QString text = QString::fromUtf8("中A");
     struct { int start; int length; const char* want; } cases[] = {
