@@ -209,7 +209,17 @@ QVariant LIB_GetSysPara(int number) {
     }
 }
 
+namespace {
+std::function<void()> s_endProgramHook;
+}  // namespace
+
+void LIB_SetEndProgramHook(std::function<void()> hook) { s_endProgramHook = std::move(hook); }
+
 void LIB_EndProgram() {
+    if (s_endProgramHook) {
+        s_endProgramHook();
+        return;
+    }
     if (LIB_DB_Close() < 0) LIB_ShowDBError();
     // No window's unload handling runs: the program ends here; the
     // connection ends with the process.

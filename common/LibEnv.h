@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 #include "SelectResult.h"
 
 // Working directories, each ending with "/": 0 program folder, 1 BIN, 2 DOC,
@@ -56,8 +58,11 @@ QVariant LIB_GetSysPara(int number);
 // fails.
 QString LIB_GetServerDate();
 
-// Closes the database and ends the program at once; does not return.
-[[noreturn]] void LIB_EndProgram();
+// Closes the database and ends the program at once. While a hook is set
+// (tests: "the program would end here") the hook runs instead and the call
+// returns; every caller therefore returns straight after calling it.
+void LIB_EndProgram();
+void LIB_SetEndProgramHook(std::function<void()> hook);
 
 // Centres a window on the screen (top flag set: at the top edge).
 void LIB_CenterForm(QWidget* form, int topFlag);

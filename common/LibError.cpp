@@ -67,6 +67,49 @@ void RestoreDefaultPointer() {
     while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
 }
 
+// The statement as the log keeps it: the text set as a password (a password
+// change writes the new one as a literal) becomes '***'. The statement may
+// also still be in the buffer when a later failure that builds none of its
+// own (the server date) is reported. Literals are skipped whole, so a text
+// that merely holds the word is logged as it is.
+QString SqlForLog(const QString& sql) {
+    enum { Other, AfterName, AfterEquals } state = Other;
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'')) {
+            qsizetype end = i + 1;
+            while (end < n) {
+                if (sql.at(end) != QLatin1Char('\'')) ++end;
+                else if (end + 1 < n && sql.at(end + 1) == QLatin1Char('\'')) end += 2;
+                else break;
+            }
+            end = qMin(end + 1, n);
+            out += state == AfterEquals ? QStringLiteral("'***'") : sql.mid(i, end - i);
+            state = Other;
+            i = end;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#')) {
+            qsizetype end = i + 1;
+            while (end < n && (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_') ||
+                               sql.at(end) == QLatin1Char('$') || sql.at(end) == QLatin1Char('#')))
+                ++end;
+            const QStringView word = QStringView(sql).mid(i, end - i);
+            state = word.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0 ? AfterName : Other;
+            out += word;
+            i = end;
+        } else {
+            if (c == QLatin1Char('=') && state == AfterName) state = AfterEquals;
+            else if (!c.isSpace()) state = Other;
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Offers to connect again after the server connection broke. The failed
 // statement is not run again: the caller goes on as after any failure.
 void ReconnectDialogue() {
@@ -137,7 +180,7 @@ int LIB_ShowDBError() {
             if (IsLostConnection(oraErrNo)) ReconnectDialogue();
             else LIB_ShowMsg(LIB_DBErrorMessage(oraErrNo, desc));
             LIB_WriteLogFile(QStringLiteral("数据库错误:"), desc, 0);
-            LIB_WriteLogFile(QStringLiteral("SQL语法:"), sql, 0);
+            LIB_WriteLogFile(QStringLiteral("SQL语法:"), SqlForLog(sql), 0);
             break;
         case 0:
             // A message code or a description without a failure code: a

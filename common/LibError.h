@@ -18,7 +18,8 @@ void LIB_SetRunError(long number, const QString& description);
 void LIB_ClearRunError();
 
 // Shows the pending database failure (by Oracle number and constraint name),
-// logs its description and the failed SQL text, offers a reconnect after a
+// logs its description and the failed SQL text (a password set in it is
+// written as '***'), offers a reconnect after a
 // lost connection, and clears the pending state (g_lngErrNo stays readable).
 // With nothing pending it shows and logs nothing. Returns -1 only for the
 // run-time error 364, else 0.

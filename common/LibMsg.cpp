@@ -27,10 +27,15 @@ QString SysParaText(int number) { return QVariant(LIB_GetSysPara(number)).toStri
 QString SysValueText(int index) { return QVariant(LIB_GetSysValue(index)).toString(); }
 
 // A number as the server's procedures take it bare: plain decimal, no
-// exponent, no trailing zeros ("0", "12.5", "1234567.89").
+// exponent, no trailing zeros ("0", "12.5", "1234567.89"). At most 15
+// significant digits, as a double was always turned into text here: an
+// amount the caller computed (a fine less what was paid) carries binary noise
+// in its last digits (0.1 + 0.2 is 0.30000000000000004), which the workload
+// counts must not keep.
 QString PlainDecimal(double value) {
-    if (value == 0.0) return QStringLiteral("0");
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const double shown = QString::number(value, 'g', 15).toDouble();
+    if (shown == 0.0) return QStringLiteral("0");
+    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
 
 int LogWriteFailed(long number, const QString& description) {

@@ -57,15 +57,34 @@ void libWaitMsg::resizeEvent(QResizeEvent* event) {
     Xp_ProgressBar1->resize(width(), Xp_ProgressBar1->height());
 }
 
-void libWaitMsg::Timer1_Timer() {
+void libWaitMsg::subDoEvents() {
+    ++m_intInDoEvents;
     QCoreApplication::processEvents();
+    --m_intInDoEvents;
+}
+
+bool libWaitMsg::event(QEvent* event) {
+    // The events a tick lets run may end the search and unload the banner;
+    // destroyed there, it would be gone under the tick that is still running.
+    // It goes when the tick is over.
+    if (event->type() == QEvent::DeferredDelete && m_intInDoEvents > 0) {
+        m_blnDeleteAfterTick = true;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void libWaitMsg::Timer1_Timer() {
+    subDoEvents();
     if (m_lngCount == 100) m_lngCount = 0;
     Xp_ProgressBar1->setValue(m_lngCount);
     ++m_lngCount;
+    if (m_blnDeleteAfterTick && m_intInDoEvents == 0) deleteLater();
 }
 
 void libWaitMsg::Timer2_Timer() {
-    QCoreApplication::processEvents();
+    subDoEvents();
     Xp_ProgressBar1->setMaximum(100);
     Xp_ProgressBar1->setValue(m_lngCount);
+    if (m_blnDeleteAfterTick && m_intInDoEvents == 0) deleteLater();
 }

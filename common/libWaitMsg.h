@@ -26,9 +26,14 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void Form_Load();
+    // Lets pending events run from inside a tick.
+    void subDoEvents();
 
     qint32 m_lngCount = 0;
+    int m_intInDoEvents = 0;
+    bool m_blnDeleteAfterTick = false;
 };

@@ -935,8 +935,10 @@ void PlatformGrid::applyShape() {
     if (headerHeight >= 0) horizontalHeader()->setFixedHeight(headerHeight);
     for (int c = m_fixedCols; c < m_cols; ++c) applyColumn(c);
     applyFixedColWidth();
+    // Both ways: the view keeps a hidden row's state across a refill of the
+    // model, so a row of the new list would stay hidden where an old one was.
     for (int r = m_fixedRows; r < Rows(); ++r) {
-        if (m_rows[r].hidden) setRowHidden(r - m_fixedRows, true);
+        setRowHidden(r - m_fixedRows, m_rows[r].hidden);
         if (m_rows[r].height >= 0) setRowHeight(r - m_fixedRows, m_rows[r].height);
     }
 }

@@ -63,6 +63,9 @@ void LoadBarReadRule() {
     if (!file.open(QIODevice::ReadOnly)) return;
     g_udtBarReadPair.clear();
     for (const QString& line : ReadTextLines(file.readAll())) {
+        // A blank line (an editor's empty last line) is no piece: taken as
+        // one it would make the whole rule read nothing.
+        if (line.trimmed().isEmpty()) continue;
         QString rest = line;
         BarReadPair piece;
         piece.start = LIB_SplitToken(rest, QStringLiteral(","));

@@ -20,8 +20,9 @@ extern int g_intBarReadRuleUsed;     // 1: the scanning windows apply the rule
 extern bool g_blnBarReadRuleType;    // true: start and length; false: separators
 extern QList<BarReadPair> g_udtBarReadPair;
 
-// Reads the two settings and the rule file. A missing rule file leaves the
-// pieces as they were; a setting that cannot be read ends the load there.
+// Reads the two settings and the rule file (a blank line is no piece). A
+// missing rule file leaves the pieces as they were; a setting that cannot be
+// read ends the load there.
 void LoadBarReadRule();
 
 // The reader code read from a scanned text by the loaded rule (possibly

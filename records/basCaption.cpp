@@ -177,7 +177,9 @@ int ShowReaderPortrait(const QString& certId, QLabel* picture, const QPixmap& de
         name = QStringLiteral("portrait.gif");
         kind = 2;
     }
-    const QString path = dirValue(12) + name;
+    // The DOC folder is looked up as every folder of the program folder is:
+    // its letter case does not matter.
+    const QString path = QDir(ResolvePathIgnoringCase(dirValue(12))).filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
     const bool written = file.write(bytes) == bytes.size();

@@ -77,9 +77,12 @@ void LoadEmailOption() {
     QFile file(body);
     if (!file.open(QIODevice::ReadOnly)) return loadFailed();
     const QString text = GbkToString(file.readAll());
-    // The options window saves the body followed by one line break.
+    // The options window saves the body followed by one line break (CR LF).
+    // A file saved by an editor that ends lines with LF alone has one
+    // character less to drop: its text keeps its last character.
     if (text.size() < 2) return loadFailed();
-    g_strMailBody = text.left(text.size() - 2);
+    const bool lfOnly = text.endsWith(QLatin1Char('\n')) && !text.endsWith(kCrLf);
+    g_strMailBody = text.left(text.size() - (lfOnly ? 1 : 2));
 }
 
 QString StripCheckDigit(const QString& barcode) {

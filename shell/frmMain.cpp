@@ -1,5 +1,8 @@
 #include "frmMain.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +21,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 #include "AddinEntry.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
@@ -26,6 +32,7 @@
 #include "LibError.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
+#include "LeadingNumber.h"
 #include "LibUpdate.h"
 #include "LoginState.h"
 #include "MainSettings.h"
@@ -181,6 +188,9 @@ frmMain* frmMain::Instance() { return g_frmMain; }
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     g_frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
+    // The frame fills the screen: maximised where a window manager honours it,
+    // and at the screen's size where none does (kiosk desks, bare X servers).
+    if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 
     mdiArea = new QMdiArea(this);
@@ -302,8 +312,9 @@ int frmMain::Form_Load() {
                          QString()) < 0)
         LIB_ClearError();
 
-    // 15. Re-login after parameter 72 hours.
-    g_dblReLoginHours = LIB_GetSysPara(72).toDouble();
+    // 15. Re-login after parameter 72 hours, read as the leading number of
+    // the text like every number in a parameter ("8小时" is eight hours).
+    g_dblReLoginHours = LeadingNumber(LIB_GetSysPara(72).toString());
     if (g_dblReLoginHours > 0) {
         g_lngReLoginCount = 0;
         tmrReLogin->start();
@@ -519,7 +530,23 @@ void frmMain::subShowWorkWindow(const QString& name, const QString& barName, con
         return;
     }
     QMdiSubWindow* sub = subWindowOf(w);
-    if (!sub) sub = mdiArea->addSubWindow(w);
+    if (!sub) {
+        sub = mdiArea->addSubWindow(w);
+        // A work window unloads itself (LIB_UnloadForm) like any window; its
+        // frame would stay behind in the work area, empty, and every later
+        // opening would add another. The frame goes once the window is gone.
+        // Queued: when the worker closes the frame, the frame is what is
+        // being destroyed at that moment.
+        QPointer<QMdiSubWindow> frame(sub);
+        connect(w, &QObject::destroyed, mdiArea, [this, frame] {
+            QMetaObject::invokeMethod(
+                mdiArea,
+                [frame] {
+                    if (frame && !frame->widget()) frame->close();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     sub->showMaximized();
     w->show();
     if (focus) {
@@ -627,17 +654,33 @@ void frmMain::subShowReLogin(const QString& status, bool timed) {
     CallWindowProc(w, "subShowMode", QStringLiteral("登录"));
     SetWindowValue(w, "m_bReLogin", true);
     CallWindowProc(w, "subShowStatus", status);
+    // The login window stays loaded between uses: what the timed prompt
+    // changes on it is put back afterwards, or the next re-login from the
+    // menu would come up red, with the worker box locked to this worker.
+    QPointer<QLabel> statusLine;
+    QPalette statusPalette;
+    QPointer<QComboBox> userBox;
+    bool userEnabled = true;
     if (timed) {
         if (auto* lbl = w->findChild<QLabel*>(QStringLiteral("lblStatus"))) {
-            QPalette p = lbl->palette();
+            statusLine = lbl;
+            statusPalette = lbl->palette();
+            QPalette p = statusPalette;
             p.setColor(QPalette::WindowText, Qt::red);
             lbl->setPalette(p);
         }
         if (auto* user = w->findChild<QComboBox*>(QStringLiteral("cboUser"))) {
-            user->setEditText(g_strWorkerNo);
-            if (!user->isEditable()) {
-                user->clear();
-                user->addItem(g_strWorkerNo);
+            userBox = user;
+            userEnabled = user->isEnabled();
+            if (user->isEditable()) {
+                user->setEditText(g_strWorkerNo);
+            } else {
+                int at = user->findText(g_strWorkerNo);
+                if (at < 0) {
+                    user->addItem(g_strWorkerNo);
+                    at = user->count() - 1;
+                }
+                user->setCurrentIndex(at);
             }
             user->setEnabled(false);
         }
@@ -647,13 +690,17 @@ void frmMain::subShowReLogin(const QString& status, bool timed) {
     // Modal: the main window waits until the login window closes.
     if (auto* dlg = qobject_cast<QDialog*>(w)) {
         dlg->exec();
-        return;
+    } else {
+        QPointer<QWidget> guard(w);
+        const Qt::WindowModality modality = w->windowModality();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        QEventLoop loop;
+        while (guard && guard->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (guard) guard->setWindowModality(modality);
     }
-    QPointer<QWidget> guard(w);
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    QEventLoop loop;
-    while (guard && guard->isVisible()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (statusLine) statusLine->setPalette(statusPalette);
+    if (userBox) userBox->setEnabled(userEnabled);
 }
 
 void frmMain::subReLogin() {
@@ -860,7 +907,13 @@ void frmMain::tmLink_Timer() {
 void frmMain::tmrReLogin_Timer() {
     tmrReLogin->stop();
     ++g_lngReLoginCount;
-    if (g_dblReLoginHours * 60 == static_cast<double>(g_lngReLoginCount)) {
+    // The hours are a decimal text: 1.1 hours are 66 minutes although 1.1 x
+    // 60 is not exactly 66 in binary floating point; an exact comparison
+    // would never bring the password prompt back. A product that is no whole
+    // number of minutes (0.51 hours) still never does.
+    const double minutes = g_dblReLoginHours * 60;
+    const double whole = std::round(minutes);
+    if (std::fabs(minutes - whole) < 1e-6 * std::max(1.0, whole) && whole == static_cast<double>(g_lngReLoginCount)) {
         g_lngReLoginCount = 0;
         subShowReLogin(QStringLiteral("登录时间超过") + QString::number(g_dblReLoginHours) +
                            QStringLiteral("小时，请重新验证密码"),

@@ -336,6 +336,56 @@ TEST_F(DbErrorReport, FailedSelectLogsDescriptionThenSqlText) {
     EXPECT_EQ(TodaysLogTexts(home), (QStringList{desc, QStringLiteral("SELECT nothing FROM no_such_table")}));
 }
 
+// A password change puts the new password into the statement as a literal.
+// Whether that statement is reported itself or is still in the buffer when
+// the next failure is reported, the log names the statement but never holds
+// the password.
+TEST_F(DbErrorReport, LoggedSqlNeverHoldsAPassword) {
+    sql(QStringLiteral("insert into lib_worker (wkr_no, wkr_name, wkr_flag) values ('W1', '甲', '1')"));
+    const QString secret = QStringLiteral("S3cr'et").repeated(10);  // longer than the column
+    const QString change = QStringLiteral(" UPDATE lib_worker SET password=") + LIB_SqlQuote(secret) +
+                           QStringLiteral(" WHERE wkr_no=") + LIB_SqlQuote(QStringLiteral("W1"));
+    const QString logged = QStringLiteral(" UPDATE lib_worker SET password='***' WHERE wkr_no='W1'");
+
+    // The change itself fails and is reported.
+    g_strSql = change;
+    ASSERT_LT(LIB_DB_Execute(g_strSql, 0), 0);
+    const QString desc = g_strErrDesc;
+    LIB_ShowDBError();
+    EXPECT_EQ(TodaysLogTexts(home), (QStringList{OneLine(desc), logged}));
+
+    // The change fails on a broken connection without a message; the next
+    // failure (the server date, which builds no statement) is reported with
+    // the buffer as the change left it.
+    QFile::remove(home.path() + QStringLiteral("/LOG/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                  QStringLiteral("_Log.log"));
+    killClientBackend();
+    g_strSql = change;
+    ASSERT_LT(LIB_DB_Execute(g_strSql, 0), 0);
+    boxes->answer(kMsgCancel);
+    EXPECT_EQ(LIB_GetServerDate(), QString());
+    const QStringList log = TodaysLogTexts(home);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1], logged);
+    EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("S3cr"))) << log.join('\n').toStdString();
+
+    // Other statements are logged as they are, also a literal that merely
+    // holds the word and a password column compared rather than set.
+    ASSERT_EQ(connectClient(), 0);
+    const QString others[] = {
+        QStringLiteral("UPDATE lib_worker SET wkr_name='password=''x''' WHERE wkr_no=nowhere"),
+        QStringLiteral("SELECT wkr_no FROM lib_worker WHERE password IS NULL AND nowhere='a'"),
+    };
+    for (const QString& statement : others) {
+        QFile::remove(home.path() + QStringLiteral("/LOG/") +
+                      QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("_Log.log"));
+        g_strSql = statement;
+        ASSERT_LT(LIB_DB_Execute(g_strSql, 0), 0);
+        LIB_ShowDBError();
+        EXPECT_EQ(TodaysLogTexts(home).value(1), statement);
+    }
+}
+
 TEST_F(DbErrorReport, KeepAliveWhileTheBoxIsOpenDoesNotChangeWhatIsLogged) {
     SelectResult r;
     g_strSql = QStringLiteral("SELECT nothing FROM no_such_table");

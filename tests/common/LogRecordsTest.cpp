@@ -102,6 +102,57 @@ TEST_F(ServerRecords, WorkloadAddsUpPerJobWorkerAndServerDay) {
                            QStringLiteral("419|2|2|0.3|W01|2024-03-05"), QStringLiteral("401|0|1|0|W01|2024-03-06")}));
 }
 
+// Fines hand over amounts they computed (a written-off remainder is the fine
+// less what was paid): the workload keeps the amount in yuan, never the
+// binary noise of the subtraction.
+TEST_F(ServerRecords, WorkloadAmountIsWrittenWithoutBinaryNoise) {
+    struct Case {
+        double amount;
+        const char* written;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, "0.3"},          // 0.30000000000000004 in binary
+        {0.3 - 0.1, "0.2"},          // 0.19999999999999998
+        {12.3 - 10.1, "2.2"},        // 2.200000000000001
+        {12.5, "12.5"},
+        {1234567.89, "1234567.89"},
+        {-0.3, "-0.3"},
+        {0.00001, "0.00001"},        // plain decimal, no exponent
+        {1e20, "100000000000000000000"},
+        {0.0, "0"},
+    };
+    for (const Case& c : cases) {
+        sql(QStringLiteral("delete from wkr_job_qty"));
+        ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("419"), 1, 1, c.amount), 0) << c.written;
+        EXPECT_EQ(g_strSql, QStringLiteral("XT_wkr_job_qty '419','W01',1,1,") + QLatin1String(c.written)) << c.written;
+        EXPECT_EQ(rows(QStringLiteral("select amount from wkr_job_qty")), QStringList{QString::fromLatin1(c.written)})
+            << c.written;
+    }
+}
+
+// The log and workload windows list a record through its type: a record
+// whose code has no type row is neither listed nor counted. Every code this
+// client writes has its row, with a name.
+TEST_F(ServerRecords, EveryOperationAndJobCodeWrittenHasItsTypeRow) {
+    const QStringList operations = {"41006", "42010", "42012", "42015", "44001", "44002", "44003",
+                                    "44004", "44005", "44006", "44007", "44008", "60042", "60043"};
+    for (const QString& code : operations)
+        ASSERT_EQ(LIB_WriteOperLog(code, QString(), QString(), QString(), QStringLiteral("Solvane"), QString(),
+                                   QString()),
+                  0);
+    EXPECT_EQ(rows(QStringLiteral("select d.log_type from log_detl d join log_type t on t.log_type = d.log_type "
+                                  "where coalesce(t.log_name, '') <> '' order by d.log_type")),
+              operations);
+
+    const QStringList jobs = {"401", "402", "415", "419"};
+    for (const QString& job : jobs) ASSERT_EQ(LIB_AddWorkQty(job, 1, 1, 1), 0);
+    // The workload window lists the job types of this module by their prefix.
+    EXPECT_EQ(rows(QStringLiteral("select q.job_type from wkr_job_qty q join job_type j on j.job_type = q.job_type "
+                                  "where j.job_type like '4%' and coalesce(j.job_name, '') <> '' "
+                                  "order by q.job_type")),
+              jobs);
+}
+
 TEST_F(ServerRecords, WorkloadOfAnotherWorkerIsCountedApart) {
     ASSERT_EQ(LIB_AddWorkQty(QStringLiteral("402"), 0, 1, 0), 0);
     g_strWorkerNo = QStringLiteral("W02");

@@ -94,6 +94,35 @@ TEST_F(WaitWindows, SearchingBannerBarRunsFromZeroTo99AndAgain) {
     EXPECT_EQ(w.Xp_ProgressBar1->value(), 3);
 }
 
+// The ticks let other events run; the search the banner waits for may end
+// there and unload the banner. The tick must not touch a banner that is gone.
+TEST_F(WaitWindows, SearchingBannerUnloadedDuringATickGoesCleanly) {
+    for (int timer = 1; timer <= 2; ++timer) {
+        SCOPED_TRACE(timer);
+        QPointer<libWaitMsg> w = new libWaitMsg;
+        w->Timer1->stop();
+        w->Timer2->stop();
+        bool inTick = false;
+        bool goneInTick = false;
+        QObject::connect(w.data(), &QObject::destroyed, [&] { goneInTick = inTick; });
+        // The search's end, handled during a tick, unloads the banner.
+        QTimer::singleShot(0, [&] {
+            QWidget* banner = w.data();
+            LIB_UnloadForm(banner);
+        });
+        inTick = true;
+        // The unload is posted during one tick; a later tick lets it happen.
+        for (int tick = 0; tick < 3 && w; ++tick) {
+            if (timer == 1) w->Timer1_Timer();
+            else w->Timer2_Timer();
+        }
+        inTick = false;
+        Settle();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_FALSE(goneInTick) << "the banner was destroyed inside its own tick";
+    }
+}
+
 TEST_F(WaitWindows, SearchingBannerLoadsOnTopWithBothTimers) {
     libWaitMsg w;
     EXPECT_FALSE(w.isEnabled());

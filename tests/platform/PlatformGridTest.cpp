@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 #include "PlatformGrid.h"
 #include "units.h"
 
@@ -89,6 +91,38 @@ TEST(PlatformGrid, WidthsHiddenColumnsAndRows) {
     EXPECT_TRUE(g.isRowHidden(1));
     g.SetColWidthChars(3, 10);
     EXPECT_NEAR(g.ColWidthChars(3), 10, 0.5);
+}
+
+TEST(PlatformGrid, HiddenColumnsRowsAndWidthsSurviveRefillsAndClears) {
+    // A window hides its key column and sets its widths once, then clears and
+    // refills the list many times: the grid must keep its shape through each.
+    struct Change {
+        const char* name;
+        std::function<void(PlatformGrid&)> run;
+    };
+    const Change changes[] = {
+        {"ClearData", [](PlatformGrid& g) { g.ClearData(); }},
+        {"ClearAll", [](PlatformGrid& g) { g.ClearAll(); }},
+        {"SetTable", [](PlatformGrid& g) { g.SetTable({{"", "a", "b", "c"}, {"", "d", "e", "f"}, {"", "g", "h", "i"}}); }},
+        {"SetRows", [](PlatformGrid& g) { g.SetRows(2); g.SetRows(4); }},
+        {"Sort", [](PlatformGrid& g) { g.Sort(1, false); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        PlatformGrid g;
+        g.SetCols(4);
+        g.SetTable({{"", "a", "b", "c"}, {"", "d", "e", "f"}, {"", "g", "h", "i"}});
+        g.SetColHidden(3, true);
+        g.SetColWidth(1, 77);
+        g.SetRowHidden(2, true);
+        c.run(g);
+        EXPECT_TRUE(g.ColHidden(3));
+        EXPECT_TRUE(g.isColumnHidden(2)) << "the hidden column stays hidden on screen";
+        EXPECT_EQ(g.columnWidth(0), 77) << "the width stays on screen";
+        if (g.Rows() > 2) {
+            EXPECT_EQ(g.isRowHidden(1), g.RowHidden(2)) << "rows show as the grid says";
+        }
+    }
 }
 
 TEST(PlatformGrid, AlignmentColoursAndFonts) {

@@ -72,6 +72,12 @@ TEST_F(BarReadRuleTest, AppliesBothKinds) {
         {true, {"2,-1"}, "ABCDEFGH", "ABCDEFGH"},
         {true, {"1,2", "x,2"}, "ABCDEFGH", "ABCDEFGH"},
         {true, {"1,99999"}, "ABCDEFGH", "ABCDEFGH"},
+        // A blank line is no piece: an editor's empty last line, or one
+        // between the pieces, does not switch the rule off.
+        {true, {"3,4", "10,2", ""}, "ABCDEFGHIJKL", "CDEFJK"},
+        {true, {"3,4", "", "10,2"}, "ABCDEFGHIJKL", "CDEFJK"},
+        {true, {"3,4", "  "}, "ABCDEFGHIJKL", "CDEF"},
+        {true, {""}, "ABCDEFG", "ABCDEFG"},
     };
     for (const ApplyCase& c : cases) {
         settings(c.startAndLength ? "True" : "False", "1");

@@ -226,6 +226,20 @@ TEST_F(ReaderPortrait, WrittenToDocFolderInItsFormat) {
     EXPECT_EQ(boxes->count(), 0);
 }
 
+// A program folder copied from another system spells its folders in other
+// letter cases; the portrait still finds its scratch folder.
+TEST_F(ReaderPortrait, DocFolderInAnotherLetterCase) {
+    ASSERT_TRUE(QDir(home->path()).rename(QStringLiteral("DOC"), QStringLiteral("Doc")));
+    const QByteArray bmp = image("BMP");
+    storePortrait("R1", bmp);
+    QLabel photo;
+    EXPECT_EQ(ShowReaderPortrait("R1", &photo, defaultPicture()), 1);
+    QFile written(home->path() + QStringLiteral("/Doc/portrait.bmp"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bmp);
+    EXPECT_EQ(photo.pixmap().size(), QSize(8, 6));
+}
+
 TEST_F(ReaderPortrait, PortraitOfExactlyTwoChunks) {
     // A BMP padded to 20,480 bytes: two full chunks, then an empty read.
     QByteArray bmp = image("BMP", QSize(40, 30));

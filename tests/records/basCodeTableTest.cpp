@@ -135,6 +135,23 @@ TEST_F(DemoLibrary, OperationLogNamesTheDeskLocation) {
     EXPECT_EQ(rows("select location_name from log_detl"), QStringList({"总馆取书处"}));
 }
 
+// A table that holds a code twice names it by the first record in the
+// statement's order; a record whose key is null arrives as "" and names the
+// empty code.
+TEST(CodeLookups, FirstRecordOfACodeWinsAndANullKeyMatchesTheEmptyCode) {
+    ResetSharedState();
+    g_varLocation = MakeSelectResult({"location", "location_name", "location_property", "short_loca_name", "loca_use"},
+                                     {{"SK01", "第一个名称", "01", "", ""},
+                                      {"SK01", "第二个名称", "01", "", ""},
+                                      {QVariant(), "无代码馆藏地", "01", "", ""}});
+    g_varLanguage = MakeSelectResult({"lang_code", "lang_name"}, {{"CHI", "中文"}, {"CHI", "汉语"}});
+    EXPECT_EQ(GetLocationName("SK01"), "第一个名称");
+    EXPECT_EQ(GetLocationName(""), "无代码馆藏地");
+    EXPECT_EQ(GetLanguageName("chi"), "中文");
+    EXPECT_EQ(GetDepartmentName(""), "");  // a table never loaded gives the code itself
+    ResetSharedState();
+}
+
 TEST(FixedCodeLists, TextsOfCodesWithoutTable) {
     struct Case {
         QString (*list)(const QString&);

@@ -136,6 +136,27 @@ TEST_F(EmailOptionTest, BodyDropsItsFinalLineBreak) {
     EXPECT_EQ(g_strMailBody, "kept");
 }
 
+// A body saved by an editor that ends lines with LF alone loses that line
+// break only, never the last character of the text.
+TEST_F(EmailOptionTest, BodyWithLfLineEndsKeepsItsLastCharacter) {
+    struct Case {
+        QByteArray file;
+        const char* body;
+    };
+    const Case cases[] = {
+        {GbkFromString("通知") + "\n", "通知"},
+        {GbkFromString("第一段\n第二段") + "\n", "第一段\n第二段"},
+        {"\n\n", "\n"},
+        {GbkFromString("通知") + "\r\n", "通知"},
+    };
+    for (const Case& c : cases) {
+        write(body(), c.file);
+        g_strMailBody = "before";
+        LoadEmailOption();
+        EXPECT_EQ(g_strMailBody, QString::fromUtf8(c.body)) << c.file.toHex().constData();
+    }
+}
+
 TEST_F(EmailOptionTest, UnreadableTemplateEndsTheLoadQuietly) {
     // A default signature closed right after its header: the load ends there,
     // the settings read before stay, the body is not read.

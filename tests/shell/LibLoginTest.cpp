@@ -1,91 +1,434 @@
-// Rights tests against the login state, and the system parameters read by
-// their text code.
-#include <gtest/gtest.h>
+// The login core: lock-out, password comparison in plain and MD5 mode, the
+// strength rule, the workstation and the login state, rights, the change of
+// password and the command-line words.
+#include "LoginFixture.h"
 
-#include "LibEnv.h"
-#include "LibLogin.h"
-#include "LibMsg.h"
-#include "LoginState.h"
-#include "basLTMore.h"
-#include "testsupport.h"
+#include <QDir>
+#include <QFile>
+#include <QSysInfo>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "clsMD5Chi.h"
 
-namespace {
-
-SelectResult table(const QStringList& fields, const QList<QStringList>& records) {
-    SelectResult r(static_cast<int>(records.size()), static_cast<int>(fields.size()));
-    for (int f = 0; f < fields.size(); ++f) {
-        r.setData(f, 0, fields[f]);
-        r.setData(f, 1, 10);
-        for (int i = 0; i < records.size(); ++i) r.setData(f, i + 2, records[i][f]);
-    }
-    return r;
-}
-
-class Rights : public ::testing::Test {
+class LibLogin : public LoginFixture {
 protected:
     void SetUp() override {
-        ResetSharedState();
-        boxes = std::make_unique<MessageResponder>();
-        g_strWorkerNo = QStringLiteral("W001");
-        g_varUserAuth = table({QStringLiteral("MODU_CODE")}, {{QStringLiteral("4025")}, {QStringLiteral("4029")}});
-        g_varMsgTable = table({QStringLiteral("MSG_ID"), QStringLiteral("MSG_CONTENT")},
-                              {{QStringLiteral("ECM504"), QStringLiteral("您没有此项操作权限（%S）！")}});
+        LoginFixture::SetUp();
+        connectAndLoad();
     }
-    void TearDown() override { ResetSharedState(); }
-    std::unique_ptr<MessageResponder> boxes;
+    QString storedPassword(const QString& worker) {
+        return sql(QStringLiteral("select password from lib_worker where wkr_no = '%1'").arg(worker));
+    }
+    QString loginLog(const QString& worker) {
+        return sql(QStringLiteral("select error_count || '|' || coalesce(to_char(limit_login_time, 'yyyy-mm-dd hh24:mi:ss'), '') "
+                                  "from login_log where wkr_no = '%1'").arg(worker));
+    }
 };
 
-}  // namespace
+TEST_F(LibLogin, AcceptedLoginFillsTheLoginState) {
+    ASSERT_EQ(LIB_Login("D001", "Desk1"), 0);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(g_strWorkerNo, "D001");
+    EXPECT_EQ(g_strComputerName, m_host);
+    EXPECT_EQ(g_intTerminalMode, 0);
+    EXPECT_EQ(g_strWorkerPwd, "Desk1");
+    EXPECT_EQ(g_strWorkerEmail, "desk@library.example");
+    EXPECT_EQ(g_strWorkerTele, "8101");
+    EXPECT_EQ(g_strCatalogLevel, "2");
+    EXPECT_TRUE(g_blnWorkerCode2);
+    EXPECT_EQ(g_strLocation, "QT01");
+    EXPECT_EQ(g_strBranchId, "");  // parameter 47 is not "1"
+    EXPECT_EQ(g_varUserAuth.RecordCount(), 3);
+    EXPECT_EQ(g_varUserLocation.RecordCount(), 2);
+    EXPECT_TRUE(operLog().isEmpty());
+}
 
-TEST_F(Rights, TableOfCases) {
-    struct Case { const char* worker; const char* code; int mode; bool show; bool code2; bool expected; bool message; };
+TEST_F(LibLogin, RefusalsShowTheirMessageAndCountNothingWithLockOutOff) {
+    struct Case {
+        const char* worker;
+        const char* password;
+        const char* code;
+    };
     const Case cases[] = {
-        {"W001", "4029", 0, true, false, true, false},
-        {"W001", "4026", 0, true, false, false, true},
-        {"W001", "4026", 0, false, false, false, false},  // refusal without the message
-        {"W001", "402", 0, true, false, false, true},     // codes compare whole
-        {"ROOT", "4026", 0, true, false, true, false},    // ROOT holds every right
-        {"ROOT", "9999", 7, true, false, true, false},
-        {"root", "4026", 0, true, false, false, true},    // ROOT compared exactly
-        {"W001", "4026", 4, true, false, true, false},
-        {"W001", "4026", 5, true, true, true, false},
-        {"W001", "4026", 5, true, false, false, false},   // mode 5 never shows a message
-        {"W001", "4029", 1, true, false, false, true},    // other modes refuse
+        {"Z999", "x", "ECM500"},  // no such worker
+        {"X001", "x", "ECM501"},  // may not log in
+        {"D001", "Desk2", "ECM502"},
+        {"D001", "Desk1 ", "ECM502"},  // a trailing blank is part of the password
+        {"E001", "x", "ECM502"},       // empty stored password: only "" opens it
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.worker << " " << c.code << " mode " << c.mode);
         boxes->clear();
-        g_strWorkerNo = QString::fromLatin1(c.worker);
-        g_blnWorkerCode2 = c.code2;
-        EXPECT_EQ(LIB_HasRight(QString::fromLatin1(c.code), c.mode, c.show), c.expected);
-        EXPECT_EQ(boxes->count(), c.message ? 1 : 0);
-        if (c.message) {
-            EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（%1）！").arg(QString::fromLatin1(c.code)));
-            EXPECT_EQ(boxes->boxes()[0].kind, MsgKind::Error);
-        }
+        EXPECT_EQ(LIB_Login(c.worker, c.password), -1) << c.worker;
+        ASSERT_EQ(boxes->count(), 1) << c.worker;
+        EXPECT_EQ(boxes->lastText(), msg(c.code)) << c.worker;
+        EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+        EXPECT_EQ(g_strWorkerNo, c.worker);
+    }
+    // Lock-out off: the table is never touched and no refusal is logged.
+    EXPECT_TRUE(rows("select wkr_no from login_log").isEmpty());
+    EXPECT_TRUE(operLog().isEmpty());
+    EXPECT_EQ(LIB_Login("E001", ""), 0);
+}
+
+TEST_F(LibLogin, PlainPasswordsIgnoreCaseOnlyWithoutARule) {
+    for (const char* typed : {"Desk1", "DESK1", "desk1"}) EXPECT_EQ(LIB_Login("D001", typed), 0) << typed;
+    setParams({{"73", "00001"}});  // a rule with nothing but a length of one
+    reload();
+    EXPECT_EQ(LIB_Login("D001", "Desk1"), 0);
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("D001", "desk1"), -1);
+    EXPECT_EQ(boxes->lastText(), msg("ECM502"));
+}
+
+TEST_F(LibLogin, Md5ModeComparesDigestsOfTheTypedPassword) {
+    setParams({{"74", "1"}});
+    reload();
+    // Without a rule the digest is of the upper-cased password.
+    sql("insert into lib_worker (wkr_no, password, wkr_flag) values "
+        "('M001', upper(md5('SECRET')), '1'), ('P001', 'plainpw', '1')");
+    const QString digest = storedPassword("M001");
+    for (const char* typed : {"secret", "Secret", "SECRET"}) EXPECT_EQ(LIB_Login("M001", typed), 0) << typed;
+    EXPECT_EQ(g_strWorkerPwd, digest);  // kept as stored
+    // A password not yet digested still opens through the plain comparison.
+    EXPECT_EQ(LIB_Login("P001", "PLAINPW"), 0);
+
+    // The stored digest typed as the password opens nothing, in either case.
+    for (const QString& typed : {digest, digest.toLower()}) {
+        boxes->clear();
+        EXPECT_EQ(LIB_Login("M001", typed), -1);
+        EXPECT_EQ(boxes->lastText(), msg("ECM502"));
+    }
+
+    // With a rule the digest is of the password as typed: case matters.
+    setParams({{"73", "00001"}});
+    reload();
+    sql("update lib_worker set password = upper(md5('Secret')) where wkr_no = 'M001'");
+    EXPECT_EQ(LIB_Login("M001", "Secret"), 0);
+    EXPECT_EQ(LIB_Login("M001", "secret"), -1);
+    EXPECT_EQ(LIB_Login("M001", storedPassword("M001")), -1);
+}
+
+TEST_F(LibLogin, DigestOfAChinesePasswordIsOverItsCodePageBytes) {
+    setParams({{"74", "1"}, {"73", "00001"}});
+    reload();
+    clsMD5Chi md5;
+    const QString digest = md5.Md5_String_Calc(QStringLiteral("图书馆1"));
+    // The same bytes as the server computes over the GBK text.
+    EXPECT_EQ(digest, sql("select upper(md5(convert_to('图书馆1', 'GBK')))"));
+    sql(QStringLiteral("insert into lib_worker (wkr_no, password, wkr_flag) values ('M001', '%1', '1')").arg(digest));
+    EXPECT_EQ(LIB_Login("M001", QStringLiteral("图书馆1")), 0);
+}
+
+TEST_F(LibLogin, LockOutCountsRefusalsLocksForItsMinutesAndReleases) {
+    setParams({{"70", "30"}, {"71", "3"}});
+    reload();
+    SetServerClock("2026-03-02 10:00:00");
+
+    // Below the limit: counted, logged, ECM502.
+    for (int i = 1; i <= 2; ++i) {
+        boxes->clear();
+        EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
+        EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+        EXPECT_EQ(loginLog("D001"), QStringLiteral("%1|").arg(i));
+    }
+    // The third refusal locks the worker for parameter 70's minutes.
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{"密码输入错误过多，账号被限制登录30分钟"});
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    EXPECT_EQ(loginLog("D001"), "3|2026-03-02 10:00:00");
+    // Every refusal left a 60042 record under the number tried.
+    const QString refused = QStringLiteral("60042|D001|%1|Solvane|密码输入错误,登录失败|").arg(m_host);
+    EXPECT_EQ(operLog(), QStringList({refused, refused, refused}));
+
+    // While locked even the right password is refused, and nothing counts.
+    SetServerClock("2026-03-02 10:29:59");
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("D001", "Desk1"), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{"账号被限制登录，请在 10:30:00 之后重试"});
+    EXPECT_EQ(loginLog("D001"), "3|2026-03-02 10:00:00");
+    EXPECT_EQ(operLog().size(), 3);
+
+    // Once the time has run out the right password logs in and clears the row.
+    SetServerClock("2026-03-02 10:30:00");
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("D001", "Desk1"), 0);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_TRUE(rows("select wkr_no from login_log").isEmpty());
+}
+
+TEST_F(LibLogin, FirstRefusalAfterAnExpiredLockIsNotCounted) {
+    setParams({{"70", "5"}, {"71", "3"}});
+    reload();
+    sql("insert into login_log (wkr_no, error_count, limit_login_time) values ('D001', 3, '2026-03-02 09:00:00')");
+    SetServerClock("2026-03-02 09:06:00");
+    EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
+    // The expired row was deleted before the password was tested, so the
+    // increase found nothing to count; the refusal is still logged.
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    EXPECT_TRUE(rows("select wkr_no from login_log").isEmpty());
+    EXPECT_EQ(operLog().size(), 1);
+    EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
+    EXPECT_EQ(loginLog("D001"), "1|");
+}
+
+TEST_F(LibLogin, NoLimitNeverLocksAndUnreadableParametersRefuseSilently) {
+    setParams({{"70", "10"}, {"71", "0"}});
+    reload();
+    for (int i = 0; i < 4; ++i) LIB_Login("D001", "wrong");
+    EXPECT_EQ(loginLog("D001"), "4|");
+    EXPECT_EQ(boxes->texts(), QStringList(4, msg("ECM502")));
+
+    // A lock-out parameter that is no whole number (an empty one included)
+    // makes every login fail without a message.
+    for (const char* value : {"", "ten", "1.5"}) {
+        setParams({{"70", QString::fromUtf8(value)}});
+        reload();
+        boxes->clear();
+        EXPECT_EQ(LIB_Login("D001", "Desk1"), -1) << value;
+        EXPECT_EQ(boxes->count(), 0) << value;
+    }
+    // A missing one reads as 0.
+    setParams({{"70", QString()}});
+    reload();
+    EXPECT_EQ(LIB_Login("D001", "Desk1"), 0);
+}
+
+TEST_F(LibLogin, WorkstationDecidesTheLocation) {
+    // Not registered for this worker: refused, but the row values are copied.
+    sql(QStringLiteral("delete from user_comp_lst where wkr_no = 'D001' and comp_name = %1").arg(quoted(m_host)));
+    EXPECT_EQ(LIB_Login("D001", "Desk1"), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM503")});
+    EXPECT_EQ(g_strWorkerPwd, "Desk1");
+    EXPECT_EQ(g_strLocation, "");
+
+    // ROOT without a registered workstation works at "99999".
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("ROOT", "ROOTPW"), 0);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(g_strLocation, "99999");
+    // ROOT on a registered workstation takes its location.
+    sql(QStringLiteral("insert into user_comp_lst (wkr_no, comp_name) values ('ROOT', %1)").arg(quoted(m_host)));
+    EXPECT_EQ(LIB_Login("ROOT", "rootpw"), 0);
+    EXPECT_EQ(g_strLocation, "QT01");
+
+    // Workstation names compare without regard to letter case.
+    sql(QStringLiteral("update loca_comp_lst set comp_name = lower(comp_name) where comp_name = %1;"
+                       "update user_comp_lst set comp_name = lower(comp_name) where comp_name = %1")
+            .arg(quoted(m_host)));
+    EXPECT_EQ(LIB_Login("N001", "none"), 0);
+    EXPECT_EQ(g_strLocation, "QT01");
+}
+
+TEST_F(LibLogin, BranchIsReadOnlyWhenParameter47IsOne) {
+    setParams({{"47", "1"}});
+    reload();
+    ASSERT_EQ(LIB_Login("D001", "Desk1"), 0);
+    EXPECT_EQ(g_strBranchId, "B01");
+}
+
+TEST_F(LibLogin, TerminalModeUsesTheClientName) {
+    LIB_SetCommandLine("-t");
+    qputenv("CLIENTNAME", QStringLiteral("ｔｅｒｍ-01").toUtf8());  // full-width letters narrowed
+    ASSERT_EQ(LIB_Login("D001", "Desk1"), 0);
+    EXPECT_EQ(g_intTerminalMode, 1);
+    EXPECT_EQ(g_strComputerName, "TERM-01");
+    EXPECT_EQ(g_strLocation, "QT02");
+
+    // No client name: the workstation name is empty; only ROOT gets in.
+    qunsetenv("CLIENTNAME");
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("D001", "Desk1"), -1);
+    EXPECT_EQ(g_strComputerName, "");
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM503")});
+    EXPECT_EQ(LIB_Login("ROOT", "rootpw"), 0);
+    EXPECT_EQ(g_strLocation, "99999");
+
+    // "-t" counts only as the first word, and only in lower case.
+    for (const char* line : {"-T", "x -t", "ROOT/x"}) {
+        LIB_SetCommandLine(QString::fromUtf8(line));
+        LIB_Login("D001", "Desk1");
+        EXPECT_EQ(g_intTerminalMode, 0) << line;
+        EXPECT_EQ(g_strComputerName, m_host) << line;
     }
 }
 
-TEST_F(Rights, NoRightsLoadedRefuses) {
-    g_varUserAuth = SelectResult();
-    EXPECT_FALSE(LIB_HasRight(QStringLiteral("4025"), 0, false));
+TEST_F(LibLogin, HasRight) {
+    ASSERT_EQ(LIB_Login("D001", "Desk1"), 0);
+    EXPECT_TRUE(LIB_HasRight("4026", 0, true));
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_FALSE(LIB_HasRight("4027", 0, false));
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_FALSE(LIB_HasRight("4027", 0, true));
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM504", "4027")});
+    EXPECT_TRUE(LIB_HasRight("4027", 4, true));
+    EXPECT_TRUE(LIB_HasRight("4027", 5, true));  // code2 is "1"
+    boxes->clear();
+    EXPECT_FALSE(LIB_HasRight("4026", 7, true));
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM504", "4026")});
+
+    ASSERT_EQ(LIB_Login("ROOT", "rootpw"), 0);
+    boxes->clear();
+    for (int mode : {0, 5, 7}) EXPECT_TRUE(LIB_HasRight("9999", mode, true));
+    EXPECT_EQ(boxes->count(), 0);
 }
 
-TEST(SysParaText, FindsTheParameterByItsTrimmedCodeExactly) {
-    ResetSharedState();
-    EXPECT_EQ(GetSysParaText(QStringLiteral("QR_TYPE")), QString()) << "table not loaded";
-    g_varSysPara = table({QStringLiteral("SYS_PARA_CODE"), QStringLiteral("SYS_PARA_VALUE")},
-                         {{QStringLiteral("1"), QStringLiteral("城南图书馆")},
-                          {QStringLiteral(" QR_ADDR "), QStringLiteral(" http://qr.example/decode")},
-                          {QStringLiteral("QR_TYPE"), QStringLiteral("3")},
-                          {QStringLiteral("QR_TYPE"), QStringLiteral("4")}});
-    EXPECT_EQ(GetSysParaText(QStringLiteral("QR_ADDR")), QStringLiteral(" http://qr.example/decode"))
-        << "the code is trimmed, the value comes as stored";
-    EXPECT_EQ(GetSysParaText(QStringLiteral("QR_TYPE")), QStringLiteral("3")) << "the first row decides";
-    EXPECT_EQ(GetSysParaText(QStringLiteral("qr_type")), QString()) << "case counts";
-    EXPECT_EQ(GetSysParaText(QStringLiteral(" QR_TYPE")), QString()) << "the argument is not trimmed";
-    EXPECT_EQ(GetSysParaText(QStringLiteral("QR_ID")), QString());
-    ResetSharedState();
+TEST_F(LibLogin, StrengthRuleChecks) {
+    struct Case {
+        const char* rule;
+        const char* password;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"00000", "", true},
+        {"", "x", true},
+        {"00008", "abcdefgh", true},
+        {"00008", "abcdefg", false},
+        {"00008", "中文 中文 中文", true},  // blanks and Chinese count as length
+        {"11118", "Abcdef1!", true},
+        {"11118", "abcdef1!", false},  // no upper case
+        {"11118", "ABCDEF1!", false},  // no lower case
+        {"11118", "Abcdefg!", false},  // no digit
+        {"11118", "Abcdefg1", false},  // no other character
+        {"01106", "abc123", true},
+        {"01106", "123456", false},
+        {"01106", "abcdef", false},
+        {"01106", "ab12", false},
+        {"00016", "123 56", true},  // a blank is another character
+        {"00016", "中文中文中文", true},
+        {"1111", "Abcdef1!", false},   // too short to be a rule
+        {"1111x", "Abcdef1!", false},  // length not a number
+    };
+    for (const Case& c : cases) {
+        setParams({{"73", QString::fromUtf8(c.rule)}});
+        reload();
+        EXPECT_EQ(LIB_CheckPwdRule(QString::fromUtf8(c.password)), c.ok) << c.rule << " " << c.password;
+    }
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(LibLogin, StrengthRuleTexts) {
+    struct Case {
+        const char* rule;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"00000", ""},
+        {"00008", "长度不少于8位"},
+        {"11118", "长度不少于8位,包含大小写字母、数字、符号"},
+        {"00116", "长度不少于6位,包含数字、符号"},
+        {"01106", "长度不少于6位,包含字母、数字"},
+        {"10006", "长度不少于6位,包含大小写"},
+        {"000112", "长度不少于12位,包含符号"},
+    };
+    for (const Case& c : cases) {
+        setParams({{"73", QString::fromUtf8(c.rule)}});
+        reload();
+        bool valid = false;
+        EXPECT_EQ(LIB_PwdRuleText(&valid), QString::fromUtf8(c.text)) << c.rule;
+        EXPECT_TRUE(valid) << c.rule;
+    }
+    setParams({{"73", "1111"}});
+    reload();
+    bool valid = true;
+    EXPECT_EQ(LIB_PwdRuleText(&valid), "");
+    EXPECT_FALSE(valid);
+}
+
+TEST_F(LibLogin, ChangePasswordTestsRuleAndConfirmationThenStoresTrimmed) {
+    setParams({{"73", "11118"}});
+    reload();
+    EXPECT_FALSE(LIB_ChangePassword("w001", "abc", "abc"));
+    EXPECT_EQ(boxes->texts(), QStringList{"密码长度不少于8位,包含大小写字母、数字、符号"});
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    boxes->clear();
+    // The confirmation is compared before any trimming.
+    EXPECT_FALSE(LIB_ChangePassword("w001", "Abcdef1!", "Abcdef1! "));
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM510")});
+    EXPECT_EQ(storedPassword("W001"), "abc");
+
+    boxes->clear();
+    EXPECT_TRUE(LIB_ChangePassword(" w001 ", " Abcdef1! ", " Abcdef1! "));
+    EXPECT_EQ(boxes->texts(), QStringList{"成功修改登录口令！"});
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Information);
+    EXPECT_EQ(storedPassword("W001"), "Abcdef1!");
+}
+
+TEST_F(LibLogin, ChangePasswordInMd5ModeStoresTheDigest) {
+    setParams({{"74", "1"}});
+    reload();
+    ASSERT_TRUE(LIB_ChangePassword("W001", "newpass", "newpass"));
+    // No rule: the digest of the upper-cased password.
+    EXPECT_EQ(storedPassword("W001"), sql("select upper(md5('NEWPASS'))"));
+    EXPECT_EQ(LIB_Login("W001", "NewPass"), 0);
+
+    setParams({{"73", "01106"}});
+    reload();
+    ASSERT_TRUE(LIB_ChangePassword("W001", "Pass12", "Pass12"));
+    EXPECT_EQ(storedPassword("W001"), sql("select upper(md5('Pass12'))"));
+    EXPECT_EQ(LIB_Login("W001", "Pass12"), 0);
+    EXPECT_EQ(LIB_Login("W001", "pass12"), -1);
+}
+
+TEST_F(LibLogin, ChangePasswordWithAnUnreadableRuleStoresNothing) {
+    setParams({{"73", "111"}});
+    reload();
+    EXPECT_FALSE(LIB_ChangePassword("W001", "Abcdef1!", "Abcdef1!"));
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    EXPECT_EQ(storedPassword("W001"), "abc");
+}
+
+TEST_F(LibLogin, ChangePasswordFailureKeepsThePasswordOutOfTheLog) {
+    // A password longer than the column: the update fails and is rolled back.
+    const QString longPassword = QString(70, QLatin1Char('s'));
+    EXPECT_FALSE(LIB_ChangePassword("W001", longPassword, longPassword));
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(storedPassword("W001"), "abc");
+    EXPECT_FALSE(g_strSql.contains(longPassword));
+    EXPECT_EQ(g_lngErrCode, 0);  // nothing left pending for a later report
+    QDir log(m_home->path() + "/LOG");
+    for (const QString& f : log.entryList(QDir::Files)) {
+        QFile file(log.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains(longPassword.toLatin1())) << f.toStdString();
+    }
+}
+
+TEST_F(LibLogin, CommandLineWords) {
+    struct Case {
+        const char* line;
+        int max;
+        QStringList words;
+    };
+    const Case cases[] = {
+        {"", 10, {""}},
+        {"-t  second", 10, {"", "-t", "second"}},
+        {"  a\tb ", 10, {"", "a", "b"}},
+        {"a b c", 2, {"", "a", "b"}},
+        {"\"a b\"", 10, {"", "\"a", "b\""}},  // quotes mean nothing
+    };
+    for (const Case& c : cases) {
+        LIB_SetCommandLine(QString::fromUtf8(c.line));
+        EXPECT_EQ(LIB_GetArgs(c.max), c.words) << c.line;
+    }
+}
+
+TEST_F(LibLogin, NamesOfThisWorkstation) {
+    EXPECT_EQ(LIB_GetComputerName(), QSysInfo::machineHostName().toUpper());
+    EXPECT_FALSE(LIB_GetComputerName().isEmpty());
+    qunsetenv("CLIENTNAME");
+    EXPECT_EQ(LIB_GetClientName(), "");
+    qputenv("CLIENTNAME", QStringLiteral("ＰＣ０１　Ａ").toUtf8());
+    EXPECT_EQ(LIB_GetClientName(), "PC01 A");
+    EXPECT_EQ(g_lngProcessId, QCoreApplication::applicationPid());
+}
+
+// A worker number holding "%1" must not let the new password leave its
+// quotes and rewrite every worker's password.
+TEST_F(LibLogin, ChangePasswordKeepsPasswordInsideItsQuotes) {
+    sql("insert into lib_worker (wkr_no, password, wkr_flag) values ('P%1', 'old', '1')");
+    EXPECT_TRUE(LIB_ChangePassword("P%1", "OR 1=1 --", "OR 1=1 --"));
+    EXPECT_EQ(storedPassword("P%1"), "OR 1=1 --");
+    EXPECT_EQ(storedPassword("W001"), "abc");
 }

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -604,6 +605,33 @@ TEST_F(HoldCommands, LendAndReturnKeysTestTheirRightsAndOpenNoPage) {
     for (const QString& call : addins.calls) EXPECT_FALSE(call.startsWith(QLatin1String("RunExtenCommand")));
 }
 
+TEST_F(HoldCommands, AWorkWindowThatUnloadsItselfLeavesNoEmptyFrame) {
+    connectAs(QStringLiteral("ROOT"));
+    frmMain* f = openMain();
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignFind"))->trigger();
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignApplyManage"))->trigger();
+    ASSERT_EQ(f->mdiArea->subWindowList().size(), 2);
+    // The window goes the way every window of the program goes.
+    QWidget* find = LoadedWindow(QStringLiteral("frmFind"));
+    LIB_UnloadForm(find);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<QMdiSubWindow*> left = f->mdiArea->subWindowList();
+    ASSERT_EQ(left.size(), 1) << "no empty frame stays in the work area";
+    EXPECT_EQ(left[0]->widget(), LoadedWindow(QStringLiteral("frmApplyManage")));
+    // Chosen again, it opens once more in one frame.
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignFind"))->trigger();
+    EXPECT_EQ(f->mdiArea->subWindowList().size(), 2);
+    // The worker closes a frame: the window inside goes with it.
+    QPointer<QWidget> manage = LoadedWindow(QStringLiteral("frmApplyManage"));
+    qobject_cast<QMdiSubWindow*>(manage->parentWidget())->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(manage.isNull());
+    EXPECT_EQ(f->mdiArea->subWindowList().size(), 1);
+}
+
 TEST_F(HoldCommands, AWindowNotBuiltYetIsNotAvailableAfterItsRightTest) {
     UnregisterWindow(QStringLiteral("frmFind"));
     frmMain* f = openMain();
@@ -650,6 +678,20 @@ TEST_F(MainWindow, LoadLetsAddinsAndThemesInAndUnknownKeysGoToThem) {
 }
 
 // ---- load
+
+TEST_F(MainWindow, OpensMaximisedAndRestoresToTheScreensWorkArea) {
+    // Maximised at start; a desktop without a window manager shows the
+    // normal size, and "restore" brings it back: never the bare default
+    // size of an empty widget, where menus and toolbar do not fit.
+    main = new frmMain;
+    EXPECT_TRUE(main->windowState() & Qt::WindowMaximized);
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(main->size(), work.size());
+    main->Form_Load();
+    main->showNormal();
+    QApplication::processEvents();
+    EXPECT_GE(main->width(), main->tbToolBar->sizeHint().width()) << "the whole toolbar fits";
+}
 
 TEST_F(MainWindow, LoadShowsLibraryAndWorkerAndWritesTheLoginRecord) {
     frmMain* f = openMain();
@@ -823,6 +865,30 @@ TEST_F(KeepAlive, CountsAgainOnEvery59thTick) {
     }
 }
 
+TEST_F(KeepAlive, ClosingTheMainWindowWhileTheNoticeFadesLetsTheFadeEnd) {
+    fill(1, 1);
+    frmMain* f = openMain();
+    QPointer<frmPush> p = frmPush::Current();
+    ASSERT_FALSE(p.isNull());
+    p->m_intFadePause = 1;
+    bool fading = false;
+    bool goneWhileFading = false;
+    QObject::connect(p.data(), &QObject::destroyed, [&] { goneWhileFading = fading; });
+    // The worker closes the main window (OK to QCM000) during the fade: the
+    // main window unloads every other window, the notice among them.
+    boxes->answer(1);
+    QTimer::singleShot(0, f, [f] { f->close(); });
+    fading = true;
+    p->close();
+    fading = false;
+    EXPECT_FALSE(goneWhileFading) << "the notice was destroyed inside its own close";
+    EXPECT_TRUE(f->IsUnloaded());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p.isNull()) << "and goes once its fade is over";
+}
+
 TEST_F(KeepAlive, TickLeavesTheSharedSqlBufferAndErrorStateAlone) {
     frmMain* f = openMain();
     sql(QStringLiteral("alter table relegate_lst rename to relegate_lst_away"));
@@ -903,6 +969,68 @@ TEST_F(ReLogin, WholeHoursComeOnTheirMinute) {
     for (int minute = 1; minute <= 59; ++minute) f->tmrReLogin_Timer();
     EXPECT_TRUE(login.isNull() || login->shownModal == 0);
     f->tmrReLogin_Timer();
+    ASSERT_FALSE(login.isNull());
+    EXPECT_EQ(login->lblStatus->text(), QStringLiteral("登录时间超过1小时，请重新验证密码"));
+}
+
+TEST_F(ReLogin, DecimalHoursOfWholeMinutesComeOnTheirMinute) {
+    // Hours as an administrator writes them: 1.1 hours are 66 minutes, even
+    // though 1.1 x 60 is not exactly 66 in binary floating point.
+    struct Case { const char* hours; int minute; const char* shown; };
+    const Case cases[] = {{"'1.1'", 66, "1.1"}, {"'2.05'", 123, "2.05"}, {"'0.1'", 6, "0.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        setHours(c.hours);
+        frmMain* f = openMain();
+        ASSERT_TRUE(f->tmrReLogin->isActive());
+        for (int minute = 1; minute < c.minute; ++minute) f->tmrReLogin_Timer();
+        EXPECT_TRUE(login.isNull() || login->shownModal == 0);
+        f->tmrReLogin_Timer();
+        ASSERT_FALSE(login.isNull());
+        EXPECT_EQ(login->shownModal, 1);
+        EXPECT_EQ(login->lblStatus->text(),
+                  QStringLiteral("登录时间超过") + QString::fromLatin1(c.shown) + QStringLiteral("小时，请重新验证密码"));
+        closeMain();
+        ResetCommandRegistry();
+        RegisterWindow(QStringLiteral("frmCircLogo"), [this](QWidget*) {
+            login = new FakeLoginWindow;
+            return login;
+        });
+    }
+}
+
+TEST_F(ReLogin, TheTimedPromptLeavesTheLoginWindowAsItWasForTheNextLogin) {
+    setHours("'0.5'");
+    frmMain* f = openMain();
+    for (int minute = 1; minute <= 30; ++minute) f->tmrReLogin_Timer();
+    ASSERT_FALSE(login.isNull());
+    ASSERT_EQ(login->shownModal, 1);
+    EXPECT_FALSE(login->userEnabled);
+    const QColor normal = QLabel().palette().color(QPalette::WindowText);
+    // The same login window, from the menu: another worker may log in here.
+    f->cmdBar[0]->ActionOf(QStringLiteral("mnuLogin"))->trigger();
+    ASSERT_EQ(login->shownModal, 2);
+    EXPECT_TRUE(login->userEnabled) << "the worker box is open again";
+    EXPECT_EQ(login->statusColour, normal) << "the status line is no longer red";
+    EXPECT_TRUE(login->exitShown);
+    EXPECT_TRUE(login->updateShown);
+}
+
+TEST_F(ReLogin, HoursAreTheParametersLeadingNumber) {
+    // Parameters are read as every number in a parameter is: its leading
+    // number. "1小时" is one hour, not "no re-login".
+    struct Case { const char* hours; bool runs; };
+    const Case cases[] = {{"'1小时'", true}, {"' 0.5'", true}, {"'1,5'", true}, {"'小时'", false}, {"'-1'", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hours);
+        setHours(c.hours);
+        frmMain* f = openMain();
+        EXPECT_EQ(f->tmrReLogin->isActive(), c.runs);
+        closeMain();
+    }
+    setHours("'1小时'");
+    frmMain* f = openMain();
+    for (int minute = 1; minute <= 60; ++minute) f->tmrReLogin_Timer();
     ASSERT_FALSE(login.isNull());
     EXPECT_EQ(login->lblStatus->text(), QStringLiteral("登录时间超过1小时，请重新验证密码"));
 }

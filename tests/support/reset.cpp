@@ -9,6 +9,11 @@
 #include "basEmailOption.h"
 #include "LibLogin.h"
 #include "basLibCommon.h"
+#include "LibLogin.h"
+#include "basLTMore.h"
+#include "basMainHost.h"
+#include "basVekMain.h"
+#include "frmCircLogo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -52,6 +57,14 @@ void ResetSharedState() {
     g_strBranchId.clear();
     g_varUserAuth = SelectResult();
     g_varUserLocation = SelectResult();
+
+    // Start-up and login: the windows it opened, the command line, the
+    // outcome of the last dialog; the pick lists of the reader search.
+    delete g_frmCircLogo.data();
+    delete g_frmMainHost.data();
+    g_strCmdLine.clear();
+    ResetLoginCore();
+    ResetItemLists();
 
     // Messages and error reporting.
     g_varMsgTable = SelectResult();

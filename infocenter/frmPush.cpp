@@ -101,6 +101,7 @@ void frmPush::Timer2_Timer() {
 
 void frmPush::subFadeOut() {
     m_intFadeSteps = 0;
+    m_blnFading = true;
     // A window system without translucent windows keeps the steps and pauses.
     const bool canFade = QGuiApplication::platformName() != QLatin1String("offscreen");
     for (int alpha = 255; alpha >= 10; alpha -= 10) {
@@ -109,6 +110,19 @@ void frmPush::subFadeOut() {
         QApplication::processEvents();
         if (m_intFadePause > 0) QThread::msleep(static_cast<unsigned long>(m_intFadePause));
     }
+    m_blnFading = false;
+    if (m_blnDeleteAfterFade) deleteLater();
+}
+
+bool frmPush::event(QEvent* e) {
+    // The fade lets other events run between its steps; among them the main
+    // window may unload every window, this one too. Destroyed there, the
+    // notice would be gone under its own close: it goes once the fade is over.
+    if (e->type() == QEvent::DeferredDelete && m_blnFading) {
+        m_blnDeleteAfterFade = true;
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void frmPush::closeEvent(QCloseEvent* e) {

@@ -39,6 +39,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     frmPush();
@@ -46,5 +47,7 @@ private:
     void subFadeOut();
 
     bool m_blnClosing = false;
+    bool m_blnFading = false;
+    bool m_blnDeleteAfterFade = false;
     static QPointer<frmPush> s_instance;
 };

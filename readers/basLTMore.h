@@ -1,0 +1,28 @@
+#pragma once
+// basLTMore: small services of the reader search that other windows use: the
+// five pick lists loaded at start and system parameters read by text code.
+#include <QString>
+
+#include "SelectResult.h"
+
+// The value lists of five condition rows of the reader search (item types
+// "11" to "15" of tmp_itemlist), loaded once at start and never reloaded.
+extern SelectResult g_varItemList11;  // reader code01
+extern SelectResult g_varItemList12;  // occupation
+extern SelectResult g_varItemList13;  // duty
+extern SelectResult g_varItemList14;  // position
+extern SelectResult g_varItemList15;  // department
+
+// Loads the five pick lists in the order 11 to 15. limit 1 keeps each list
+// to 999 entries (cut before the ordering); any other value loads them all.
+// 0 when all five loaded; -1 after the first failed select, which is
+// reported (the lists after it stay unloaded).
+int LoadItemLists(int& limit);
+
+// The stored value of the first system parameter whose code, trimmed of
+// blanks, equals code exactly (case matters; code itself is not trimmed);
+// "" when there is none.
+QString GetSysParaText(const QString& code);
+
+// Back to a fresh run's state (test support).
+void ResetItemLists();

@@ -1,0 +1,94 @@
+// The text viewer of the end-user agreement.
+#include "testsupport.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibMsg.h"
+#include "frmCommonView.h"
+#include "gbk.h"
+
+class CommonView : public DatabaseSuite {
+protected:
+    void SetUp() override {
+        DatabaseSuite::SetUp();
+        ASSERT_EQ(connectClient(), 0);
+    }
+    void setAgreement(const QString& text) {
+        if (text.isNull()) sql("delete from sys_comm_para where sys_para_code = '16'");
+        else
+            sql(QStringLiteral("insert into sys_comm_para (sys_para_code, sys_para_value) values ('16', '%1') "
+                               "on conflict (sys_para_code) do update set sys_para_value = excluded.sys_para_value")
+                    .arg(text));
+        ASSERT_EQ(LIB_LoadBaseData(), 0);
+    }
+};
+
+TEST_F(CommonView, ShowsTheAgreementOfParameter16) {
+    setAgreement("第一条\r\n第二条\r\n第三条");
+    frmCommonView view;
+    EXPECT_EQ(view.windowTitle(), "Quorin 最终用户许可协议");
+    EXPECT_EQ(view.rtxtLicense->document()->blockCount(), 3);
+    EXPECT_EQ(view.rtxtLicense->toPlainText(), "第一条\n第二条\n第三条");
+    // An empty file name changes nothing; a file replaces the text.
+    view.LoadTextFile(QString());
+    view.LoadTextFile("/no/such/file.txt");
+    EXPECT_EQ(view.rtxtLicense->document()->blockCount(), 3);
+    QTemporaryDir dir;
+    QFile f(dir.filePath("a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GbkFromString("协议文本"));
+    f.close();
+    view.LoadTextFile(f.fileName());
+    EXPECT_EQ(view.rtxtLicense->toPlainText(), "协议文本");
+
+    view.show();
+    QTest::mouseClick(view.cmdOk, Qt::LeftButton);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+}
+
+TEST_F(CommonView, MissingParameterGivesAnEmptyBox) {
+    setAgreement(QString());
+    frmCommonView view;
+    EXPECT_EQ(view.rtxtLicense->toPlainText(), "");
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(CommonView, PrintsEveryPageWithTheCaptionAndItsNumber) {
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("第%1条 本系统仅供本馆工作人员使用。").arg(i);
+    frmCommonView view;
+    view.rtxtLicense->setPlainText(lines.join("\n"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("license.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    view.subPrint(printer);
+
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    // The CJK font maps some characters to their radical forms and the layout
+    // spaces the page number: compare normalised, without blanks.
+    const QString text =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+    QStringList pages;
+    for (const QString& page : text.split(QLatin1Char('\f')))
+        if (!page.trimmed().isEmpty()) pages << page;
+    ASSERT_GE(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains("Quorin最终用户许可协议")) << i;
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("-%1-").arg(i + 1))) << i;
+    }
+    EXPECT_TRUE(text.contains("第1条"));
+    EXPECT_TRUE(text.contains("第150条"));
+}
