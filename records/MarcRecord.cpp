@@ -9,7 +9,7 @@ namespace {
 // The value of the leading number of a text, as the record reader reads the
 // numbers of the leader and the directory: blanks before it are passed over,
 // a text without digits gives 0.
-int leadingNumber(const QString& text) {
+int leadingNumber(QStringView text) {
     int i = 0;
     const int n = static_cast<int>(text.size());
     while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) ++i;
@@ -32,7 +32,11 @@ QString fiveDigits(qint64 n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1
 // Terminator appended when missing, line ends as blanks: the same positions
 // as the stored text, whatever way a chunk was written to the database.
 void normaliseBytes(QByteArray& t) {
-    if (t.isEmpty() || t.back() != kMarcRecordEnd) t.append(kMarcRecordEnd);
+    // Most records end in their terminator and hold no line end: they are
+    // not copied to find that out.
+    const QByteArray& read = t;
+    if (read.isEmpty() || read.back() != kMarcRecordEnd) t.append(kMarcRecordEnd);
+    if (!read.contains('\r') && !read.contains('\n')) return;
     char* p = t.data();
     for (qsizetype i = 0; i < t.size(); ++i)
         if (p[i] == '\r' || p[i] == '\n') p[i] = ' ';
@@ -79,16 +83,91 @@ QStringList describeDefects(const QByteArray& whole, const MarcRecord& rec, int 
     return found;
 }
 
+// The part of text that bytes [byteStart, byteStart + byteLength) of its GBK
+// form `bytes` encode (byteStart from 1, a negative length to the end): the
+// byte-position cut of the wide form, with the GBK form already at hand.
+QString midByGbkBytes(const QString& text, const QByteArray& bytes, int byteStart, int byteLength) {
+    if (text.isEmpty()) return QString();
+    if (byteStart < 1) byteStart = 1;
+    if (byteStart > bytes.size()) return QString();
+    const int charPos = static_cast<int>(GbkToString(bytes.constData(), byteStart - 1).size());
+    if (byteLength < 0) return text.mid(charPos);
+    const int available = static_cast<int>(bytes.size()) - (byteStart - 1);
+    const int chars = static_cast<int>(GbkToString(bytes.constData() + byteStart - 1, qMin(byteLength, available)).size());
+    return text.mid(charPos, chars);
+}
+
+// Where the bytes of a field stand in the data area (normal form): false
+// when the field has none there.
+bool fieldBytes(const MarcRecord& rec, const MarcDirEntry& e, int* from, int* count) {
+    if (e.start < 0 || e.length - 1 <= 0) return false;
+    const qsizetype size = rec.field_data.size();
+    if (e.start >= size) return false;
+    int n = static_cast<int>(qMin<qsizetype>(e.length - 1, size - e.start));
+    if (n < e.length - 1) {
+        // The field runs past the end of a damaged record: what is there,
+        // without the terminators it ran into.
+        const char* d = rec.field_data.constData() + e.start;
+        if (n > 0 && d[n - 1] == kMarcRecordEnd) --n;
+        if (n > 0 && d[n - 1] == kMarcFieldEnd) --n;
+    }
+    *from = e.start;
+    *count = n;
+    return true;
+}
+
+// The text of one directory entry, decoded from the record's data area.
+QString decodeField(const MarcRecord& rec, const MarcDirEntry& e, const QByteArray* wideBytes) {
+    if (e.start < 0) return QString();
+    if (rec.wide_offsets != 0 && !rec.field_text.isEmpty()) {
+        // Positions of the two-byte form: two bytes a character.
+        const int from = e.start / 2;
+        const int chars = (e.length - 2) / 2;
+        if (chars <= 0) return QString();
+        return rec.field_text.mid(from, chars);
+    }
+    if (e.length - 1 <= 0) return QString();
+    if (!rec.field_text.isEmpty()) {
+        if (wideBytes) return midByGbkBytes(rec.field_text, *wideBytes, e.start + 1, e.length - 1);
+        return BM_MidByBytes(rec.field_text, e.start + 1, e.length - 1);
+    }
+    int from = 0, n = 0;
+    if (!fieldBytes(rec, e, &from, &n)) return QString();
+    return GbkToString(rec.field_data.constData() + from, n);
+}
+
+// Decodes every field once, right after the record is taken apart. In the
+// wide form field_data is the GBK form of field_text, which the byte cuts
+// need, so it is not encoded again for each field.
+void decodeFields(MarcRecord& rec) {
+    MarcRecord::DecodedFields d;
+    d.data = rec.field_data;
+    d.text = rec.field_text;
+    d.fields.resize(rec.dir_count);
+    const QByteArray* wideBytes = rec.field_text.isEmpty() ? nullptr : &rec.field_data;
+    for (int i = 0; i < rec.dir_count; ++i) {
+        const MarcDirEntry& e = rec.directory.at(i);
+        MarcRecord::DecodedField& f = d.fields[i];
+        f.start = e.start;
+        f.length = e.length;
+        f.text = decodeField(rec, e, wideBytes);
+    }
+    rec.decoded = std::move(d);
+}
+
 // The steps shared by both forms once the record's bytes are known. wide is
 // the Unicode text in wide databases, null otherwise.
 bool parse(const QByteArray& t, const QString* wide, MarcRecord& rec, QString* problems) {
     if (problems) problems->clear();
-    const QString leader = GbkToString(t.left(24));
+    // The leader is a fixed text of 24: a record cut short inside it still
+    // gets a leader of that width, blanks standing in for what is missing.
+    const QString leader = BM_FixedText(GbkToString(t.left(24)), 24);
     const int base = leadingNumber(leader.mid(12, 5));
     // Entries = (base - 25) / 12, rounded to the nearest whole number with
     // halves to even, as the directory has always been counted here.
     const double entries = std::nearbyint((base - 25) / 12.0);
     if (entries < 0) {
+        rec.decoded = MarcRecord::DecodedFields();
         if (problems) *problems = QStringLiteral("头标数据基地址无效");
         return false;
     }
@@ -108,12 +187,13 @@ bool parse(const QByteArray& t, const QString* wide, MarcRecord& rec, QString* p
     rec.leader = fiveDigits(qint64(dirText.size()) + rec.field_data.size() + 25) + leader.mid(5);
     rec.directory = QVector<MarcDirEntry>(rec.dir_count + 1);
     for (int i = 0; i < rec.dir_count; ++i) {
-        const QString e = dirText.mid(i * 12, 12);
+        const QStringView e = QStringView(dirText).mid(i * 12, 12);
         MarcDirEntry& d = rec.directory[i];
-        d.tag = e.left(3);
+        d.tag = e.left(3).toString();
         d.length = leadingNumber(e.mid(3, 4));
         d.start = leadingNumber(e.mid(7, 5));
     }
+    decodeFields(rec);
     if (problems) *problems = describeDefects(t, rec, base, dirBytes).join(QStringLiteral("；"));
     return true;
 }
@@ -151,27 +231,14 @@ QString BM_MidByBytes(const QString& text, int byteStart, int byteLength) {
 QString BM_FieldTextAt(const MarcRecord& rec, int index) {
     if (index < 0 || index >= rec.dir_count || index >= rec.directory.size()) return QString();
     const MarcDirEntry& e = rec.directory.at(index);
-    if (e.start < 0) return QString();
-    if (rec.wide_offsets != 0 && !rec.field_text.isEmpty()) {
-        // Positions of the two-byte form: two bytes a character.
-        const int from = e.start / 2;
-        const int chars = (e.length - 2) / 2;
-        if (chars <= 0) return QString();
-        return rec.field_text.mid(from, chars);
+    const MarcRecord::DecodedFields& d = rec.decoded;
+    if (rec.wide_offsets == 0 && index < d.fields.size() && d.data.constData() == rec.field_data.constData() &&
+        d.data.size() == rec.field_data.size() && d.text.constData() == rec.field_text.constData() &&
+        d.text.size() == rec.field_text.size()) {
+        const MarcRecord::DecodedField& f = d.fields.at(index);
+        if (f.start == e.start && f.length == e.length) return f.text;
     }
-    if (e.length - 1 <= 0) return QString();
-    if (!rec.field_text.isEmpty()) return BM_MidByBytes(rec.field_text, e.start + 1, e.length - 1);
-    const qsizetype size = rec.field_data.size();
-    if (e.start >= size) return QString();
-    int n = static_cast<int>(qMin<qsizetype>(e.length - 1, size - e.start));
-    if (n < e.length - 1) {
-        // The field runs past the end of a damaged record: what is there,
-        // without the terminators it ran into.
-        const char* d = rec.field_data.constData() + e.start;
-        if (n > 0 && d[n - 1] == kMarcRecordEnd) --n;
-        if (n > 0 && d[n - 1] == kMarcFieldEnd) --n;
-    }
-    return GbkToString(rec.field_data.constData() + e.start, n);
+    return decodeField(rec, e, nullptr);
 }
 
 QByteArray BM_BuildIso2709(const QString& leader, const QVector<MarcField>& fields) {

@@ -53,6 +53,25 @@ struct MarcRecord {
     QString catalog_level;  // 1
     QString reserved_text;
     int reserved_number = 0;
+
+    // Each field's text, decoded once when the record is taken apart: the
+    // windows, hit lists and display lines ask for the same fields over and
+    // over, and every decoding is a GBK conversion. BM_FieldTextAt takes an
+    // entry only while the data area and that directory entry are still the
+    // ones it was decoded from (the arrays are shared, not copied, so any
+    // change to field_data or field_text gives them new storage), so a record
+    // changed or built by other means reads as before, only slower.
+    struct DecodedField {
+        int start = 0;
+        int length = 0;
+        QString text;
+    };
+    struct DecodedFields {
+        QByteArray data;  // the field_data the texts came from
+        QString text;     // the field_text they came from
+        QVector<DecodedField> fields;
+    };
+    DecodedFields decoded;
 };
 
 // A value for a fixed-width member: padded with blanks on the right, cut when

@@ -2,7 +2,6 @@
 // the module's shared tables. Nothing here reads the database or a file.
 #include "basBMFunc.h"
 
-#include "LibText.h"
 
 
 MarcRecord g_udtCurMarc;
@@ -30,7 +29,7 @@ namespace {
 const QChar kMark(kMarcSubfieldMark);
 
 // Blanks (the space alone) off both ends, as the record texts are trimmed.
-QString trimBlanks(const QString& s) {
+QStringView trimBlanks(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
     while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
@@ -38,7 +37,7 @@ QString trimBlanks(const QString& s) {
 }
 
 // The leading number of a text (blanks before it passed over), 0 without one.
-int leadingNumber(const QString& s) {
+int leadingNumber(QStringView s) {
     qsizetype i = 0;
     while (i < s.size() && s.at(i) == QLatin1Char(' ')) ++i;
     int v = 0;
@@ -49,14 +48,43 @@ int leadingNumber(const QString& s) {
     return v;
 }
 
+// Where the next subfield mark stands in s from `from` on (-1: none). Fields
+// are short: a plain walk beats the library's general search here.
+qsizetype indexOfMark(QStringView s, qsizetype from = 0) {
+    const QChar* d = s.data();
+    for (qsizetype i = qMax<qsizetype>(from, 0); i < s.size(); ++i)
+        if (d[i] == kMark) return i;
+    return -1;
+}
+
+// Where a subfield mark followed by the code stands in s, from `from` on
+// (-1: nowhere). The walks look values up by position many times a record,
+// so they search in place instead of building the mark-and-code text.
+qsizetype indexOfSubfield(QStringView s, QStringView code, qsizetype from = 0) {
+    for (qsizetype i = indexOfMark(s, from); i >= 0; i = indexOfMark(s, i + 1))
+        if (s.mid(i + 1).startsWith(code)) return i;
+    return -1;
+}
+
+// Tags compared exactly, as the directory holds them. Every field search
+// compares every tag of the record, so the short texts are compared here.
+bool sameTag(const QString& a, QStringView b) {
+    if (a.size() != b.size()) return false;
+    const QChar* x = a.constData();
+    const QChar* y = b.data();
+    for (qsizetype k = 0; k < b.size(); ++k)
+        if (x[k] != y[k]) return false;
+    return true;
+}
+
 // The field search with a report of whether a field matched: a matching
 // field may be empty, and the walk must still step past it.
-QString findField(const MarcRecord& rec, const QString& tag, bool* matched) {
+QString findField(const MarcRecord& rec, QStringView tag, bool* matched) {
     *matched = false;
     if (g_intFieldCursor < 0) g_intFieldCursor = 0;
     const int count = qMin(rec.dir_count, static_cast<int>(rec.directory.size()));
     for (int i = g_intFieldCursor; i < count; ++i) {
-        if (rec.directory.at(i).tag == tag) {
+        if (sameTag(rec.directory.at(i).tag, tag)) {
             *matched = true;
             return BM_FieldTextAt(rec, i);
         }
@@ -66,20 +94,87 @@ QString findField(const MarcRecord& rec, const QString& tag, bool* matched) {
     return QString();
 }
 
+QString findField(const MarcRecord& rec, QStringView tag) {
+    bool matched;
+    return findField(rec, tag, &matched);
+}
+
+QString nextField(const MarcRecord& rec, QStringView tag) {
+    bool matched;
+    const QString f = findField(rec, tag, &matched);
+    if (matched) ++g_intFieldCursor;
+    return f;
+}
+
+// BM_SubfieldFrom on a part of a text.
+QString subfieldFrom(QStringView field, QStringView code) {
+    if (g_intSubfieldPos < 1) g_intSubfieldPos = 1;
+    const QStringView rest = field.mid(g_intSubfieldPos - 1);
+    const int p = static_cast<int>(indexOfSubfield(rest, code)) + 1;
+    if (p == 0) return QString();
+    const QStringView valuePart = rest.mid(p + code.size());
+    g_intSubfieldPos += p + 1;
+    const int q = static_cast<int>(indexOfMark(valuePart)) + 1;
+    if (q > 0) {
+        // The cursor is left on the next subfield mark.
+        g_intSubfieldPos += q - 1;
+        return valuePart.left(q - 1).toString();
+    }
+    g_intSubfieldPos += 2;
+    return valuePart.toString();
+}
+
+QString nextSubfield(const MarcRecord& rec, QStringView spec) {
+    const QStringView s = trimBlanks(spec);
+    if (s.size() != 4) return QString();
+    const QStringView tag = s.left(3);
+    const QStringView code = s.mid(3, 1);
+    for (;;) {
+        const QString f = findField(rec, tag);
+        if (tag <= QLatin1String("009")) {
+            // Control fields have no subfields: each occurrence comes whole.
+            g_intSubfieldPos = 1;
+            ++g_intFieldCursor;
+            return f;
+        }
+        // Without its indicators the field holds nothing: no more occurrences.
+        if (f.size() <= 2) {
+            BM_ResetFieldCursor();
+            return QString();
+        }
+        const QString v = subfieldFrom(QStringView(f).mid(2), code);
+        if (!v.isEmpty()) return v;
+        ++g_intFieldCursor;
+        g_intSubfieldPos = 1;
+    }
+}
+
+QString joinSubfields(const MarcRecord& rec, QStringView spec) {
+    QString joined;
+    for (QString v = nextSubfield(rec, spec); !v.isEmpty(); v = nextSubfield(rec, spec)) {
+        if (!joined.isEmpty()) joined += QStringLiteral(", ");
+        joined += v;
+    }
+    return joined;
+}
+
 QString ofSpecs(const MarcRecord& rec, const QString& list, bool all) {
-    QString rest = list;
+    QStringView rest(list);
     for (;;) {
         if (trimBlanks(rest).isEmpty()) return QString();
         BM_ResetFieldCursor();
-        const QString spec = LIB_SplitToken(rest, QStringLiteral(","));
+        // The next spec off the list: the text up to the next comma.
+        const qsizetype comma = rest.indexOf(QLatin1Char(','));
+        const QStringView spec = comma < 0 ? rest : rest.left(comma);
+        rest = comma < 0 ? QStringView() : rest.mid(comma + 1);
         QString value;
         const int linkTag = leadingNumber(spec.left(3));
         if (spec.size() == 3) {
-            value = BM_FieldText(BM_NextField(rec, spec));
+            value = BM_FieldText(nextField(rec, spec));
         } else if (spec.size() == 8 && linkTag > 400 && linkTag < 500 && BM_MarcFormat(rec) == 0) {
-            value = BM_EmbeddedSubfield(rec, spec);
+            value = BM_EmbeddedSubfield(rec, spec.toString());
         } else {
-            value = all ? BM_JoinSubfields(rec, spec) : BM_NextSubfield(rec, spec);
+            value = all ? joinSubfields(rec, spec) : nextSubfield(rec, spec);
         }
         if (!value.isEmpty()) return value;
     }
@@ -95,28 +190,38 @@ QString displaySpecs(int row, int format) {
 // values of the title specs of other fields.
 QString titleCN(const MarcRecord& rec) {
     BM_ResetFieldCursor();
-    const QString f = BM_NextField(rec, QStringLiteral("200"));
+    const QString f = nextField(rec, u"200");
+    const QStringView field(f);
     QString result;
-    qsizetype p = f.indexOf(kMark);
+    qsizetype p = indexOfMark(field);
     while (p >= 0) {
-        const QString code = f.mid(p + 1, 1);
-        const qsizetype next = f.indexOf(kMark, p + 1);
-        if (g_strTitleFieldCN.contains(QStringLiteral("200") + code)) {
-            QString sep;
-            if (code == QLatin1String("a")) sep = QStringLiteral(" ");
-            else if (code == QLatin1String("e")) sep = QStringLiteral(":");
-            else if (code == QLatin1String("i")) sep = QStringLiteral(",");
-            else sep = QStringLiteral(".");
-            const QString value = next < 0 ? f.mid(p + 2) : f.mid(p + 2, qMax<qsizetype>(0, next - (p + 2)));
-            result += sep + value;
+        const QStringView code = field.mid(p + 1, 1);
+        const qsizetype next = indexOfMark(field, p + 1);
+        // Listed when "200" and the code make one of the title specs.
+        bool listed = false;
+        for (const QString& spec : g_strTitleFieldCN) {
+            if (spec.size() == 3 + code.size() && spec.startsWith(QLatin1String("200")) && QStringView(spec).mid(3) == code) {
+                listed = true;
+                break;
+            }
+        }
+        if (listed) {
+            QChar sep = QLatin1Char('.');
+            if (code == u"a") sep = QLatin1Char(' ');
+            else if (code == u"e") sep = QLatin1Char(':');
+            else if (code == u"i") sep = QLatin1Char(',');
+            result += sep;
+            result += next < 0 ? field.mid(p + 2) : field.mid(p + 2, qMax<qsizetype>(0, next - (p + 2)));
         }
         p = next;
     }
     for (const QString& spec : g_strTitleFieldCN) {
-        if (spec.left(3) == QLatin1String("200")) continue;
+        if (QStringView(spec).left(3) == u"200") continue;
         BM_ResetFieldCursor();
-        for (QString v = BM_NextSubfield(rec, spec); !v.isEmpty(); v = BM_NextSubfield(rec, spec))
-            result += QStringLiteral(".") + v;
+        for (QString v = nextSubfield(rec, spec); !v.isEmpty(); v = nextSubfield(rec, spec)) {
+            result += QLatin1Char('.');
+            result += v;
+        }
     }
     return result.mid(1);
 }
@@ -125,8 +230,10 @@ QString titleUS(const MarcRecord& rec) {
     QString result;
     for (const QString& spec : g_strTitleFieldUS) {
         BM_ResetFieldCursor();
-        for (QString v = BM_NextSubfield(rec, spec); !v.isEmpty(); v = BM_NextSubfield(rec, spec))
-            result += QStringLiteral(" ") + v;
+        for (QString v = nextSubfield(rec, spec); !v.isEmpty(); v = nextSubfield(rec, spec)) {
+            result += QLatin1Char(' ');
+            result += v;
+        }
     }
     return result.mid(1);
 }
@@ -138,17 +245,9 @@ void BM_ResetFieldCursor() {
     g_intSubfieldPos = 1;
 }
 
-QString BM_FindField(const MarcRecord& rec, const QString& tag) {
-    bool matched;
-    return findField(rec, tag, &matched);
-}
+QString BM_FindField(const MarcRecord& rec, const QString& tag) { return findField(rec, tag); }
 
-QString BM_NextField(const MarcRecord& rec, const QString& tag) {
-    bool matched;
-    const QString f = findField(rec, tag, &matched);
-    if (matched) ++g_intFieldCursor;
-    return f;
-}
+QString BM_NextField(const MarcRecord& rec, const QString& tag) { return nextField(rec, tag); }
 
 QString BM_FirstSubfield(const QString& field, const QString& code) {
     const qsizetype p = field.indexOf(kMark + code);
@@ -158,47 +257,9 @@ QString BM_FirstSubfield(const QString& field, const QString& code) {
     return q < 0 ? value : value.left(q);
 }
 
-QString BM_SubfieldFrom(const QString& field, const QString& code) {
-    if (g_intSubfieldPos < 1) g_intSubfieldPos = 1;
-    const QString rest = field.mid(g_intSubfieldPos - 1);
-    const int p = static_cast<int>(rest.indexOf(kMark + code)) + 1;
-    if (p == 0) return QString();
-    const QString valuePart = rest.mid(p + code.size());
-    g_intSubfieldPos += p + 1;
-    const int q = static_cast<int>(valuePart.indexOf(kMark)) + 1;
-    if (q > 0) {
-        // The cursor is left on the next subfield mark.
-        g_intSubfieldPos += q - 1;
-        return valuePart.left(q - 1);
-    }
-    g_intSubfieldPos += 2;
-    return valuePart;
-}
+QString BM_SubfieldFrom(const QString& field, const QString& code) { return subfieldFrom(field, code); }
 
-QString BM_NextSubfield(const MarcRecord& rec, const QString& spec) {
-    const QString s = trimBlanks(spec);
-    if (s.size() != 4) return QString();
-    const QString tag = s.left(3);
-    const QString code = s.mid(3, 1);
-    for (;;) {
-        QString f = BM_FindField(rec, tag);
-        if (tag <= QLatin1String("009")) {
-            // Control fields have no subfields: each occurrence comes whole.
-            g_intSubfieldPos = 1;
-            ++g_intFieldCursor;
-            return f;
-        }
-        f = f.mid(2);
-        if (f.isEmpty()) {
-            BM_ResetFieldCursor();
-            return QString();
-        }
-        const QString v = BM_SubfieldFrom(f, code);
-        if (!v.isEmpty()) return v;
-        ++g_intFieldCursor;
-        g_intSubfieldPos = 1;
-    }
-}
+QString BM_NextSubfield(const MarcRecord& rec, const QString& spec) { return nextSubfield(rec, spec); }
 
 QString BM_EmbeddedSubfield(const MarcRecord& rec, const QString& spec) {
     const QString linkTag = spec.left(3);
@@ -238,18 +299,14 @@ QString BM_FieldText(const QString& field) {
     QString r = field.mid(2);
     for (qsizetype i = r.indexOf(kMark); i >= 0; i = r.indexOf(kMark, i))
         r.replace(i, 2, QStringLiteral(" "));
-    return trimBlanks(r);
+    return trimBlanks(r).toString();
 }
 
 QString BM_FirstOfSpecs(const MarcRecord& rec, const QString& list) { return ofSpecs(rec, list, false); }
 
 QString BM_AllOfSpecs(const MarcRecord& rec, const QString& list) { return ofSpecs(rec, list, true); }
 
-QString BM_JoinSubfields(const MarcRecord& rec, const QString& spec) {
-    QStringList values;
-    for (QString v = BM_NextSubfield(rec, spec); !v.isEmpty(); v = BM_NextSubfield(rec, spec)) values << v;
-    return values.join(QStringLiteral(", "));
-}
+QString BM_JoinSubfields(const MarcRecord& rec, const QString& spec) { return joinSubfields(rec, spec); }
 
 int BM_MarcFormat(const MarcRecord& rec) {
     if (rec.marc_type == QLatin1String("C")) return 0;
@@ -298,23 +355,28 @@ void BM_BuildMarcInfoLines(const MarcRecord& rec) {
     const int count = qBound(0, g_intMarcInfoCount[set], kMarcInfoRuleMax);
     for (int r = 0; r < count; ++r) {
         const MarcInfoRule& rule = g_udtMarcInfoRule[set][r];
-        const QString tag = rule.spec.left(3);
+        const QStringView tag = QStringView(rule.spec).left(3);
         // The codes with their separators: what follows the tag, less the
         // spec's last character.
-        const QString codes = rule.spec.size() > 4 ? rule.spec.mid(3, rule.spec.size() - 4) : QString();
+        const QStringView codes = rule.spec.size() > 4 ? QStringView(rule.spec).mid(3, rule.spec.size() - 4) : QStringView();
         const bool ownSeparators = codes.contains(QLatin1Char('{'));
         BM_ResetFieldCursor();
         for (;;) {
-            QString rest = BM_NextField(rec, tag).mid(2);
-            if (rest.isEmpty()) break;
+            const QString f = nextField(rec, tag);
+            if (f.size() <= 2) break;  // nothing after the indicators: no more occurrences
+            // The subfields one by one: the pieces between subfield marks.
+            const QStringView rest = QStringView(f).mid(2);
             QString line;
-            while (!rest.isEmpty()) {
-                const QString piece = LIB_SplitToken(rest, QString(kMark));
+            line.reserve(rest.size() + 8);
+            qsizetype from = 0;
+            while (from < rest.size()) {
+                const qsizetype mark = indexOfMark(rest, from);
+                const QStringView piece = mark < 0 ? rest.mid(from) : rest.mid(from, mark - from);
+                from = mark < 0 ? rest.size() : mark + 1;
                 if (piece.isEmpty()) continue;
-                const QString code = piece.left(1);
-                const qsizetype at = codes.indexOf(code);
+                const qsizetype at = codes.indexOf(piece.at(0));
                 if (at < 0) continue;
-                QString sep;
+                QStringView sep;
                 if (ownSeparators) {
                     // The character before the code's first place in the list; a
                     // code written first has none.
@@ -322,18 +384,23 @@ void BM_BuildMarcInfoLines(const MarcRecord& rec) {
                 } else {
                     sep = codes.right(1);
                 }
-                QString value = trimBlanks(piece.mid(1));
-                if (sep == QLatin1String("(")) {
-                    value = QStringLiteral("(") + value + QStringLiteral(")");
-                    sep.clear();
-                } else if (sep == QLatin1String("[")) {
-                    value = QStringLiteral("[") + value + QStringLiteral("]");
-                    sep.clear();
+                const QStringView value = trimBlanks(piece.mid(1));
+                if (sep == u"(" || sep == u"[") {
+                    // A bracket as the separator encloses the value instead.
+                    const bool round = sep == u"(";
+                    line += round ? QLatin1Char('(') : QLatin1Char('[');
+                    line += value;
+                    line += round ? QLatin1Char(')') : QLatin1Char(']');
+                } else if (line.isEmpty()) {
+                    line += value;
+                } else {
+                    line += sep;
+                    line += value;
                 }
-                line = line.isEmpty() ? value : line + sep + value;
             }
             if (!line.isEmpty()) {
-                const MarcInfoLine l{rule.label, trimBlanks(line)};
+                const QStringView trimmed = trimBlanks(line);
+                const MarcInfoLine l{rule.label, trimmed.size() == line.size() ? line : trimmed.toString()};
                 if (built == 0) g_udtMarcInfoLine[0] = l;
                 else g_udtMarcInfoLine.append(l);
                 ++built;

@@ -2,6 +2,7 @@
 // index and their copies, as the client will read them.
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -52,6 +53,43 @@ TEST(LoadMarc, ConvertMakesTheShippedDemoFile) {
     EXPECT_EQ(ReadFile(out), ReadFile(DemoIso()));
     EXPECT_EQ(LoadMarc({"--db"}).exitCode, 2);
     EXPECT_EQ(LoadMarc({"--type", "X", "--db", "x", "f.iso"}).exitCode, 2);
+}
+
+// The demo records stand for a real catalogue: every ISBN carries a valid
+// check digit, and the region code of each record (102$b) is that of its
+// place of publication (210$a).
+TEST(LoadMarc, DemoRecordsAreSoundCatalogueRecords) {
+    const QMap<QString, QString> regions{{"北京", "110000"}, {"太原", "140000"}, {"上海", "310000"},
+                                         {"武汉", "420000"}, {"长沙", "430000"}, {"重庆", "500000"}};
+    const QVector<QByteArray> file = BM_SplitIso2709Stream(ReadFile(DemoIso()));
+    ASSERT_GE(file.size(), 30);
+    for (const QByteArray& iso : file) {
+        MarcRecord rec;
+        QString problems;
+        ASSERT_TRUE(BM_ParseIso2709(iso, rec, &problems));
+        EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+        rec.marc_type = "C";
+        BM_ResetFieldCursor();
+        const QString no = BM_FindField(rec, "001");
+        const QStringList isbns = BM_JoinSubfields(rec, "010a").split(", ");
+        ASSERT_FALSE(isbns.isEmpty()) << no.toStdString();
+        for (const QString& isbn : isbns) {
+            const QString d = QString(isbn).remove('-');
+            int sum = 0;
+            bool valid = false;
+            if (d.size() == 13) {
+                for (int i = 0; i < 13; ++i) sum += d[i].digitValue() * (i % 2 ? 3 : 1);
+                valid = sum % 10 == 0;
+            } else if (d.size() == 10) {
+                for (int i = 0; i < 10; ++i) sum += (d[i] == 'X' ? 10 : d[i].digitValue()) * (10 - i);
+                valid = sum % 11 == 0;
+            }
+            EXPECT_TRUE(valid) << no.toStdString() << " " << isbn.toStdString();
+        }
+        const QString place = BM_FirstOfSpecs(rec, "210a");
+        ASSERT_TRUE(regions.contains(place)) << no.toStdString() << " " << place.toStdString();
+        EXPECT_EQ(BM_FirstOfSpecs(rec, "102b"), regions.value(place)) << no.toStdString() << " " << place.toStdString();
+    }
 }
 
 TEST_F(LoadMarcDb, DemoRecordsLoadWithTheirIndexAndCopies) {

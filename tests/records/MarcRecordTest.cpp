@@ -151,6 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"GarbageDigitsInDirectory", [](QByteArray& t) { t.replace(24 + 3, 9, "xxxxxxxxx"); }, true, "目录项无效", 1, "1#$a活着$f余华著"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// A text cut short inside its leader still has a base address: the leader
+// keeps its width of 24 (the record terminator added to the text, then
+// blanks in place of what is missing) and states the length of what was read.
+TEST(MarcRecord, LeaderOfARecordCutShortKeepsItsWidth) {
+    MarcRecord rec;
+    QString problems;
+    ASSERT_TRUE(BM_ParseIso2709("00120nam0 2200025", rec, &problems));
+    EXPECT_EQ(rec.dir_count, 0);
+    EXPECT_EQ(rec.leader, "00025nam0 2200025" + QString(QChar(kMarcRecordEnd)) + QString(6, ' '));
+    EXPECT_TRUE(problems.contains("记录不足头标长度")) << problems.toStdString();
+    MarcRecord wide;
+    ASSERT_TRUE(BM_ParseIso2709Wide("00120nam0 2200025", wide));
+    EXPECT_EQ(wide.leader, rec.leader);
+}
+
 TEST(MarcRecord, MidByBytesCountsGbkBytes) {
     const QString text = QString::fromUtf8("中A");
     struct { int start; int length; const char* want; } cases[] = {
@@ -178,4 +193,37 @@ TEST(MarcRecord, SplitsAStreamOfRecords) {
     ASSERT_EQ(withTail.size(), 2);
     EXPECT_EQ(withTail[1], b.left(30));
     EXPECT_TRUE(BM_SplitIso2709Stream("\r\n").isEmpty());
+}
+
+// Fields are decoded once when the record is taken apart; a record whose
+// data area or directory is changed afterwards (or copied and then changed)
+// reads what it now holds, never the texts decoded before.
+TEST(MarcRecord, FieldTextsFollowChangesAfterParsing) {
+    MarcRecord rec;
+    ASSERT_TRUE(BM_ParseIso2709(SampleIso(), rec));
+    const MarcRecord kept = rec;
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("1#$a活着$f余华著"));
+
+    MarcRecord changed = rec;
+    changed.field_data.replace(changed.directory[1].start + 4, 4, GbkFromString("死亡"));
+    EXPECT_EQ(BM_FieldTextAt(changed, 1), Sf("1#$a死亡$f余华著"));
+    EXPECT_EQ(BM_FieldTextAt(rec, 1), Sf("1#$a活着$f余华著"));
+
+    MarcRecord moved = rec;
+    moved.directory[1] = moved.directory[2];
+    EXPECT_EQ(BM_FieldTextAt(moved, 1), Sf("##$a北京$c作家出版社$d2012"));
+
+    MarcRecord built;
+    built.dir_count = 1;
+    built.directory = {{"200", 0, 9}, {}};
+    built.field_data = GbkFromString(Sf("1#$a兄弟")) + kMarcFieldEnd;
+    EXPECT_EQ(BM_FieldTextAt(built, 0), Sf("1#$a兄弟"));
+
+    // The wide form likewise.
+    MarcRecord wide;
+    ASSERT_TRUE(BM_ParseIso2709Wide(GbkToString(SampleIso()), wide));
+    EXPECT_EQ(BM_FieldTextAt(wide, 3), Sf("#0$a余华$4著"));
+    wide.field_text.replace(QString::fromUtf8("余华"), QString::fromUtf8("莫言"));
+    EXPECT_EQ(BM_FieldTextAt(wide, 3), Sf("#0$a莫言$4著"));
+    EXPECT_EQ(BM_FieldTextAt(kept, 3), Sf("#0$a余华$4著"));
 }
