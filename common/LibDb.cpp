@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "LeadingNumber.h"
+#include "LibText.h"
 #include "OraDatabase.h"
 #include "msgbox.h"
 
@@ -51,14 +52,6 @@ void fail(long code, const QString& func, const QString& desc) {
     g_lngErrNo = LIB_DB_OraErrNo();
     g_strErrDesc = desc;
     g_strErrFunc = func;
-}
-
-// VB's Trim: blanks only, not tabs or line ends.
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
 }
 
 // Mode 1 of the statement routines: every "''" becomes "' '", scanning on
@@ -243,7 +236,7 @@ int LIB_DB_Execute(const QString& sql, int mode) {
         g_blnSqlAbort = false;
         return -1;
     }
-    QString text = trimBlanks(sql);
+    QString text = LIB_Trim(sql);
     if (mode == 1) text = splitDoubledQuotes(text);
     if (!g_objOraDatabase->ExecuteSQL(text)) {
         fail(1005, QStringLiteral("LIB_DB_Execute"), g_objOraDatabase->LastServerErrText());
@@ -259,7 +252,7 @@ int LIB_DB_CallProc(const QString& call, int mode) {
         return -1;
     }
     g_objOraDatabase->LastServerErrReset();
-    const QString text = trimBlanks(call);
+    const QString text = LIB_Trim(call);
     const int blank = static_cast<int>(text.indexOf(QLatin1Char(' ')));
     if (blank < 0) {
         // The call text must be "name args": nothing was run.

@@ -13,13 +13,6 @@ const char16_t* const kSummaryWords[] = {
     u"M_CLASSNO", u"M_HEADING", u"M_SEE", u"M_SEEALSO",
     u"题名", u"责任者", u"出版社", u"出版年", u"标准号"};
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
 bool isSummaryColumn(const QString& piece) {
     for (const char16_t* w : kSummaryWords)
         if (piece.contains(QString::fromUtf16(w))) return true;
@@ -54,7 +47,7 @@ QString BM_DumpToBytes(const QString& dump, bool* ok) {
     if (dump.isEmpty() || dump == QLatin1String("NULL")) return QString();
     const qsizetype colon = dump.indexOf(QLatin1Char(':'));
     if (colon < 0) return QString();
-    const QString rest = trimBlanks(dump.mid(colon + 1));
+    const QString rest = LIB_Trim(dump.mid(colon + 1));
     if (rest.isEmpty()) return QString();
     QByteArray bytes;
     for (QString token : rest.split(QLatin1Char(','))) {
@@ -87,7 +80,7 @@ QString LIB_WideMarcQuery(const QString& sql) {
     const QString tail = s;
     columns = LIB_Replace(columns, QStringLiteral("DISTINCT"), QStringLiteral(" "), start);
     for (;;) {
-        QString piece = trimBlanks(LIB_SplitToken(columns, QStringLiteral(",")).toUpper());
+        QString piece = LIB_Trim(LIB_SplitToken(columns, QStringLiteral(",")).toUpper());
         if (piece.isEmpty()) break;
         if (isSummaryColumn(piece)) piece = QStringLiteral(" dump(") + piece + QStringLiteral(",16) ");
         query += piece + QStringLiteral(",");

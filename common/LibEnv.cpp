@@ -10,6 +10,7 @@
 
 #include "LeadingNumber.h"
 #include "LibDb.h"
+#include "LibText.h"
 #include "LoginState.h"
 #include "OraDatabase.h"
 #include "profile.h"
@@ -35,14 +36,6 @@ const QString kScrambleMark = QStringLiteral("QZ");
 
 quint8 streamByte(int i) {
     return static_cast<quint8>(kScrambleStream[i % kScrambleStream.size()]) ^ static_cast<quint8>(i * 37 + 11);
-}
-
-// VB's Trim: blanks only.
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
 }
 
 QString empty() { return QString(QLatin1String("")); }
@@ -179,7 +172,7 @@ QVariant LIB_GetSysPara(int number) {
     case 3: case 4: case 7: case 11: case 39: case 40:
         return text == QStringLiteral("1");
     case 29:
-        return trimBlanks(text) == QStringLiteral("1");
+        return LIB_Trim(text) == QStringLiteral("1");
     case 5: case 6: case 8: case 9: case 10: case 12:
         return LeadingNumber(text);
     case 14: {
@@ -198,9 +191,9 @@ QVariant LIB_GetSysPara(int number) {
         return t;
     }
     case 22:
-        return trimBlanks(text);
+        return LIB_Trim(text);
     case 28: {
-        const QString t = trimBlanks(text);
+        const QString t = LIB_Trim(text);
         if (t.isEmpty()) return -1;
         return t;
     }

@@ -20,13 +20,6 @@ int inStr(int start, const QString& s, const QString& search) {
     return idx < 0 ? 0 : static_cast<int>(idx) + 1;
 }
 
-QString trimSpaces(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
 QString dropLeadingSpaces(const QString& s) {
     qsizetype b = 0;
     while (b < s.size() && s.at(b) == QLatin1Char(' ')) ++b;
@@ -77,7 +70,7 @@ QString writeDate(const QDate& d, const QString& pattern) {
 }  // namespace
 
 QString LIB_TrimBlanks(const QString& text) {
-    QString s = trimSpaces(text);
+    QString s = LIB_Trim(text);
     if (s.isEmpty()) return QString();
 
     // Runs of blanks become one blank.
@@ -210,4 +203,11 @@ QString LIB_FormatDate(const QVariant& value, const QString& pattern) {
     const QDate d = readYearFirstDate(s);
     if (!d.isValid()) return kept;
     return writeDate(d, pattern).left(pattern.size());
+}
+
+QString LIB_Trim(const QString& text) {
+    qsizetype b = 0, e = text.size();
+    while (b < e && text.at(b) == QLatin1Char(' ')) ++b;
+    while (e > b && text.at(e - 1) == QLatin1Char(' ')) --e;
+    return text.mid(b, e - b);
 }

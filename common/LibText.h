@@ -54,3 +54,7 @@ bool LIB_IsDoubleByte(const QString& ch);
 // four-digit year and a real month and day (a three-digit year, a day-first
 // text) gives back the value's own text unchanged; a null value gives "".
 QString LIB_FormatDate(const QVariant& value, const QString& pattern);
+
+// The text without the blanks at its two ends (blanks only: tabs and
+// full-width spaces stay), the trimming the design's codes and inputs use.
+QString LIB_Trim(const QString& text);

@@ -3,24 +3,13 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibText.h"
 
 SelectResult g_varItemList11;
 SelectResult g_varItemList12;
 SelectResult g_varItemList13;
 SelectResult g_varItemList14;
 SelectResult g_varItemList15;
-
-namespace {
-
-// Blanks only, as the parameter codes were always compared.
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
-}  // namespace
 
 int LoadItemLists(int& limit) {
     struct List {
@@ -56,7 +45,7 @@ QString GetSysParaText(const QString& code) {
     int valueField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_value"));
     if (codeField < 0 || valueField < 0) return QString(QLatin1String(""));
     for (int row = 2; row < g_varSysPara.RecordCount() + 2; ++row) {
-        if (trimBlanks(g_varSysPara.text(codeField, row)) == code) return g_varSysPara.text(valueField, row);
+        if (LIB_Trim(g_varSysPara.text(codeField, row)) == code) return g_varSysPara.text(valueField, row);
     }
     return QString(QLatin1String(""));
 }

@@ -14,13 +14,6 @@ namespace {
 
 const QString kInitSource = QStringLiteral("系统初始化");
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
 QString key3(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
 
 QString baseParamFile(const QString& name) { return LIB_GetSysValue(17).toString() + name; }
@@ -182,7 +175,7 @@ int BM_InitMarcIndexParams() {
             if (value.isEmpty()) break;
             const qsizetype bar = value.indexOf(QLatin1Char('|'));
             if (i > kMarcInfoRuleMax || bar < 0) return initFailure();
-            g_udtMarcInfoRule[set][i - 1] = {value.left(bar), trimBlanks(value.mid(bar + 1))};
+            g_udtMarcInfoRule[set][i - 1] = {value.left(bar), LIB_Trim(value.mid(bar + 1))};
         }
         g_intMarcInfoCount[set] = i - 1;
     }

@@ -6,13 +6,6 @@
 
 namespace {
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' ')) ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
 QString removeCharacters(const QString& text, const QString& set) {
     if (set.isEmpty()) return text;
     QString out;
@@ -47,18 +40,18 @@ int BM_FitWidth(const QString& text, int width) {
 }
 
 QString BM_StripStopwords(const QString& text) {
-    QString t = trimBlanks(text);
+    QString t = LIB_Trim(text);
     if (t.isEmpty()) return QString();
     t = removeCharacters(t, g_strStopword[2]);
     t = removeCharacters(t, g_strStopword[3]);
     const QString stopList = QStringLiteral(",") + g_strStopword[0] + QStringLiteral(",");
     QStringList kept;
-    for (const QString& word : trimBlanks(t).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString& word : LIB_Trim(t).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (!stopList.contains(QStringLiteral(",") + word.toUpper() + QStringLiteral(","))) kept << word;
-    t = trimBlanks(kept.join(QLatin1Char(' ')));
+    t = LIB_Trim(kept.join(QLatin1Char(' ')));
     for (const QString& item : g_strStopword[1].split(QLatin1Char(','))) {
         int start = 0;
-        t = LIB_Replace(t, trimBlanks(item), QString(), start);
+        t = LIB_Replace(t, LIB_Trim(item), QString(), start);
     }
     return t;
 }

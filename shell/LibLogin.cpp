@@ -10,6 +10,7 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibMsg.h"
+#include "LibText.h"
 #include "LoginState.h"
 #include "clsMD5Chi.h"
 
@@ -26,14 +27,6 @@ const QString kProgramTitle = QStringLiteral("Solvane");
 
 QString empty() { return QString(QLatin1String("")); }
 
-// Blanks only, as the design's Trim.
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
 // A parameter read as a whole number: a missing parameter is 0, a stored
 // text must be a whole number (blanks round it allowed). Anything else,
 // an empty stored value included, cannot be read.
@@ -43,7 +36,7 @@ bool wholeNumber(const QVariant& value, int& out) {
         return true;
     }
     bool ok = false;
-    out = trimBlanks(value.toString()).toInt(&ok);
+    out = LIB_Trim(value.toString()).toInt(&ok);
     return ok;
 }
 
@@ -57,7 +50,7 @@ bool noRule(const QString& rule) { return rule.isEmpty() || rule == QStringLiter
 bool ruleMinLength(const QString& rule, int& minLength) {
     if (rule.size() < 5) return false;
     bool ok = false;
-    minLength = trimBlanks(rule.mid(4)).toInt(&ok);
+    minLength = LIB_Trim(rule.mid(4)).toInt(&ok);
     return ok;
 }
 
@@ -119,7 +112,7 @@ int LIB_Login(const QString& worker, const QString& password) {
     g_intTerminalMode = 0;
     const QStringList args = LIB_GetArgs();
     if (args.size() > 1 && args.at(1) == QStringLiteral("-t")) g_intTerminalMode = 1;
-    if (g_intTerminalMode == 1) g_strComputerName = trimBlanks(LIB_GetClientName()).toUpper();
+    if (g_intTerminalMode == 1) g_strComputerName = LIB_Trim(LIB_GetClientName()).toUpper();
     else g_strComputerName = LIB_GetComputerName().toUpper();
 
     const QString quotedWorker = LIB_SqlQuote(worker);
@@ -139,7 +132,7 @@ int LIB_Login(const QString& worker, const QString& password) {
         } else if (lock.RecordCount() > 0) {
             logRow = true;
             refusals = static_cast<int>(lock.number(0, 2));
-            const QString limit = trimBlanks(lock.text(1, 2));
+            const QString limit = LIB_Trim(lock.text(1, 2));
             if (!limit.isEmpty()) {
                 const QDateTime lockedAt = QDateTime::fromString(limit, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 const QString unlock = lockedAt.addSecs(qint64(lockMinutes) * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -342,8 +335,8 @@ bool LIB_ChangePassword(const QString& worker, const QString& newPassword, const
         LIB_ShowMsg(QStringLiteral("ECM510"));
         return false;
     }
-    const QString workerNo = trimBlanks(worker).toUpper();
-    QString stored = trimBlanks(newPassword);
+    const QString workerNo = LIB_Trim(worker).toUpper();
+    QString stored = LIB_Trim(newPassword);
     if (md5Mode()) stored = LIB_PasswordDigest(stored);
 
     // Plain concatenation: a placeholder filled after a quoted worker number

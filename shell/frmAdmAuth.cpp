@@ -8,15 +8,7 @@
 
 #include "LibEnv.h"
 #include "LibLogin.h"
-
-namespace {
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-}  // namespace
+#include "LibText.h"
 
 frmAdmAuth::frmAdmAuth(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAdmAuth"));
@@ -72,7 +64,7 @@ void frmAdmAuth::showEvent(QShowEvent* event) {
 }
 
 void frmAdmAuth::cmdOK_Click() {
-    const QString typed = trimBlanks(txtPassword->text());
+    const QString typed = LIB_Trim(txtPassword->text());
     const QString stored = LIB_GetSysValue(5).toString();
     // A stored digest is matched through the digest of what was typed; the
     // digest text itself does not grant anything.

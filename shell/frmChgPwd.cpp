@@ -10,16 +10,8 @@
 #include "LibEnv.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
+#include "LibText.h"
 #include "frmLogin.h"
-
-namespace {
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-}  // namespace
 
 frmChgPwd::frmChgPwd(frmLogin* login) : QDialog(login), m_login(login) {
     setObjectName(QStringLiteral("frmChgPwd"));
@@ -79,11 +71,11 @@ void frmChgPwd::cmdOK_Click() {
         LIB_ShowMsg(QStringLiteral("ECM510"));
         return;
     }
-    QString stored = trimBlanks(txtPwd->text()).toUpper();
+    QString stored = LIB_Trim(txtPwd->text()).toUpper();
     // Where the library keeps digests, a new password is never stored as
     // typed.
     if (LIB_GetSysPara(74).toString() == QStringLiteral("1")) stored = LIB_PasswordDigest(stored);
-    const QString where = QStringLiteral(" WHERE wkr_no=") + LIB_SqlQuote(trimBlanks(m_login->txtName->text()).toUpper());
+    const QString where = QStringLiteral(" WHERE wkr_no=") + LIB_SqlQuote(LIB_Trim(m_login->txtName->text()).toUpper());
     g_strSql = QStringLiteral(" UPDATE lib_worker SET password=") + LIB_SqlQuote(stored) + where;
     const bool ok = LIB_DB_BeginTrans() == 0 && LIB_DB_Execute(g_strSql) == 0;
     // The statement holds the new password: it must not reach the log.

@@ -17,6 +17,7 @@
 #include "LibError.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
+#include "LibText.h"
 #include "LoginState.h"
 #include "basBMFunc.h"
 #include "basBarReadRule.h"
@@ -72,14 +73,6 @@ QPixmap splashPicture() {
     p.drawText(QRect(30, 100, 400, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("委托借阅 Solvane  %1.%2").arg(QUORIN_VERSION_MAJOR).arg(QUORIN_VERSION_MINOR));
     return pic;
-}
-
-// Blanks only, as the worker and password boxes were always trimmed.
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
 }
 
 // Text colours go through the palette: the main window colours the status
@@ -322,7 +315,7 @@ bool frmCircLogo::eventFilter(QObject* watched, QEvent* event) {
         if (!typed || key->key() == Qt::Key_Backspace || text == QStringLiteral(".")) return false;
         // A typed worker number has at most four characters.
         QLineEdit* edit = cboUser->lineEdit();
-        if (!edit->hasSelectedText() && trimBlanks(cboUser->currentText()).size() >= 4) return true;
+        if (!edit->hasSelectedText() && LIB_Trim(cboUser->currentText()).size() >= 4) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -383,7 +376,7 @@ void frmCircLogo::changeEvent(QEvent* event) {
 }
 
 int frmCircLogo::intDoLogin() {
-    cboUser->setEditText(trimBlanks(cboUser->currentText().toUpper()));
+    cboUser->setEditText(LIB_Trim(cboUser->currentText().toUpper()));
     const int result = LIB_Login(cboUser->currentText(), txtPwd->text());
     if (result < 0) {
         // The box usually has the focus already (Enter was pressed in it), so
@@ -510,7 +503,7 @@ void frmCircLogo::lblExit_Click() {
 
 void frmCircLogo::cmdSave_Click() {
     if (LIB_ChangePassword(cboUser->currentText(), txtNewPwd->text(), txtPwdConfirm->text())) {
-        const QString newPassword = trimBlanks(txtNewPwd->text());
+        const QString newPassword = LIB_Trim(txtNewPwd->text());
         txtPwd->setText(newPassword);
         subShowMode(kModeLogin);
         cmdLogin->setFocus();

@@ -12,17 +12,9 @@
 #include "LibError.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
+#include "LibText.h"
 #include "LoginState.h"
 #include "frmChgPwd.h"
-
-namespace {
-QString trimBlanks(const QString& s) {
-    int b = 0, e = static_cast<int>(s.size());
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-}  // namespace
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmLogin"));
@@ -114,7 +106,7 @@ void frmLogin::keyPressEvent(QKeyEvent* event) {
 
 int frmLogin::intCheckUser() {
     g_strSql = QStringLiteral("SELECT password, wkr_flag, code2,wkr_email, wkr_tele FROM LIB_WORKER WHERE wkr_no=") +
-               LIB_SqlQuote(trimBlanks(txtName->text().toUpper()));
+               LIB_SqlQuote(LIB_Trim(txtName->text().toUpper()));
     if (LIB_DB_SelectData(g_strSql, g_varResult, 0) < 0) {
         LIB_ShowDBError();
         return -1;
