@@ -245,6 +245,10 @@ int LIB_Login(const QString& worker, const QString& password) {
         g_strBranchId = g_varResult.RecordCount() > 0 ? g_varResult.text(0, 2) : empty();
     }
 
+    return LIB_LoadWorkerRights();
+}
+
+int LIB_LoadWorkerRights() {
     g_strSql = QStringLiteral("SELECT user_auth_lst.modu_code") + QStringLiteral(" FROM user_auth_lst") +
                QStringLiteral(" WHERE user_auth_lst.wkr_no = ") + LIB_SqlQuote(g_strWorkerNo);
     if (LIB_DB_SelectData(g_strSql, g_varUserAuth, 0) < 0) {

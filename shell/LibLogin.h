@@ -28,6 +28,11 @@ int LIB_Login(const QString& worker, const QString& password);
 // Whether the logged-in worker holds the right (mode 0: a row of the
 // worker's rights; ROOT holds every right). With show set a refusal shows
 // ECM504 with the right's code.
+// The last two steps of every login: the rights and the locations of
+// g_strWorkerNo into g_varUserAuth and g_varUserLocation. A failed select is
+// reported and gives -1.
+int LIB_LoadWorkerRights();
+
 bool LIB_HasRight(const QString& code, int mode = 0, bool show = true);
 
 // True when the password meets the strength rule of system parameter 73

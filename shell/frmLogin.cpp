@@ -159,18 +159,7 @@ int frmLogin::intCheckUser() {
     }
     g_strLocation = g_varResult.text(1, found);
 
-    g_strSql = QStringLiteral("SELECT user_auth_lst.modu_code") + QStringLiteral(" FROM user_auth_lst") +
-               QStringLiteral(" WHERE user_auth_lst.wkr_no = ") + LIB_SqlQuote(g_strWorkerNo);
-    if (LIB_DB_SelectData(g_strSql, g_varUserAuth, 0) < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    g_strSql = QStringLiteral("SELECT location FROM user_location WHERE wkr_no = ") + LIB_SqlQuote(g_strWorkerNo);
-    if (LIB_DB_SelectData(g_strSql, g_varUserLocation, 0) < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    return 0;
+    return LIB_LoadWorkerRights();
 }
 
 void frmLogin::cmdOK_Click() {
