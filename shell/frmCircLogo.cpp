@@ -430,6 +430,9 @@ void frmCircLogo::cmdLogin_Click() {
         m_blnBusy = false;
         unsetCursor();
         m_blnSavedLogin = false;  // the new login stands
+        // The window stays loaded for the next re-login or the about box:
+        // the typed password must not wait in its hidden box.
+        txtPwd->clear();
         close();
         return;
     }

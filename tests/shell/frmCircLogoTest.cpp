@@ -237,6 +237,8 @@ TEST_F(LoginWindow, ReLoginOnlyChecksThePassword) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(mainWindowOpen());
     EXPECT_EQ(g_strWorkerNo, "N001");
+    // The window stays loaded: the password must not wait in it.
+    EXPECT_EQ(w->txtPwd->text(), "");
 }
 
 TEST_F(LoginWindow, ExitLinkAsksThenEndsOrClosesAReLogin) {
