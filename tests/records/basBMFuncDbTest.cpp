@@ -292,7 +292,7 @@ TEST_F(MarcDb, MarcInfoSectionStopsAtTheFirstMissingKey) {
     f.close();
     ASSERT_EQ(BM_InitMarcIndexParams(), 0);
     EXPECT_EQ(g_intMarcInfoCount[0], 2);
-    EXPECT_EQ(g_udtMarcInfoRule[0][0].label, "题名 ");  // the label is not trimmed, the spec is
+    EXPECT_EQ(g_udtMarcInfoRule[0][0].label, "题名 ");  // the label is not trimmed, the field spec is
     EXPECT_EQ(g_udtMarcInfoRule[0][0].spec, "200 a{}");
     EXPECT_EQ(g_intMarcInfoCount[1], 151);
     // One rule more than the table holds is a broken file.

@@ -96,7 +96,7 @@ TEST_F(BMFunc, SpecShapesForNextSubfield) {
         {"001", {}},                                   // needs four characters
         {"005x", {"20120301101010.0"}},                // control field comes whole
         {"001a", {"0000000007"}},
-        {" 701a ", {"余华"}},                          // the spec is trimmed
+        {" 701a ", {"余华"}},                          // the field spec is trimmed
         {"701", {}},
         {"200g", {}},                                  // no such subfield
         {"999a", {}},                                  // no such field
