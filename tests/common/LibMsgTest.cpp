@@ -126,7 +126,9 @@ TEST_F(Messages, ShowMsg_KindLetterChoosesBoxBeepAndResult) {
         const MsgRecord& box = boxes.boxes().first();
         EXPECT_EQ(box.kind, c.kind) << c.text;
         EXPECT_EQ(box.buttons, c.buttons) << c.text;
-        if (c.buttons == MsgButtons::OkCancel) EXPECT_EQ(box.defaultButton, c.defaultButton) << c.text;
+        if (c.buttons == MsgButtons::OkCancel) {
+            EXPECT_EQ(box.defaultButton, c.defaultButton) << c.text;
+        }
         EXPECT_EQ(box.text, QString::fromUtf8(c.shown)) << c.text;
         EXPECT_EQ(box.title, QStringLiteral("清河市图书馆")) << c.text;
         EXPECT_EQ(boxes.beeps(), c.beep ? 1 : 0) << c.text;
