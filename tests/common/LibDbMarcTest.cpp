@@ -5,26 +5,6 @@
 #include "basLibCommon.h"
 #include "testsupport.h"
 
-namespace {
-
-// The server's DUMP(column, 16) of a wide column: big-endian UTF-16 bytes in
-// hexadecimal after a type and length header.
-const char* kDumpFunction = R"(
-create or replace function public.dump(t text, fmt integer) returns text
-language plpgsql immutable as $$
-declare r text := ''; c integer;
-begin
-  if t is null then return 'NULL'; end if;
-  for i in 1..length(t) loop
-    c := ascii(substr(t, i, 1));
-    if i > 1 then r := r || ','; end if;
-    r := r || to_hex(c >> 8) || ',' || to_hex(c & 255);
-  end loop;
-  return 'Typ=1 Len=' || (2 * length(t)) || ': ' || r;
-end $$)";
-
-}  // namespace
-
 TEST(LibDbMarc, DumpValuesDecodeAsBigEndianUtf16) {
     struct { const char* dump; QString want; bool ok; } cases[] = {
         {"Typ=1 Len=4: 4e,2d,0,41", QString(QChar(0x4E2D)) + "A", true},

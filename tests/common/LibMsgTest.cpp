@@ -12,29 +12,15 @@ namespace {
 
 // A loaded message table as the start-up select leaves it (msg_id, msg_content).
 void LoadMessages(const QList<QPair<QString, QString>>& rows) {
-    SelectResult t(static_cast<int>(rows.size()), 2);
-    t.setData(0, 0, QStringLiteral("MSG_ID"));
-    t.setData(1, 0, QStringLiteral("MSG_CONTENT"));
-    t.setData(0, 1, 10);
-    t.setData(1, 1, 10);
-    for (int i = 0; i < rows.size(); ++i) {
-        t.setData(0, i + 2, rows[i].first);
-        t.setData(1, i + 2, rows[i].second);
-    }
-    g_varMsgTable = t;
+    QList<QVariantList> cells;
+    for (const auto& row : rows) cells << QVariantList{row.first, row.second};
+    g_varMsgTable = MakeSelectResult({QStringLiteral("msg_id"), QStringLiteral("msg_content")}, cells);
 }
 
 void LoadParameters(const QList<QPair<QString, QString>>& rows) {
-    SelectResult t(static_cast<int>(rows.size()), 2);
-    t.setData(0, 0, QStringLiteral("SYS_PARA_CODE"));
-    t.setData(1, 0, QStringLiteral("SYS_PARA_VALUE"));
-    t.setData(0, 1, 10);
-    t.setData(1, 1, 10);
-    for (int i = 0; i < rows.size(); ++i) {
-        t.setData(0, i + 2, rows[i].first);
-        t.setData(1, i + 2, rows[i].second);
-    }
-    g_varSysPara = t;
+    QList<QVariantList> cells;
+    for (const auto& row : rows) cells << QVariantList{row.first, row.second};
+    g_varSysPara = MakeSelectResult({QStringLiteral("sys_para_code"), QStringLiteral("sys_para_value")}, cells);
 }
 
 class Messages : public ::testing::Test {

@@ -261,3 +261,17 @@ QStringList LogTexts(const TempProgramFolder& home) {
     }
     return texts;
 }
+
+const char* const kDumpFunction = R"(
+create or replace function public.dump(t text, fmt integer) returns text
+language plpgsql immutable as $$
+declare r text := ''; c integer;
+begin
+  if t is null then return 'NULL'; end if;
+  for i in 1..length(t) loop
+    c := ascii(substr(t, i, 1));
+    if i > 1 then r := r || ','; end if;
+    r := r || to_hex(c >> 8) || ',' || to_hex(c & 255);
+  end loop;
+  return 'Typ=1 Len=' || (2 * length(t)) || ': ' || r;
+end $$)";

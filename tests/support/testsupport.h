@@ -44,6 +44,11 @@ void ResetSharedState();
 // A select result built by hand (tests of routines that read loaded tables):
 // field names in row 0, text type codes in row 1, the rows from row 2. A
 // value that is a double arrives as the select routine gives numbers.
+// A stand-in for the server's DUMP(column, 16) of a wide national-character
+// column (big-endian UTF-16 bytes in hexadecimal after a type and length
+// header), for tests of the wide-column reads.
+extern const char* const kDumpFunction;
+
 SelectResult MakeSelectResult(const QStringList& fields, const QList<QVariantList>& rows);
 
 // A suite that owns one fresh database for all its tests.
