@@ -47,11 +47,7 @@ long s_probeErrNo = -1;
 const QString kInvalidCall = QStringLiteral("Invalid procedure call or argument");
 
 void fail(long code, const QString& func, const QString& desc) {
-    PlatformBeep();
-    g_lngErrCode = code;
-    g_lngErrNo = LIB_DB_OraErrNo();
-    g_strErrDesc = desc;
-    g_strErrFunc = func;
+    LIB_SetPendingError(code, LIB_DB_OraErrNo(), desc, func);
 }
 
 // Mode 1 of the statement routines: every "''" becomes "' '", scanning on
@@ -84,6 +80,15 @@ std::unique_ptr<OraDynaset> probe(const QString& sql) {
 OraSession* g_objOraSession = s_session.get();
 OraDatabase* g_objOraDatabase = s_database.get();
 
+int LIB_SetPendingError(long code, long errNo, const QString& desc, const QString& func) {
+    PlatformBeep();
+    g_lngErrCode = code;
+    g_lngErrNo = errNo;
+    g_strErrDesc = desc;
+    g_strErrFunc = func;
+    return -1;
+}
+
 void LIB_ClearError() {
     g_lngErrCode = 0;
     g_strErrMsgCode.clear();
@@ -110,12 +115,7 @@ int LIB_DB_Connect() {
     if (gui) QGuiApplication::restoreOverrideCursor();
     if (!db) {
         // The previous database (if any) stays in place.
-        PlatformBeep();
-        g_lngErrCode = 1001;
-        g_lngErrNo = errNo;
-        g_strErrDesc = errText;
-        g_strErrFunc = QStringLiteral("LIB_DB_Connect");
-        return -1;
+        return LIB_SetPendingError(1001, errNo, errText, QStringLiteral("LIB_DB_Connect"));
     }
     s_session = std::move(session);
     s_database = std::move(db);
@@ -137,14 +137,7 @@ int LIB_DB_Connect() {
             s_probeErrNo = g_lngErrNo;
         }
     }
-    if (s_probeFailed) {
-        PlatformBeep();
-        g_lngErrCode = 1001;
-        g_lngErrNo = s_probeErrNo;
-        g_strErrDesc = s_probeError;
-        g_strErrFunc = QStringLiteral("LIB_DB_Connect");
-        return -1;
-    }
+    if (s_probeFailed) return LIB_SetPendingError(1001, s_probeErrNo, s_probeError, QStringLiteral("LIB_DB_Connect"));
     return 0;
 }
 

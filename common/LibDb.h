@@ -60,6 +60,9 @@ bool BM_IsWideMarcDb();
 bool BM_MarcHasSummaryCols();
 int BM_MaxSearchWidth();
 void LIB_ClearError();
+// Records a failure in the pending error state (with the beep every failing
+// database routine gives) for the caller to report; returns -1.
+int LIB_SetPendingError(long code, long errNo, const QString& desc, const QString& func);
 
 // Closes the connection and forgets the session, as at the start of a run
 // (test support; the program itself never closes before it ends).

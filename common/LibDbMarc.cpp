@@ -21,12 +21,8 @@ bool isSummaryColumn(const QString& piece) {
 
 // A failure of the decoding counts as a failed select.
 int decodeFailure() {
-    PlatformBeep();
-    g_lngErrCode = 1003;
-    g_strErrDesc = QStringLiteral("MARC字段值不是有效的十六进制转储");
-    g_strErrFunc = QStringLiteral("LIB_DB_Select");
-    g_lngErrNo = LIB_DB_OraErrNo();
-    return -1;
+    return LIB_SetPendingError(1003, LIB_DB_OraErrNo(), QStringLiteral("MARC字段值不是有效的十六进制转储"),
+                               QStringLiteral("LIB_DB_Select"));
 }
 
 // The select with the value rule of the dump reads: text values that arrive

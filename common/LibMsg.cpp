@@ -39,12 +39,7 @@ QString PlainDecimal(double value) {
 }
 
 int LogWriteFailed(long number, const QString& description) {
-    PlatformBeep();
-    g_lngErrCode = 1007;
-    g_lngErrNo = number;
-    g_strErrDesc = description;
-    g_strErrFunc = QStringLiteral("LIB_WriteLogFile");
-    return -1;
+    return LIB_SetPendingError(1007, number, description, QStringLiteral("LIB_WriteLogFile"));
 }
 
 }  // namespace
