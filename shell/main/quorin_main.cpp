@@ -1,7 +1,17 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "BackofficeWindows.h"
+#include "BooksWindows.h"
+#include "DeskWindows.h"
+#include "ExtensionsWindows.h"
+#include "FinesWindows.h"
+#include "FulfilmentWindows.h"
+#include "InfocenterWindows.h"
 #include "LibLogin.h"
+#include "LogsWindows.h"
+#include "PrintingWindows.h"
+#include "ReadersWindows.h"
 #include "basMainHost.h"
 #include "basVekMain.h"
 
@@ -11,6 +21,17 @@ int main(int argc, char** argv) {
     args.removeFirst();
     LIB_SetCommandLine(args.join(QLatin1Char(' ')));
     RegisterLoginWindows();
+    // Each folder registers the windows the main window opens by name.
+    RegisterPrintingWindows();
+    RegisterExtensionsWindows();
+    RegisterInfocenterWindows();
+    RegisterReadersWindows();
+    RegisterFinesWindows();
+    RegisterDeskWindows();
+    RegisterFulfilmentWindows();
+    RegisterBackofficeWindows();
+    RegisterBooksWindows();
+    RegisterLogsWindows();
     Main();
     return app.exec();
 }

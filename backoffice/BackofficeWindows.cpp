@@ -1,0 +1,6 @@
+#include "BackofficeWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterBackofficeWindows() {
+}

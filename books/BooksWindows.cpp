@@ -1,0 +1,6 @@
+#include "BooksWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterBooksWindows() {
+}

@@ -1,0 +1,6 @@
+#include "DeskWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterDeskWindows() {
+}

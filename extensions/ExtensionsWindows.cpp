@@ -1,0 +1,6 @@
+#include "ExtensionsWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterExtensionsWindows() {
+}

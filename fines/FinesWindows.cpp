@@ -1,0 +1,6 @@
+#include "FinesWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterFinesWindows() {
+}

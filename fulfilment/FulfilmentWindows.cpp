@@ -1,0 +1,6 @@
+#include "FulfilmentWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterFulfilmentWindows() {
+}

@@ -1,0 +1,6 @@
+#include "InfocenterWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterInfocenterWindows() {
+}

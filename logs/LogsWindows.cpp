@@ -1,0 +1,6 @@
+#include "LogsWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterLogsWindows() {
+}

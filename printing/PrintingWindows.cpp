@@ -1,0 +1,6 @@
+#include "PrintingWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterPrintingWindows() {
+}

@@ -1,0 +1,6 @@
+#include "ReadersWindows.h"
+
+#include "CommandRegistry.h"
+
+void RegisterReadersWindows() {
+}
