@@ -706,13 +706,26 @@ bool frmRuleEditNew::eventFilter(QObject* watched, QEvent* event) {
             if (index >= 0) return fieldKeyPress(index, key);
             break;
         }
-        case QEvent::FocusIn:
-            if (index >= 0) subShowHelp(index);
-            else cmdOK->setEnabled(true);  // a check box or an option button
+        case QEvent::FocusIn: {
+            // The focus coming back with the window (after a message box or
+            // another window) is no move within the form: the field keeps
+            // its help and a check box does not count as a change.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            const bool windowSwitch = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+            if (index >= 0) {
+                if (!(windowSwitch && index == m_focusField)) subShowHelp(index);
+                m_focusField = index;
+            } else if (!windowSwitch) {
+                cmdOK->setEnabled(true);  // a check box or an option button
+            }
             break;
-        case QEvent::FocusOut:
-            if (index >= 0) fieldLostFocus(index);
+        }
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (index >= 0 && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                fieldLostFocus(index);
             break;
+        }
         default: break;
     }
     return QDialog::eventFilter(watched, event);

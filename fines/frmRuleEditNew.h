@@ -134,4 +134,5 @@ private:
     int fieldIndexOf(QObject* watched) const;
     bool m_loaded = false;
     bool m_inUse = false;
+    int m_focusField = -1;  // the text field that last took the focus
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -45,7 +46,9 @@ TEST_P(MoneyKeys, FollowTheTwoDecimalRules) {
         const bool usedUp = RuleMoneyKeyDown(text, caret, key == ".");
         const bool inserted = text != QString::fromLatin1(c.text);
         accepted = !usedUp || inserted;
-        if (inserted) EXPECT_EQ(caret, c.caret + 1) << "the caret moves behind the inserted point";
+        if (inserted) {
+            EXPECT_EQ(caret, c.caret + 1) << "the caret moves behind the inserted point";
+        }
     } else {
         const int code = key == "BS" ? 8 : key.at(0);
         accepted = RuleMoneyKeyAccept(text, caret, code, c.digitsBefore);
@@ -144,7 +147,8 @@ protected:
         ASSERT_EQ(connectClient(), 0);
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = QStringLiteral("D001");
-        sql("delete from lend_lst; delete from rule_comp; delete from circ_rule");
+        sql("delete from lend_lst; delete from rule_comp; delete from circ_rule; delete from item; "
+            "delete from reader");
         // A rule with a time unit other than "H" and a renewal start other
         // than "0": they must show as days and as from the due date.
         sql(QStringLiteral("insert into circ_rule (%1) values "
@@ -180,7 +184,16 @@ protected:
     // Types into a field as a worker does (key filters included) and leaves it.
     void type(QLineEdit* box, const QString& text) {
         box->setFocus();
-        QTest::keyClicks(box, text);
+        box->end(false);
+        for (QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(box, c.toLatin1());
+            } else {
+                // A Chinese character arrives as typed text with no key of its own.
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(box, &press);
+            }
+        }
     }
     void leave(QLineEdit* box) {
         box->setFocus();
@@ -289,8 +302,9 @@ TEST_F(RuleEditor, FlagsLoadAsHoursAndFromTheRenewalDay) {
 TEST_F(RuleEditor, ARuleInUseKeepsItsEnabledBoxLocked) {
     for (const char* use : {"insert into rule_comp (no, rule_no, loca_code_c, circ_type_code_c, redr_type_code_c) "
                             "values (1, '0000000001', '*', '*', '*')",
+                            "insert into reader (cert_id) values ('C1'); insert into item (prop_no) values ('P1'); "
                             "insert into lend_lst (cert_id, prop_no, rule_no_f) values ('C1', 'P1', '0000000001')"}) {
-        sql("delete from rule_comp; delete from lend_lst");
+        sql("delete from rule_comp; delete from lend_lst; delete from item; delete from reader");
         sql(QString::fromLatin1(use));
         frmRuleEditNew* f = open(kRuleModify, QStringLiteral("0000000001"));
         EXPECT_FALSE(f->chkEnabled->isEnabled()) << use;
@@ -430,7 +444,8 @@ TEST_F(RuleEditor, TheCallPassesThe34ArgumentsQuotedOrBare) {
 TEST_F(RuleEditor, EmptyFieldsOfANewRuleAreSavedAsZero) {
     frmRuleEditNew* f = open(kRuleNew);
     type(f->txtField[0], QStringLiteral("5"));
-    f->cmdOK->click();
+    // Clicked with the mouse: the number field loses the focus first.
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
     EXPECT_EQ(stored("0000000005",
                      "rule_name, time_unit, norm_term, limt_lend_qty, fst_fine_price, serv_fee, keep_book_qty, "
