@@ -477,6 +477,31 @@ TEST_F(RuleEditor, ProcedureInsertsANewNumberAndUpdatesAnExistingOne) {
     LIB_ClearError();
 }
 
+TEST_F(RuleEditor, ACheckThatCannotRunStopsTheSaveWithTheErrorShown) {
+    // In use unknown: switching the rule off could strand what names it.
+    frmRuleEditNew* f = open(kRuleModify, QStringLiteral("0000000001"));
+    type(f->txtField[1], QStringLiteral("改"));
+    sql("alter table rule_comp rename to rule_comp_away");
+    f->cmdOK->click();
+    sql("alter table rule_comp_away rename to rule_comp");
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("数据库操作出错！")});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(stored("0000000001", "rule_name"), QStringLiteral("本科生图书"));
+    delete f;
+
+    // Existence unknown: saving could overwrite another rule.
+    boxes->clear();
+    f = open(kRuleNew);
+    type(f->txtField[0], QStringLiteral("1"));
+    sql("alter table circ_rule rename to circ_rule_away");
+    f->cmdOK->click();
+    sql("alter table circ_rule_away rename to circ_rule");
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("数据库操作出错！")});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->intDealType, kRuleNew);
+    EXPECT_FALSE(g_strSql.startsWith(QLatin1String("LT_circ_rule"))) << "no call was made";
+}
+
 TEST_F(RuleEditor, AFailingSaveIsReportedRolledBackAndTheWindowCloses) {
     frmRuleEditNew* f = open(kRuleNew);
     type(f->txtField[0], QStringLiteral("9"));
