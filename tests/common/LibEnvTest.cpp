@@ -175,7 +175,8 @@ TEST(ConnectionFile, PasswordInAFileOthersCanReadIsWarnedAbout) {
         EXPECT_EQ(lines.size(), c.warned ? 1 : 0) << lines.join('\n').toStdString();
         if (c.warned) {
             EXPECT_TRUE(lines.first().contains(QStringLiteral("警告"))) << lines.first().toStdString();
-            EXPECT_TRUE(lines.first().contains(file)) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("quorin.ini"))) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(home.path())) << lines.first().toStdString();
             EXPECT_FALSE(lines.first().contains(QStringLiteral("s3cret")));
         }
     }
