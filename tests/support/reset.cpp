@@ -99,4 +99,7 @@ void ResetSharedState() {
     g_udtMarcInfoRule = {};
     g_intMarcInfoCount = {0, 0};
     g_udtBriefMarc = QVector<BriefMarc>(1);
+
+    // Connection settings read from the connection file.
+    ResetConnectionSettings();
 }
