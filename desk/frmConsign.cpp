@@ -363,13 +363,13 @@ void frmConsign::Form_Resize() {
         w->setGeometry(TwipsToPixels(x), TwipsToPixels(y) + shift, std::max(0, width), std::max(0, height));
     };
     place(fraBack[FRA_READER], 30, 450, TwipsToPixels(11790), TwipsToPixels(2310));
-    // The lending and return frames keep their designed size; the request
-    // page and the violation list grow with the window.
-    place(fraBack[FRA_LEND], 30, 2760, TwipsToPixels(11790), TwipsToPixels(4680));
-    place(fraBack[FRA_RETURN], 30, 2760, TwipsToPixels(11790), TwipsToPixels(4680));
+    // The request page and the violation list grow with the window, their
+    // grids with them. The lending and return pages keep their designed
+    // grids, but their frames take the same place as the others: a smaller
+    // frame in front would leave the request page showing around it.
     const int w = width() - TwipsToPixels(180);
     const int h = height() - TwipsToPixels(3300) - shift;
-    for (int i : {FRA_APPLY, FRA_VOLT}) place(fraBack[i], 30, 2760, w, h);
+    for (int i : {FRA_APPLY, FRA_LEND, FRA_RETURN, FRA_VOLT}) place(fraBack[i], 30, 2760, w, h);
     const QSize inner(w - TwipsToPixels(200), h - TwipsToPixels(960));
     for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail, spdVolt})
         g->resize(std::max(0, inner.width()), std::max(0, inner.height()));

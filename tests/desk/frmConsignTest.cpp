@@ -356,14 +356,16 @@ TEST_F(DeskWindow, ControlsCarryTheirNamesAndTheGridsTheirColumns) {
 TEST_F(DeskWindow, RequestPageAndViolationListGrowWithTheWindow) {
     frmConsign* d = openDesk();
     const QSize before = d->fraBack[frmConsign::FRA_APPLY]->size();
-    const QSize lendBefore = d->fraBack[frmConsign::FRA_LEND]->size();
+    const QSize lendBefore = d->spdLendBook->size();
     main->resize(1300, 900);
     QApplication::processEvents();
     const QSize after = d->fraBack[frmConsign::FRA_APPLY]->size();
     EXPECT_GT(after.width(), before.width());
     EXPECT_GT(after.height(), before.height());
     EXPECT_EQ(d->fraBack[frmConsign::FRA_VOLT]->size(), after);
-    EXPECT_EQ(d->fraBack[frmConsign::FRA_LEND]->size(), lendBefore) << "the lending page keeps its designed size";
+    EXPECT_EQ(d->spdLendBook->size(), lendBefore) << "the lending grid keeps its designed size";
+    EXPECT_EQ(d->spdReturnBook->size(), QSize(TwipsToPixels(11610), TwipsToPixels(3735)));
+    EXPECT_EQ(d->fraBack[frmConsign::FRA_RETURN]->size(), after) << "no page shows around a smaller one";
     EXPECT_EQ(d->spdApplyBook->width(), after.width() - TwipsToPixels(200));
     EXPECT_EQ(d->spdApplyBook->height(), after.height() - TwipsToPixels(960));
 }
