@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <functional>
+
 #include "LibDb.h"
 #include "basHoldServer.h"
 
@@ -314,19 +316,28 @@ private:
 
 class QueueLock : public HoldProcs {
 protected:
-    // Waits until the named session waits for a lock (or ends); true when
-    // it was seen waiting.
-    bool seenWaiting(const QString& name) {
+    // Waits (at most 20 s) until the first value of the query passes the
+    // test; false when it never did.
+    bool await(const QString& query, const std::function<bool(const QString&)>& test) {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
-            const QString state = sql(QStringLiteral("select coalesce(wait_event_type, '') || '|' || state from pg_stat_activity "
-                                                     "where application_name = '%1'")
-                                          .arg(name));
-            if (state.startsWith(QLatin1String("Lock|"))) return true;
+            if (test(sql(query))) return true;
             QThread::msleep(20);
         }
         return false;
+    }
+    // The named session waits for a lock.
+    bool seenWaiting(const QString& name) {
+        return await(QStringLiteral("select coalesce(wait_event_type, '') from pg_stat_activity where application_name = '%1'").arg(name),
+                     [](const QString& v) { return v == QLatin1String("Lock"); });
+    }
+    // The named session holds a queue lock.
+    bool seenHolding(const QString& name) {
+        return await(QStringLiteral("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
+                                    "where l.locktype = 'advisory' and a.application_name = '%1'")
+                         .arg(name),
+                     [](const QString& v) { return v == QLatin1String("1"); });
     }
 };
 
@@ -361,13 +372,7 @@ TEST_F(QueueLock, TheWaitIsBoundedAndReportedAsALockedRecord) {
     OtherDesk other(dbConnInfo(), QStringLiteral("desk-c"),
                     QStringLiteral("begin; call lt_lock_rele_queue('I247/1', 'SK01'); select pg_sleep(60); commit;"));
     ASSERT_TRUE(other.started());
-    QElapsedTimer t;
-    t.start();
-    while (sql("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-               "where l.locktype = 'advisory' and a.application_name = 'desk-c'") != QLatin1String("1")) {
-        ASSERT_LT(t.elapsed(), 20000) << "the other desk never took the queue";
-        QThread::msleep(20);
-    }
+    ASSERT_TRUE(seenHolding(QStringLiteral("desk-c"))) << "the other desk never took the queue";
     LIB_DB_BeginTrans();
     ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set local lock_timeout = '300ms'")), 0);
     EXPECT_EQ(LockRequestQueue(QStringLiteral("I247/1"), QStringLiteral("SK01")), -1);
