@@ -188,6 +188,20 @@ TEST_F(DeskWindow, PageSwitchHonoursTheRightOfEachPage) {
     }
 }
 
+TEST_F(DeskWindow, TheMainWindowsLendAndReturnLaunchersReachTheirPages) {
+    setRights({QStringLiteral("4027"), QStringLiteral("4028")});
+    openMain()->subOpenLend();
+    desk = qobject_cast<frmConsign*>(LoadedWindow(QStringLiteral("frmConsign")));
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(desk->m_intDeskMode, frmConsign::DESK_MODE_LEND);
+    EXPECT_TRUE(inFront(desk, frmConsign::FRA_LEND));
+    main->subOpenReturn();
+    EXPECT_EQ(desk->m_intDeskMode, frmConsign::DESK_MODE_RETURN);
+    EXPECT_TRUE(pressed(desk, "Return"));
+    EXPECT_FALSE(pressed(desk, "Lend"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+}
+
 TEST_F(DeskWindow, ReturnPageTakesCopiesNotReaders) {
     frmConsign* d = openDesk();
     setRights({QStringLiteral("4028")});
