@@ -556,7 +556,7 @@ void frmMain::subShowWorkWindow(const QString& name, const QString& barName, con
     if (page.isEmpty()) return;
     // Pressing a page button: the window's own command of that key, handed to
     // its handler as if the worker had pressed it. A window without that
-    // command (the desk has no "Lend" or "Return") ends the action here.
+    // command ends the action here.
     auto* bar = w->findChild<zvCommandBar*>(barName);
     zvCommand* cmd = bar ? bar->Command(page) : nullptr;
     if (!cmd) return;

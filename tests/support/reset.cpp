@@ -14,6 +14,7 @@
 #include "basMainHost.h"
 #include "basVekMain.h"
 #include "frmCircLogo.h"
+#include "frmConsign.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -102,4 +103,7 @@ void ResetSharedState() {
 
     // Connection settings read from the connection file.
     ResetConnectionSettings();
+
+    // Request desk: the search mode read from the settings at its load.
+    g_intQuerySelect = 0;
 }

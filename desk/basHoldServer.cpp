@@ -1,0 +1,30 @@
+#include "basHoldServer.h"
+
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "OraDatabase.h"
+#include "clsMD5.h"
+#include "profile.h"
+
+int LockRequestQueue(const QString& callNo, const QString& location) {
+    if (!g_objOraDatabase || !g_objOraDatabase->InTransaction()) {
+        return LIB_SetPendingError(1005, -1, QStringLiteral("LockRequestQueue: 请求队列锁必须在事务内获取"),
+                                   QStringLiteral("LIB_DB_CallProc"));
+    }
+    return LIB_DB_CallProc(QStringLiteral("lt_lock_rele_queue ") + LIB_SqlQuote(callNo) + QLatin1Char(',') +
+                           LIB_SqlQuote(location));
+}
+
+QString LIB_ReadLendCheckKey() {
+    const QString file = ResolvePathIgnoringCase(LIB_ProgramFolder() + QStringLiteral("/quorin.ini"));
+    return GetPrivateProfileString(QStringLiteral("LIB-DATA"), QStringLiteral("LENDKEY"), QString(), file).trimmed();
+}
+
+QString strLendCheckValue(const QString& lendTime, const QString& propNo) {
+    const QString key = LIB_ReadLendCheckKey();
+    if (key.isEmpty()) return QString();
+    clsMD5 md5;
+    const QString digest = md5.DigestStrToHexStr(lendTime + key + propNo);
+    if (digest.size() != 32) return QString();
+    return digest.mid(5, 20);
+}

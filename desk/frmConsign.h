@@ -1,0 +1,153 @@
+#pragma once
+// frmConsign: the hold-request desk, an MDI child of the main window
+// (caption "委托申请", opened maximised). It serves one reader at a time: the
+// reader area on top (portrait, reader box txtReader, the nine-box reader
+// panel), and below it one page at a time, brought to the front by the page
+// commands of its command bar tbConsign:
+//   "Apply"  (right 4026, F1)  the request page fraBack(2): title search,
+//            copies by location, request submission, the reader's requests;
+//   "Lend"   (right 4027, F2)  the lending page fraBack(3);
+//   "Return" (right 4028, F3)  the return page fraBack(4);
+// and fraBack(5), the violation list the reader load brings forward when
+// violations refuse a reader. Frames are stacked at one place and raised,
+// never hidden.
+//
+// The main window opens it through the command registry ("frmConsign",
+// registered by RegisterDeskWindows) and presses its page command "Apply"
+// (or "Lend"/"Return") through tbConsign_ButtonClick.
+//
+// This file holds the window as a whole: controls, grids, command bar,
+// page switch, keys, load, resize, unload, subClearReader and the override
+// hook. The reader entry and checks, the title search and submission, and
+// the lending and return pages add their routines in the sections marked
+// below (the rest of the class stays as it is).
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "SelectResult.h"
+
+class InetTransfer;
+class PlatformGrid;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class zvCommand;
+class zvCommandBar;
+class zvImageList;
+
+// The desk's search mode (0 call number, 1 title, 2 author, 3 publisher),
+// kept from run to run in Settings\QuerySelect.
+extern int g_intQuerySelect;
+
+class frmConsign : public QWidget {
+    Q_OBJECT
+    // Read by the main window (the fine window after a return) and written by
+    // the accessories dialog: declared so they are found by name.
+    Q_PROPERTY(QString m_strRetRedr MEMBER m_strRetRedr)
+    Q_PROPERTY(QString m_strAttachment MEMBER m_strAttachment)
+
+public:
+    // The pages, m_intDeskMode.
+    enum { DESK_MODE_APPLY = 0, DESK_MODE_LEND = 1, DESK_MODE_RETURN = 2 };
+    // Indexes of the stacked frames.
+    enum { FRA_READER = 0, FRA_PANEL = 1, FRA_APPLY = 2, FRA_LEND = 3, FRA_RETURN = 4, FRA_VOLT = 5 };
+
+    explicit frmConsign(QWidget* parent = nullptr);
+    ~frmConsign() override;
+
+    // ---- controls (objectName = member name; arrays "name_index")
+    QFrame* fraBack[6] = {};
+    QLabel* imgPhoto = nullptr;
+    QLineEdit* txtReader = nullptr;
+    QLineEdit* txtDetail[9] = {};
+    QLabel* lblTitle[13] = {};
+    QComboBox* cmbQuery = nullptr;
+    QLineEdit* txtApplyBook = nullptr;
+    PlatformGrid* spdApplyBook = nullptr;
+    PlatformGrid* spdApplyList = nullptr;
+    PlatformGrid* spdLendDetail = nullptr;
+    QLineEdit* txtLendBook = nullptr;
+    PlatformGrid* spdLendBook = nullptr;
+    QLineEdit* txtReturnBook = nullptr;
+    PlatformGrid* spdReturnBook = nullptr;
+    PlatformGrid* spdVolt = nullptr;
+    zvCommandBar* tbConsign = nullptr;
+    zvImageList* ilsToolBar = nullptr;
+    zvImageList* ilsPhoto = nullptr;
+    // Lent to the virtual-card decoder by the reader entry.
+    InetTransfer* inetGeneral = nullptr;
+
+    // ---- public members
+    // cert_id of the reader whose copy was returned last on the return page.
+    QString m_strRetRedr;
+    // The accessories text of the copy being lent (frmAttachment writes it).
+    QString m_strAttachment;
+
+    // ---- state of the window (lives while it is loaded)
+    int m_intDeskMode = DESK_MODE_APPLY;
+    SelectResult m_varReader;      // the loaded reader, row 2 (22 columns)
+    SelectResult m_varBooks;       // the last title search
+    QVariant m_varCallNo;          // call numbers of a record; then the chosen title's call number
+    QVariant m_varLocation;        // copies-by-location select; then the chosen location code
+    SelectResult m_varRequesters;  // pending requests a returned copy may be handed on to
+    int m_intQueryReady = 0;       // 0 until the first selection event of cmbQuery after loading
+    int m_intLocaType = -1;        // campus class of the location row being built: -1, 0, 1
+    int m_intRuleNo = -1;          // rule of the request being submitted, -1 none
+    int m_intRequester = 0;        // row (from 0) of the chosen requester in m_varRequesters
+    QString m_strLastRetRedr;      // cert_id of the reader of the return before the last one
+    bool m_blnLocaExist = false;   // an own-campus location of the chosen title has a copy
+
+    // ---- the window as a whole
+    // Click of a command of tbConsign; the main window also calls it with the
+    // command of a key after showing the window. Dispatches "Apply", "Lend",
+    // "Return", "Detail", "Auth", "Rule", "ApplyList", "LendDetail"; any
+    // other key does nothing.
+    Q_INVOKABLE void tbConsign_ButtonClick(zvCommand* command);
+    // The same for a key (F1 to F3, tests): the bar's command of that key;
+    // nothing when the bar has none.
+    void subPressCommand(const QString& key);
+    // The administrator override the reader checks ask before refusing
+    // ("ELT106" ... "ELT110", possibly followed by the message's text): True
+    // only while frmAdmAuth's m_blnCheckAdmAuth is on and an administrator
+    // grants it. The main window leaves the switch off, so every refusal
+    // stands.
+    bool blnCheckAdmAuth(const QString& msgArgument);
+    // Empties the reader area: the panel boxes, the portrait (default
+    // picture), and disables "Detail", "Auth", "Rule", "ApplyList",
+    // "LendDetail".
+    void subClearReader();
+    // The frame of a page (or the violation list) to the front.
+    void subShowFrame(int index);
+
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+
+    // ---- reader entry, reader load and checks (filled in by the reader issue)
+    // Fills spdLendDetail with the loans of the chosen title; -1 when it
+    // cannot (the grid is then emptied by the caller).
+    int intShowLendDetail();
+
+    // ---- title search and request submission
+
+    // ---- lending page
+
+    // ---- return page
+
+public slots:
+    void cmbQuery_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void subBuildControls();
+    void subBuildCommandBar();
+    void subSwitchPage(int mode, const QString& key, const QString& right);
+    void subClearGrid(PlatformGrid* grid);
+    bool m_blnUnloaded = false;
+};
