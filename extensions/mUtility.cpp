@@ -85,7 +85,9 @@ bool removeTree(const QString& folder, bool force) {
         } else if (e.isDir()) {
             if (!removeTree(p, force) || !QDir().rmdir(p)) return false;
         } else {
-            if (!e.isWritable()) {
+            // Read-only is the owner's missing write bit (the file's own
+            // attribute), not whether this process could write it.
+            if (!(e.permissions() & QFileDevice::WriteOwner)) {
                 if (!force) return false;
                 QFile::setPermissions(p, e.permissions() | QFile::WriteOwner);
             }

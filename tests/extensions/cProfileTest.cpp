@@ -76,7 +76,7 @@ TEST_F(Profile, WritesGbkWithCrLfCreatingWhatIsMissing) {
     EXPECT_TRUE(fresh.Read());
     // A file that cannot be written answers 0.
     cProfile nowhere;
-    nowhere.File = dir.filePath("no/such/folder/x.ini");
+    nowhere.File = dir.filePath("setting.ini/x.ini");  // under a file, not a folder
     EXPECT_EQ(nowhere.SetValue("A", "B", "C"), 0);
     EXPECT_EQ(nowhere.GetValues("A", "B", "d"), "d");
 }

@@ -209,15 +209,19 @@ TEST(ShellAndWait, MissingProgramGivesMinusOneAndTheErrorText) {
 
 TEST(ShellAndWait, ShellTextIsPlainArgumentText) {
     QTemporaryDir dir;
-    const QString injected = dir.filePath("injected");
-    const QString literal = dir.filePath(QStringLiteral("$(touch %1);x").arg(injected));
+    const QString before = QDir::currentPath();
+    // Started from the folder, a shell would leave "injected" there.
+    ASSERT_TRUE(SetCurrentFolder(dir.path()));
+    const QString literal = dir.filePath(QStringLiteral("$(touch injected);x|y"));
     const QString done = dir.filePath("done");
     // touch creates the file named literally, then a second file to wait for.
-    ASSERT_EQ(ShellAndWait(QStringLiteral("touch \"%1\" \"%2\"").arg(literal, done)), 0);
+    const int started = ShellAndWait(QStringLiteral("touch \"%1\" \"%2\"").arg(literal, done));
     for (int i = 0; i < 500 && !QFileInfo::exists(done); ++i) QTest::qWait(20);
+    SetCurrentFolder(before);
+    ASSERT_EQ(started, 0);
     ASSERT_TRUE(QFileInfo::exists(done));
     EXPECT_TRUE(QFileInfo::exists(literal));
-    EXPECT_FALSE(QFileInfo::exists(injected));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("injected")));
 }
 
 TEST(ShowOpenFileDialog, OpensInTheFolderGivenAndAnswersTheChoice) {
@@ -233,7 +237,7 @@ TEST(ShowOpenFileDialog, OpensInTheFolderGivenAndAnswersTheChoice) {
         seenTitle = d->windowTitle();
         seenFilters = d->nameFilters();
         d->selectFile(dir.filePath("update.exe"));
-        d->accept();
+        static_cast<QDialog*>(d)->accept();
     });
     const QString chosen = ShowOpenFileDialog(nullptr, QStringLiteral("选择升级执行程序"),
                                               QStringLiteral("执行程序(*.exe)") + QChar(0) + "*.exe" + QChar(0),
@@ -276,12 +280,12 @@ TEST_F(PrintRichTextTest, OnePageCarriesItsNumberAndTheHeader) {
 TEST_F(PrintRichTextTest, EveryPageIsNumbered) {
     QStringList lines;
     for (int i = 1; i <= 200; ++i) lines << QStringLiteral("第%1行").arg(i);
-    const QStringList pages = print(lines.join('\n'), QStringLiteral("页眉"), QStringLiteral("页脚"));
+    const QStringList pages = print(lines.join('\n'), QStringLiteral("许可协议"), QStringLiteral("Footer"));
     ASSERT_GE(pages.size(), 3);
     for (int i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages[i].contains(QStringLiteral("-%1-").arg(i + 1))) << i;
-        EXPECT_TRUE(pages[i].contains("页眉")) << i;
-        EXPECT_TRUE(pages[i].contains("页脚")) << i;
+        EXPECT_TRUE(pages[i].contains("许可协议")) << i;
+        EXPECT_TRUE(pages[i].contains("Footer")) << i;
     }
     const QString all = pages.join(QString());
     // Every line printed once: none lost or doubled at a page break.
