@@ -252,39 +252,35 @@ bool cRegistry::SetRawValue(int type, const QByteArray& bytes) {
     return true;
 }
 
-bool cRegistry::EnumerateValues(QStringList& sKeyNames, int& iKeyCount) const {
-    sKeyNames = QStringList{QString()};
-    iKeyCount = 0;
+QStringList cRegistry::childNames(bool values) const {
+    QStringList names{QString()};
     const QString g = groupOf(ClassKey, SectionKey);
-    if (g.isEmpty()) return true;
+    if (g.isEmpty()) return names;
     auto s = store();
-    if (!keyExists(*s, g, SectionKey.isEmpty())) return true;
+    if (!keyExists(*s, g, SectionKey.isEmpty())) return names;
     s->beginGroup(g);
-    for (const QString& k : s->childKeys()) {
-        if (!k.startsWith(QLatin1Char('v'))) continue;
-        const QStringList stored = s->value(k).toStringList();
-        if (stored.size() != 3) continue;
-        sKeyNames << stored[0];
-        ++iKeyCount;
+    if (values) {
+        for (const QString& k : s->childKeys()) {
+            const QStringList stored = s->value(k).toStringList();
+            if (k.startsWith(QLatin1Char('v')) && stored.size() == 3) names << stored[0];
+        }
+    } else {
+        for (const QString& child : s->childGroups())
+            if (child.startsWith(QLatin1Char('k'))) names << s->value(child + QStringLiteral("/name")).toString();
     }
     s->endGroup();
+    return names;
+}
+
+bool cRegistry::EnumerateValues(QStringList& sKeyNames, int& iKeyCount) const {
+    sKeyNames = childNames(true);
+    iKeyCount = sKeyNames.size() - 1;
     return true;
 }
 
 bool cRegistry::EnumerateSections(QStringList& sSect, int& iSectCount) const {
-    sSect = QStringList{QString()};
-    iSectCount = 0;
-    const QString g = groupOf(ClassKey, SectionKey);
-    if (g.isEmpty()) return true;
-    auto s = store();
-    if (!keyExists(*s, g, SectionKey.isEmpty())) return true;
-    s->beginGroup(g);
-    for (const QString& child : s->childGroups()) {
-        if (!child.startsWith(QLatin1Char('k'))) continue;
-        sSect << s->value(child + QStringLiteral("/name")).toString();
-        ++iSectCount;
-    }
-    s->endGroup();
+    sSect = childNames(false);
+    iSectCount = sSect.size() - 1;
     ok();
     return true;
 }

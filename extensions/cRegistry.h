@@ -120,6 +120,9 @@ private:
     QString classKeyText() const;
     bool writeValue(int type, const QByteArray& bytes);
     bool writeTwice(const QString& key, const QString& value);
+    // The value names (values true) or sub-key names of SectionKey from
+    // position 1, element 0 empty.
+    QStringList childNames(bool values) const;
 
     mutable RegistryError m_error;
 };
