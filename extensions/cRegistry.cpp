@@ -233,7 +233,7 @@ bool cRegistry::SetValue(const QVariant& vValue) {
             written = writeValue(REG_DWORD, dwordBytes(static_cast<quint32>(vValue.toInt())));
             break;
         default:
-            break;  // anything but a whole number writes nothing, as designed
+            break;  // anything but a whole number writes nothing, and that is no failure
         }
         break;
     default:

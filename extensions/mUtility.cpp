@@ -62,7 +62,10 @@ int CreateFolderPath(const QString& path) {
         built += parts[i] + QLatin1Char('/');
         const QFileInfo info(built);
         if (i == 0) {
-            if (!info.isDir()) return -1;
+            // A drive must be a root of this system ("C:/" on Windows; never
+            // on Linux, so no "C:" folder appears in the current folder).
+            const bool drive = !path.startsWith(QLatin1Char('/'));
+            if (!info.isDir() || (drive && !info.isRoot())) return -1;
             continue;
         }
         if (info.isDir()) continue;

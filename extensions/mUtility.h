@@ -69,7 +69,7 @@ int ShellAndWait(const QString& command, int windowStyle = 1, QString* errorText
 
 // The open-file dialog (objectName "dlgOpenFile"), owned by owner, titled
 // title, opening in folder, demanding an existing file. filter is the
-// design's list of description and pattern pairs, each ended by a NUL
+// callers' list of description and pattern pairs, each ended by a NUL
 // ("执行程序(*.exe)" NUL "*.exe" NUL); patterns of a pair are separated by
 // ";". Answers the chosen path, or "" when cancelled.
 QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& filter,

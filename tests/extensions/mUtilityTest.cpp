@@ -106,8 +106,13 @@ TEST(CreateFolderPath, MissingRootOrBadPathGivesMinusOneAndCreatesNothing) {
     const QString root = QStringLiteral("/quorin_no_such_root_%1").arg(getpid());
     EXPECT_EQ(CreateFolderPath(root + "/a/b"), -1);
     EXPECT_FALSE(QFileInfo::exists(root));
+    // A drive is never a folder of the current folder, even one named so.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(SetCurrentFolder(home.path()));
+    QDir().mkdir(home.path() + "/Z:");
     EXPECT_EQ(CreateFolderPath(QStringLiteral("Z:/a/b")), -1);
-    EXPECT_FALSE(QFileInfo::exists(home.path() + "/Z:"));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/Z:/a"));
+    SetCurrentFolder(before);
     EXPECT_EQ(CreateFolderPath(QString()), -1);
     // A file where a folder should be.
     touch(home.path() + "/file");
@@ -332,7 +337,7 @@ TEST(WindowControls, InTheWindowsOwnOrderNamedOnes) {
     inner->setObjectName("cmdInner");
     auto* last = new QTextEdit(&form);
     last->setObjectName("rtxtLast");
-    new QWidget(&form);  // no name: not a control of the design
+    new QWidget(&form);  // no name: not one of the window's controls
     // Raising changes the stacking, not the window's order.
     first->raise();
     QStringList names;
