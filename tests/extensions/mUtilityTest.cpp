@@ -198,6 +198,8 @@ TEST(ShellAndWait, ReturnsWhileTheProgramRuns) {
     const QByteArray pid = waitForFile(pidFile);
     ASSERT_FALSE(pid.isEmpty());
     const int n = pid.trimmed().toInt();
+    // Never 0 or 1 here: kill() would reach the whole process group.
+    ASSERT_GT(n, 1);
     EXPECT_EQ(kill(n, 0), 0) << "the program should still be running";
     kill(n, SIGTERM);
 }
