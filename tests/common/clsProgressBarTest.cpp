@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -157,6 +158,28 @@ TEST_F(ProgressBar, LockedWindowIsDisabledWhileTheObjectLives) {
     EXPECT_FALSE(form->isVisible());
     Settle();
     EXPECT_TRUE(form.isNull());
+}
+
+// Only a window is locked; a control or an action named as the lock source is
+// left as it is, and enabled when the object ends.
+TEST_F(ProgressBar, LockSourceThatIsNoWindowIsOnlyEnabledAtTheEnd) {
+    QWidget owner;
+    auto* control = new QPushButton(&owner);
+    QAction action(nullptr);
+    QObject plain;
+    for (QObject* source : {static_cast<QObject*>(control), static_cast<QObject*>(&action), &plain}) {
+        control->setEnabled(false);
+        action.setEnabled(false);
+        {
+            clsProgressBar p;
+            p.SetLockSource(source);
+            EXPECT_TRUE(owner.isEnabled());
+        }
+        Settle();
+        EXPECT_EQ(control->isEnabled(), source == control);
+        EXPECT_EQ(action.isEnabled(), source == &action);
+    }
+    EXPECT_FALSE(plain.property("enabled").isValid());
 }
 
 TEST_F(ProgressBar, TopMostMovesTheWindowInAndOutOfTheTopBand) {

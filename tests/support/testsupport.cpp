@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -275,3 +276,13 @@ begin
   end loop;
   return 'Typ=1 Len=' || (2 * length(t)) || ': ' || r;
 end $$)";
+
+BrowserStandIn::BrowserStandIn() {
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+}
+
+BrowserStandIn::~BrowserStandIn() {
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}

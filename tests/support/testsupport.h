@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
 
@@ -91,3 +94,15 @@ private:
 // so a test that runs over midnight still finds its line), without their
 // date and time stamp.
 QStringList LogTexts(const TempProgramFolder& home);
+
+// Stands in for the system's browser while it lives: every http, https and
+// mailto address the program hands to the desktop is recorded, none opened.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    BrowserStandIn();
+    ~BrowserStandIn() override;
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
