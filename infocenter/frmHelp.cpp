@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSizeGrip>
@@ -52,6 +53,43 @@ void Place(QWidget* w, int left, int top, int width, int height) {
 }
 int Tw(int pixels) { return PixelsToTwips(pixels); }
 
+// A page of a book: a sheet with a folded corner and lines of text.
+QIcon PageIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(0x5A, 0x6A, 0x80));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygon({QPoint(3, 1), QPoint(10, 1), QPoint(13, 4), QPoint(13, 14), QPoint(3, 14)}));
+    p.drawLine(10, 1, 10, 4);
+    p.drawLine(10, 4, 13, 4);
+    p.setPen(QColor(0x4A, 0x7E, 0xC8));
+    for (int y = 6; y <= 12; y += 2) p.drawLine(5, y, 11, y);
+    return QIcon(pm);
+}
+
+// The style has no printer among its pictures; this one is drawn here when
+// the desktop's icon theme has none either.
+QIcon PrinterIcon() {
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull()) return themed;
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QColor(0x50, 0x50, 0x50));
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 5);                      // paper going in
+    p.setBrush(QColor(0x9A, 0xA2, 0xAE));
+    p.drawRoundedRect(1, 5, 13, 6, 1.5, 1.5);    // the printer
+    p.setBrush(Qt::white);
+    p.drawRect(4, 9, 7, 5);                      // the printed page
+    p.setPen(QColor(0x90, 0x90, 0x90));
+    p.drawLine(6, 11, 9, 11);
+    p.setPen(QColor(0x30, 0xB0, 0x40));
+    p.drawPoint(12, 7);                          // the power light
+    return QIcon(pm);
+}
+
 }  // namespace
 
 QVariant HelpPagePane::loadResource(int type, const QUrl& name) {
@@ -71,12 +109,12 @@ frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window) {
     ilsMain = {
         {QStringLiteral("List"), st->standardIcon(QStyle::SP_DirClosedIcon)},
         {QStringLiteral("ListOpen"), st->standardIcon(QStyle::SP_DirOpenIcon)},
-        {QStringLiteral("Index"), st->standardIcon(QStyle::SP_FileIcon)},
+        {QStringLiteral("Index"), PageIcon()},
         {QStringLiteral("Prev"), st->standardIcon(QStyle::SP_ArrowBack)},
         {QStringLiteral("Next"), st->standardIcon(QStyle::SP_ArrowForward)},
         {QStringLiteral("Cata"), st->standardIcon(QStyle::SP_FileDialogListView)},
         {QStringLiteral("Search"), st->standardIcon(QStyle::SP_FileDialogContentsView)},
-        {QStringLiteral("Print"), QIcon::fromTheme(QStringLiteral("document-print"), st->standardIcon(QStyle::SP_DialogSaveButton))},
+        {QStringLiteral("Print"), PrinterIcon()},
         {QStringLiteral("Upgrade"), st->standardIcon(QStyle::SP_BrowserReload)},
     };
 

@@ -9,6 +9,8 @@
 // picture after two seconds and the tool ends.
 #include <QApplication>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstdio>
 
 #include "LibEnv.h"
@@ -63,6 +65,12 @@ int main(int argc, char** argv) {
         window->show();
     if (!grab.isEmpty())
         QTimer::singleShot(2000, [&] {
+            // The picture shows the help's contents open at the first page.
+            if (auto* help = qobject_cast<frmHelp*>(window); help && help->tvHelp->topLevelItemCount() > 0) {
+                for (QTreeWidgetItemIterator it(help->tvHelp, QTreeWidgetItemIterator::HasChildren); *it; ++it)
+                    (*it)->setExpanded(true);
+                help->tvHelp_NodeClick(help->tvHelp->topLevelItem(0)->child(0));
+            }
             window->grab().save(grab);
             app.quit();
         });
