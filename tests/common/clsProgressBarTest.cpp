@@ -23,23 +23,12 @@ protected:
     qint64 ElapsedSeconds() const override { return seconds; }
 };
 
-class ProgressBar : public ::testing::Test {
+class ProgressBar : public ProgramFolderSuite {
 protected:
-    void SetUp() override {
-        ResetSharedState();
-        home = std::make_unique<TempProgramFolder>();
-        ASSERT_EQ(LIB_ReadIniFile(), 0);
-    }
-    void TearDown() override {
-        home.reset();
-        ResetSharedState();
-    }
     static void Settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    std::unique_ptr<TempProgramFolder> home;
-    MessageResponder boxes;
 };
 
 }  // namespace

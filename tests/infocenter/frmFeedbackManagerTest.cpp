@@ -13,19 +13,8 @@
 
 namespace {
 
-class FeedbackWindow : public ::testing::Test {
+class FeedbackWindow : public ProgramFolderSuite {
 protected:
-    void SetUp() override {
-        ResetSharedState();
-        home = std::make_unique<TempProgramFolder>();
-        ASSERT_EQ(LIB_ReadIniFile(), 0);
-    }
-    void TearDown() override {
-        home.reset();
-        ResetSharedState();
-    }
-    std::unique_ptr<TempProgramFolder> home;
-    MessageResponder boxes;
     BrowserStandIn browser;
 };
 

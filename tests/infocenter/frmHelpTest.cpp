@@ -20,17 +20,8 @@
 
 namespace {
 
-class HelpBrowser : public ::testing::Test {
+class HelpBrowser : public ProgramFolderSuite {
 protected:
-    void SetUp() override {
-        ResetSharedState();
-        home = std::make_unique<TempProgramFolder>();
-        ASSERT_EQ(LIB_ReadIniFile(), 0);
-    }
-    void TearDown() override {
-        home.reset();
-        ResetSharedState();
-    }
     // Writes a file under the program folder (parents created).
     void write(const QString& relative, const QString& text) {
         const QString path = home->path() + QLatin1Char('/') + relative;
@@ -61,9 +52,6 @@ protected:
         for (int i = 0; i < node->childCount(); ++i) texts << node->child(i)->text(0);
         return texts;
     }
-
-    std::unique_ptr<TempProgramFolder> home;
-    MessageResponder boxes;
 };
 
 const QString kNoHelp = QStringLiteral("没有找到相关帮助文档！");

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "LibDb.h"
+#include "LibEnv.h"
 
 #include <atomic>
 #include <memory>
@@ -285,4 +286,15 @@ BrowserStandIn::BrowserStandIn() {
 BrowserStandIn::~BrowserStandIn() {
     for (const char* scheme : {"http", "https", "mailto"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void ProgramFolderSuite::SetUp() {
+    ResetSharedState();
+    home = std::make_unique<TempProgramFolder>();
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+}
+
+void ProgramFolderSuite::TearDown() {
+    home.reset();
+    ResetSharedState();
 }

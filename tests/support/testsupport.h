@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "SelectResult.h"
 #include "msgbox.h"
 
@@ -105,4 +107,14 @@ public:
     QList<QUrl> opened;
 public slots:
     void open(const QUrl& url) { opened << url; }
+};
+
+// A test on a fresh temporary program folder (shared state reset, the folder
+// read as the program reads it at start), with its message boxes recorded.
+class ProgramFolderSuite : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TempProgramFolder> home;
+    MessageResponder boxes;
 };
