@@ -142,6 +142,13 @@ TEST_F(WaitWindows, SearchingBannerLoadsOnTopWithBothTimers) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Xp_ProgressBar1->width(), 500);
     EXPECT_EQ(w.lbls->width(), 500);
+    // The ticks move the block on, 5 pixels a step.
+    w.Timer1->stop();
+    w.Timer2->stop();
+    const int from = w.Xp_ProgressBar1->MarqueePosition();
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_EQ(w.Xp_ProgressBar1->MarqueePosition(), from + 10);
 }
 
 TEST_F(WaitWindows, ProgressWindowLoadsWithItsAnimation) {
