@@ -834,6 +834,8 @@ void PlatformGrid::Sort(int col, bool ascending) {
 
 void PlatformGrid::SetSortOnHeaderClick(bool on) {
     m_sortOnHeader = on;
+    // No arrow until the lines have been sorted.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     horizontalHeader()->setSortIndicatorShown(on);
 }
 
@@ -1023,14 +1025,29 @@ void PlatformGrid::AutoSize(int col1, int col2) {
         }
         return;
     }
-    // Row heights. The widest character of the grid's font bounds what a
-    // text of n characters can need, so only texts that might wrap (or hold
-    // line breaks, or carry a font of their own) are measured: a list of a
-    // hundred thousand short lines is fitted without measuring each cell.
+    // Row heights. Only texts that might wrap are measured: a text's width
+    // is summed from the advances of its characters (each measured once), so
+    // a list of a hundred thousand short lines is fitted without laying out
+    // each cell. A text with line breaks, a font of its own or characters
+    // outside the basic plane is always measured.
     const QFontMetrics fm(font());
-    const int oneLine = std::max(fm.height() + 6, m_rowHeightMin);
-    const int widestChar = std::max({fm.horizontalAdvance(QLatin1Char('W')), fm.horizontalAdvance(QChar(0x6C49)),
-                                     fm.horizontalAdvance(QChar(0x3000))});
+    // One line as a text of this grid takes it: ideographs may come from a
+    // fallback font taller than the grid's own.
+    const int lineHeight = std::max(
+        fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
+    const int oneLine = std::max(lineHeight + 6, m_rowHeightMin);
+    QVector<qint16> advance(0x10000, -1);
+    auto fitsOnOneLine = [&](const QString& t, int width) {
+        int w = 0;
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (ch.isSurrogate() || u == u'\n') return false;
+            if (advance[u] < 0) advance[u] = static_cast<qint16>(fm.horizontalAdvance(ch));
+            w += advance[u];
+            if (w > width) return false;
+        }
+        return true;
+    };
     QVector<int> widths(m_cols, 0);
     for (int c = col1; c <= col2; ++c) widths[c] = ColHidden(c) ? 0 : std::max(1, ColWidth(c) - 8);
     verticalHeader()->setDefaultSectionSize(oneLine);
@@ -1043,7 +1060,7 @@ void PlatformGrid::AutoSize(int col1, int col2) {
             if (t.isEmpty()) continue;
             const CellStyle* st = styleOf(r, c);
             const bool ownFont = st && (st->hasFont || st->bold >= 0);
-            if (!ownFont && t.size() * widestChar <= widths[c] && !t.contains(QLatin1Char('\n'))) continue;
+            if (!ownFont && fitsOnOneLine(t, widths[c] - 2)) continue;
             need = std::max(need, textHeight(r, c, widths[c]) + 6);
         }
         if (need == oneLine && row.height < 0) continue;

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QTimer>
@@ -59,6 +60,22 @@ QTextEdit* newTextBox(QWidget* parent, const QString& name) {
 }
 
 QColor textColor(const QTextEdit* box) { return box->palette().color(QPalette::Text); }
+
+// The margin line: red and dotted, one pixel wide, drawn down its height.
+class ScopeLine : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPen pen(ColorFromBgr(0x0000FF));
+        pen.setStyle(Qt::DotLine);
+        pen.setWidth(1);
+        p.setPen(pen);
+        p.drawLine(0, 0, 0, height());
+    }
+};
 
 }  // namespace
 
@@ -134,9 +151,8 @@ frmFlexPrint::frmFlexPrint(QWidget* parent) : QDialog(parent) {
     connect(grdOrder, &PlatformGrid::AfterUserResize, this, &frmFlexPrint::grdOrder_AfterUserResize);
     connect(grdOrder, &PlatformGrid::BeforeSelChange, this, &frmFlexPrint::grdOrder_BeforeSelChange);
 
-    lineScope = new QFrame(Frame1);
+    lineScope = new ScopeLine(Frame1);
     lineScope->setObjectName(QStringLiteral("lineScope"));
-    lineScope->setStyleSheet(QStringLiteral("QFrame { border: none; border-left: 1px dotted #FF0000; }"));
 
     vsb = new QScrollBar(Qt::Vertical, clientArea);
     vsb->setObjectName(QStringLiteral("vsb"));

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "PagePrinter.h"
@@ -191,4 +192,42 @@ TEST_F(PageLayout, DoubleClickOnThePageOpensTheEntryBoxWhereItWasPressed) {
     EXPECT_EQ(w->Twips(w->txtAdd), QRect(600, 7500, 2000, 255));
     EXPECT_EQ(w->m_iCurText, -1);
     w->close();
+}
+
+// What the worker sees: a white page on the grey window, the red margin line
+// at the right edge of the printable width. The grabs land in
+// QUORIN_SCREENSHOT_DIR when it is set (to look at them), else in a
+// temporary folder.
+TEST_F(PageLayout, GrabShowsWhitePageAndRedMarginLine) {
+    QTemporaryDir tmp;
+    const QString dir = qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("QUORIN_SCREENSHOT_DIR")
+                            : tmp.path();
+    for (int width : {1300, 560}) {
+        frmFlexPrint* w = ShowPreview(width, 820);
+        w->SetInfoText(1, QStringLiteral("总计：3册"));
+        w->SetInfoText(2, QStringLiteral("制表日期：2026-02-01"));
+        w->SetInfoText(3, QStringLiteral("经手人：W01"));
+        QApplication::processEvents();
+        const QImage shot = w->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(QStringLiteral("%1/preview-%2.png").arg(dir).arg(width));
+        const QPoint origin = w->Frame1->mapTo(w, QPoint(0, 0));
+        // Inside the page, left of the table: white.
+        EXPECT_EQ(shot.pixelColor(origin + QPoint(10, 300)), QColor(Qt::white)) << width;
+        // The margin line: red dots down the page (when the window shows it).
+        const int lineX = origin.x() + w->lineScope->x();
+        if (lineX >= shot.width()) {
+            EXPECT_TRUE(w->hsb->isVisible()) << "a page wider than the window scrolls";
+            w->close();
+            continue;
+        }
+        int red = 0;
+        for (int y = 0; y < 200; ++y) {
+            const QColor c = shot.pixelColor(lineX, origin.y() + 200 + y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) ++red;
+        }
+        EXPECT_GT(red, 40) << width;
+        w->close();
+    }
 }

@@ -258,7 +258,8 @@ TEST_F(FlexPrint, TransposedElevenLinesFitHeightsTenLinesScaleWidths) {
     g_varPrintData.SetCell(0, 2, QStringLiteral("一个很长很长很长很长很长很长很长很长很长很长很长很长的列名"));
     w->menuTransPos->trigger();
     EXPECT_GT(w->grdOrder->RowHeight(2), w->grdOrder->RowHeight(3));
-    EXPECT_EQ(w->grdOrder->RowHeight(3), TwipsToPixels(300));
+    EXPECT_EQ(w->grdOrder->RowHeight(3), w->grdOrder->RowHeight(4));
+    EXPECT_GE(w->grdOrder->RowHeight(3), TwipsToPixels(300));
     w->close();
 }
 
