@@ -1,5 +1,6 @@
 // The printed document: the title in every page's header, the page texts,
 // the table across pages, "第 n 页，共 N 页" on each; read back from the PDF.
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -68,6 +69,8 @@ TEST_F(Printing, ThreePagesEachWithTitleAndNumber) {
     ASSERT_EQ(w->PrintToPdf(pdf), 3);
     EXPECT_EQ(w->vpOrder->PageCount(), 0) << "printing discards the document";
     ASSERT_EQ(pdfPages(pdf), 3);
+    if (qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR"))  // to look at it
+        QFile::copy(pdf, qEnvironmentVariable("QUORIN_SCREENSHOT_DIR") + QStringLiteral("/list.pdf"));
     for (int n = 1; n <= 3; ++n) {
         const QString text = pdfPageText(pdf, n);
         EXPECT_TRUE(text.contains(QStringLiteral("委托申请清单"))) << "page " << n << ":\n" << text.toStdString();
