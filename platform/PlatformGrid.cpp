@@ -1,5 +1,6 @@
 #include "PlatformGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -294,6 +296,13 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
     // click on a caption opens a column's menu in the windows).
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->viewport()->installEventFilter(this);
+    // The corner over the row headers shows cell (0, 0) as the grid controls
+    // did (the caption over a row-number column).
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        m_corner = b;
+        b->installEventFilter(this);
+        break;
+    }
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (!m_headerPressed) return;
         const int col = section + m_fixedCols;
@@ -381,6 +390,7 @@ void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
     m_rows[row].text[col] = text;
     m_model->cellChanged(row, col);
     if (row < m_fixedRows || col < m_fixedCols) applyFixedColWidth();
+    if (row < m_fixedRows && col < m_fixedCols && m_corner) m_corner->update();
     scheduleMerges();
 }
 
@@ -1132,6 +1142,26 @@ void PlatformGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_corner && e->type() == QEvent::Paint) {
+        QPainter p(m_corner);
+        QStyleOptionHeader opt;
+        opt.initFrom(m_corner);
+        opt.rect = m_corner->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.orientation = Qt::Horizontal;
+        opt.textAlignment = Qt::AlignCenter;
+        const int row = firstShownFixedRow();
+        if (row >= 0 && m_fixedCols > 0) {
+            opt.text = TextMatrix(row, 0);
+            const QColor back = CellBackColor(row, 0);
+            if (back.isValid()) {
+                opt.palette.setBrush(QPalette::Button, back);
+                opt.palette.setBrush(QPalette::Window, back);
+            }
+        }
+        style()->drawControl(QStyle::CE_Header, &opt, &p, m_corner);
+        return true;
+    }
     const bool horizontal = watched == horizontalHeader()->viewport();
     const bool vertical = watched == verticalHeader()->viewport();
     if (!horizontal && !vertical) return QTableView::eventFilter(watched, e);

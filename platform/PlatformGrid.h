@@ -333,4 +333,5 @@ private:
     int m_mouseCol = -1;
     bool m_headerPressed = false;
     int m_resizedCol = -1;
+    QWidget* m_corner = nullptr;
 };

@@ -374,17 +374,33 @@ void frmFlexPrint::applyAlignmentRule(PlatformGrid* grid) {
     }
 }
 
-void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
-    const int m = std::max(0, g_lngPrintCols);
-    const int n = std::max(0, g_lngPrintRows);
+// Both fills start alike: drawing suspended, the grid cut to one column and
+// drawn once (so no cell of the last fill survives), then its new shape.
+void frmFlexPrint::beginFill(PlatformGrid* grid, int cols) {
     grid->SetRedraw(false);
     grid->SetCols(1);
     grid->SetRedraw(true);
     grid->SetRedraw(false);
-
-    grid->SetCols(m + 1);
+    grid->SetCols(cols);
     grid->SetFixedRows(2);
     grid->SetFixedCols(1);
+}
+
+// ... and end alike: captions and alignment, the row-number column shown or
+// marked hidden, the identity row hidden, drawing on, no highlighting.
+void frmFlexPrint::finishFill(PlatformGrid* grid) {
+    applyAlignmentRule(grid);
+    grid->SetColHidden(0, m_iAddOrder != 1);
+    grid->SetColData(0, m_iAddOrder == 1 ? QVariant() : QVariant(kHide));
+    grid->SetRowHidden(1, true);
+    grid->SetRedraw(true);
+    grid->SetHighLight(0);
+}
+
+void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
+    const int m = std::max(0, g_lngPrintCols);
+    const int n = std::max(0, g_lngPrintRows);
+    beginFill(grid, m + 1);
     // The lines in one pass, their numbers in column 0 (step by step the
     // original numbered them after the copy; the texts are the same).
     QVector<QStringList> lines;
@@ -401,12 +417,7 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     for (int c = 1; c <= m; ++c) grid->SetTextMatrix(1, c, g_varPrintData.Text(0, c));
     for (int r = 0; r <= n; ++r) grid->SetRowData(r + 1, g_varPrintData.Cell(r, 0));
     if (grid->TextMatrix(0, 0).isEmpty()) grid->SetTextMatrix(0, 0, QStringLiteral("序号"));
-    applyAlignmentRule(grid);
-    grid->SetColHidden(0, m_iAddOrder != 1);
-    grid->SetColData(0, m_iAddOrder == 1 ? QVariant() : QVariant(kHide));
-    grid->SetRowHidden(1, true);
-    grid->SetRedraw(true);
-    grid->SetHighLight(0);
+    finishFill(grid);
     grid->SetAutoSizeMode(0);
     grid->AutoSize(0);
     grid->SetAutoSizeMode(1);
@@ -420,14 +431,7 @@ void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
     m_iSimplePrint = 1;
     const int m = std::max(0, g_lngPrintCols);
     const int n = std::max(0, g_lngPrintRows);
-    grid->SetRedraw(false);
-    grid->SetCols(1);
-    grid->SetRedraw(true);
-    grid->SetRedraw(false);
-
-    grid->SetCols(n + 2);
-    grid->SetFixedRows(2);
-    grid->SetFixedCols(1);
+    beginFill(grid, n + 2);
     for (int c = 0; c < grid->Cols(); ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
     // Print-table column c becomes grid row c: row 1 (hidden) the first data
     // column, rows 2..M the others; column 0 numbers them.
@@ -442,12 +446,7 @@ void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
     grid->SetTable(lines);
     for (int r = 0; r <= n; ++r) grid->SetTextMatrix(1, r + 1, m >= 1 ? g_varPrintData.Text(r, 1) : QString());
     for (int r = 0; r < grid->Rows(); ++r) grid->SetRowData(r, QVariant());
-    applyAlignmentRule(grid);
-    grid->SetColHidden(0, m_iAddOrder != 1);
-    grid->SetColData(0, m_iAddOrder == 1 ? QVariant() : QVariant(kHide));
-    grid->SetRowHidden(1, true);
-    grid->SetRedraw(true);
-    grid->SetHighLight(0);
+    finishFill(grid);
     if (grid->Cols() > 12) {
         grid->SetAutoSizeMode(1);
         grid->AutoSize(1, grid->Cols() - 1);

@@ -155,6 +155,8 @@ private:
     void placeLeft(QWidget* w, int left);
     void placeTop(QWidget* w, int top);
     void applyAlignmentRule(PlatformGrid* grid);
+    void beginFill(PlatformGrid* grid, int cols);
+    void finishFill(PlatformGrid* grid);
     void rehide();
 
     bool m_loaded = false;
