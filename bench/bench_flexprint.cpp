@@ -3,7 +3,10 @@
 // does it, against the plain one-pass fill of the same cells into the
 // platform grid. Prints both times and their ratio (target: at most 3x).
 //
-//   QT_QPA_PLATFORM=offscreen build/bench_flexprint [lines]
+//   QT_QPA_PLATFORM=offscreen build/bench_flexprint [lines] [wrap]
+//
+// With "wrap" every cell is long enough to wrap, so every row gets a fitted
+// height of its own.
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int cols = 12;
+    const bool wrap = argc > 2 && QByteArray(argv[2]) == "wrap";
 
     g_lngPrintCols = cols;
     g_lngPrintRows = lines;
@@ -31,7 +35,8 @@ int main(int argc, char** argv) {
     for (int c = 1; c <= cols; ++c) g_varPrintData.SetCell(0, c, captions[c - 1]);
     for (int r = 1; r <= lines; ++r) {
         g_varPrintData.SetCell(r, 0, QString::number(100000 + r));
-        for (int c = 1; c <= cols; ++c) g_varPrintData.SetCell(r, c, QStringLiteral("第%1行%2").arg(r).arg(c));
+        for (int c = 1; c <= cols; ++c) g_varPrintData.SetCell(r, c, wrap ? QStringLiteral("第%1行%2列的一段很长很长很长的说明文字").arg(r).arg(c)
+                                                   : QStringLiteral("第%1行%2").arg(r).arg(c));
     }
 
     // The plain fill: the same cells, read from the print table, into the
