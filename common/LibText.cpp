@@ -211,3 +211,9 @@ QString LIB_Trim(const QString& text) {
     while (e > b && text.at(e - 1) == QLatin1Char(' ')) --e;
     return text.mid(b, e - b);
 }
+
+QString LIB_LikeText(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return t;
+}

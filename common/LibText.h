@@ -58,3 +58,9 @@ QString LIB_FormatDate(const QVariant& value, const QString& pattern);
 // The text without the blanks at its two ends (blanks only: tabs and
 // full-width spaces stay), the trimming the design's codes and inputs use.
 QString LIB_Trim(const QString& text);
+
+// A text made ready to stand in a LIKE pattern of this database so that a
+// backslash the worker types is an ordinary character, as it is on the
+// database the searches were written for (PostgreSQL's LIKE takes it as its
+// escape character). "%" and "_" keep their pattern meaning.
+QString LIB_LikeText(const QString& text);

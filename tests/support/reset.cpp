@@ -14,6 +14,7 @@
 #include "basMainHost.h"
 #include "basVekMain.h"
 #include "frmCircLogo.h"
+#include "basBookInfo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -99,4 +100,7 @@ void ResetSharedState() {
     g_udtMarcInfoRule = {};
     g_intMarcInfoCount = {0, 0};
     g_udtBriefMarc = QVector<BriefMarc>(1);
+
+    // Book window: hit list, search dialog flag, print table.
+    ResetBookInfo();
 }

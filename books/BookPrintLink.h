@@ -1,0 +1,23 @@
+#pragma once
+// The book window's link to the list print preview: the shared print table
+// that the preview prints, and the opening of the preview by name.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QWidget;
+
+// The shared print table: g_varPrintData[column][row] from 0 (row 0 the
+// captions, column 0 the record number), with its upper bounds.
+extern QVector<QVector<QString>> g_varPrintData;
+extern long g_lngPrintRows;
+extern long g_lngPrintCols;
+
+// Puts a table (indexed [column][row]) into the shared print table.
+void StorePrintTable(const QVector<QVector<QString>>& table);
+
+// Opens the list preview frmFlexPrint modally over the print table: plain
+// list (simplePrint 1) or with MARC columns, report name app, information
+// lines info[0..6] (title, four lines above the grid, two below). Tells the
+// worker that the function is not available while no preview is registered.
+void ShowListPreview(QWidget* owner, const QString& app, int simplePrint, const QStringList& info);
