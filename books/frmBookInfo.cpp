@@ -115,7 +115,7 @@ frmBookInfo::frmBookInfo(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     picInfo = new QFrame(this);
     picInfo->setObjectName(QStringLiteral("picInfo"));
-    picInfo->resize(Px(10000), Px(1300));
+    picInfo->resize(Px(10000), Px(1600));
     vsBook = new PlatformGrid(picInfo);
     vsBook->setObjectName(QStringLiteral("vsBook"));
 
@@ -298,6 +298,8 @@ void frmBookInfo::subInitBookHead() {
     vsBook->SetCols(10);
     vsBook->SetRows(7);
     vsBook->setShowGrid(false);
+    // Spacer rows may be thinner than a text line.
+    vsBook->verticalHeader()->setMinimumSectionSize(1);
     vsBook->setFrameShape(QFrame::NoFrame);
     vsBook->SetHighLight(0);
     vsBook->SetFocusRect(0);
@@ -505,6 +507,8 @@ void frmBookInfo::subResetGrid(PlatformGrid* grid, const QStringList& captions) 
 void frmBookInfo::subSetTabHeaders(const QString& key) {
     const QStringList captions = key == QLatin1String("MarcInfo") ? QStringList() : BookTabColumns(key);
     subResetGrid(vsInfo, captions);
+    // No arrow until the worker sorts the new tab's rows.
+    vsInfo->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Every column of the tab shows again, whatever the worker hid before.
     for (int c = 1; c < vsInfo->Cols(); ++c) vsInfo->SetColHidden(c, false);
     if (key == QLatin1String("CallNoInfo")) {
@@ -846,10 +850,15 @@ void frmBookInfo::subSizeBookHead() {
     const int v = static_cast<int>(std::lround((hw - 3600 - 400 - 150) / 3.0));
     const int widths[10] = {200, 1000, v, 200, 1000, v, 200, 1000, v, 200};
     for (int c = 0; c < 10; ++c) vsBook->SetColWidthTwips(c, std::max(0, widths[c]));
+    // A label never shows cut: its column is at least as wide as its text.
+    for (int c : {1, 4, 7}) vsBook->SetColWidth(c, std::max(vsBook->ColWidth(c), vsBook->MaxTextColWidth(c) + 4));
     for (int c : {2, 5, 8}) vsBook->SetColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
     vsBook->SetRowHeight(0, Px(200));
     vsBook->SetRowHeight(6, Px(200));
-    const int spacer = std::max(0, static_cast<int>(std::lround((vsBook->height() - Px(600) - 2 * vsBook->RowHeight(1)) / 2.0)));
+    // The spacers share what the two edge rows and the three text rows
+    // leave, so the third line always shows.
+    const int spacer = std::max(
+        0, static_cast<int>(std::lround((vsBook->height() - 2 * Px(200) - 3 * vsBook->RowHeight(1)) / 2.0)));
     vsBook->SetRowHeight(2, spacer);
     vsBook->SetRowHeight(4, spacer);
 }

@@ -30,7 +30,6 @@ frmMarcNoSeek::frmMarcNoSeek(frmBookInfo* book) : QDialog(book), m_book(book) {
     setObjectName(QStringLiteral("frmMarcNoSeek"));
     setWindowTitle(QStringLiteral("图书检索"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(Px(8820), Px(2310) - 20);
     setModal(true);
 
     QStringList names;
@@ -66,6 +65,8 @@ frmMarcNoSeek::frmMarcNoSeek(frmBookInfo* book) : QDialog(book), m_book(book) {
     cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(Px(7530), Px(1920), Px(1155), Px(315));
+    // A fixed dialog whose client area holds the button row.
+    setFixedSize(Px(8820) - 8, cmdSearch->geometry().bottom() + 1 + Px(150));
     connect(cmdSearch, &QPushButton::clicked, this, &frmMarcNoSeek::cmdSearch_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMarcNoSeek::cmdCancel_Click);
     LIB_CenterForm(this, 0);
