@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDatabase.h"
 #include "LibDb.h"
 #include "LibError.h"
 #include "PlatformGrid.h"
@@ -43,26 +44,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int titles = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
-    if (cluster.isEmpty()) {
-        std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return 2;
-    }
-    {
-        PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
-        if (PQstatus(admin) != CONNECTION_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(admin));
-            return 1;
-        }
-        PGresult* r = PQexec(admin, "select 1 from pg_database where datname = 'quorin_bench_books'");
-        const bool exists = PQntuples(r) > 0;
-        PQclear(r);
-        if (!exists)
-            exec(admin, QStringLiteral("create database quorin_bench_books template template0 encoding 'UTF8' "
-                                       "lc_collate 'C' lc_ctype 'C'"));
-        PQfinish(admin);
-    }
-    const QString conninfo = cluster + QStringLiteral(" dbname=quorin_bench_books");
+    const QString conninfo = BenchDatabase("quorin_bench_books");
+    if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
         exec(c, QStringLiteral("create extension if not exists orafce"));

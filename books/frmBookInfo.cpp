@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
@@ -349,14 +350,25 @@ void frmBookInfo::initTabs() {
 
 // ------------------------------------------------------------- hit list
 
-QStringList frmBookInfo::subBookRowCells(int b) const {
+QStringList frmBookInfo::subBookRowCells(int b, QHash<QString, QString>* names) const {
     QStringList cells;
     cells.reserve(kHitCols);
     cells << QString::number(vsBookInfo->Rows());
     if (b >= 0 && b < g_udtBriefMarc.size() && g_udtBriefMarc[b].marc_rec_no == m_strMarcNo) {
         const BriefMarc& m = g_udtBriefMarc[b];
-        cells << m.m_title << m.m_author << m.m_publisher << m.m_isbn << GetDocTypeName(m.doc_type_code)
-              << GetLanguageName(m.lang_code) << GetCountryName(m.country_code) << GetMarcFormatText(m.marc_type)
+        // The code tables are searched entry by entry; a long hit list asks
+        // the same few codes again and again.
+        auto name = [names](QChar kind, const QString& code, QString (*lookup)(const QString&)) {
+            if (!names) return lookup(code);
+            const QString key = kind + code;
+            auto it = names->constFind(key);
+            if (it != names->cend()) return *it;
+            return *names->insert(key, lookup(code));
+        };
+        cells << m.m_title << m.m_author << m.m_publisher << m.m_isbn
+              << name(QLatin1Char('d'), m.doc_type_code, &GetDocTypeName)
+              << name(QLatin1Char('l'), m.lang_code, &GetLanguageName)
+              << name(QLatin1Char('c'), m.country_code, &GetCountryName) << GetMarcFormatText(m.marc_type)
               << m.m_call_no << GetOrderStatText(m.marc_use_flag);
     } else {
         // A record number that table marc does not hold: no description.
@@ -386,9 +398,17 @@ void frmBookInfo::frmBookInfoSet() {
         batch.clear();
         first = vsBookInfo->Rows();
     };
+    QHash<QString, QString> names;
+    QElapsedTimer sinceEvents;
     for (int i = 1; i <= n; ++i) {
-        // The worker may close the window while a long list is listed.
-        QCoreApplication::processEvents();
+        // The worker may close the window (or click) while a long list is
+        // listed: pending events run at the first hit and then whenever a
+        // few milliseconds have passed, so a close takes effect at once
+        // without an event round per hit slowing the listing down.
+        if (i == 1 || sinceEvents.elapsed() >= 10) {
+            QCoreApplication::processEvents();
+            sinceEvents.start();
+        }
         if (m_blnClosing) {
             flush();
             close();
@@ -396,7 +416,7 @@ void frmBookInfo::frmBookInfoSet() {
         }
         m_strMarcNo = g_varBookHitList.text(0, i + 1);
         if (m_strMarcNo.isEmpty()) continue;
-        QStringList cells = subBookRowCells(brief.value(m_strMarcNo, -1));
+        QStringList cells = subBookRowCells(brief.value(m_strMarcNo, -1), &names);
         cells[0] = QString::number(first + batch.size());
         batch << cells;
         // Rows go into the grid in blocks so the list grows while it is built.

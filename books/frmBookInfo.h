@@ -156,7 +156,9 @@ private:
     void initBookListGrid();
     void initTabs();
     void subAddBookRow(const QStringList* cells = nullptr);
-    QStringList subBookRowCells(int brief) const;
+    // The cells of a hit row for brief record b (code names looked up
+    // through names, a memo kept for one listing, when given).
+    QStringList subBookRowCells(int brief, QHash<QString, QString>* names = nullptr) const;
     void subShowBookHead();
     void subSizeBookHead();
     void subLayoutTab(const QString& key, bool showHide);
