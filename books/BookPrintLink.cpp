@@ -9,14 +9,21 @@
 #include "CommandRegistry.h"
 #include "LibMsg.h"
 
-QVector<QVector<QString>> g_varPrintData;
-long g_lngPrintRows = -1;
-long g_lngPrintCols = -1;
+namespace {
+QVector<QVector<QString>> g_varPrintData;  // [column][row]
+}  // namespace
+int g_lngPrintRows = -1;
+int g_lngPrintCols = -1;
 
 void StorePrintTable(const QVector<QVector<QString>>& table) {
     g_varPrintData = table;
-    g_lngPrintCols = static_cast<long>(table.size()) - 1;
-    g_lngPrintRows = table.isEmpty() ? -1 : static_cast<long>(table[0].size()) - 1;
+    g_lngPrintCols = static_cast<int>(table.size()) - 1;
+    g_lngPrintRows = table.isEmpty() ? -1 : static_cast<int>(table[0].size()) - 1;
+}
+
+QString PrintTableText(int row, int col) {
+    if (col < 0 || col >= g_varPrintData.size() || row < 0 || row >= g_varPrintData[col].size()) return QString();
+    return g_varPrintData[col][row];
 }
 
 void ShowListPreview(QWidget* owner, const QString& app, int simplePrint, const QStringList& info) {

@@ -7,14 +7,15 @@
 
 class QWidget;
 
-// The shared print table: g_varPrintData[column][row] from 0 (row 0 the
-// captions, column 0 the record number), with its upper bounds.
-extern QVector<QVector<QString>> g_varPrintData;
-extern long g_lngPrintRows;
-extern long g_lngPrintCols;
+// The shared print table the preview prints: row 0 the captions, column 0
+// the line's record number, with its upper bounds.
+extern int g_lngPrintRows;
+extern int g_lngPrintCols;
 
 // Puts a table (indexed [column][row]) into the shared print table.
 void StorePrintTable(const QVector<QVector<QString>>& table);
+// The text of a cell of the shared print table ("" outside it).
+QString PrintTableText(int row, int col);
 
 // Opens the list preview frmFlexPrint modally over the print table: plain
 // list (simplePrint 1) or with MARC columns, report name app, information

@@ -206,6 +206,8 @@ frmBookInfo::frmBookInfo(QWidget* parent) : QWidget(parent, Qt::Window) {
             [this](int) { cboQuickSearch_Click(); });
     connect(chkOnly, &QCheckBox::clicked, this, &frmBookInfo::chkOnly_Click);
     connect(vsBookInfo, &PlatformGrid::CellClicked, this, [this](int, int) { subPickHit(); });
+    // The header's values may be selected and copied, never changed.
+    connect(vsBook, &PlatformGrid::CellChanged, this, [this](int, int) { subShowBookHead(); });
     connect(tbsBookInfo, &QTabBar::currentChanged, this, [this](int) { subTabSwitch(); });
     connect(vsInfo, &PlatformGrid::CellClicked, this, [this](int row, int col) {
         if (col == 0) subToggleMark(vsInfo, row);

@@ -636,9 +636,9 @@ TEST_F(BookInfoTest, MarksAndPrintTable) {
     EXPECT_EQ(boxes->lastText(), "该功能暂未提供。");
     ASSERT_EQ(g_lngPrintCols, 18);
     ASSERT_EQ(g_lngPrintRows, 3);
-    EXPECT_EQ(g_varPrintData[0][1], "");
-    EXPECT_EQ(g_varPrintData[1][0], "索书号");
-    EXPECT_EQ(g_varPrintData[18][3], "r3c18");
+    EXPECT_EQ(PrintTableText(1, 0), "");
+    EXPECT_EQ(PrintTableText(0, 1), "索书号");
+    EXPECT_EQ(PrintTableText(3, 18), "r3c18");
 
     auto* preview = new FakeFlexPrint;
     RegisterWindow("frmFlexPrint", [preview](QWidget*) { return preview; });
@@ -647,8 +647,8 @@ TEST_F(BookInfoTest, MarksAndPrintTable) {
     w->subPrintTab();
     EXPECT_EQ(preview->shown, 1);
     ASSERT_EQ(g_lngPrintRows, 1);
-    EXPECT_EQ(g_varPrintData[1][0], "索书号");
-    EXPECT_EQ(g_varPrintData[1][1], "r3c1");
+    EXPECT_EQ(PrintTableText(0, 1), "索书号");
+    EXPECT_EQ(PrintTableText(1, 1), "r3c1");
     EXPECT_EQ(preview->m_iSimplePrint, 1);
     EXPECT_EQ(preview->m_strApp, "书刊信息");
     QStringList info;
@@ -693,8 +693,8 @@ TEST_F(BookInfoTest, PrintsMarkedCopyRowsWithEveryCopyCaption) {
     w->subPrintTab();
     ASSERT_EQ(g_lngPrintRows, 2);
     ASSERT_EQ(g_lngPrintCols, 20);
-    EXPECT_EQ(g_varPrintData[5][0], "当前所在地");
-    EXPECT_EQ(g_varPrintData[20][2], "c3-20");
+    EXPECT_EQ(PrintTableText(0, 5), "当前所在地");
+    EXPECT_EQ(PrintTableText(2, 20), "c3-20");
 }
 
 TEST_F(BookInfoTest, LoanHistoryDateFilter) {
