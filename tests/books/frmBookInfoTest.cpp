@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -604,6 +605,42 @@ TEST_F(BookInfoTest, ColumnMenuHidesAndShowsColumns) {
     w->SelectTab(2);
     EXPECT_TRUE(w->vsItemInfo->ColHidden(3));
     EXPECT_TRUE(w->vsItemInfo->ColHidden(5));
+}
+
+TEST_F(BookInfoTest, TopLeftCellOpensTheColumnMenuAndColumnZeroMarks) {
+    frmBookInfo* w = Open();
+    frmBookInfo::RegisterBookTabLoader("LendInfo", [](frmBookInfo* b) { b->vsInfo->AddRow(QStringList(19, "x")); });
+    w->m_strMarcNo = "0000000001";
+    w->SelectTab(3);
+    QStringList listed;
+    QTimer::singleShot(0, [w, &listed] {
+        for (QAction* a : w->mnuItem)
+            if (a->isVisible()) listed << a->text();
+        w->mnuPopup->close();
+    });
+    QWidget* corner = w->vsInfo->horizontalHeader()->viewport();
+    QTest::mouseClick(corner, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(listed.size(), 18);
+    EXPECT_EQ(listed.first(), "索书号");
+    // A click on column 0 of a data row marks it.
+    const QRect cell = w->vsInfo->visualRect(w->vsInfo->model()->index(0, 0));
+    QTest::mouseClick(w->vsInfo->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(w->vsInfo->CellBackColor(1, 0), QColor(255, 225, 225));
+}
+
+TEST_F(BookInfoTest, ResizingKeepsTheTabLayout) {
+    frmBookInfo* w = Open();
+    w->SelectTab(4);
+    w->resize(1100, 760);
+    QApplication::processEvents();
+    EXPECT_LT(w->fraDate->geometry().bottom(), w->vsInfo->geometry().top());
+    EXPECT_EQ(w->fraDate->x(), w->vsInfo->x());
+    w->SelectTab(13);
+    w->resize(900, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->txtMarc->isVisibleTo(w));
+    EXPECT_FALSE(w->vsInfo->isVisibleTo(w));
+    EXPECT_GE(w->txtMarc->RowHeight(1), w->txtMarc->height() - 4);
 }
 
 TEST_F(BookInfoTest, MarksAndPrintTable) {
