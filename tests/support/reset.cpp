@@ -16,6 +16,7 @@
 #include "frmCircLogo.h"
 #include "frmConsign.h"
 #include "PrintTable.h"
+#include "basBookInfo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -110,4 +111,7 @@ void ResetSharedState() {
 
     // The print table handed to the print preview.
     ResetPrintTable();
+
+    // Book window: hit list, search dialog flag, print table.
+    ResetBookInfo();
 }
