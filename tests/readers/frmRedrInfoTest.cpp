@@ -171,7 +171,9 @@ TEST_F(RedrInfo, UnionCardRule) {
     for (const Case& c : cases) {
         QString card;
         EXPECT_EQ(frmRedrInfo::blnUnionCard(QString::fromUtf8(c.code02), &card), c.general) << c.code02;
-        if (c.general) EXPECT_EQ(card, QString::fromUtf8(c.card)) << c.code02;
+        if (c.general) {
+            EXPECT_EQ(card, QString::fromUtf8(c.card)) << c.code02;
+        }
     }
     // In the window: the key follows the reader shown, and the union-card
     // window gets the card id when it is there.
