@@ -319,6 +319,7 @@ void frmRedrInfo::subInitRedrGrid() {
     vsRedr->setShowGrid(false);
     vsRedr->horizontalHeader()->hide();
     vsRedr->verticalHeader()->hide();
+    vsRedr->verticalHeader()->setMinimumSectionSize(1);
     vsRedr->SetHighLight(0);
     vsRedr->SetFocusRect(0);
     vsRedr->SetScrollBars(0);
@@ -329,6 +330,9 @@ void frmRedrInfo::subInitRedrGrid() {
     const char* labels[3][3] = {{"条 码 号：", "姓    名：", "借阅等级："},
                                 {"证 件 号：", "读者类型：", "系    别："},
                                 {"身份证号：", "单    位：", "年 级 组："}};
+    // Three lines of labels in the header's height: the rows keep to one
+    // line of text.
+    for (int row : {1, 3, 5}) vsRedr->SetRowHeight(row, TwipsToPixels(270));
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) vsRedr->SetTextMatrix(1 + 2 * i, 1 + 3 * j, QString::fromUtf8(labels[i][j]));
     vsRedr->SetRedraw(true);
@@ -944,9 +948,13 @@ void frmRedrInfo::subLayout() {
     cboQuery->setGeometry(px(45), px(90), 110, 24);
     txtQuery->setGeometry(cboQuery->geometry().right() + 4, px(90), 160, 24);
     const int barLeft = txtQuery->geometry().right() + 6;
-    tbStandard->setGeometry(barLeft, px(45), std::max(0, w - barLeft - px(45)), px(480) - px(60));
-
-    picInfo->setGeometry(px(75), px(480), std::max(0, w - px(150)), picInfo->height());
+    const int barHeight = std::max({px(480) - px(60), tbStandard->sizeHint().height(),
+                                    tbStandard->ToolBarWidget()->sizeHint().height()});
+    tbStandard->setGeometry(barLeft, px(45), std::max(0, w - barLeft - px(45)), barHeight);
+    // The header goes below the toolbar where the style's buttons are taller
+    // than the design's.
+    const int infoTop = std::max(px(480), px(45) + barHeight + px(30));
+    picInfo->setGeometry(px(75), infoTop, std::max(0, w - px(150)), picInfo->height());
     vsRedr->setGeometry(imgRedr->width() + px(45), 0, std::max(0, picInfo->width() - imgRedr->width() - px(45)),
                         picInfo->height());
     picList->setGeometry(px(75), picInfo->geometry().bottom() + 1 + px(60), std::max(0, w - px(150)),

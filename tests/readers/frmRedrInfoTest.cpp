@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "CommandRegistry.h"
@@ -26,9 +27,11 @@
 #include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "ReadersWindows.h"
+#include "basCodeTable.h"
 #include "basRedrFormat.h"
 #include "frmRedrInfo.h"
 #include "previewcapture.h"
+#include "units.h"
 #include "zvCommandBar.h"
 
 namespace {
@@ -606,4 +609,31 @@ TEST_F(RedrInfo, RegisteredForTheMainWindowAndResizesSafely) {
     EXPECT_TRUE(w->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LoadedWindow("frmRedrInfo"), nullptr);
+}
+
+TEST_F(RedrInfo, ScreenshotOfTheDesksReader) {
+    sql("insert into department (dep_id, dep_name, use_flag) values ('D9', '测试学院', '1') on conflict do nothing");
+    LoadBaseCodes();
+    QTemporaryDir tmp;
+    const QString dir = qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORIN_SCREENSHOT_DIR")
+                                                                            : tmp.path();
+    // As the main window opens it for the reader served at the desk.
+    g_strCurCertId = "A1";
+    RegisterReadersWindows();
+    QWidget* w = LoadRegisteredWindow("frmRedrInfo", nullptr);
+    g_strRedrCertId = g_strCurCertId;
+    g_strRedrBarcode = "A1-V";
+    CallWindowProc(w, "pInitialize");
+    w->resize(TwipsToPixels(14760), TwipsToPixels(10680));
+    w->show();
+    auto* f = qobject_cast<frmRedrInfo*>(w);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->vsRedr->TextMatrix(3, 8), "测试学院");
+    f->SelectTab(5);
+    QApplication::processEvents();
+    const QImage shot = w->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(dir + "/reader-window.png"));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
