@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDb.h"
 #include "CurrentReader.h"
 #include "LibDb.h"
 #include "LibError.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-bool exec(PGconn* c, const QString& sql) {
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    const ExecStatusType st = PQresultStatus(r);
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", qPrintable(sql), PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
 
 }  // namespace
 
@@ -39,25 +33,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int readers = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
-    if (cluster.isEmpty()) {
-        std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return 2;
-    }
-    {
-        PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
-        if (PQstatus(admin) != CONNECTION_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(admin));
-            return 1;
-        }
-        PGresult* r = PQexec(admin, "select 1 from pg_database where datname = 'quorin_bench_redr'");
-        const bool exists = PQntuples(r) > 0;
-        PQclear(r);
-        if (!exists)
-            exec(admin, "create database quorin_bench_redr template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'");
-        PQfinish(admin);
-    }
-    const QString conninfo = cluster + QStringLiteral(" dbname=quorin_bench_redr");
+    const QString conninfo = BenchDatabase("quorin_bench_redr");
+    if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
         exec(c, "create extension if not exists orafce");

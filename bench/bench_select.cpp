@@ -16,19 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDb.h"
 #include "LibDb.h"
 #include "OraDatabase.h"
 
 namespace {
 
-bool exec(PGconn* c, const char* sql) {
-    PGresult* r = PQexec(c, sql);
-    const ExecStatusType st = PQresultStatus(r);
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+bool exec(PGconn* c, const char* sql) { return BenchExec(c, sql); }
 
 // The bare fetch: the whole result into memory and every value touched once.
 double bareFetch(PGconn* c, const QByteArray& sql, long long* checksum) {
@@ -59,24 +53,8 @@ double librarySelect(const QString& sql, SelectResult& result) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
-    if (cluster.isEmpty()) {
-        std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return 2;
-    }
-    {
-        PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
-        if (PQstatus(admin) != CONNECTION_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(admin));
-            return 1;
-        }
-        PGresult* r = PQexec(admin, "select 1 from pg_database where datname = 'quorin_bench'");
-        const bool exists = PQntuples(r) > 0;
-        PQclear(r);
-        if (!exists) exec(admin, "create database quorin_bench template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'");
-        PQfinish(admin);
-    }
-    const QString conninfo = cluster + QStringLiteral(" dbname=quorin_bench");
+    const QString conninfo = BenchDatabase("quorin_bench");
+    if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
         exec(c, "create extension if not exists orafce");

@@ -392,6 +392,7 @@ QString frmRedrInfo::SelectedKey() const {
 // ---------------------------------------------------------------- the reader
 
 void frmRedrInfo::pInitialize() {
+    m_blnUnloading = false;  // a window that was closed and is prepared again
     try {
         LIB_CenterForm(this, 0);
         subInitRedrGrid();
@@ -742,29 +743,35 @@ void frmRedrInfo::vsInfo_Click(int row, int col) {
     vsInfo->SetCellBackColor(row, 0, now == kMarkColor ? kWhite : kMarkColor);
 }
 
+int frmRedrInfo::intFillPage(const QString& sql, const std::function<QStringList(int row)>& rowOf) {
+    g_strSql = sql;
+    if (LIB_DB_SelectData(g_strSql, m_varInfo) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    QVector<QStringList> rows;
+    rows.reserve(m_varInfo.RecordCount());
+    for (int row = 2; row < m_varInfo.RecordCount() + 2; ++row) rows.append(rowOf(row));
+    vsInfo->SetRedraw(false);
+    vsInfo->AddRows(rows);
+    vsInfo->SetRedraw(true);
+    return m_varInfo.RecordCount();
+}
+
 void frmRedrInfo::subShowCertLost() {
+    const SelectResult& r = m_varInfo;
     try {
-        g_strSql = QStringLiteral(
-                       "SELECT cert_loss.redr_cert_id, cert_loss.lose_date, cert_loss.solv_date, "
-                       "cert_loss.cert_lose_flag, cert_loss.resp_wkr, cert_loss.remark "
-                       "FROM cert_loss, reader_cert WHERE cert_loss.redr_cert_id = reader_cert.redr_cert_id "
-                       "AND reader_cert.cert_id = ") +
-                   LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY cert_loss.lose_date DESC");
-        if (LIB_DB_SelectData(g_strSql, m_varInfo) < 0) {
-            LIB_ShowDBError();
-            return;
-        }
-        QVector<QStringList> rows;
-        for (int k = 1; k <= m_varInfo.RecordCount(); ++k) {
-            const int r = k + 1;
-            rows.append({QString(), m_varInfo.text(0, r), RedrDateText(m_varInfo.text(1, r)),
-                         RedrDateText(m_varInfo.text(2, r)),
-                         m_varInfo.text(3, r) == QLatin1String("1") ? QStringLiteral("否") : QStringLiteral("是"),
-                         m_varInfo.text(4, r), m_varInfo.text(5, r)});
-        }
-        vsInfo->SetRedraw(false);
-        vsInfo->AddRows(rows);
-        vsInfo->SetRedraw(true);
+        intFillPage(QStringLiteral("SELECT cert_loss.redr_cert_id, cert_loss.lose_date, cert_loss.solv_date, "
+                                   "cert_loss.cert_lose_flag, cert_loss.resp_wkr, cert_loss.remark "
+                                   "FROM cert_loss, reader_cert WHERE cert_loss.redr_cert_id = reader_cert.redr_cert_id "
+                                   "AND reader_cert.cert_id = ") +
+                        LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY cert_loss.lose_date DESC"),
+                    [&r](int row) -> QStringList {
+                        // "否": the card is still reported lost.
+                        return {QString(), r.text(0, row), RedrDateText(r.text(1, row)), RedrDateText(r.text(2, row)),
+                                r.text(3, row) == QLatin1String("1") ? QStringLiteral("否") : QStringLiteral("是"),
+                                r.text(4, row), r.text(5, row)};
+                    });
     } catch (...) {
         vsInfo->SetRedraw(true);
         LIB_ShowDBError();
@@ -772,35 +779,27 @@ void frmRedrInfo::subShowCertLost() {
 }
 
 void frmRedrInfo::subShowCertInfo() {
+    const SelectResult& r = m_varInfo;
     try {
-        g_strSql = QStringLiteral(
-                       "SELECT reader_cert.redr_cert_id, reader_cert.cert_flag, reader_cert.oper_Date, "
-                       "reader_cert.bgn_date, reader_cert.end_date, reader_cert.charge, reader.deposit, "
-                       "reader.obligate, reader_cert.resp_wkr FROM reader_cert, reader "
-                       "WHERE reader_cert.cert_id = reader.cert_id AND reader_cert.cert_id = ") +
-                   LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY reader_cert.oper_date DESC");
-        if (LIB_DB_SelectData(g_strSql, m_varInfo) < 0) {
-            LIB_ShowDBError();
-            return;
-        }
-        QVector<QStringList> rows;
-        for (int k = 1; k <= m_varInfo.RecordCount(); ++k) {
-            const int r = k + 1;
-            rows.append({QString(), m_varInfo.text(0, r), RedrCertStateText(m_varInfo.text(1, r)),
-                         m_varInfo.text(2, r), m_varInfo.text(3, r), m_varInfo.text(4, r),
-                         RedrMoneyShort(m_varInfo.text(5, r)), RedrMoneyShort(m_varInfo.text(6, r)),
-                         RedrMoneyShort(m_varInfo.text(7, r)), m_varInfo.text(8, r)});
-        }
-        vsInfo->SetRedraw(false);
-        vsInfo->AddRows(rows);
+        const int records = intFillPage(
+            QStringLiteral("SELECT reader_cert.redr_cert_id, reader_cert.cert_flag, reader_cert.oper_Date, "
+                           "reader_cert.bgn_date, reader_cert.end_date, reader_cert.charge, reader.deposit, "
+                           "reader.obligate, reader_cert.resp_wkr FROM reader_cert, reader "
+                           "WHERE reader_cert.cert_id = reader.cert_id AND reader_cert.cert_id = ") +
+                LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY reader_cert.oper_date DESC"),
+            [&r](int row) -> QStringList {
+                return {QString(), r.text(0, row), RedrCertStateText(r.text(1, row)), r.text(2, row), r.text(3, row),
+                        r.text(4, row), RedrMoneyShort(r.text(5, row)), RedrMoneyShort(r.text(6, row)),
+                        RedrMoneyShort(r.text(7, row)), r.text(8, row)};
+            });
+        // Cancelled cards red, lost and suspended ones dark blue.
         const int last = vsInfo->Cols() - 1;
-        for (int k = 1; k <= m_varInfo.RecordCount(); ++k) {
-            const QString flag = m_varInfo.text(1, k + 1);
+        for (int k = 1; k <= records; ++k) {
+            const QString flag = r.text(1, k + 1);
             if (flag == QLatin1String("0")) vsInfo->SetRangeForeColor(k, 1, k, last, QColor(255, 0, 0));
             else if (flag == QLatin1String("2") || flag == QLatin1String("3"))
                 vsInfo->SetRangeForeColor(k, 1, k, last, QColor(0, 0, 128));
         }
-        vsInfo->SetRedraw(true);
     } catch (...) {
         vsInfo->SetRedraw(true);
     }

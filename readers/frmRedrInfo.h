@@ -112,6 +112,11 @@ public:
     // Whether code02 names a union card of this library; the card id is then
     // handed back (the text before the first "-").
     static bool blnUnionCard(const QString& code02, QString* cardId = nullptr);
+    // For the tab loaders: runs a page query into m_varInfo and appends one
+    // page row per record (cells from column 0, made from the record's row in
+    // m_varInfo) in one pass. The record count, or -1 when the select failed
+    // (reported; the page keeps its caption row).
+    int intFillPage(const QString& sql, const std::function<QStringList(int row)>& rowOf);
 
 public slots:
     void pInitialize();
