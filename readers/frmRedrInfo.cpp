@@ -157,6 +157,8 @@ void RegisterRedrInfoLoader(const QString& key, RedrInfoLoader loader) {
     else loaders().remove(key);
 }
 
+void ResetRedrInfoLoaders() { loaders().clear(); }
+
 const QVector<RedrTab>& RedrTabs() {
     static const QVector<RedrTab> tabs = {
         {"BaseAuth", "基本权限"},     {"PartInfo", "详细信息"},      {"Rule", "适应规则"},

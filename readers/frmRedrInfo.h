@@ -40,6 +40,8 @@ using RedrInfoLoader = std::function<void(frmRedrInfo&)>;
 // Registers the loader of a tab key (replacing any earlier one); an empty
 // loader removes it.
 void RegisterRedrInfoLoader(const QString& key, RedrInfoLoader loader);
+// Forgets every registered loader (tests).
+void ResetRedrInfoLoaders();
 // The key under which the backup lending-history loader is registered.
 extern const QString kRedrLoaderLendHistBak;
 

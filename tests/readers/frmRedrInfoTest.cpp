@@ -77,11 +77,6 @@ protected:
         g_strWorkerNo = "1001";
         RegisterPrintingWindows();
     }
-    void TearDown() override {
-        RegisterRedrInfoLoader(QStringLiteral("LendInfo"), nullptr);
-        RegisterRedrInfoLoader(kRedrLoaderLendHistBak, nullptr);
-        DatabaseSuite::TearDown();
-    }
     // A window opened as the main window opens it.
     void open(frmRedrInfo& w, const QString& certId, const QString& barcode = QString()) {
         g_strRedrCertId = certId;
@@ -109,7 +104,9 @@ protected:
 TEST_F(RedrInfo, OpenedWithoutDeskReaderShowsCaptionsOnly) {
     MessageResponder boxes;
     frmRedrInfo w;
+    g_strSql = "untouched";
     open(w, QString());
+    EXPECT_EQ(g_strSql, "untouched");  // no query ran
     EXPECT_EQ(w.windowTitle(), "读者信息查询");
     EXPECT_EQ(w.vsRedrInfo->Rows(), 1);
     EXPECT_EQ(w.vsRedr->TextMatrix(1, 1), "条 码 号：");

@@ -15,6 +15,7 @@
 #include "basVekMain.h"
 #include "frmCircLogo.h"
 #include "PrintTable.h"
+#include "frmRedrInfo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -103,4 +104,5 @@ void ResetSharedState() {
 
     // The print table handed to the print preview.
     ResetPrintTable();
+    ResetRedrInfoLoaders();
 }
