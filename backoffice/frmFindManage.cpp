@@ -264,6 +264,14 @@ int frmFindManage::cmbLocation_Click() {
     spdBook->SetTable(rows);
     spdBook->SetMaxCols(COL_COUNT);
     for (int row : expired) spdBook->SetRangeForeColor(row, 1, row, COL_COUNT, kExpiredRed);
+    // The designed widths count characters of the design's font; where the
+    // font on this machine is wider, a column grows so dates and call
+    // numbers are not cut (never narrower than designed).
+    for (int col = 1; col <= COL_COUNT; ++col) {
+        if (spdBook->ColHidden(col)) continue;
+        const int needed = spdBook->MaxTextColWidth(col);
+        if (needed > spdBook->ColWidth(col)) spdBook->SetColWidth(col, needed);
+    }
     spdBook->SetRedraw(true);
     return 0;
 }
