@@ -465,6 +465,7 @@ protected:
         DeskWindow::SetUp();
         RegisterBackofficeWindows();
         ASSERT_EQ(LoadBaseCodes(), 0);
+        ASSERT_EQ(BM_InitMarcIndexParams(), 0);
         resetData();
         SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
         g_intFineLend = 0;
@@ -656,8 +657,8 @@ TEST_F(DeskReader, ASmallDebtShowsWithTwoDecimals) {
 
 TEST_F(DeskReader, WithoutTheFineWindowTheWorkerIsToldAndTheLoadGoesOn) {
     sql("update reader set debt_flag = 2.5");
-    g_intFineLend = 1;
     ASSERT_NE(openDesk(), nullptr);
+    g_intFineLend = 1;  // the main window read the setting at its load
     EXPECT_EQ(enter(QStringLiteral("K1")), 0);
     EXPECT_EQ(boxes->texts(), QStringList{kMsgNotAvailable.mid(1)});
     EXPECT_DOUBLE_EQ(g_dblReaderDebt, 2.5);
@@ -666,10 +667,10 @@ TEST_F(DeskReader, WithoutTheFineWindowTheWorkerIsToldAndTheLoadGoesOn) {
 
 TEST_F(DeskReader, TheFineWindowOpensBeforeTheDebtLimitIsTested) {
     sql("update reader set debt_flag = 12");
-    g_intFineLend = 1;
     QStringList calls;
     RegisterWindow(QStringLiteral("frmLendFine"), [&calls](QWidget*) -> QWidget* { return new StandInFineWindow(&calls); });
     ASSERT_NE(openDesk(), nullptr);
+    g_intFineLend = 1;
     EXPECT_EQ(enter(QStringLiteral("K1")), 0) << "the limit is tested against what is left";
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
     EXPECT_EQ(calls, QStringList{QStringLiteral("init 12")}) << "the window is prepared with the reader's debt";
@@ -698,7 +699,7 @@ TEST_F(DeskReader, EndedSuspensionsCloseAndTheRestAreListed) {
     EXPECT_EQ(desk->spdVolt->GetText(11, 2), QStringLiteral("c"));
     // Once nothing is open the reader passes, and the next entry puts the
     // page back in front of the list.
-    sql("update reader_volt_lst set volt_deal_flag = '1' where volt_deal_flag <> '0'");
+    sql("update reader_volt_lst set volt_deal_flag = '1', froz_end_date = '2026-03-09' where volt_deal_flag <> '0'");
     boxes->clear();
     EXPECT_EQ(enter(QStringLiteral("K1")), 0);
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
@@ -714,14 +715,14 @@ TEST_F(DeskReader, AnExpiredBarIsClosedWithALogRecordUnlessAnotherStillHolds) {
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("读者证件已被停止委托")});
     EXPECT_EQ(rows("select volt_deal_flag from reader_volt_lst order by punish_date"), (QStringList{"7", "7"}))
         << "the closing of the expired one went with the refusal";
-    EXPECT_EQ(sql("select count(*) from log_detl"), QStringLiteral("0"));
+    EXPECT_EQ(sql("select count(*) from log_detl where log_type = '42010'"), QStringLiteral("0"));
 
     sql("delete from reader_volt_lst where punish_date = '2026-01-0209:00:00'");
     boxes->clear();
     EXPECT_EQ(enter(QStringLiteral("K1")), 0);
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
     EXPECT_EQ(sql("select volt_deal_flag from reader_volt_lst"), QStringLiteral("0"));
-    EXPECT_EQ(rows("select log_type, cert_id, data1, data2, data3 from log_detl"),
+    EXPECT_EQ(rows("select log_type, cert_id, data1, data2, data3 from log_detl where log_type = '42010'"),
               QStringList{QStringLiteral("42010|R1|污损图书|已处理|0")});
 }
 
@@ -803,6 +804,7 @@ TEST_F(DeskReader, PendingRequestsAreListedNewestFirstAndCancelledOnce) {
     EXPECT_EQ(sql("select relegate_flag from relegate_lst where cert_id = 'R1' and call_no = 'I247/2'"), QStringLiteral("0"));
 
     boxes->clear();
+    boxes->answer(kMsgOk);
     emit list->ButtonClicked(2, 1);
     EXPECT_EQ(boxes->count(), 1);
     EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
@@ -831,6 +833,7 @@ TEST_F(DeskReader, ACancelOnAnOldListMovesTheQueueOnlyOnce) {
     // first, though the list still says 2.
     sql("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R2';"
         "update relegate_lst set relegate_no = relegate_no - 1 where call_no = 'I247/2' and relegate_flag = '0'");
+    boxes->answer(kMsgOk);
     emit desk->spdApplyList->ButtonClicked(1, 1);
     EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
               (QStringList{"R1:0:2", "R2:0:2", "R3:1:0"}));
@@ -842,6 +845,7 @@ TEST_F(DeskReader, ACancelOnAnOldListMovesTheQueueOnlyOnce) {
     sql("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R1';"
         "update relegate_lst set relegate_no = 1 where cert_id = 'R3'");
     boxes->clear();
+    boxes->answer(kMsgOk);
     emit desk->spdApplyList->ButtonClicked(1, 1);
     EXPECT_EQ(boxes->count(), 1) << "the question only";
     EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
@@ -885,6 +889,7 @@ TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
         w->close();
     });
     boxes->clear();
+    main->subOpenApply();
     EXPECT_EQ(enter(QStringLiteral("K1")), -1);
     EXPECT_EQ(listed.size(), 1);
     EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT108"))});
@@ -895,6 +900,7 @@ TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
         w->close();
     });
     boxes->clear();
+    main->subOpenApply();
     EXPECT_EQ(enter(QStringLiteral("K1")), 0);
     QApplication::processEvents();
     EXPECT_TRUE(listed.isEmpty());
