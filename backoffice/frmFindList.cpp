@@ -17,19 +17,14 @@ frmFindList::frmFindList(QWidget* parent) : QDialog(parent) {
     spdFindList = new PlatformGrid(this);
     spdFindList->setObjectName(QStringLiteral("spdFindList"));
     spdFindList->setGeometry(TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(9600), TwipsToPixels(3480));
-    struct Column {
-        const char* caption;
-        double width;
-    };
-    const Column columns[] = {{"索书号", 10},    {"财产号", 10},          {"馆藏地", 16.75}, {"到书日期", 10},
-                              {"到书保留截止日期", 12.75}, {"题名", 17.37}, {"责任者", 17},    {"出版社", 16.62}};
-    spdFindList->SetMaxCols(8);
-    int col = 1;
-    for (const Column& c : columns) {
-        spdFindList->SetText(col, 0, QString::fromUtf8(c.caption));
-        spdFindList->SetColWidthChars(col, c.width);
-        ++col;
-    }
+    spdFindList->SetColumnHeads({{"索书号", 10},
+                                 {"财产号", 10},
+                                 {"馆藏地", 16.75},
+                                 {"到书日期", 10},
+                                 {"到书保留截止日期", 12.75},
+                                 {"题名", 17.37},
+                                 {"责任者", 17},
+                                 {"出版社", 16.62}});
     spdFindList->SetMaxRows(0);
     spdFindList->SetEditable(PlatformGrid::Editable::None);
     spdFindList->SetSelectionByRow(true);

@@ -21,19 +21,13 @@ frmSelRedr::frmSelRedr(QWidget* parent) : QDialog(parent) {
     spdRedr = new PlatformGrid(this);
     spdRedr->setObjectName(QStringLiteral("spdRedr"));
     spdRedr->setGeometry(TwipsToPixels(60), TwipsToPixels(420), TwipsToPixels(8760), TwipsToPixels(2325));
-    struct Column {
-        const char* caption;
-        double width;
-    };
-    const Column columns[] = {{"证件状态", 8.00}, {"证件号", 10.00}, {"条码号", 10.00}, {"姓名", 10.00},
-                              {"单位", 15.50},    {"年级组", 13.33}, {"读者类型", 11.00}};
-    spdRedr->SetMaxCols(7);
-    int col = 1;
-    for (const Column& c : columns) {
-        spdRedr->SetText(col, 0, QString::fromUtf8(c.caption));
-        spdRedr->SetColWidthChars(col, c.width);
-        ++col;
-    }
+    spdRedr->SetColumnHeads({{"证件状态", 8.00},
+                             {"证件号", 10.00},
+                             {"条码号", 10.00},
+                             {"姓名", 10.00},
+                             {"单位", 15.50},
+                             {"年级组", 13.33},
+                             {"读者类型", 11.00}});
     spdRedr->SetColHidden(1, true);
     spdRedr->SetMaxRows(0);
     spdRedr->SetEditable(PlatformGrid::Editable::None);

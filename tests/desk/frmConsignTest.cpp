@@ -882,28 +882,27 @@ TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmFindList")), nullptr) << "unloaded when closed";
 
     // A refused reader sees the list too; one with nothing waiting does not.
+    // (The page afresh, then the card; the lists shown are counted.)
+    int lists = 0;
+    auto enterCountingLists = [&] {
+        lists = 0;
+        onModal([&](QWidget* w) {
+            ++lists;
+            w->close();
+        });
+        boxes->clear();
+        main->subOpenApply();
+        const int result = enter(QStringLiteral("K1"));
+        QApplication::processEvents();
+        return result;
+    };
     sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P1', '2026-02-0110:00:00', '2026-03-01')");
-    listed.clear();
-    onModal([&](QWidget* w) {
-        listed << QStringList{w->windowTitle()};
-        w->close();
-    });
-    boxes->clear();
-    main->subOpenApply();
-    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
-    EXPECT_EQ(listed.size(), 1);
+    EXPECT_EQ(enterCountingLists(), -1);
+    EXPECT_EQ(lists, 1);
     EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT108"))});
     sql("delete from relegate_arri_lst; delete from lend_lst");
-    listed.clear();
-    onModal([&](QWidget* w) {
-        listed << QStringList{w->windowTitle()};
-        w->close();
-    });
-    boxes->clear();
-    main->subOpenApply();
-    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
-    QApplication::processEvents();
-    EXPECT_TRUE(listed.isEmpty());
+    EXPECT_EQ(enterCountingLists(), 0);
+    EXPECT_EQ(lists, 0);
 }
 
 TEST_F(DeskReader, PrefixesSearchReadersAndSeveralAreChosenFrom) {
