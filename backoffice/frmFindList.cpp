@@ -12,11 +12,11 @@ frmFindList::frmFindList(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("委托到书列表"));
     // A fixed dialog: no minimise or maximise, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(TwipsToPixels(9720), TwipsToPixels(4200));
+    setFixedSize(TwipsToPixels(12600), TwipsToPixels(4200));
 
     spdFindList = new PlatformGrid(this);
     spdFindList->setObjectName(QStringLiteral("spdFindList"));
-    spdFindList->setGeometry(TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(9600), TwipsToPixels(3480));
+    spdFindList->setGeometry(TwipsToPixels(60), TwipsToPixels(60), TwipsToPixels(12480), TwipsToPixels(3480));
     spdFindList->SetColumnHeads({{"索书号", 10},
                                  {"财产号", 10},
                                  {"馆藏地", 16.75},
@@ -31,7 +31,7 @@ frmFindList::frmFindList(QWidget* parent) : QDialog(parent) {
 
     cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(TwipsToPixels(8280), TwipsToPixels(3660), TwipsToPixels(1215), TwipsToPixels(360));
+    cmdOK->setGeometry(TwipsToPixels(11160), TwipsToPixels(3660), TwipsToPixels(1215), TwipsToPixels(360));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmFindList::cmdOK_Click);
 
