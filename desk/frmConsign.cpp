@@ -270,6 +270,10 @@ void frmConsign::subBuildControls() {
 
     connect(tbConsign, &zvCommandBar::CommandClick, this, &frmConsign::tbConsign_ButtonClick);
     connect(tbConsign, &zvCommandBar::SizeChanged, this, &frmConsign::Form_Resize);
+    // Enter in the reader box; the box never takes the key itself.
+    connect(txtReader, &QLineEdit::returnPressed, this, [this] { txtReader_KeyPress(13); });
+    connect(spdApplyList, &PlatformGrid::ButtonClicked, this,
+            [this](int row, int col) { spdApplyList_ButtonClicked(col, row); });
 }
 
 void frmConsign::subBuildCommandBar() {

@@ -125,7 +125,30 @@ public:
     void Form_Resize();
     void Form_Unload();
 
-    // ---- reader entry, reader load and checks (filled in by the reader issue)
+    // ---- reader entry, reader load and checks
+    // The reader box's key press: Enter (13) turns what was entered - a card
+    // barcode, a virtual-card or QR code, or a search key behind a prefix
+    // ("C ", "N ", "I ", "E ", "M ", "K ", "W ") - into one card barcode,
+    // asking the worker to choose among several readers (frmSelRedr), and
+    // loads it with intLoadReader. Other keys do nothing here.
+    void txtReader_KeyPress(int keyAscii);
+    // The desk's reader check, for the card number in txtReader on the
+    // request or lending page: locks and reads the card and reader rows,
+    // fills the panel, tests reader, card, validity period and violations
+    // (closing violations whose suspension has ended) in one transaction;
+    // then debt (the fine window when Settings\FineLend is 1), loans, the
+    // reader's arrived holds (frmFindList), the loan checks and the page.
+    // 0 accepted, -1 refused (the worker has been told why).
+    int intLoadReader();
+    // Fills spdApplyList with the pending requests of g_strCurCertId, newest
+    // first; highlight 1 marks the first row (the request just submitted).
+    // 0, or -1 after a failed select (reported; the grid keeps its rows).
+    int intShowApplyList(int highlight);
+    // The "删除" button of a row of spdApplyList: after the worker's yes
+    // (QCM003) the reader's pending request for that call number is
+    // cancelled and the later requests of its queue move up, under the
+    // queue's lock; the list is read again.
+    void spdApplyList_ButtonClicked(int col, int row);
     // Fills spdLendDetail with the loans of the chosen title; -1 when it
     // cannot (the grid is then emptied by the caller).
     int intShowLendDetail();
@@ -145,6 +168,21 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The two stages of intLoadReader: the checks under the row locks, and
+    // the debt, loans, arrived holds and page without a transaction.
+    int intLoadReaderLocked(bool& outOfValidity);
+    int intLoadReaderFree(bool outOfValidity);
+    // Reader entry steps: a prefix search into the reader box (false: stop).
+    bool blnSearchReaderByPrefix(const QString& prefix, const QString& value);
+    // A refusal the administrator override may lift: true when it stands
+    // (the message, code followed by its argument, has been shown), false
+    // when an administrator passed the check.
+    bool blnRefuse(const QString& msgCode, const QString& argument = QString());
+    void subShowArrivedHolds(const SelectResult& arrivals);
+    void subFillLendBook(const SelectResult& loans);
+    // A run-time failure inside a routine that runs SQL: the transaction
+    // goes, the failure is reported and the desk closes.
+    void subRunTimeFailure(const char* routine);
     void subBuildControls();
     void subBuildCommandBar();
     void subSwitchPage(int mode, const QString& key, const QString& right);

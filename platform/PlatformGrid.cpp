@@ -527,6 +527,16 @@ void PlatformGrid::SetColWidth(int col, int pixels) {
 
 void PlatformGrid::SetColWidthTwips(int col, int twips) { SetColWidth(col, TwipsToPixels(twips)); }
 
+void PlatformGrid::SetColumnHeads(std::initializer_list<ColumnHead> heads) {
+    SetMaxCols(static_cast<int>(heads.size()));
+    int col = 1;
+    for (const ColumnHead& h : heads) {
+        SetText(col, 0, QString::fromUtf8(h.caption));
+        SetColWidthChars(col, h.widthChars);
+        ++col;
+    }
+}
+
 void PlatformGrid::SetColWidthChars(int col, double chars) {
     SetColWidth(col, static_cast<int>(chars * fontMetrics().averageCharWidth() + 0.5) + 4);
 }

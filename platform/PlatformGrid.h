@@ -88,6 +88,14 @@ public:
     void SetColWidthTwips(int col, int twips);
     // Spreadsheet widths count average characters of the grid's font.
     void SetColWidthChars(int col, double chars);
+    // A spreadsheet grid's columns as a window designs them: the caption
+    // (header row) and width in characters of each data column from column
+    // 1 on; the grid gets exactly these columns.
+    struct ColumnHead {
+        const char* caption;  // UTF-8
+        double widthChars;
+    };
+    void SetColumnHeads(std::initializer_list<ColumnHead> heads);
     double ColWidthChars(int col) const;
     int RowHeight(int row) const;
     void SetRowHeight(int row, int pixels);

@@ -1,10 +1,17 @@
 #include "basLTMore.h"
 
+#include <QGuiApplication>
+#include <QPointer>
+
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibMsg.h"
 #include "LibText.h"
 #include "basCodeTable.h"
+#include "MainSettings.h"
+#include "basGeneral.h"
+#include "inet.h"
 
 SelectResult g_varItemList11;
 SelectResult g_varItemList12;
@@ -50,6 +57,161 @@ QString GetSysParaText(const QString& code) {
         if (LIB_Trim(g_varSysPara.text(codeField, row)) == code) return g_varSysPara.text(valueField, row);
     }
     return QString(QLatin1String(""));
+}
+
+namespace {
+
+// The longest text the reader boxes take as a card number; a longer scan is
+// a QR code, and a decoded answer longer than this is no reader number.
+constexpr int kMaxCardChars = 20;
+
+// One GET through the caller's transfer control with the hourglass showing.
+// ok is false when the control was still busy with an earlier request, or
+// the request got no usable answer (no connection, time-out, error status);
+// why then says what happened, for the log.
+QString askService(const QString& url, InetTransfer& transfer, bool& ok, QString& why) {
+    ok = false;
+    if (transfer.StillExecuting()) {
+        why = QStringLiteral("（控件忙）");
+        return QString();
+    }
+    QPointer<InetTransfer> alive(&transfer);
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString answer = transfer.OpenURL(url);
+    QGuiApplication::restoreOverrideCursor();
+    if (!alive) {
+        why = QStringLiteral("（窗口已关闭）");
+        return QString();
+    }
+    if (transfer.lastFailed()) {
+        why = QStringLiteral("（") + transfer.lastErrorText() + QStringLiteral("）");
+        return QString();
+    }
+    ok = true;
+    why.clear();
+    return answer;
+}
+
+// The worker is told, and the log keeps the message with the address asked
+// (and, for a request that got no answer, why).
+void reportServiceFailure(const QString& message, const QString& url, const QString& why) {
+    LIB_ShowMsg(QStringLiteral("E") + message);
+    LIB_WriteLogFile(QStringLiteral("ResolveRedrCode"), message + url + why, 0);
+}
+
+// The first card of the select in g_strSql into g_varResult: its number,
+// "" with found false when there is none; -1 after a failed select, which
+// has been reported.
+int firstCard(QString& card, bool& found) {
+    card.clear();
+    found = false;
+    g_intRet = LIB_DB_SelectData(g_strSql, g_varResult, 0);
+    if (g_intRet < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (g_varResult.RecordCount() > 0) {
+        found = true;
+        card = g_varResult.text(0, 2);
+    }
+    return 0;
+}
+
+}  // namespace
+
+QString ResolveRedrCode(const QString& code, InetTransfer& transfer) {
+    QString result = code;
+    if (g_strQrType == QLatin1String("1")) {
+        if (!g_strQrAddr.isEmpty() && code.size() == 18 && code.left(4) == g_strQrId)
+            result = QueryEcardReader(code, transfer);
+        return result;
+    }
+    if ((g_strQrType == QLatin1String("3") || g_strQrType == QLatin1String("4")) && !g_strQrAddr.isEmpty()) {
+        auto decode = [&] {
+            const QString decoded = DecodeQrReader(code, transfer);
+            return decoded.size() <= kMaxCardChars ? decoded : code;
+        };
+        if (code.size() > kMaxCardChars) {
+            result = decode();
+        } else if (g_strQrType == QLatin1String("4") && !RedrValueExists(1, code.toUpper())) {
+            result = decode();
+        }
+        // The scanned code itself is looked up when nothing better came.
+        if (result.isEmpty()) result = code;
+    }
+    return result;
+}
+
+QString QueryEcardReader(const QString& code, InetTransfer& transfer) {
+    const QString url = g_strQrAddr + QStringLiteral("?auth_code=") + UrlEncode(code);
+    bool ok = false;
+    QString why;
+    QString answer = askService(url, transfer, ok, why);
+    QString status = QStringLiteral("-1");
+    QString certId;
+    if (ok) {
+        // A flat object {"code":..,"card_number":..} read by position.
+        answer = LIB_Trim(answer).remove(QLatin1Char('"'));
+        answer = LIB_Trim(answer).remove(QLatin1Char('{'));
+        answer = LIB_Trim(answer).remove(QLatin1Char('}'));
+        const QStringList fields = answer.split(QLatin1Char(','));
+        status = LIB_Trim(QString(fields.value(0)).remove(QStringLiteral("code:")));
+        certId = LIB_Trim(QString(fields.value(1)).remove(QStringLiteral("card_number:")));
+    }
+    if (status != QLatin1String("0")) {
+        QString message;
+        if (status == QLatin1String("-1")) message = QStringLiteral("网络忙");
+        else if (status == QLatin1String("10001")) message = QStringLiteral("卡券未通过审核或已注销");
+        else if (status == QLatin1String("10002")) message = QStringLiteral("服务异常，请联系微校处理");
+        else if (status == QLatin1String("10003")) message = QStringLiteral("code校验不通过");
+        else message = QStringLiteral("未知错误：") + status;
+        reportServiceFailure(message, url, why);
+        return QString();
+    }
+    g_strSql = QStringLiteral(" select redr_cert_id from reader_cert ") + QStringLiteral(" where cert_id = ") +
+               LIB_SqlQuote(certId.toUpper()) + QStringLiteral(" order by cert_flag desc,oper_date desc ");
+    QString card;
+    bool found = false;
+    if (firstCard(card, found) < 0) return QString();
+    if (!found) {
+        LIB_ShowMsg(QStringLiteral("E未找到对应读者信息"));
+        return QString();
+    }
+    return card;
+}
+
+QString DecodeQrReader(const QString& code, InetTransfer& transfer) {
+    const QString url = g_strQrAddr + UrlEncode(code);
+    bool ok = false;
+    QString why;
+    const QString answer = askService(url, transfer, ok, why);
+    const QString reply = ok ? LIB_Trim(answer) : QStringLiteral("-1");
+    if (reply == QLatin1String("-1")) {
+        reportServiceFailure(QStringLiteral("解码失败"), url, why);
+        return QString();
+    }
+    const QString number = reply.toUpper();
+    g_strSql = QStringLiteral(" select redr_cert_id from reader_cert ") + QStringLiteral(" where cert_id = ") +
+               LIB_SqlQuote(number) + QStringLiteral(" or redr_cert_id = ") + LIB_SqlQuote(number) +
+               QStringLiteral(" order by cert_flag desc,oper_date desc ");
+    QString card;
+    bool found = false;
+    if (firstCard(card, found) < 0) return QString();
+    // A number that is neither a reader nor a card goes on as typed by the
+    // service: the ordinary lookup then says it is unknown.
+    return found ? card : number;
+}
+
+bool RedrValueExists(int kind, const QString& value) {
+    if (kind != 1) return true;
+    SelectResult cards;
+    const QString sql = QStringLiteral(" SELECT redr_cert_id ") + QStringLiteral("   FROM reader_cert") +
+                        QStringLiteral("  WHERE reader_cert.redr_cert_id=") + LIB_SqlQuote(value);
+    if (LIB_DB_SelectData(sql, cards, 0) < 0) {
+        LIB_ShowDBError();
+        return true;
+    }
+    return cards.RecordCount() > 0;
 }
 
 void ResetItemLists() {

@@ -1,6 +1,7 @@
 #pragma once
 // basLTMore: small services of the reader search that other windows use: the
-// five pick lists loaded at start and system parameters read by text code.
+// five pick lists loaded at start, system parameters read by text code, and
+// the resolution of scanned virtual-card and QR codes into card numbers.
 #include <QString>
 
 #include "SelectResult.h"
@@ -28,6 +29,46 @@ QString GetSysParaText(const QString& code);
 // search window opened next (the book search dialog, the reader search)
 // runs its search at once and clears it.
 extern int g_intAutoSearch;
+
+// ---- Scanned virtual cards and QR codes
+//
+// A reader may show a virtual card instead of the plastic one: the scanner
+// then types a long code into the reader box. The reader boxes (the desk's
+// txtReader, the reader window's query box) hand their trimmed text to
+// ResolveRedrCode when g_strQrType is "1", "3" or "4", and go on with the
+// answer in place of the text; an empty answer means the worker has already
+// been told why, and the lookup stops.
+//
+// g_strQrType (QR_TYPE) "1": an 18-character code starting with g_strQrId
+// (QR_ID) is asked of the e-card service, g_strQrAddr + "?auth_code=" + code.
+// "3": a code longer than 20 characters is asked of the decode service,
+// g_strQrAddr + code; "4": the same, and also a shorter code that is no
+// known card number. Without an address (QR_ADDR empty) nothing is asked.
+// The code goes into the address URL-encoded, so what a scanner types cannot
+// change the request. Each request waits on the caller's transfer control
+// (its own time-out, 60 seconds on the windows' controls); a control that is
+// still busy with an earlier request, a service that does not answer and an
+// error status all count as the service being busy: the e-card query shows
+// "网络忙" and stops the lookup, the decode shows "解码失败" and the scanned
+// code itself goes on.
+
+class InetTransfer;
+
+// The text the caller's lookup continues with ("" means stop).
+QString ResolveRedrCode(const QString& code, InetTransfer& transfer);
+// The card of the reader the e-card service names for the code (the first
+// in the order card state descending, newest operation first); "" after a
+// failure, which has been shown and written to the log.
+QString QueryEcardReader(const QString& code, InetTransfer& transfer);
+// The card of the reader number the decode service reads from a QR code:
+// the first card whose cert_id or card number is the upper-cased answer;
+// the upper-cased answer itself when no card matches; "" after a failure
+// (shown and logged).
+QString DecodeQrReader(const QString& code, InetTransfer& transfer);
+// Whether a card with that number (kind 1) exists. A failed select is
+// reported and answers true, as does any other kind: nothing is decoded on a
+// doubt.
+bool RedrValueExists(int kind, const QString& value);
 
 // Back to a fresh run's state (test support).
 void ResetItemLists();

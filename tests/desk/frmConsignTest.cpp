@@ -27,6 +27,17 @@
 #include "units.h"
 #include "zvCommandBar.h"
 
+#include <QPushButton>
+
+#include "BackofficeWindows.h"
+#include "MainSettings.h"
+#include "MarcRecord.h"
+#include "basBMFunc.h"
+#include "basCodeTable.h"
+#include "frmSelRedr.h"
+#include "gbk.h"
+#include "httpserver.h"
+
 // The request desk as a worker opens it from the main window and moves
 // between its pages.
 class DeskWindow : public DatabaseSuite {
@@ -383,3 +394,602 @@ TEST_F(DeskWindow, RequestPageAndViolationListGrowWithTheWindow) {
     EXPECT_EQ(d->spdApplyBook->width(), after.width() - TwipsToPixels(200));
     EXPECT_EQ(d->spdApplyBook->height(), after.height() - TwipsToPixels(960));
 }
+
+// ---------------------------------------------------------------------------
+// The reader at the desk: entry, load and checks, the reader's requests.
+
+namespace {
+
+// Another desk's view of a row: "locked" when a NOWAIT lock on it is refused.
+const char* const kLockProbe =
+    "create or replace function lock_probe(q text) returns text language plpgsql as $$ "
+    "begin execute q; return 'free'; exception when lock_not_available then return 'locked'; end $$";
+
+// The record of a title as the catalogue stores it (one chunk).
+void storeTitle(const QString& connInfo, const QString& marcRecNo, const QString& callNo, const char* title) {
+    const QString iso = GbkToString(
+        BM_BuildIso2709(QString::fromLatin1("00000nam0 2200000   450 "),
+                        {{QStringLiteral("001"), marcRecNo},
+                         {QStringLiteral("200"), QStringLiteral("1 ") + QChar(kMarcSubfieldMark) + QStringLiteral("a") +
+                                                     QString::fromUtf8(title)}}));
+    ExecSql(connInfo, QStringLiteral("insert into marc (marc_rec_no, marc_type, marc_use_flag) values ('%1', 'C', '3');"
+                                     "insert into marc_data (marc_rec_no, data_serial, marc01) values ('%1', 1, %2);"
+                                     "insert into call_no_lst (call_no, marc_rec_no) values ('%3', '%1');")
+                          .arg(marcRecNo, LIB_SqlQuote(iso), callNo));
+}
+
+// The fine window as the desk uses it: prepared, shown modally; the worker
+// settles all but one yuan.
+class StandInFineWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit StandInFineWindow(QStringList* calls) : m_calls(calls) {}
+public slots:
+    int initShowForm() {
+        *m_calls << QStringLiteral("init %1").arg(g_dblReaderDebt);
+        QTimer::singleShot(0, this, [this] {
+            g_dblReaderDebt = 1;
+            accept();
+        });
+        return 0;
+    }
+
+private:
+    QStringList* m_calls;
+};
+
+}  // namespace
+
+class DeskReader : public DeskWindow {
+protected:
+    static void SetUpTestSuite() {
+        DeskWindow::SetUpTestSuite();
+        ExecSql(dbConnInfo(), QString::fromUtf8(
+            "insert into location_lst (location, location_name, location_property) values ('SK01', '闭架书库', '01');"
+            "insert into reader_type (redr_type_code, redr_type_name, chk_validity_period, max_lend_qty, max_debt_amt,"
+            " max_rele_qty, max_rele_days, code_use_flag) values"
+            " ('1', '本科生', '1', 2, 10, 3, 7, '1'), ('3', '教职工', '0', 30, 50, 10, 14, '1'),"
+            " ('4', '无限额', '0', null, null, null, null, '1');"
+            "insert into violate_code (volt_code, volt_name, df_type, df_value, code_use_flag) values"
+            " ('01', '污损图书', '1', '10', '1');"));
+        ExecSql(dbConnInfo(), QString::fromLatin1(kLockProbe));
+        storeTitle(dbConnInfo(), QStringLiteral("0000000001"), QStringLiteral("I247/1"), "活着");
+        storeTitle(dbConnInfo(), QStringLiteral("0000000002"), QStringLiteral("I247/2"), "围城");
+        ExecSql(dbConnInfo(), QStringLiteral(
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, book_stat_code, book_lend_flag) values"
+            " ('P1', '0000000001', 'I247/1', 'B1', 'SK01', '41', '1'), ('P2', '0000000002', 'I247/2', 'B2', 'SK01', '41', '1'),"
+            " ('P3', '0000000002', 'I247/2', 'B3', 'SK01', '41', '1')"));
+    }
+
+    void SetUp() override {
+        DeskWindow::SetUp();
+        RegisterBackofficeWindows();
+        ASSERT_EQ(LoadBaseCodes(), 0);
+        ASSERT_EQ(BM_InitMarcIndexParams(), 0);
+        resetData();
+        SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+        g_intFineLend = 0;
+    }
+
+    // One reader with one valid card and nothing else on file.
+    void resetData() {
+        sql(QString::fromUtf8(
+            "delete from relegate_lst; delete from relegate_arri_lst; delete from lend_lst; delete from reader_volt_lst;"
+            "delete from cert_loss; delete from log_detl; delete from reader_cert; delete from reader;"
+            "insert into reader (cert_id, redr_type_code, name, dept, sex, id_card, volt_flag, debt_flag, total_lend_qty,"
+            " year_lend_qty, redr_flag) values ('R1', '1', '张三', '文学院', 'M', 'ID1', 0, 0, 12, 2, '1');"
+            "insert into reader_cert (redr_cert_id, cert_id, cert_flag, bgn_date, end_date, oper_date) values"
+            " ('K1', 'R1', '1', '2020-01-01', '2099-12-31', '2020-01-0110:00:00');"
+            "update item set book_stat_code = '41';"));
+    }
+
+    void TearDown() override {
+        SetServerClock(QString());
+        DeskWindow::TearDown();
+    }
+
+    // The reader's rows as another desk sees them: what a refusal must leave.
+    QStringList written() {
+        QStringList all;
+        for (const char* q : {"select cert_id, volt_flag, debt_flag, redr_flag from reader order by 1",
+                              "select redr_cert_id, cert_flag from reader_cert order by 1",
+                              "select cert_id, punish_date, volt_deal_flag from reader_volt_lst order by 1, 2",
+                              "select relegate_no, relegate_flag, cert_id from relegate_lst order by 3",
+                              "select count(*) from log_detl"})
+            all << rows(QString::fromLatin1(q));
+        return all;
+    }
+
+    QString lockOf(const char* table, const char* where) {
+        return sql(QStringLiteral("select lock_probe('select 1 from %1 where %2 for update nowait')")
+                       .arg(QString::fromLatin1(table), QString::fromLatin1(where).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    }
+
+    // The worker scans a card (or types a key) and presses Enter.
+    int enter(const QString& text) {
+        desk->txtReader->setText(text);
+        QTest::keyClick(desk->txtReader, Qt::Key_Return);
+        return desk->fraBack[frmConsign::FRA_READER]->isEnabled() ? -1 : 0;
+    }
+
+    // What the box shows for a code (with its argument) or a literal text.
+    static QString shown(const QString& message) {
+        const QString text = LIB_GetMsgText(message);
+        return text == message ? text.mid(1) : text;
+    }
+    static QStringList shown(const QStringList& messages) {
+        QStringList out;
+        for (const QString& m : messages) out << shown(m);
+        return out;
+    }
+
+    // Answers the next modal window the desk opens.
+    void onModal(std::function<void(QWidget*)> act) {
+        QTimer::singleShot(0, [act] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w) act(w);
+        });
+    }
+};
+
+TEST_F(DeskReader, AValidCardLoadsTheReaderWithoutAMessage) {
+    ASSERT_NE(openDesk(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("  k1 ")), 0);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    const QStringList panel{QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("文学院"), QStringLiteral("R1"),
+                            QStringLiteral("本科生"), QStringLiteral("2099-12-31"), QStringLiteral("0 / 2"),
+                            QStringLiteral("2/12"), QStringLiteral("0.00")};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(desk->txtDetail[i]->text(), panel[i]) << i;
+    EXPECT_EQ(g_strCurCertId, QStringLiteral("R1"));
+    EXPECT_EQ(desk->txtReader->text(), QStringLiteral("K1"));
+    EXPECT_FALSE(desk->fraBack[frmConsign::FRA_READER]->isEnabled());
+    EXPECT_TRUE(desk->fraBack[frmConsign::FRA_APPLY]->isEnabled());
+    EXPECT_TRUE(desk->txtApplyBook->hasFocus() || desk->focusWidget() == desk->txtApplyBook);
+    for (const char* key : {"Detail", "Auth", "Rule", "ApplyList", "LendDetail"}) EXPECT_TRUE(enabled(desk, key)) << key;
+    EXPECT_EQ(desk->m_varReader.FieldCount(), 22);
+    EXPECT_EQ(desk->m_varReader.text(17, 2), QStringLiteral("3")) << "max_rele_qty of the type";
+    EXPECT_EQ(desk->m_varReader.text(21, 2), QStringLiteral("7")) << "max_rele_days of the type";
+    // The rows were locked only while the load ran.
+    EXPECT_EQ(lockOf("reader_cert", "redr_cert_id = 'K1'"), QStringLiteral("free"));
+    EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
+}
+
+TEST_F(DeskReader, EachRefusalShowsItsMessageAndWritesNothing) {
+    struct Case {
+        const char* name;
+        const char* setup;  // SQL run before the entry
+        const char* card;
+        QStringList messages;  // codes with their arguments, or literal texts
+    };
+    const Case cases[] = {
+        {"unknown card", "", "NOPE", {"ELT101"}},
+        {"reader cancelled", "update reader set redr_flag = '0', redr_del_day = '2025-12-01'", "K1", {"ELT1022025-12-01"}},
+        {"card cancelled", "update reader_cert set cert_flag = '0'", "K1", {"ELT103"}},
+        {"card suspended", "update reader_cert set cert_flag = '3'", "K1", {"E读者使用的证件已经被停借。"}},
+        {"card lost", "update reader_cert set cert_flag = '2';"
+                      "insert into cert_loss (redr_cert_id, lose_date, cert_lose_flag) values ('K1', '2026-02-0109:00:00', '1')",
+         "K1", {"ELT1042026-02-0109:00:00"}},
+        {"card lost, no loss record", "update reader_cert set cert_flag = '2'", "K1", {"ELT104"}},
+        {"card expired", "update reader_cert set end_date = '2026-03-09'", "K1", {"ELT1052020-01-01-2026-03-09"}},
+        {"card not yet valid", "update reader_cert set bgn_date = '2026-03-11'", "K1", {"ELT1052026-03-11-2099-12-31"}},
+        {"card expired with a loan",
+         "update reader_cert set end_date = '2026-03-09';"
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01')",
+         "K1", {"ELT1052020-01-01-2026-03-09", "ELT133"}},
+        {"debt at the limit", "update reader set debt_flag = 10", "K1", {"ELT10710.00"}},
+        {"debt without a limit", "update reader set debt_flag = 0.1, redr_type_code = '4'", "K1", {"ELT1070.00"}},
+        {"overdue loan",
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P1', '2026-02-0110:00:00', '2026-03-09')",
+         "K1", {"ELT108"}},
+        {"loan of an unlendable copy",
+         "update item set book_stat_code = '42' where prop_no = 'P1';"
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01')",
+         "K1", {"ELT109"}},
+        {"loans at the limit",
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values"
+         " ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01'), ('R1', 'P2', '2026-03-0210:00:00', '2026-04-02')",
+         "K1", {"ELT110"}},
+        {"no loan limit on the type", "update reader set redr_type_code = '4'", "K1", {"ELT110"}},
+        {"open violation",
+         "update reader set volt_flag = 1;"
+         "insert into reader_volt_lst (cert_id, punish_date, volt_code, froz_end_date, volt_deal_flag) values"
+         " ('R1', '2026-03-0109:00:00', '01', '2026-03-20', '1')",
+         "K1", {"ELT106"}},
+        {"hold requests barred",
+         "insert into reader_volt_lst (cert_id, punish_date, volt_code, froz_end_date, volt_deal_flag) values"
+         " ('R1', '2026-03-0109:00:00', '01', '2026-03-10', '7')",
+         "K1", {"E读者证件已被停止委托"}},
+    };
+    ASSERT_NE(openDesk(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetData();
+        main->subOpenApply();
+        if (*c.setup) sql(QString::fromUtf8(c.setup));
+        const QStringList before = written();
+        boxes->clear();
+        EXPECT_EQ(enter(QString::fromLatin1(c.card)), -1);
+        EXPECT_EQ(boxes->texts(), shown(c.messages));
+        EXPECT_EQ(written(), before) << "nothing written";
+        EXPECT_TRUE(desk->txtReader->text().isEmpty());
+        EXPECT_TRUE(desk->fraBack[frmConsign::FRA_READER]->isEnabled()) << "the box waits for the next reader";
+        EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
+    }
+}
+
+TEST_F(DeskReader, BoundaryCasesAreAccepted) {
+    struct Case {
+        const char* name;
+        const char* setup;
+    };
+    const Case cases[] = {
+        {"card ends today", "update reader_cert set end_date = '2026-03-10'"},
+        {"card begins today", "update reader_cert set bgn_date = '2026-03-10'"},
+        {"expired card, no validity test for the type",
+         "update reader_cert set end_date = '2026-01-01'; update reader set redr_type_code = '3'"},
+        {"debt below 0.1 tests no limit", "update reader set debt_flag = 0.09, redr_type_code = '3'"},
+        {"loan due at some hour today",
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P1', '2026-02-0110:00:00', '2026-03-1009:00:00')"},
+        {"hold-request bar that has run out",
+         "insert into reader_volt_lst (cert_id, punish_date, volt_code, froz_end_date, volt_deal_flag) values"
+         " ('R1', '2026-03-0109:00:00', '01', '2026-03-09', '7')"},
+    };
+    ASSERT_NE(openDesk(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetData();
+        main->subOpenApply();
+        sql(QString::fromUtf8(c.setup));
+        boxes->clear();
+        EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+        EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    }
+    EXPECT_EQ(desk->txtDetail[8]->text(), QStringLiteral("0.00")) << "the last reader owes nothing";
+}
+
+TEST_F(DeskReader, ASmallDebtShowsWithTwoDecimals) {
+    sql("update reader set debt_flag = 0.09, redr_type_code = '3'");
+    ASSERT_NE(openDesk(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(desk->txtDetail[8]->text(), QStringLiteral("0.09"));
+    EXPECT_EQ(desk->txtDetail[6]->text(), QStringLiteral("0 / 30"));
+}
+
+TEST_F(DeskReader, WithoutTheFineWindowTheWorkerIsToldAndTheLoadGoesOn) {
+    sql("update reader set debt_flag = 2.5");
+    ASSERT_NE(openDesk(), nullptr);
+    g_intFineLend = 1;  // the main window read the setting at its load
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(boxes->texts(), QStringList{kMsgNotAvailable.mid(1)});
+    EXPECT_DOUBLE_EQ(g_dblReaderDebt, 2.5);
+    EXPECT_EQ(desk->txtDetail[8]->text(), QStringLiteral("2.50"));
+}
+
+TEST_F(DeskReader, TheFineWindowOpensBeforeTheDebtLimitIsTested) {
+    sql("update reader set debt_flag = 12");
+    QStringList calls;
+    RegisterWindow(QStringLiteral("frmLendFine"), [&calls](QWidget*) -> QWidget* { return new StandInFineWindow(&calls); });
+    ASSERT_NE(openDesk(), nullptr);
+    g_intFineLend = 1;
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0) << "the limit is tested against what is left";
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(calls, QStringList{QStringLiteral("init 12")}) << "the window is prepared with the reader's debt";
+    EXPECT_EQ(desk->txtDetail[8]->text(), QStringLiteral("1.00"));
+}
+
+TEST_F(DeskReader, EndedSuspensionsCloseAndTheRestAreListed) {
+    sql("update reader set volt_flag = 3;"
+        "insert into reader_volt_lst (cert_id, punish_date, volt_code, location_f, real_fine_amt, froz_end_date, volt_deal_flag, remark) values"
+        " ('R1', '2026-01-0109:00:00', '01', 'SK01', 5, '2026-03-09', '1', 'a'),"   // suspension ended: closed
+        " ('R1', '2026-01-0209:00:00', '01', 'SK01', 5, '2026-03-09', '3', 'b'),"   // ended, still to pay
+        " ('R1', '2026-01-0309:00:00', '01', 'SK01', 0, '2026-03-10', '7', 'c'),"   // any other open state is listed
+        " ('R1', '2026-01-0409:00:00', '01', 'SK01', 0, '2026-03-01', '0', 'd')");  // closed long ago
+    ASSERT_NE(openDesk(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT106"))});
+    EXPECT_EQ(rows("select volt_deal_flag from reader_volt_lst order by punish_date"),
+              (QStringList{"0", "2", "7", "0"}));
+    EXPECT_EQ(sql("select volt_flag from reader"), QStringLiteral("2"));
+    EXPECT_TRUE(inFront(desk, frmConsign::FRA_VOLT));
+    ASSERT_EQ(desk->spdVolt->MaxRows(), 2);
+    EXPECT_EQ(desk->spdVolt->GetText(1, 1), QStringLiteral("交款"));
+    EXPECT_EQ(desk->spdVolt->GetText(1, 2), QString()) << "a state with no text of its own";
+    EXPECT_EQ(desk->spdVolt->GetText(3, 1), QStringLiteral("污损图书"));
+    EXPECT_EQ(desk->spdVolt->GetText(5, 1), QStringLiteral("闭架书库"));
+    EXPECT_EQ(desk->spdVolt->GetText(11, 2), QStringLiteral("c"));
+    // Once nothing is open the reader passes, and the next entry puts the
+    // page back in front of the list.
+    sql("update reader_volt_lst set volt_deal_flag = '1', froz_end_date = '2026-03-09' where volt_deal_flag <> '0'");
+    boxes->clear();
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(sql("select volt_flag from reader"), QStringLiteral("0"));
+    EXPECT_TRUE(inFront(desk, frmConsign::FRA_APPLY));
+}
+
+TEST_F(DeskReader, AnExpiredBarIsClosedWithALogRecordUnlessAnotherStillHolds) {
+    sql("insert into reader_volt_lst (cert_id, punish_date, volt_code, froz_end_date, volt_deal_flag) values"
+        " ('R1', '2026-01-0109:00:00', '01', '2026-03-09', '7'), ('R1', '2026-01-0209:00:00', '01', '2026-04-01', '7')");
+    ASSERT_NE(openDesk(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("读者证件已被停止委托")});
+    EXPECT_EQ(rows("select volt_deal_flag from reader_volt_lst order by punish_date"), (QStringList{"7", "7"}))
+        << "the closing of the expired one went with the refusal";
+    EXPECT_EQ(sql("select count(*) from log_detl where log_type = '42010'"), QStringLiteral("0"));
+
+    sql("delete from reader_volt_lst where punish_date = '2026-01-0209:00:00'");
+    boxes->clear();
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(sql("select volt_deal_flag from reader_volt_lst"), QStringLiteral("0"));
+    EXPECT_EQ(rows("select log_type, cert_id, data1, data2, data3 from log_detl where log_type = '42010'"),
+              QStringList{QStringLiteral("42010|R1|污损图书|已处理|0")});
+}
+
+TEST_F(DeskReader, TheRowsStayLockedWhileTheLoadTestsThem) {
+    sql("update reader_cert set end_date = '2026-03-01'");
+    ASSERT_NE(openDesk(), nullptr);
+    QStringList seen;
+    // The validity message is shown in the middle of the checks.
+    boxes->setHandler([&](const MsgRecord&) {
+        seen << lockOf("reader_cert", "redr_cert_id = 'K1'") << lockOf("reader", "cert_id = 'R1'");
+        return kMsgOk;
+    });
+    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
+    EXPECT_EQ(seen, (QStringList{"locked", "locked"}));
+    EXPECT_EQ(lockOf("reader_cert", "redr_cert_id = 'K1'"), QStringLiteral("free"));
+    EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
+}
+
+TEST_F(DeskReader, TheHoldRequestBarIsShownWithTheRowsReleased) {
+    // The refusal undoes its work before it waits for the worker, so another
+    // desk is not held up by an open message box.
+    sql("insert into reader_volt_lst (cert_id, punish_date, volt_code, froz_end_date, volt_deal_flag) values"
+        " ('R1', '2026-01-0109:00:00', '01', '2026-04-01', '7')");
+    ASSERT_NE(openDesk(), nullptr);
+    QStringList seen;
+    boxes->setHandler([&](const MsgRecord&) {
+        seen << lockOf("reader", "cert_id = 'R1'");
+        return kMsgOk;
+    });
+    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
+    EXPECT_EQ(seen, QStringList{"free"});
+}
+
+TEST_F(DeskReader, TheLendingPageAcceptsAtTheLoanLimitAndListsTheLoans) {
+    setRights({QStringLiteral("4026"), QStringLiteral("4027")});
+    sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values"
+        " ('R1', 'P2', '2026-03-0210:00:00', '2026-04-02'), ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01')");
+    ASSERT_NE(openDesk(), nullptr);
+    desk->subPressCommand(QStringLiteral("Lend"));
+    ASSERT_EQ(desk->m_intDeskMode, frmConsign::DESK_MODE_LEND);
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    ASSERT_EQ(desk->spdLendBook->MaxRows(), 2);
+    EXPECT_EQ(desk->spdLendBook->GetText(1, 1), QStringLiteral("B1")) << "in lending order";
+    EXPECT_EQ(desk->spdLendBook->GetText(3, 2), QStringLiteral("I247/2"));
+    EXPECT_EQ(desk->spdLendBook->GetText(5, 1), QStringLiteral("2026-04-01"));
+    EXPECT_EQ(desk->spdLendBook->GetText(6, 1), QStringLiteral("闭架书库"));
+    EXPECT_TRUE(inFront(desk, frmConsign::FRA_LEND));
+    EXPECT_TRUE(desk->txtLendBook->hasFocus() || desk->focusWidget() == desk->txtLendBook);
+    EXPECT_EQ(desk->txtDetail[6]->text(), QStringLiteral("2 / 2"));
+}
+
+TEST_F(DeskReader, PendingRequestsAreListedNewestFirstAndCancelledOnce) {
+    sql("insert into reader (cert_id, redr_type_code, name, redr_flag) values ('R2', '1', '李四', '1'), ('R3', '1', '王五', '1'), ('R4', '1', '赵六', '1');"
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R2', 'I247/2', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
+        " ('R1', 'I247/2', 'SK01', 2, '2026-03-0209:00:00', '2026-04-01', '0'),"
+        " ('R3', 'I247/2', 'SK01', 3, '2026-03-0309:00:00', '2026-04-02', '0'),"
+        " ('R4', 'I247/2', 'SK01', 4, '2026-03-0409:00:00', '2026-04-03', '0'),"
+        " ('R4', 'I247/2', 'QT01', 1, '2026-03-0409:00:00', '2026-04-03', '2'),"
+        " ('R1', 'I247/1', 'SK01', 1, '2026-03-0509:00:00', '2026-04-04', '0'),"
+        " ('R1', 'I999/9', 'SK01', 1, '2026-03-0609:00:00', '2026-04-05', '0')");  // no title row: not listed
+    ASSERT_NE(openDesk(), nullptr);
+    ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+    PlatformGrid* list = desk->spdApplyList;
+    ASSERT_EQ(list->MaxRows(), 2);
+    EXPECT_EQ(list->RowTexts(1).mid(1),
+              (QStringList{QStringLiteral("删除"), QStringLiteral("I247/1"), QStringLiteral("闭架书库"),
+                           QStringLiteral("2026-03-0509:00:00"), QStringLiteral("2026-04-04"), QStringLiteral("1"),
+                           QStringLiteral("活着"), QString(), QString(), QStringLiteral("SK01")}));
+    EXPECT_EQ(list->GetText(7, 2), QStringLiteral("围城"));
+    EXPECT_FALSE(list->CellBackColor(1, 1).isValid()) << "nothing highlighted at the load";
+
+    // The worker thinks better of it.
+    boxes->clear();
+    boxes->answer(kMsgCancel);
+    emit list->ButtonClicked(2, 1);
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("QCM003"))});
+    EXPECT_EQ(sql("select relegate_flag from relegate_lst where cert_id = 'R1' and call_no = 'I247/2'"), QStringLiteral("0"));
+
+    boxes->clear();
+    boxes->answer(kMsgOk);
+    emit list->ButtonClicked(2, 1);
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
+                   "where call_no = 'I247/2' order by cert_id, location"),
+              (QStringList{"R1:0:2", "R2:1:0", "R3:2:0", "R4:1:2", "R4:3:0"}));
+    ASSERT_EQ(list->MaxRows(), 1);
+    EXPECT_EQ(list->GetText(2, 1), QStringLiteral("I247/1"));
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R3'"), QStringLiteral("free"));
+
+    // The list highlights the request just made when asked to.
+    EXPECT_EQ(desk->intShowApplyList(1), 0);
+    EXPECT_EQ(list->CellBackColor(1, 1), QColor(192, 255, 255));
+}
+
+TEST_F(DeskReader, ACancelOnAnOldListMovesTheQueueOnlyOnce) {
+    sql("insert into reader (cert_id, redr_type_code, name, redr_flag) values ('R2', '1', '李四', '1'), ('R3', '1', '王五', '1');"
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_flag) values"
+        " ('R2', 'I247/2', 'SK01', 1, '2026-03-0109:00:00', '0'),"
+        " ('R1', 'I247/2', 'SK01', 2, '2026-03-0209:00:00', '0'),"
+        " ('R3', 'I247/2', 'SK01', 3, '2026-03-0309:00:00', '0')");
+    ASSERT_NE(openDesk(), nullptr);
+    ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+    ASSERT_EQ(desk->spdApplyList->MaxRows(), 1);
+
+    // Another desk cancels the first request of the queue: the reader is now
+    // first, though the list still says 2.
+    sql("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R2';"
+        "update relegate_lst set relegate_no = relegate_no - 1 where call_no = 'I247/2' and relegate_flag = '0'");
+    boxes->answer(kMsgOk);
+    emit desk->spdApplyList->ButtonClicked(1, 1);
+    EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
+              (QStringList{"R1:0:2", "R2:0:2", "R3:1:0"}));
+
+    // And a request another desk has cancelled already changes nothing more.
+    sql("update relegate_lst set relegate_flag = '0', relegate_no = 1 where cert_id = 'R1';"
+        "update relegate_lst set relegate_no = 2 where cert_id = 'R3'");
+    ASSERT_EQ(desk->intShowApplyList(0), 0);
+    sql("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R1';"
+        "update relegate_lst set relegate_no = 1 where cert_id = 'R3'");
+    boxes->clear();
+    boxes->answer(kMsgOk);
+    emit desk->spdApplyList->ButtonClicked(1, 1);
+    EXPECT_EQ(boxes->count(), 1) << "the question only";
+    EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
+              (QStringList{"R1:0:2", "R2:0:2", "R3:1:0"}));
+    EXPECT_EQ(desk->spdApplyList->MaxRows(), 0);
+}
+
+TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
+    sql("insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, relegate_location, relegate_end_flag) values"
+        " ('R1', 'P2', 'I247/2', '2026-03-0809:00:00', '2026-03-10', 'QT01', '2'),"  // last day today
+        " ('R1', 'P1', 'I247/1', '2026-03-0909:00:00', '2026-03-15', 'QT01', '1'),"
+        " ('R1', 'P3', 'I247/2', '2026-03-0109:00:00', '2026-03-09', 'QT01', '2'),"  // keep period over
+        " ('R1', 'P3', 'I247/2', '2026-03-0109:00:00', '2026-03-20', 'QT01', '3')");  // collected
+    ASSERT_NE(openDesk(), nullptr);
+    QList<QStringList> listed;
+    QString caption;
+    onModal([&](QWidget* w) {
+        caption = w->windowTitle();
+        auto* grid = w->findChild<PlatformGrid*>(QStringLiteral("spdFindList"));
+        for (int r = 1; grid && r <= grid->MaxRows(); ++r) listed << grid->RowTexts(r).mid(1);
+        if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("cmdOK"))) ok->click();
+    });
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(caption, QStringLiteral("委托到书列表"));
+    ASSERT_EQ(listed.size(), 2);
+    QStringList props{listed[0][1], listed[1][1]};
+    props.sort();
+    EXPECT_EQ(props, (QStringList{"P1", "P2"}));
+    for (const QStringList& row : listed) {
+        EXPECT_EQ(row[2], QStringLiteral("总馆取书处"));
+        EXPECT_EQ(row[5], row[1] == QLatin1String("P1") ? QStringLiteral("活着") : QStringLiteral("围城"));
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LoadedWindow(QStringLiteral("frmFindList")), nullptr) << "unloaded when closed";
+
+    // A refused reader sees the list too; one with nothing waiting does not.
+    // (The page afresh, then the card; the lists shown are counted.)
+    int lists = 0;
+    auto enterCountingLists = [&] {
+        lists = 0;
+        onModal([&](QWidget* w) {
+            ++lists;
+            w->close();
+        });
+        boxes->clear();
+        main->subOpenApply();
+        const int result = enter(QStringLiteral("K1"));
+        QApplication::processEvents();
+        return result;
+    };
+    sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P1', '2026-02-0110:00:00', '2026-03-01')");
+    EXPECT_EQ(enterCountingLists(), -1);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT108"))});
+    sql("delete from relegate_arri_lst; delete from lend_lst");
+    EXPECT_EQ(enterCountingLists(), 0);
+    EXPECT_EQ(lists, 0);
+}
+
+TEST_F(DeskReader, PrefixesSearchReadersAndSeveralAreChosenFrom) {
+    sql("insert into reader (cert_id, redr_type_code, name, dept, code01, id_card, phone_cert_code, phone_cert_time, redr_flag) values"
+        " ('R2', '3', 'WANG WEI', '理学院', 'G1', 'ID2', 'W 139', '2026-03-1009:59:59', '1'),"
+        " ('R3', '1', 'WANG WEI', '文学院', 'G2', 'ID3', 'W 138', '2026-03-1010:00:00', '1');"
+        "insert into reader_cert (redr_cert_id, cert_id, cert_flag, bgn_date, end_date, oper_date) values"
+        " ('K2', 'R2', '1', '2020-01-01', '2099-12-31', '2020-01-0110:00:00'),"
+        " ('K3', 'R3', '1', '2020-01-01', '2099-12-31', '2021-01-0110:00:00'),"
+        " ('K3X', 'R3', '1', '2020-01-01', '2099-12-31', '2024-01-0110:00:00'),"
+        " ('K3L', 'R3', '0', '2020-01-01', '2099-12-31', '2025-01-0110:00:00')");
+    ASSERT_NE(openDesk(), nullptr);
+
+    // One reader by identity card: the card that sorts first (state, then newest).
+    EXPECT_EQ(enter(QStringLiteral("i id3")), 0);
+    EXPECT_EQ(g_strCurCertId, QStringLiteral("R3"));
+    EXPECT_EQ(desk->txtReader->text(), QStringLiteral("K3X"));
+
+    // Two readers of that name (typed in lower case): each listed once; the
+    // last row picked is loaded.
+    main->subOpenApply();
+    QStringList seen;
+    onModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<frmSelRedr*>(w);
+        if (!dialog) return;
+        seen << dialog->windowTitle();
+        for (int r = 1; r <= dialog->spdRedr->MaxRows(); ++r) seen << dialog->spdRedr->RowTexts(r).mid(1).join(QLatin1Char('|'));
+        seen << QString::number(dialog->spdRedr->SelectedRows().size());
+        dialog->spdRedr->selectRow(1);
+        dialog->cmdOK->click();
+    });
+    EXPECT_EQ(enter(QStringLiteral("n wang wei")), 0);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("读者选择"), QStringLiteral("有效|R2|K2|WANG WEI|理学院|G1|教职工"),
+                                 QStringLiteral("有效|R3|K3X|WANG WEI|文学院|G2|本科生"), QStringLiteral("0")}));
+    EXPECT_EQ(g_strCurCertId, QStringLiteral("R3"));
+
+    // Cancel: nothing is loaded, the box waits again.
+    main->subOpenApply();
+    onModal([&](QWidget* w) {
+        if (auto* dialog = qobject_cast<frmSelRedr*>(w)) {
+            EXPECT_TRUE(dialog->spdRedr->ColHidden(1)) << "the card state column is hidden";
+            dialog->cmdCancel->click();
+        }
+    });
+    boxes->clear();
+    EXPECT_EQ(enter(QStringLiteral("N WANG WEI")), -1);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_TRUE(desk->txtReader->text().isEmpty());
+
+    // Nobody by that key: the value is tried as a card number.
+    EXPECT_EQ(enter(QStringLiteral("M 000")), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT101"))});
+
+    // Phone cards: valid up to the second, expired before it.
+    boxes->clear();
+    EXPECT_EQ(enter(QStringLiteral("W 138")), 0);
+    EXPECT_EQ(g_strCurCertId, QStringLiteral("R3"));
+    main->subOpenApply();
+    EXPECT_EQ(enter(QStringLiteral("w 139")), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT1872026-03-10 09:59:59"))});
+    EXPECT_EQ(g_strCurCertId, QStringLiteral("R3")) << "never reached the load";
+
+    // An empty box does nothing.
+    boxes->clear();
+    EXPECT_EQ(enter(QStringLiteral("   ")), -1);
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(DeskReader, ABarcodeRuleAndAVirtualCardBecomeTheCardNumber) {
+    ASSERT_NE(openDesk(), nullptr);
+    // The e-card service names the reader's certificate; its card is loaded.
+    TestHttpServer service;
+    service.setReply({200, QByteArray("{\"code\":\"0\",\"card_number\":\"r1\"}"), "application/json; charset=utf-8"});
+    g_strQrType = QStringLiteral("1");
+    g_strQrAddr = service.baseUrl() + QStringLiteral("/ecard");
+    g_strQrId = QStringLiteral("WXQR");
+    EXPECT_EQ(enter(QStringLiteral("WXQR12345678901234")), 0);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(desk->txtReader->text(), QStringLiteral("K1"));
+    ASSERT_EQ(service.targets().size(), 1);
+    EXPECT_EQ(service.targets().first(), QByteArray("/ecard?auth_code=WXQR12345678901234"));
+
+    // A failure the service reports stops the entry after its own message.
+    main->subOpenApply();
+    service.setReply({200, QByteArray("{\"code\":\"10001\",\"card_number\":\"\"}")});
+    EXPECT_EQ(enter(QStringLiteral("WXQR12345678901234")), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("卡券未通过审核或已注销")});
+}
+
+#include "frmConsignTest.moc"

@@ -74,3 +74,29 @@ TEST_F(DemoRows, HeldCopiesWithTheirLoansAndAReservation) {
               "R0002");
     EXPECT_EQ(sql("select sys_para_value from sys_comm_para where sys_para_code = '34'"), "2;0;7");
 }
+
+// A suite of its own: a fresh database, so the demo files load once.
+class DemoDeskRows : public DemoRows {};
+
+TEST_F(DemoDeskRows, DeskReadersRequestsAndAnArrivalForTheReaderEntry) {
+    for (const char* f : {"10_library.sql", "30_workers.sql", "40_readers.sql", "42_desk_readers.sql"})
+        runFile(QString::fromLatin1(f));
+    sql("insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+        "select b, 'M' || b, 'C' || substr(b, 1, 5), b, 'SK01', 'SK01', '41', '0' from unnest(array["
+        "'T000401', 'T000901', 'T000601']) b");
+    runFile(QStringLiteral("after-copies/45_desk_requests.sql"));
+    // Two readers share a name; phone cards valid and expired.
+    EXPECT_EQ(sql("select count(*) from reader where name = '王伟'"), QStringLiteral("2"));
+    EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from reader "
+                  "where phone_cert_time < to_char(current_date, 'YYYY-MM-DD')"),
+              QStringLiteral("R0010"));
+    EXPECT_EQ(rows("select cert_id || ':' || relegate_no from relegate_lst where call_no = 'CT0004' and relegate_flag = '0' "
+                   "order by relegate_no"),
+              (QStringList{"R0003:1", "R0001:2", "R0002:3"}));
+    EXPECT_EQ(sql("select count(*) from relegate_arri_lst where cert_id = 'R0001' and relegate_end_flag < '3' "
+                  "and relegate_keep_end_date >= to_char(current_date, 'YYYY-MM-DD')"),
+              QStringLiteral("1"));
+    EXPECT_EQ(sql("select cert_id from lend_lst where prop_no = 'T000601'"), QStringLiteral("R0001"));
+    EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from reader_volt_lst where volt_deal_flag = '7'"),
+              QStringLiteral("R0011,R0012"));
+}

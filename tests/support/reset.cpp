@@ -121,4 +121,10 @@ void ResetSharedState() {
 
     // Arrival management: the pause between the penalty's violation records.
     g_intUncollectedPauseMs = 1000;
+
+    // Request desk: the search mode read from the settings at its load.
+    g_intQuerySelect = 0;
+
+    // Connection settings read from the connection file.
+    ResetConnectionSettings();
 }
