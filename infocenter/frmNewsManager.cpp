@@ -183,9 +183,9 @@ frmNewsManager::frmNewsManager(QWidget* owner) : QWidget(owner, Qt::Window) {
         return l;
     };
     caption(QStringLiteral("发布："), 90, 90);
-    lblIssue = value("lblIssue", 690, 90, 2400);
-    caption(QStringLiteral("时间："), 3150, 90);
-    lblTime = value("lblTime", 3750, 90, 1440);
+    lblIssue = value("lblIssue", 690, 90, 1950);
+    caption(QStringLiteral("时间："), 2700, 90);
+    lblTime = value("lblTime", 3270, 90, 1950);
     caption(QStringLiteral("主题："), 90, 435);
     lblSubject = value("lblSubject", 690, 435, 4500);
 

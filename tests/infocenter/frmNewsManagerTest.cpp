@@ -402,3 +402,21 @@ TEST_F(NewsCentre, MainWindowCommandFindsTheWindow) {
     EXPECT_FALSE(alive);
     ResetCommandRegistry();
 }
+
+TEST_F(NewsCentre, ProgressStripRunsWhileShown) {
+    auto w = open();
+    EXPECT_FALSE(w->ProcessShown());
+    w->subShowProcess();
+    EXPECT_TRUE(w->ProcessShown());
+    EXPECT_TRUE(w->tmProcess->isActive());
+    EXPECT_EQ(w->tmProcess->interval(), 20);
+    EXPECT_TRUE(w->imgProcess->isVisibleTo(w.get()));
+    const int start = w->imgProcess->x();
+    w->tmProcess_Timer();
+    EXPECT_EQ(w->imgProcess->x(), start + 1);  // 15 twips
+    for (int i = 0; i < 200; ++i) w->tmProcess_Timer();
+    EXPECT_LT(w->imgProcess->x(), w->picProcess->width());  // came round again
+    w->subHideProcess();
+    EXPECT_FALSE(w->ProcessShown());
+    EXPECT_FALSE(w->tmProcess->isActive());
+}
