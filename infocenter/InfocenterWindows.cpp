@@ -3,6 +3,7 @@
 #include "CommandRegistry.h"
 #include "frmFeedbackManager.h"
 #include "frmHelp.h"
+#include "frmNewsManager.h"
 
 void RegisterInfocenterWindows() {
     // Nothing in this client opens these two yet; a caller loads them by
@@ -10,4 +11,6 @@ void RegisterInfocenterWindows() {
     RegisterWindow(QStringLiteral("frmHelp"), [](QWidget* mainWindow) { return new frmHelp(mainWindow); });
     RegisterWindow(QStringLiteral("frmFeedbackManager"),
                    [](QWidget* mainWindow) { return new frmFeedbackManager(mainWindow); });
+    // Tools → 消息管理中心: the main window calls LoadNewsSetting, then shows it.
+    RegisterWindow(QStringLiteral("frmNewsManager"), [](QWidget* mainWindow) { return new frmNewsManager(mainWindow); });
 }

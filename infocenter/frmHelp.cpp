@@ -24,6 +24,7 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "ModuleTable.h"
+#include "TwipsLayout.h"
 #include "gbk.h"
 #include "msgbox.h"
 #include "profile.h"
@@ -46,11 +47,7 @@ constexpr int kHeadHeight = 390;
 constexpr int kSplitterWidth = 60;
 constexpr int kMinFormWidth = 3000;
 
-// Places a part by twips; a size that came out negative is no size.
-void Place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), qMax(0, TwipsToPixels(width)),
-                   qMax(0, TwipsToPixels(height)));
-}
+void Place(QWidget* w, int left, int top, int width, int height) { PlaceTwips(w, left, top, width, height); }
 int Tw(int pixels) { return PixelsToTwips(pixels); }
 
 // A page of a book: a sheet with a folded corner and lines of text.

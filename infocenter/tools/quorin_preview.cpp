@@ -5,6 +5,7 @@
 //   quorin-preview feedback             the feedback window
 //   quorin-preview searching            the "Searching..." banner
 //   quorin-preview progress             the task-progress window counting to 200
+//   quorin-preview news                 the message centre (also on Tools in the client)
 // With --grab FILE.png after the window's name, the window is saved to that
 // picture after two seconds and the tool ends.
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "clsProgressBar.h"
 #include "frmFeedbackManager.h"
 #include "frmHelp.h"
+#include "frmNewsManager.h"
 #include "frmShowRate.h"
 #include "libWaitMsg.h"
 
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
         auto* help = new frmHelp;
         help->m_strModuleID = args.size() > 1 ? args[1] : QStringLiteral("vek");
         window = help;
+    } else if (what == QLatin1String("news")) {
+        auto* news = new frmNewsManager;
+        news->LoadNewsSetting();
+        window = news;
     } else if (what == QLatin1String("feedback")) {
         window = new frmFeedbackManager;
     } else if (what == QLatin1String("searching")) {
@@ -56,7 +62,7 @@ int main(int argc, char** argv) {
         });
         step->start(100);
     } else {
-        std::fprintf(stderr, "usage: quorin-preview help [code] | feedback | searching | progress [--grab FILE.png]\n");
+        std::fprintf(stderr, "usage: quorin-preview help [code] | feedback | searching | progress | news [--grab FILE.png]\n");
         return 2;
     }
     if (progress)

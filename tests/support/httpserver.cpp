@@ -45,7 +45,7 @@ void TestHttpServer::onReadyRead(QTcpSocket* socket) {
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) +
                          (reply.status < 400 ? " OK" : " Internal Server Error") + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (!reply.noLength) out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         out += "Connection: close\r\n\r\n";
         out += reply.body;
         guard->write(out);

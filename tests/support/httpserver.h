@@ -18,6 +18,7 @@ struct HttpReply {
     QByteArray contentType = "text/html; charset=GBK";
     int delayMs = 0;     // answer after this long
     bool never = false;  // keep the connection open without answering
+    bool noLength = false;  // no "Content-Length": the closed connection ends the body
 
     static HttpReply Silent() {
         HttpReply r;

@@ -19,6 +19,7 @@
 #include "basBookInfo.h"
 #include "frmRedrInfo.h"
 #include "frmFindManage.h"
+#include "frmNewsManager.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -117,14 +118,12 @@ void ResetSharedState() {
     // Book window: hit list, search dialog flag, print table.
     ResetBookInfo();
 
+    // Reader window: the tab loaders plugged in.
     ResetRedrInfoLoaders();
 
     // Arrival management: the pause between the penalty's violation records.
     g_intUncollectedPauseMs = 1000;
 
-    // Request desk: the search mode read from the settings at its load.
-    g_intQuerySelect = 0;
-
-    // Connection settings read from the connection file.
-    ResetConnectionSettings();
+    // Message centre: no message channel (nothing in the client sets one).
+    g_varNewsChannel = SelectResult();
 }
