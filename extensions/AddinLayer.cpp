@@ -130,7 +130,7 @@ void AddinLayer::RemoveAddins() {
         addins.Remove(i);
         if (isAddinFolder(folder, g_objAddins->Path)) DeleteFolder(folder, true);
         else
-            LIB_WriteLogFile(QStringLiteral("RemoveAddins"),
+            AddinLog(QStringLiteral("RemoveAddins"),
                              QStringLiteral("插件文件夹不在插件目录下，未删除：") + folder);
     }
 }

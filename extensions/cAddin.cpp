@@ -129,7 +129,7 @@ void cAddin::importComponent(const QString& assembly, const QString& cls) {
     // must not make the program load a library from anywhere else.
     const QString file = AddinComponentFile(AddinPath, assembly);
     if (file.isEmpty() || !RegisterTypeLibrary(file, true)) {
-        LIB_WriteLogFile(QStringLiteral("cAddin.Initialize"),
+        AddinLog(QStringLiteral("cAddin.Initialize"),
                          QStringLiteral("注册") + assembly + QStringLiteral("文件失败：") + AddinFileName);
         PlatformMessageBox(MsgKind::Error, QStringLiteral("注册") + assembly + QStringLiteral("文件失败"),
                            QStringLiteral("提示"));

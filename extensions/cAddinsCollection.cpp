@@ -48,7 +48,7 @@ void cAddinsCollection::LoadAddins(const QString& strPath) {
         if (file.isEmpty()) continue;
         auto addin = std::make_shared<cAddin>();
         if (addin->Initialize(sub.filePath(file), true) != 0) {
-            LIB_WriteLogFile(QStringLiteral("cAddinsCollection.LoadAddins"),
+            AddinLog(QStringLiteral("cAddinsCollection.LoadAddins"),
                              QStringLiteral("不能调用插件定义文件") + sub.filePath(file));
             continue;
         }

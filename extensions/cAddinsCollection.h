@@ -26,10 +26,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QWidget>
 
 #include "cAddin.h"
-
-class QWidget;
 
 // Environment names of the secrets a "Program" command receives.
 inline const QString kAddinEnvDbPassword = QStringLiteral("QUORIN_DB_PASSWORD");

@@ -4,12 +4,17 @@
 
 #include "AddinComponent.h"
 #include "AddinHost.h"
+#include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibMsg.h"
 #include "mRegisterTypeLib.h"
 #include "mUtility.h"
 #include "msgbox.h"
+
+void AddinLog(const QString& source, const QString& text) {
+    if (LIB_WriteLogFile(source, text) < 0) LIB_ClearError();
+}
 
 bool cAssembly::LoadAssemblyLibrary(const QString& strFile) {
     QString why;
@@ -19,7 +24,7 @@ bool cAssembly::LoadAssemblyLibrary(const QString& strFile) {
     if (!object && RegisterTypeLibrary(strFile, true)) object = AddinCreateObject(ClassName, &why);
     m_object = object;
     if (object) return true;
-    LIB_WriteLogFile(QStringLiteral("cAssembly.LoadAssemblyLibrary"),
+    AddinLog(QStringLiteral("cAssembly.LoadAssemblyLibrary"),
                      QStringLiteral("装载") + ClassName + QStringLiteral("对象失败：") + why);
     PlatformMessageBox(MsgKind::Error, QStringLiteral("装载") + ClassName + QStringLiteral("对象失败！"),
                        QStringLiteral("错误提示"));
@@ -36,10 +41,10 @@ void cAssembly::CallProcessByName(const QString& ProcName, const QVariantList& A
     if (n < 0 || n > kAddinMaxArguments) return;
     QVariantList args = Argv.mid(1);
     if (!AddinInvoke(m_object.data(), ProcName, args)) {
-        LIB_WriteLogFile(QStringLiteral("cAssembly.CallProcessByName"),
-                         QStringLiteral("插件命令执行失败：") + ClassName + QLatin1Char('.') + ProcName +
-                             QStringLiteral("，参数%1个").arg(n));
         LIB_ShowDBError();
+        AddinLog(QStringLiteral("cAssembly.CallProcessByName"),
+                 QStringLiteral("插件命令执行失败：") + ClassName + QLatin1Char('.') + ProcName +
+                     QStringLiteral("，参数%1个").arg(n));
     }
 }
 
@@ -61,7 +66,7 @@ int cAssembly::RunExecute(const QVariantList& Argv) {
     const QString line = CommandLine(Argv);
     QString why;
     if (ShellAndWait(line, 1, &why, LIB_ProgramFolder(), Environment) == 0) return 0;
-    LIB_WriteLogFile(QStringLiteral("cAssembly.RunExecute"),
+    AddinLog(QStringLiteral("cAssembly.RunExecute"),
                      QStringLiteral("外部调用执行失败：") + ProgName + QStringLiteral("：") + why);
     PlatformMessageBox(MsgKind::Error, QStringLiteral("外部调用执行失败！"), QStringLiteral("错误提示"));
     return -1;

@@ -53,6 +53,10 @@ private:
     QPointer<QObject> m_object;
 };
 
+// Writes a failed add-in step to the log; a log that cannot be written
+// leaves no error pending (the step's own report must not show it).
+void AddinLog(const QString& source, const QString& text);
+
 // The text an argument value gives on a command line: "" for an empty
 // value, a number's decimal text, an object's address in decimal.
 QString AddinArgumentText(const QVariant& value);

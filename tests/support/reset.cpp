@@ -15,6 +15,7 @@
 #include "basVekMain.h"
 #include "frmCircLogo.h"
 #include "frmConsign.h"
+#include "AddinLayer.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -106,4 +107,7 @@ void ResetSharedState() {
 
     // Request desk: the search mode read from the settings at its load.
     g_intQuerySelect = 0;
+
+    // Add-ins: no collection until a main window loads one.
+    TheAddinLayer()->DropCollections();
 }
