@@ -80,7 +80,9 @@ void AddinLayer::MergeAddinMenus(zvCommandBar* menuBar) {
         for (cExtenItem* item : ext->Items()) {
             if (!sameText(item->ItemKey, "MenuItem")) continue;
             const QString id = item->GetAttributeValue(QStringLiteral("id"), QString());
-            if (id.isEmpty() || menuBar->HasCommand(id)) continue;
+            // Command keys are taken without regard to case here, as the add-ins'
+            // own keys are: a second item "MNUEXIT" would only confuse.
+            if (id.isEmpty() || menuBar->CommandKeys().contains(id, Qt::CaseInsensitive)) continue;
             const QString after = item->GetAttributeValue(QStringLiteral("insertafter"), QString());
             const QString before = item->GetAttributeValue(QStringLiteral("insertbefore"), QString());
             const bool isMenu = sameText(item->GetAttributeValue(QStringLiteral("menu"), QString()), "true");

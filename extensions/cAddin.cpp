@@ -1,9 +1,9 @@
 #include "cAddin.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include "LibError.h"
 #include "LibMsg.h"
@@ -13,21 +13,51 @@
 
 namespace {
 
+// One element of the descriptor: its name as written and its attributes in
+// document order (a DOM keeps attributes unordered, and the first of two
+// names that differ only in case must win).
+struct XmlElement {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+    QList<XmlElement> children;
+
+    // The value of the attribute of exactly this name, "" when missing.
+    QString attribute(const QString& attr) const {
+        for (const auto& [n, v] : attributes)
+            if (n == attr) return v;
+        return QString();
+    }
+};
+
+bool readElement(QXmlStreamReader& xml, XmlElement& e) {
+    e.name = xml.qualifiedName().toString();
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isEndElement()) return true;
+        if (xml.isStartElement()) {
+            e.children.append(XmlElement());
+            if (!readElement(xml, e.children.last())) return false;
+        }
+    }
+    return false;
+}
+
 // An element or attribute name without its namespace prefix.
 QString localName(const QString& name) {
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
     return colon < 0 ? name : name.mid(colon + 1);
 }
 
-bool isNamed(const QDomElement& e, const char* name) {
-    return localName(e.tagName()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+bool isNamed(const XmlElement& e, const char* name) {
+    return localName(e.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-// The root's child elements of one kind, in document order.
-QList<QDomElement> childrenNamed(const QDomElement& parent, const char* name) {
-    QList<QDomElement> out;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if (isNamed(e, name)) out << e;
+// The child elements of one kind, in document order.
+QList<const XmlElement*> childrenNamed(const XmlElement& parent, const char* name) {
+    QList<const XmlElement*> out;
+    for (const XmlElement& e : parent.children)
+        if (isNamed(e, name)) out << &e;
     return out;
 }
 
@@ -61,10 +91,16 @@ int cAddin::Initialize(const QString& strFileName, bool bLoad) {
 
     QFile file(strFileName);
     if (!file.open(QIODevice::ReadOnly)) return -1;
-    QDomDocument doc;
-    if (!doc.setContent(&file)) return -1;
-    const QDomElement root = doc.documentElement();
-    if (root.isNull()) return -1;
+    QXmlStreamReader xml(&file);
+    xml.setNamespaceProcessing(false);
+    XmlElement root;
+    bool haveRoot = false;
+    while (!xml.atEnd() && !haveRoot) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) haveRoot = readElement(xml, root);
+    }
+    // A document that is not well-formed to its end is no descriptor.
+    while (haveRoot && !xml.atEnd()) xml.readNext();
+    if (!haveRoot || xml.hasError()) return -1;
 
     ID = root.attribute(QStringLiteral("id"));
     Name = root.attribute(QStringLiteral("name"));
@@ -76,46 +112,38 @@ int cAddin::Initialize(const QString& strFileName, bool bLoad) {
     Description = root.attribute(QStringLiteral("description"));
     if (!bLoad) return 0;
 
-    for (const QDomElement& runtime : childrenNamed(root, "Runtime"))
-        for (QDomElement e = runtime.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            if (isNamed(e, "Import"))
-                importComponent(e.attribute(QStringLiteral("assembly")), e.attribute(QStringLiteral("class")));
+    for (const XmlElement* runtime : childrenNamed(root, "Runtime"))
+        for (const XmlElement* e : childrenNamed(*runtime, "Import"))
+            importComponent(e->attribute(QStringLiteral("assembly")), e->attribute(QStringLiteral("class")));
 
-    for (const QDomElement& init : childrenNamed(root, "Initialize"))
-        for (QDomElement e = init.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            if (!isNamed(e, "Process")) continue;
+    for (const XmlElement* init : childrenNamed(root, "Initialize"))
+        for (const XmlElement* e : childrenNamed(*init, "Process")) {
             auto p = std::make_shared<cAddinShortCut>();
-            p->ShortCut = e.attribute(QStringLiteral("shortcut"));
-            p->ClassName = e.attribute(QStringLiteral("class"));
+            p->ShortCut = e->attribute(QStringLiteral("shortcut"));
+            p->ClassName = e->attribute(QStringLiteral("class"));
             AddinInitProcess.Add(p);
         }
 
     // A later Option element overwrites what an earlier one gave.
-    for (const QDomElement& option : childrenNamed(root, "Option")) {
+    for (const XmlElement* option : childrenNamed(root, "Option")) {
         if (!AddinOption) AddinOption = std::make_shared<cAddinShortCut>();
-        const QDomNamedNodeMap attrs = option.attributes();
-        for (int i = 0; i < attrs.count(); ++i) {
-            const QDomAttr a = attrs.item(i).toAttr();
-            const QString n = localName(a.name());
-            if (n.compare(QLatin1String("ShortCut"), Qt::CaseInsensitive) == 0) AddinOption->ShortCut = a.value();
-            else if (n.compare(QLatin1String("Class"), Qt::CaseInsensitive) == 0) AddinOption->ClassName = a.value();
+        for (const auto& [name, value] : option->attributes) {
+            const QString n = localName(name);
+            if (n.compare(QLatin1String("ShortCut"), Qt::CaseInsensitive) == 0) AddinOption->ShortCut = value;
+            else if (n.compare(QLatin1String("Class"), Qt::CaseInsensitive) == 0) AddinOption->ClassName = value;
         }
     }
 
-    for (const QDomElement& ext : childrenNamed(root, "Extension")) {
+    for (const XmlElement* ext : childrenNamed(root, "Extension")) {
         auto extension = std::make_shared<cExtension>();
-        extension->SetPath(ext.attribute(QStringLiteral("path")));
+        extension->SetPath(ext->attribute(QStringLiteral("path")));
         // Items are the element children; comments and the text between
         // elements carry no attributes and are no items.
-        for (QDomElement e = ext.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        for (const XmlElement& e : ext->children) {
             auto item = std::make_shared<cExtenItem>();
-            item->ItemKey = localName(e.tagName());
+            item->ItemKey = localName(e.name);
             QList<QPair<QString, QString>> table;
-            const QDomNamedNodeMap attrs = e.attributes();
-            for (int i = 0; i < attrs.count(); ++i) {
-                const QDomAttr a = attrs.item(i).toAttr();
-                table.append({localName(a.name()), a.value()});
-            }
+            for (const auto& [name, value] : e.attributes) table.append({localName(name), value});
             item->SetAttributeValue(table);
             extension->Items().Add(item);
         }

@@ -104,7 +104,7 @@ TEST_F(AddinMainWindow, StartupMergeAndCommandsOfTwoAddins) {
                             "<Extension path=\"%frmMain%\\%MainMenu%\"><MenuItem id=\"mnuNoMenu\"/></Extension>"
                             "<Extension path=\"%frmMain%\\%MainMenu%\\mnuNoSuchMenu\"><MenuItem id=\"mnuLost\"/></Extension>"
                             "<Extension path=\"%frmMain%\\%Toolbar%\\Standard\">"
-                            "<CommandItem id=\"AddinButton\" class=\"QuorinCallAddin.First\" Shortcut=\"[Interface(Note,button)]\"/>"
+                            "<CommandItem id=\"AddinButton\" class=\"QuorinCallAddin.First\" Shortcut=\"[Interface(Note,%D001%)]\"/>"
                             "</Extension></addin>"),
                 "calladdin");
     folder->add(QStringLiteral("b_second"),
@@ -112,13 +112,13 @@ TEST_F(AddinMainWindow, StartupMergeAndCommandsOfTwoAddins) {
                             "<addin id=\"Second\">"
                             "<Runtime><Import assembly=\"libcomponent.so\" class=\"QuorinCallAddin.Second\"/></Runtime>"
                             "<Extension path=\"%frmMain%\\%MainMenu%\\mnuAddinSub\">"
-                            "<MenuItem id=\"mnuAddinInSub\" label=\"子项\" class=\"QuorinCallAddin.Second\" Shortcut=\"[Interface(Note,sub)]\"/>"
+                            "<MenuItem id=\"mnuAddinInSub\" label=\"子项\" class=\"QuorinCallAddin.Second\" Shortcut=\"[Interface(Note,%E001%)]\"/>"
                             "</Extension>"
                             "<Extension path=\"%frmMain%\\%MainMenu%\\mnuTool\">"
                             "<MenuItem id=\"MNUADDINONE\" label=\"重复\" class=\"QuorinCallAddin.Second\" Shortcut=\"[Interface(Note,%C001%)]\"/>"
                             "</Extension>"
                             "<Extension path=\"%frmMain%\\%Toolbar%\\Standard\">"
-                            "<CommandItem id=\"addinbutton\" class=\"QuorinCallAddin.Second\" Shortcut=\"[Interface(Note,button)]\"/>"
+                            "<CommandItem id=\"addinbutton\" class=\"QuorinCallAddin.Second\" Shortcut=\"[Interface(Note,%D001%)]\"/>"
                             "</Extension></addin>"),
                 "calladdin");
     MessageResponder responder;
@@ -156,7 +156,7 @@ TEST_F(AddinMainWindow, StartupMergeAndCommandsOfTwoAddins) {
     ASSERT_TRUE(menus()->Choose(QStringLiteral("mnuAddinInSub")));
     EXPECT_EQ(folder->callLines(),
               (QStringList{"First.Note W001|object:sbStatusBar", "First.Note QUORIN 3.5", "Second.Note W001",
-                           "First.Note button", "Second.Note button", "Second.Note sub"}));
+                           "First.Note 5.6.1033", "Second.Note 5.6.1033", "Second.Note QUORIN 3.5"}));
 
     // The unload releases the components; nothing is marked for removal.
     main->Form_Unload();
@@ -195,14 +195,23 @@ TEST_F(AddinMainWindow, TheSampleAddinsToolsItemShowsTheWorkerAndLibrary) {
     EXPECT_EQ(menus()->Bar(QStringLiteral("mnuDemoAddinMenu"))->Keys(),
               (QStringList{"mnuDemoAddinAbout", "mnuDemoAddinFolder"}));
 
+    // A picture of the menu and the box for a person to look at, on request.
+    const QString png = qEnvironmentVariable("QUORIN_ADDIN_SCREENSHOT");
+    if (!png.isEmpty()) {
+        menus()->Refresh();
+        if (QMenu* tools = menus()->MenuOf(QStringLiteral("mnuTool"))) {
+            tools->popup(main->mapToGlobal(QPoint(120, 24)));
+            QApplication::processEvents();
+            tools->grab().save(png + QStringLiteral("-menu.png"));
+            tools->hide();
+        }
+    }
     QString shown;
-    QString grabbed;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         shown = box->text();
-        const QString png = qEnvironmentVariable("QUORIN_ADDIN_SCREENSHOT");
-        if (!png.isEmpty()) box->grab().save(png);
+        if (!png.isEmpty()) box->grab().save(png + QStringLiteral("-box.png"));
         box->accept();
     });
     ASSERT_TRUE(menus()->Choose(QStringLiteral("mnuDemoAddinWorker")));

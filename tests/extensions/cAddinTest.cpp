@@ -443,9 +443,9 @@ TEST_F(Addins, ProgramCommandsStartWithoutAShellInTheProgramFolder) {
     ASSERT_EQ(starter.RunExecute({QVariant(), QStringLiteral("a"), QString(), QStringLiteral("c")}), 0);
     EXPECT_EQ(prefixed(recorded(out), QStringLiteral("arg=")), (QStringList{"a,", ",", "c"}));
     QFile::remove(out);
-    col.ExcuteExtenShortcut(QString(), QStringLiteral("[Program(prog $(touch %1);touch %1,x)]").arg(marker));
+    col.ExcuteExtenShortcut(QString(), QStringLiteral("[Program(prog `touch %1`;touch %1 $(touch %1,x)]").arg(marker));
     EXPECT_EQ(prefixed(recorded(out), QStringLiteral("arg=")),
-              (QStringList{"$(touch", marker + QStringLiteral(");touch"), marker}));
+              (QStringList{"`touch", marker + QStringLiteral("`;touch"), marker, "$(touch", marker}));
     EXPECT_FALSE(QFileInfo::exists(marker));
     qunsetenv("QUORIN_ARGS_OUT");
 }
