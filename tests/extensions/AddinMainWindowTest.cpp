@@ -68,13 +68,7 @@ protected:
         DatabaseSuite::TearDown();
     }
     frmMain* openMain() {
-        main = new frmMain;
-        main->tmLink->setInterval(3600000);
-        main->Form_Load();
-        main->tmLink->stop();
-        main->resize(1024, 700);
-        main->show();
-        QApplication::processEvents();
+        main = OpenTestMainWindow();
         return main;
     }
     zvCommandBar* menus() { return main->cmdBar[0]; }

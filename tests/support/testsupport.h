@@ -91,3 +91,9 @@ private:
 // so a test that runs over midnight still finds its line), without their
 // date and time stamp.
 QStringList LogTexts(const TempProgramFolder& home);
+
+// A main window loaded and shown as the program shows it after a login (the
+// login state set by the caller), its keep-alive timer stopped so that tests
+// step its ticks by hand, at 1024 by 700.
+class frmMain;
+frmMain* OpenTestMainWindow();
