@@ -128,6 +128,11 @@ bool SetCurrentFolder(const QString& path) { return !path.isEmpty() && QDir::set
 // ---- processes ----------------------------------------------------------
 
 int ShellAndWait(const QString& command, int windowStyle, QString* errorText) {
+    return ShellAndWait(command, windowStyle, errorText, QString(), {});
+}
+
+int ShellAndWait(const QString& command, int windowStyle, QString* errorText, const QString& folder,
+                 const QList<QPair<QString, QString>>& environment) {
     Q_UNUSED(windowStyle);
     QStringList args = QProcess::splitCommand(command);
     if (args.isEmpty()) {
@@ -135,9 +140,19 @@ int ShellAndWait(const QString& command, int windowStyle, QString* errorText) {
         return -1;
     }
     const QString program = args.takeFirst();
-    // A bare name is looked up on the search path as the system would; a
-    // name that is not there is a missing file, reported in the system's words.
-    const QString found = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    // A bare name is looked up on the search path as the system would (the
+    // start folder first, when one is given); a name that is not there is a
+    // missing file, reported in the system's words.
+    QString found;
+    if (program.contains(QLatin1Char('/'))) {
+        found = folder.isEmpty() || QFileInfo(program).isAbsolute() ? program : QDir(folder).filePath(program);
+    } else {
+        if (!folder.isEmpty()) {
+            const QFileInfo local(QDir(folder).filePath(program));
+            if (local.isFile() && local.isExecutable()) found = local.absoluteFilePath();
+        }
+        if (found.isEmpty()) found = QStandardPaths::findExecutable(program);
+    }
     const QFileInfo info(found);
     if (found.isEmpty() || !info.exists()) {
         if (errorText) *errorText = PlatformErrorText(kSysErrFileNotFound);
@@ -150,6 +165,12 @@ int ShellAndWait(const QString& command, int windowStyle, QString* errorText) {
     QProcess process;
     process.setProgram(found);
     process.setArguments(args);
+    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment) env.insert(name, value);
+        process.setProcessEnvironment(env);
+    }
     if (!process.startDetached()) {
         if (errorText) {
             const QString text = PlatformErrorText(PlatformErrorFromErrno(errno));

@@ -9,6 +9,7 @@
 // All routines are plain procedures without state of their own and report
 // failure through their results; none throws.
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class QObject;
@@ -64,6 +65,13 @@ bool SetCurrentFolder(const QString& path);
 // line, so "$(...)", ";" or "|" are plain argument text. windowStyle is
 // accepted for the callers' sake; the desktop decides how the program shows.
 int ShellAndWait(const QString& command, int windowStyle = 1, QString* errorText = nullptr);
+// The same, started in folder: a program named without "/" is looked for
+// there first and then on the search path, a relative path is taken from
+// there. environment holds values added to the program's environment (texts
+// that must not show on a command line, where every local user can read
+// them).
+int ShellAndWait(const QString& command, int windowStyle, QString* errorText, const QString& folder,
+                 const QList<QPair<QString, QString>>& environment);
 
 // ---- dialogs ------------------------------------------------------------
 

@@ -225,13 +225,7 @@ protected:
     void reloadParameters() { ASSERT_EQ(LIB_LoadBaseData(), 0); }
 
     frmMain* openMain() {
-        main = new frmMain;
-        main->tmLink->setInterval(3600000);  // ticks are stepped by hand
-        main->Form_Load();
-        main->tmLink->stop();
-        main->resize(1024, 700);
-        main->show();
-        QApplication::processEvents();
+        main = OpenTestMainWindow();
         return main;
     }
 

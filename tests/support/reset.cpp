@@ -20,6 +20,7 @@
 #include "frmRedrInfo.h"
 #include "frmFindManage.h"
 #include "frmNewsManager.h"
+#include "AddinLayer.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -126,4 +127,7 @@ void ResetSharedState() {
 
     // Message centre: no message channel (nothing in the client sets one).
     g_varNewsChannel = SelectResult();
+
+    // Add-ins: no collection until a main window loads one.
+    TheAddinLayer()->DropCollections();
 }

@@ -118,3 +118,9 @@ protected:
     std::unique_ptr<TempProgramFolder> home;
     MessageResponder boxes;
 };
+
+// A main window loaded and shown as the program shows it after a login (the
+// login state set by the caller), its keep-alive timer stopped so that tests
+// step its ticks by hand, at 1024 by 700.
+class frmMain;
+frmMain* OpenTestMainWindow();
