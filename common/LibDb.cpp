@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "LeadingNumber.h"
+#include "LibEnv.h"
 #include "LibText.h"
 #include "OraDatabase.h"
 #include "msgbox.h"
@@ -114,7 +115,10 @@ int LIB_DB_Connect() {
     // by a message box that must not sit under a busy pointer.
     if (gui) QGuiApplication::restoreOverrideCursor();
     if (!db) {
-        // The previous database (if any) stays in place.
+        // The previous database (if any) stays in place. A connection file
+        // that gave no service name is named with what is missing in it.
+        const QString problem = LIB_IniFileProblem();
+        if (!problem.isEmpty() && LIB_Trim(g_strDbName).isEmpty()) errText += QStringLiteral(" (") + problem + QLatin1Char(')');
         return LIB_SetPendingError(1001, errNo, errText, QStringLiteral("LIB_DB_Connect"));
     }
     s_session = std::move(session);
@@ -238,6 +242,19 @@ int LIB_DB_Execute(const QString& sql, int mode) {
     return 0;
 }
 
+int LIB_DB_ExecuteBound(const QString& sql, const QStringList& values) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return -1;
+    }
+    if (!g_objOraDatabase->ExecuteSQL(LIB_Trim(sql), values)) {
+        fail(1005, QStringLiteral("LIB_DB_Execute"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    return 0;
+}
+
 int LIB_DB_CallProc(const QString& call, int mode) {
     LIB_ClearError();
     if (g_blnSqlAbort) {
@@ -288,6 +305,11 @@ QString LIB_SqlQuote(const QVariant& value) {
         g_blnSqlAbort = true;
         return QString(QLatin1String(""));
     }
+    // A double in its shortest round-trip form would store 0.1 + 0.2 as
+    // 0.30000000000000004; written as the platform wrote numbers, it is 0.3.
+    if ((value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) &&
+        std::isfinite(value.toDouble()))
+        return QLatin1Char('\'') + PlainDecimal(value.toDouble()) + QLatin1Char('\'');
     QString text = value.toString();
     text.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + text + QLatin1Char('\'');

@@ -4,6 +4,7 @@
 // -1 failure), transactions, SQL literals, and the pending error state that
 // the caller reports through LIB_ShowDBError.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include "SelectResult.h"
@@ -51,6 +52,11 @@ int LIB_DB_Rollback();
 int LIB_DB_SelectData(const QString& sql, SelectResult& result, int option = 0);
 int LIB_DB_Select(const QString& sql, SelectResult& result, int option = 0);
 int LIB_DB_Execute(const QString& sql, int mode = 0);
+// A statement whose values are sent apart from its text, as bound
+// parameters ($1, $2 ... in sql): for a secret (a new password) that must not
+// appear in the statement the server logs when it fails. Otherwise as
+// LIB_DB_Execute (mode 0).
+int LIB_DB_ExecuteBound(const QString& sql, const QStringList& values);
 int LIB_DB_CallProc(const QString& call, int mode = 0);
 long LIB_DB_OraErrNo();
 QString LIB_SqlQuote(const QVariant& value);

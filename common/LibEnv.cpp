@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -10,6 +11,7 @@
 
 #include "LeadingNumber.h"
 #include "LibDb.h"
+#include "LibMsg.h"
 #include "LibText.h"
 #include "LoginState.h"
 #include "OraDatabase.h"
@@ -26,7 +28,7 @@ namespace {
 
 const QString kIniSection = QStringLiteral("LIB-DATA");
 // The reader's buffer for each key of the connection file: 255 bytes of value.
-constexpr int kIniBuffer = 256;
+constexpr int kIniBuffer = kIniValueMax + 1;
 
 // The password scrambling: "QZ" + hex of the UTF-8 bytes mixed with a fixed
 // stream. Anyone with this source can reverse it; it only keeps the password
@@ -39,6 +41,10 @@ quint8 streamByte(int i) {
 }
 
 QString empty() { return QString(QLatin1String("")); }
+
+// Why the connection file cannot give the connect a service name; "" when it
+// can.
+QString s_iniProblem;
 
 }  // namespace
 
@@ -68,9 +74,17 @@ QString LIB_UnscramblePassword(const QString& scrambled) {
     return QString::fromUtf8(bytes);
 }
 
+QString LIB_IniFileProblem() { return s_iniProblem; }
+
+void ResetConnectionSettings() {
+    s_iniProblem.clear();
+    OraSetAnswerBound(kOraDefaultAnswerBound);
+}
+
 int LIB_ReadIniFile() {
     const QString folder = LIB_ProgramFolder();
     const QString file = ResolvePathIgnoringCase(folder + QStringLiteral("/quorin.ini"));
+    s_iniProblem.clear();
     auto read = [&](const char* key) {
         return GetPrivateProfileString(kIniSection, QLatin1String(key), empty(), file, kIniBuffer);
     };
@@ -81,8 +95,24 @@ int LIB_ReadIniFile() {
     g_strDbName = read("DSN");
     read("SERVER");
     g_strDbUser = read("UID");
-    g_strDbPassword = LIB_UnscramblePassword(read("PWD"));
+    const QString storedPassword = read("PWD");
+    g_strDbPassword = LIB_UnscramblePassword(storedPassword);
     read("DATABASE");
+    // How long a call may wait for a silent server, in seconds.
+    OraSetAnswerBound(GetPrivateProfileInt(kIniSection, QStringLiteral("TIMEOUT"), kOraDefaultAnswerBound, file));
+
+    // What the connect will not find, said where it can be mended: the
+    // connect's own failure only knows that it had no service name.
+    const QFileInfo info(file);
+    const QString where = QStringLiteral("连接文件[%1]（目录 %2）").arg(info.fileName(), QDir::toNativeSeparators(folder));
+    if (!info.exists())
+        s_iniProblem = where + QStringLiteral("不存在");
+    else if (!info.isReadable())
+        s_iniProblem = where + QStringLiteral("无法读取");
+    else if (!GetPrivateProfileSections(file).contains(kIniSection, Qt::CaseInsensitive))
+        s_iniProblem = where + QStringLiteral("中没有节[%1]").arg(kIniSection);
+    else if (LIB_Trim(g_strDbName).isEmpty())
+        s_iniProblem = where + QStringLiteral("的节[%1]中键 DSN 为空或缺失").arg(kIniSection);
 
     g_strPath[0] = folder + QLatin1Char('/');
     g_strPath[1] = g_strPath[0] + QStringLiteral("BIN/");
@@ -95,6 +125,16 @@ int LIB_ReadIniFile() {
     g_strPath[8] = g_strPath[3] + QStringLiteral("BM/CardParam/");
     g_strPath[9] = g_strPath[3] + QStringLiteral("BM/Template/");
     g_strPath[10] = g_strPath[3] + QStringLiteral("BM/Z3950/");
+
+    // A database password that anyone on this workstation can read (the
+    // scrambling only hides it from a glance) is worth a warning.
+    if (!storedPassword.isEmpty() &&
+        (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))) {
+        if (LIB_WriteLogFile(QStringLiteral("系统初始化"),
+                             QStringLiteral("警告：") + where +
+                                 QStringLiteral("中保存了数据库口令(PWD)，但其他用户可以读取该文件，请将其权限改为仅本人可读写(0600)。")) < 0)
+            LIB_ClearError();
+    }
     return 0;
 }
 

@@ -35,15 +35,26 @@ QString LIB_ProgramFolder();
 
 // Reads the connection file (section "LIB-DATA": DSN, UID, PWD into
 // g_strDbName, g_strDbUser, g_strDbPassword; a missing file or key reads as
-// "") and builds the directory table. Returns 0; -1 only on a failure while
+// ""; TIMEOUT, the seconds a call may wait for a silent server, 30 when
+// missing) and builds the directory table. A PWD in a file that other users
+// can read is warned about in the log. Returns 0; -1 only on a failure while
 // reading, after writing the reason to the log.
 int LIB_ReadIniFile();
+// Why the connection file last read gives the connect no service name (the
+// file, its folder and the missing section or key named); "" when it does.
+// The connect adds it to its failure, so the log line says what to mend.
+QString LIB_IniFileProblem();
+// Back to a fresh run's connection settings: no problem noted, the default
+// answer bound (test support).
+void ResetConnectionSettings();
 
 // The stored form of a password in the connection file and back. This is
 // scrambling, not encryption: it keeps the password from being read over a
 // shoulder, nothing more. A stored value that is not in the scrambled form
 // reads as "" (libpq then looks in its password file).
 QString LIB_ScramblePassword(const QString& plain);
+// The longest value the connection file's reader keeps: 255 characters.
+constexpr int kIniValueMax = 255;
 QString LIB_UnscramblePassword(const QString& scrambled);
 
 // A system value by index (text; a flag for index 8; "" for unknown indexes).

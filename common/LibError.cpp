@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 #include "LibDb.h"
+#include "OraDatabase.h"
 #include "LibMsg.h"
 
 long g_lngRunErrNo = 0;
@@ -111,8 +114,17 @@ QString SqlForLog(const QString& sql) {
 }
 
 // Offers to connect again after the server connection broke. The failed
-// statement is not run again: the caller goes on as after any failure.
+// statement is not run again: the caller goes on as after any failure. While
+// the question is open the keep-alive tick still runs and finds the same
+// closed connection: one question at a time.
+bool s_blnAskingReconnect = false;
+
 void ReconnectDialogue() {
+    if (s_blnAskingReconnect) return;
+    s_blnAskingReconnect = true;
+    struct Done {
+        ~Done() { s_blnAskingReconnect = false; }
+    } done;
     if (LIB_ShowMsg(QStringLiteral("S网络非正常中断，重新连接数据库？")) != 1) return;
     for (;;) {
         g_intRet = LIB_DB_Connect();
@@ -212,28 +224,66 @@ int LIB_ShowDBError() {
     return result;
 }
 
-int LIB_SelectBackground(const QString& sql, SelectResult& result) {
-    const QString savedSql = g_strSql;
-    const int savedRet = g_intRet;
-    const bool savedAbort = g_blnSqlAbort;
-    const long savedCode = g_lngErrCode;
-    const long savedNo = g_lngErrNo;
-    const QString savedMsgCode = g_strErrMsgCode;
-    const QString savedDesc = g_strErrDesc;
-    const QString savedFunc = g_strErrFunc;
+namespace {
 
+// The foreground's SQL buffer, status and pending error state, kept across
+// background work.
+struct ForegroundState {
+    QString sql = g_strSql;
+    int ret = g_intRet;
+    bool abort = g_blnSqlAbort;
+    long code = g_lngErrCode;
+    long no = g_lngErrNo;
+    QString msgCode = g_strErrMsgCode;
+    QString desc = g_strErrDesc;
+    QString func = g_strErrFunc;
+
+    void restore() const {
+        g_strSql = sql;
+        g_intRet = ret;
+        g_blnSqlAbort = abort;
+        g_lngErrCode = code;
+        g_lngErrNo = no;
+        g_strErrMsgCode = msgCode;
+        g_strErrDesc = desc;
+        g_strErrFunc = func;
+    }
+};
+
+// The keep-alive's own deadline: a probe answers within milliseconds, so a
+// server silent for this long is gone.
+constexpr int kKeepAliveBoundMs = 10000;
+
+}  // namespace
+
+int LIB_SelectBackground(const QString& sql, SelectResult& result) {
+    const ForegroundState saved;
     // A quoting refusal pending in the foreground belongs to the foreground's
     // next call, not to this one.
     g_blnSqlAbort = false;
     const int status = LIB_DB_SelectData(sql, result, 0);
+    saved.restore();
+    return status;
+}
 
-    g_strSql = savedSql;
-    g_intRet = savedRet;
-    g_blnSqlAbort = savedAbort;
-    g_lngErrCode = savedCode;
-    g_lngErrNo = savedNo;
-    g_strErrMsgCode = savedMsgCode;
-    g_strErrDesc = savedDesc;
-    g_strErrFunc = savedFunc;
+int LIB_KeepAlive() {
+    const ForegroundState saved;
+    const SelectResult savedResult = g_varResult;
+    OraDatabase* db = g_objOraDatabase;
+    db->SetCallBound(std::min(kKeepAliveBoundMs, OraAnswerBound() * 1000));
+    SelectResult alive;
+    g_blnSqlAbort = false;
+    int status = LIB_DB_SelectData(QStringLiteral(" SELECT 1 from dual "), alive, 0);
+    const long oraErrNo = g_lngErrNo;
+    db->SetCallBound(0);
+    if (status < 0 && IsLostConnection(oraErrNo)) {
+        LIB_WriteLogFile(QStringLiteral("数据库错误:"), g_strErrDesc, 0);
+        LIB_ClearError();
+        // The same question as after a lost connection in the foreground;
+        // what the foreground was doing stays as it was.
+        ReconnectDialogue();
+    }
+    saved.restore();
+    g_varResult = savedResult;
     return status;
 }

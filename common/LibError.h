@@ -36,3 +36,9 @@ QString LIB_DBErrorMessage(long oraErrNo, const QString& description);
 // one LIB_ShowDBError shows; a select through the shared buffer would then
 // overwrite the statement and the description the report is about.
 int LIB_SelectBackground(const QString& sql, SelectResult& result);
+
+// The main window's keep-alive probe: one select with a short deadline of its
+// own, leaving the foreground's state as it was. When the server does not
+// answer in time or the connection is gone, the worker gets the question to
+// connect again, as after a lost connection. Returns the select's status.
+int LIB_KeepAlive();

@@ -11,6 +11,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibText.h"
 #include "LoginState.h"
 #include "gbk.h"
 #include "msgbox.h"
@@ -25,18 +26,6 @@ LocationNameLookup s_locationName = nullptr;
 // The environment's readers give texts (or a flag for value 8); take the text.
 QString SysParaText(int number) { return QVariant(LIB_GetSysPara(number)).toString(); }
 QString SysValueText(int index) { return QVariant(LIB_GetSysValue(index)).toString(); }
-
-// A number as the server's procedures take it bare: plain decimal, no
-// exponent, no trailing zeros ("0", "12.5", "1234567.89"). At most 15
-// significant digits, as a double was always turned into text here: an
-// amount the caller computed (a fine less what was paid) carries binary noise
-// in its last digits (0.1 + 0.2 is 0.30000000000000004), which the workload
-// counts must not keep.
-QString PlainDecimal(double value) {
-    const double shown = QString::number(value, 'g', 15).toDouble();
-    if (shown == 0.0) return QStringLiteral("0");
-    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
-}
 
 int LogWriteFailed(long number, const QString& description) {
     return LIB_SetPendingError(1007, number, description, QStringLiteral("LIB_WriteLogFile"));

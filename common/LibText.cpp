@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
 #include "platform/gbk.h"
 
@@ -210,4 +211,10 @@ QString LIB_Trim(const QString& text) {
     while (b < e && text.at(b) == QLatin1Char(' ')) ++b;
     while (e > b && text.at(e - 1) == QLatin1Char(' ')) --e;
     return text.mid(b, e - b);
+}
+
+QString PlainDecimal(double value) {
+    const double shown = QString::number(value, 'g', 15).toDouble();
+    if (shown == 0.0) return QStringLiteral("0");
+    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }

@@ -58,3 +58,11 @@ QString LIB_FormatDate(const QVariant& value, const QString& pattern);
 // The text without the blanks at its two ends (blanks only: tabs and
 // full-width spaces stay), the trimming the design's codes and inputs use.
 QString LIB_Trim(const QString& text);
+
+// A number as SQL and the server's procedures take it: plain decimal, no
+// exponent, no trailing zeros ("0", "12.5", "1234567.89"), at most 15
+// significant digits, as the platform always turned a double into text. An
+// amount the caller computed (a fine less what was paid) carries binary noise
+// in its last digits (0.1 + 0.2 is 0.30000000000000004), which the unbounded
+// numeric columns would otherwise keep.
+QString PlainDecimal(double value);

@@ -5,7 +5,12 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <poll.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -18,6 +23,8 @@ constexpr unsigned int kOidChar = 18, kOidName = 19, kOidInt8 = 20, kOidInt2 = 2
                        kOidVarchar = 1043, kOidNumeric = 1700;
 
 void quietNotices(void*, const char*) {}
+
+int s_answerBound = kOraDefaultAnswerBound;
 
 // Every select is read whole into memory and the previous result is dropped
 // when the next one arrives, so big lists allocate and free tens of
@@ -312,7 +319,19 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
     // default time-out that the connection string may override (it comes
     // later in the list, and later entries win).
     keys << "connect_timeout";
-    values << "10";
+    const QByteArray connectWait = QByteArray::number(std::min(10, s_answerBound));
+    values << connectWait.constData();
+    // A server that goes silent in the middle of a call (a cut network)
+    // must not hold the window thread: the system probes an idle link and
+    // gives up on data the other end never acknowledges, both within the
+    // bound. (A socket on this machine has no such probes: the deadline of
+    // every answer below covers it.)
+    const int bound = s_answerBound;
+    const QByteArray idle = QByteArray::number(std::max(1, bound / 3));
+    const QByteArray interval = QByteArray::number(std::max(1, bound / 9));
+    const QByteArray userTimeout = QByteArray::number(qint64(bound) * 1000);
+    keys << "keepalives" << "keepalives_idle" << "keepalives_interval" << "keepalives_count" << "tcp_user_timeout";
+    values << "1" << idle.constData() << interval.constData() << "3" << userTimeout.constData();
     // The connection string next, so that a user and password given apart
     // override what it holds.
     keys << "dbname";
@@ -347,11 +366,73 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
         Close();
         return false;
     }
+    // The answer's deadline: the bound, but never shorter than a lock wait
+    // (plus a margin), or a row held by another desk would look like a lost
+    // server instead of a busy row.
+    m_answerBoundMs = bound * 1000;
+    m_callBoundMs = 0;
+    if (PGresult* r = exchange("select (extract(epoch from current_setting('lock_timeout')::interval) * 1000)::bigint",
+                               nullptr)) {
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+            const qint64 lockMs = QByteArray(PQgetvalue(r, 0, 0)).toLongLong();
+            if (lockMs > 0) m_answerBoundMs = static_cast<int>(std::max<qint64>(m_answerBoundMs, lockMs + 5000));
+        }
+        PQclear(r);
+    }
+    if (!m_conn) return false;
     return true;
 }
 
+// Sends one statement and waits for its answer, at most the bound. A server
+// that says nothing for that long (a cut network, a stopped server process)
+// counts as gone: the connection is closed and the call fails as a lost
+// connection (ORA-03113), so the worker is offered to connect again instead
+// of a window thread that waits until the server comes back.
+PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values) {
+    if (!m_conn) return nullptr;
+    int sent;
+    if (values) {
+        QVector<const char*> params;
+        params.reserve(values->size());
+        for (const QByteArray& v : *values) params << (v.isNull() ? nullptr : v.constData());
+        sent = PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(params.size()), nullptr, params.constData(),
+                                 nullptr, nullptr, 0);
+    } else {
+        sent = PQsendQuery(m_conn, sql.constData());
+    }
+    if (!sent) return nullptr;
+    const int bound = m_callBoundMs > 0 ? m_callBoundMs : m_answerBoundMs;
+    QElapsedTimer waited;
+    waited.start();
+    while (PQisBusy(m_conn)) {
+        const qint64 left = bound - waited.elapsed();
+        if (left <= 0) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            setError(kOraEndOfFileOnChannel,
+                     QStringLiteral("end-of-file on communication channel (no answer from the server within %1 s)")
+                         .arg(bound / 1000.0));
+            return nullptr;
+        }
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && !PQconsumeInput(m_conn)) break;  // the link broke: the result tells
+    }
+    PGresult* last = nullptr;
+    while (PGresult* r = PQgetResult(m_conn)) {
+        if (last) PQclear(last);
+        last = r;
+    }
+    return last;
+}
+
 bool OraDatabase::command(const char* sql) {
-    PGresult* r = PQexec(m_conn, sql);
+    PGresult* r = exchange(QByteArray(sql), nullptr);
+    if (!r) {
+        if (m_conn || m_lastErrNo != kOraEndOfFileOnChannel) setErrorFromResult(nullptr, QString::fromUtf8(sql), m_conn != nullptr);
+        return false;
+    }
     const ExecStatusType st = PQresultStatus(r);
     const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
     if (!ok) setErrorFromResult(r, QString::fromUtf8(sql), true);
@@ -447,7 +528,7 @@ QString OraDatabase::TranslateSql(const QString& sql, bool* isCall) const {
     return OraEmptyLiteralsToNull(text);
 }
 
-PGresult* OraDatabase::run(const QString& sql, bool* isCall) {
+PGresult* OraDatabase::run(const QString& sql, bool* isCall, const QStringList* values) {
     LastServerErrReset();
     m_rowsAffected = 0;
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
@@ -462,7 +543,12 @@ PGresult* OraDatabase::run(const QString& sql, bool* isCall) {
     const bool inTrans = InTransaction();
     if (inTrans && !command("savepoint quorin_stmt")) return nullptr;
     // One statement per call (the extended protocol refuses a second one).
-    PGresult* res = PQexecParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    QVector<QByteArray> bound;
+    if (values) {
+        for (const QString& v : *values) bound << (v.isEmpty() ? QByteArray() : v.toUtf8());
+    }
+    PGresult* res = exchange(text, &bound);
+    if (!res && !m_conn) return nullptr;  // no answer: the connection is gone
     const ExecStatusType st = PQresultStatus(res);
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
         if (inTrans) command("release savepoint quorin_stmt");
@@ -498,6 +584,15 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, int) 
         else if (f.PgType == kOidNumeric) f.Size = mod >= 4 ? ((mod - 4) >> 16) & 0xffff : 0;
     }
     return std::unique_ptr<OraDynaset>(new OraDynaset(res, std::move(fields)));
+}
+
+bool OraDatabase::ExecuteSQL(const QString& sql, const QStringList& values) {
+    PGresult* res = run(sql, nullptr, &values);
+    if (!res) return false;
+    const char* tuples = PQcmdTuples(res);
+    m_rowsAffected = (tuples && *tuples) ? QByteArray(tuples).toLongLong() : 0;
+    PQclear(res);
+    return true;
 }
 
 bool OraDatabase::ExecuteSQL(const QString& sql) {
@@ -564,7 +659,11 @@ bool OraDatabase::CommitTrans() {
         setErrorFromResult(nullptr, QString(), false);
         return false;
     }
-    PGresult* r = PQexec(m_conn, "commit");
+    PGresult* r = exchange(QByteArrayLiteral("commit"), nullptr);
+    if (!r) {
+        if (m_conn) setErrorFromResult(nullptr, QStringLiteral("commit"), true);
+        return false;
+    }
     const ExecStatusType st = PQresultStatus(r);
     bool ok = st == PGRES_COMMAND_OK;
     if (!ok) {
@@ -616,7 +715,8 @@ void OraDatabase::loadTypeInfo(unsigned int oid) {
     if (!m_conn) return;
     const QByteArray q = "select typtype, typbasetype, typcategory from pg_catalog.pg_type where oid = " +
                          QByteArray::number(oid);
-    PGresult* r = PQexec(m_conn, q.constData());
+    PGresult* r = exchange(q, nullptr);
+    if (!r) return;
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
         const char typtype = *PQgetvalue(r, 0, 0);
         const unsigned int base = QByteArray(PQgetvalue(r, 0, 1)).toUInt();
@@ -648,3 +748,6 @@ std::unique_ptr<OraDatabase> OraSession::OpenDatabase(const QString& connect, co
 bool OraSession::BeginTrans() { return m_db && m_db->BeginTrans(); }
 bool OraSession::CommitTrans() { return m_db && m_db->CommitTrans(); }
 bool OraSession::Rollback() { return m_db && m_db->Rollback(); }
+
+void OraSetAnswerBound(int seconds) { s_answerBound = seconds > 0 ? seconds : kOraDefaultAnswerBound; }
+int OraAnswerBound() { return s_answerBound; }

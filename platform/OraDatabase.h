@@ -14,10 +14,15 @@
 //     the SQLSTATE and, for constraint errors, "(SCHEMA.NAME)" in upper case;
 //   - field names upper case, Oracle-style type codes, declared sizes;
 //   - lock waits bounded by lock_timeout (30 s unless the role, database or
-//     connection string sets another value), failing like a busy lock.
+//     connection string sets another value), failing like a busy lock;
+//   - no call waits on a silent server beyond a bound (OraSetAnswerBound):
+//     TCP keep-alive and user time-out on the connection, and a deadline on
+//     every answer, after which the connection counts as lost (ORA-03113).
 // One object per connection; everything runs on the UI thread.
+#include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -52,6 +57,15 @@ constexpr long kOraCannotConnect = 12541;
 constexpr long kOraUnresolvedService = 12154;  // no connection string
 constexpr long kOraTransactionRolledBack = 2091;
 constexpr long kOraOtherError = 20000;  // every other server error
+
+// How long any call may wait for the server's answer, in seconds (30 unless
+// set): past it the server counts as gone and the connection is closed, so
+// the caller hears of a lost connection instead of hanging. A connection
+// takes the bound when it opens; its wait is never shorter than its lock
+// wait plus 5 s, so a busy row is still reported as busy.
+constexpr int kOraDefaultAnswerBound = 30;
+void OraSetAnswerBound(int seconds);
+int OraAnswerBound();
 
 // Parameter kinds and server types for AddParameter.
 constexpr int kOraParamInput = 1;
@@ -117,6 +131,18 @@ public:
     // A statement without rows, or a "Begin ...; end;" call. False with the
     // error text set.
     bool ExecuteSQL(const QString& sql);
+    // A statement whose values go apart from its text as bound parameters
+    // ($1, $2 ... in the text; an empty value is NULL, as an empty literal
+    // is): a secret set this way never shows in the statement the server
+    // writes to its log when the statement fails.
+    bool ExecuteSQL(const QString& sql, const QStringList& values);
+
+    // The longest wait for one answer, in milliseconds, as the connection
+    // opened with (see OraSetAnswerBound). SetCallBound shortens the wait of
+    // the calls that follow (0: back to the connection's own); the keep-alive
+    // probe uses it to find a silent server within seconds.
+    int AnswerBoundMs() const { return m_answerBoundMs; }
+    void SetCallBound(int ms) { m_callBoundMs = ms; }
     qint64 RowsAffected() const { return m_rowsAffected; }
 
     // Bind parameters of calls: ":NAME" in a call text is replaced by the
@@ -143,7 +169,8 @@ public:
     QString TranslateSql(const QString& sql, bool* isCall = nullptr) const;
 
 private:
-    PGresult* run(const QString& sql, bool* isCall);
+    PGresult* run(const QString& sql, bool* isCall, const QStringList* values = nullptr);
+    PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values);
     bool command(const char* sql);
     void setError(long number, const QString& text);
     void setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected);
@@ -163,6 +190,8 @@ private:
     qint64 m_rowsAffected = 0;
     QVector<Param> m_params;
     QHash<unsigned int, int> m_typeCodes;
+    int m_answerBoundMs = kOraDefaultAnswerBound * 1000;
+    int m_callBoundMs = 0;
 };
 
 // The session: opens databases and runs transactions on them.

@@ -52,6 +52,10 @@ const char* const kWorkLocationTail =
     "location_lst.lend_location, location_lst.ret_location, location_lst.fine_location, "
     "location_lst.group_id";
 
+QString circRuleSelect() {
+    return QStringLiteral("SELECT %1 FROM circ_rule ORDER BY rule_no").arg(QLatin1String(kCircRuleColumns));
+}
+
 struct CodeTableLoad {
     SelectResult* table;
     bool tested;  // a failure stops the login
@@ -62,8 +66,7 @@ struct CodeTableLoad {
 QList<CodeTableLoad> codeTableLoads() {
     const QString inUse = LIB_SqlQuote(QStringLiteral("1"));
     return {
-        {&g_varCircRule, true,
-         QStringLiteral("SELECT %1 FROM circ_rule ORDER BY rule_no").arg(QLatin1String(kCircRuleColumns))},
+        {&g_varCircRule, true, circRuleSelect()},
         {&g_varRuleComp, true,
          QStringLiteral("SELECT no, rule_no, loca_code_c, circ_type_code_c, redr_type_code_c, r_dep_id "
                         "FROM rule_comp ORDER BY no DESC")},
@@ -281,6 +284,12 @@ QString GetMarcFormatText(const QString& code) {
 
 QString GetOrderStatText(const QString& code) {
     return fixedText(kOrderStat, count(kOrderStat), code, QString());
+}
+
+int LoadCircRuleTable() {
+    g_strSql = circRuleSelect();
+    g_intRet = LIB_DB_SelectData(g_strSql, g_varCircRule);
+    return g_intRet < 0 ? -1 : 0;
 }
 
 void ResetCodeTables() {

@@ -5,7 +5,8 @@
 // Each table is the SelectResult of its load statement: fields in the order
 // the statement selects them, records from row 2 in the statement's order.
 // Only the loaders write a table (and the reader rule dialog, which reloads
-// the two lending-rule tables); everyone else reads. A table whose load
+// the two lending-rule tables, and the lending-rule editor, which reloads the
+// rules after a save); everyone else reads. A table whose load
 // failed keeps what it held before.
 #include <QString>
 
@@ -42,6 +43,11 @@ extern SelectResult g_varLimitType;       // limit_type in use
 // first failing table (reported through LIB_ShowDBError), the tables after it
 // keeping what they held.
 int LoadBaseCodes();
+
+// Reads the lending rules again with the login's statement (all 37
+// columns). 0, or -1 with the error pending (not reported) and the table
+// keeping what it held.
+int LoadCircRuleTable();
 
 // Loads the locations the workstation serves for an operation type (3: the
 // hold-request desk; -1: every location) into g_varWorkLocation with the

@@ -1,10 +1,11 @@
 -- The two records every completed operation leaves on the server: the
--- operation log and the worker's workload count. Both run inside the
--- caller's transaction and are never allowed to break it: the client does
--- not test their outcome, and on this server a raised error would abort the
--- whole transaction of the lending or return it belongs to. A failure is
--- reported as a warning and swallowed. Dates and times come from the same
--- clock as the server date the client reads (quorin_now()).
+-- operation log and the worker's workload count. A record that cannot be
+-- written fails the call, so the client's routine reports the failure to its
+-- caller instead of success for a row that is not there. Inside a
+-- transaction the client runs every statement under its own savepoint, so a
+-- failing call is undone alone and never aborts the lending or return it
+-- belongs to. Dates and times come from the same clock as the server date the
+-- client reads (quorin_now()).
 
 create or replace procedure xt_log_detl(
     p_log_type text, p_wkr_no text, p_computer text, p_location_name text,
@@ -20,8 +21,6 @@ begin
             nullif(p_wkr_no, ''), nullif(p_computer, ''), nullif(p_location_name, ''),
             nullif(p_marc_rec_no, ''), nullif(p_prop_no, ''), nullif(p_cert_id, ''),
             nullif(p_data1, ''), nullif(p_data2, ''), nullif(p_data3, ''));
-exception when others then
-    raise warning 'xt_log_detl: operation log record % not written: %', p_log_type, sqlerrm;
 end;
 $$;
 
@@ -44,7 +43,5 @@ begin
         insert into wkr_job_qty (job_type, kind, volume, amount, wkr_no_f, oper_date)
         values (v_job, coalesce(p_kind, 0), coalesce(p_volume, 0), coalesce(p_amount, 0), v_wkr, v_date);
     end if;
-exception when others then
-    raise warning 'xt_wkr_job_qty: workload of job % for worker % not counted: %', p_job_type, p_wkr_no, sqlerrm;
 end;
 $$;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QSysInfo>
@@ -67,6 +69,26 @@ void logAndClear(const QString& source) {
 }  // namespace
 
 void LIB_SetCommandLine(const QString& commandLine) { s_commandLine = commandLine; }
+
+void LIB_TakeCommandLine(int argc, char** argv) {
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    s_commandLine = words.join(QLatin1Char(' '));
+    // The password of "worker/password" would stay readable in the process
+    // list for the whole run: blank it where the system keeps the arguments,
+    // from the first "/" on (the rest of the line belongs to the password).
+    bool blanking = false;
+    for (int i = 1; i < argc; ++i) {
+        char* p = argv[i];
+        if (!blanking) {
+            p = std::strchr(p, '/');
+            if (!p) continue;
+            ++p;
+            blanking = true;
+        }
+        std::memset(p, 0, std::strlen(p));
+    }
+}
 QString LIB_CommandLine() { return s_commandLine; }
 
 QString LIB_PasswordDigest(const QString& typed) {
@@ -95,7 +117,7 @@ bool LIB_IsPasswordDigest(const QString& stored) {
     return true;
 }
 
-int LIB_Login(const QString& worker, const QString& password) {
+int LIB_Login(const QString& worker, const QString& password, bool handOver) {
     int lockMinutes = 0;
     int allowedRefusals = 0;
     if (!wholeNumber(LIB_GetSysPara(70), lockMinutes) || !wholeNumber(LIB_GetSysPara(71), allowedRefusals)) {
@@ -120,7 +142,6 @@ int LIB_Login(const QString& worker, const QString& password) {
     // Lock-out: counted only while parameter 70 gives a time.
     bool lockOut = lockMinutes >= 1;
     bool logRow = false;
-    int refusals = 0;
     if (lockOut) {
         SelectResult lock;
         g_strSql = QStringLiteral("SELECT error_count, to_char(limit_login_time,'yyyy-mm-dd hh24:mi:ss') FROM login_log WHERE wkr_no=") +
@@ -131,7 +152,6 @@ int LIB_Login(const QString& worker, const QString& password) {
             lockOut = false;
         } else if (lock.RecordCount() > 0) {
             logRow = true;
-            refusals = static_cast<int>(lock.number(0, 2));
             const QString limit = LIB_Trim(lock.text(1, 2));
             if (!limit.isEmpty()) {
                 const QDateTime lockedAt = QDateTime::fromString(limit, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -167,21 +187,29 @@ int LIB_Login(const QString& worker, const QString& password) {
     }
 
     const QString stored = workerRow.text(0, 2);
-    // Passwords are case-sensitive only under a strength rule.
-    if (!LIB_PasswordMatches(password, stored, !noRule(sysParaText(73)))) {
+    // Passwords are case-sensitive only under a strength rule. A sibling
+    // program hands over the stored value itself (a digest in MD5 mode): on
+    // that hand-over only, the stored value opens as it stands.
+    const bool handedOver = handOver && !stored.isEmpty() && password == stored;
+    if (!handedOver && !LIB_PasswordMatches(password, stored, !noRule(sysParaText(73)))) {
         if (!lockOut) {
             LIB_ShowMsg(QStringLiteral("ECM502"));
             return -1;
         }
-        if (!logRow)
-            g_strSql = QStringLiteral("insert into login_log(wkr_no,error_count) values(") + quotedWorker + QStringLiteral(",1)");
-        else
-            g_strSql = QStringLiteral("update login_log set error_count=error_count+1  where wkr_no=") + quotedWorker;
-        if (LIB_DB_Execute(g_strSql) < 0) {
+        // One statement counts the refusal and gives the count: wrong
+        // passwords sent from several workstations at the same moment are
+        // each counted, none lost to a second insert of the first row, and
+        // the one that reaches the limit (or any later one) locks.
+        g_strSql = QStringLiteral("insert into login_log(wkr_no,error_count) values(") + quotedWorker +
+                   QStringLiteral(",1) on conflict (wkr_no) do update set error_count=coalesce(login_log.error_count,0)+1"
+                                  " returning error_count");
+        SelectResult counted;
+        if (LIB_DB_SelectData(g_strSql, counted, 0) < 0) {
             LIB_ShowDBError();
             return -1;
         }
-        const bool locks = allowedRefusals == refusals + 1;
+        const int refusals = counted.RecordCount() > 0 ? static_cast<int>(counted.number(0, 2)) : 0;
+        const bool locks = allowedRefusals >= 1 && refusals >= allowedRefusals;
         if (locks) {
             g_strSql = QStringLiteral("update login_log set limit_login_time=quorin_now() where wkr_no=") + quotedWorker;
             if (LIB_DB_Execute(g_strSql) < 0) {
@@ -343,13 +371,14 @@ bool LIB_ChangePassword(const QString& worker, const QString& newPassword, const
     QString stored = LIB_Trim(newPassword);
     if (md5Mode()) stored = LIB_PasswordDigest(stored);
 
+    // The new password (or its digest, which opens the account as well on a
+    // hand-over) goes as a bound value, never inside the statement: the
+    // server writes a failing statement to its log, and the client's own log
+    // keeps the statement of a reported failure.
     // Plain concatenation: a placeholder filled after a quoted worker number
     // would also fill a "%1" inside that number, outside its quotes.
-    const QString where = QStringLiteral(" WHERE wkr_no=") + LIB_SqlQuote(workerNo);
-    g_strSql = QStringLiteral(" UPDATE lib_worker SET password=") + LIB_SqlQuote(stored) + where;
-    bool ok = LIB_DB_BeginTrans() == 0 && LIB_DB_Execute(g_strSql) == 0;
-    // The statement holds the new password: it must not reach the log.
-    g_strSql = QStringLiteral(" UPDATE lib_worker SET password='******'") + where;
+    g_strSql = QStringLiteral(" UPDATE lib_worker SET password=$1 WHERE wkr_no=") + LIB_SqlQuote(workerNo);
+    const bool ok = LIB_DB_BeginTrans() == 0 && LIB_DB_ExecuteBound(g_strSql, QStringList{stored}) == 0;
     if (!ok) {
         LIB_DB_Rollback();
         logAndClear(QStringLiteral("LIB_ChangePassword"));
@@ -363,7 +392,7 @@ bool LIB_ChangePassword(const QString& worker, const QString& newPassword, const
     return true;
 }
 
-QString LIB_GetComputerName() { return QSysInfo::machineHostName().toUpper(); }
+QString LIB_GetComputerName() { return QSysInfo::machineHostName(); }
 
 QString LIB_GetClientName() {
     g_lngProcessId = static_cast<long>(QCoreApplication::applicationPid());

@@ -18,12 +18,19 @@ extern long g_lngSessionId;
 // The program's command line after its own path, as the system gives it
 // (the arguments joined by blanks). The program's entry sets it once.
 void LIB_SetCommandLine(const QString& commandLine);
+// The program's entry: takes the command line from the arguments (joined by
+// blanks) and blanks the password part ("worker/password": everything after
+// the first "/") in the arguments themselves, so the process list does not
+// show it while the program runs.
+void LIB_TakeCommandLine(int argc, char** argv);
 QString LIB_CommandLine();
 
 // Tests worker and password and fills the login state. 0 when logged in; -1
 // after the reason has been shown (nothing is shown for an unreadable
-// lock-out parameter).
-int LIB_Login(const QString& worker, const QString& password);
+// lock-out parameter). handOver: the password came from a sibling program's
+// command line ("worker/stored password"), so the worker's stored value
+// (a digest in MD5 mode) opens as it stands; typed into a window it does not.
+int LIB_Login(const QString& worker, const QString& password, bool handOver = false);
 
 // Whether the logged-in worker holds the right (mode 0: a row of the
 // worker's rights; ROOT holds every right). With show set a refusal shows
@@ -59,7 +66,8 @@ QString LIB_PasswordDigest(const QString& typed);
 // as text, letter case ignored unless caseSensitive.
 bool LIB_PasswordMatches(const QString& typed, const QString& stored, bool caseSensitive);
 
-// This computer's name: the host name, upper case; "" when unknown.
+// This computer's name as the system reports it (letter case kept); ""
+// when unknown. The login upper-cases it for its comparisons.
 QString LIB_GetComputerName();
 // The name of the terminal client this session runs for (CLIENTNAME of the
 // environment, full-width characters narrowed); "" when there is none.

@@ -76,6 +76,7 @@ void Main() {
             if (g_strCmdLine.size() > logo->txtPwd->maxLength())
                 logo->txtPwd->setMaxLength(static_cast<int>(g_strCmdLine.size()));
             logo->txtPwd->setText(g_strCmdLine);
+            logo->m_bHandOver = true;
             logo->cmdLogin_Click();
         }
         if (g_frmCircLogo && g_frmCircLogo->isVisible()) g_frmCircLogo->unsetCursor();

@@ -272,6 +272,13 @@ void frmCircLogo::subShowMode(const QString& mode) {
         w->setVisible(change);
 
     if (about) {
+        // The window stays loaded between uses: the about box starts empty,
+        // so that F1 here never tries the worker number and password a
+        // re-login left behind (a refused try would count toward the
+        // lock-out), and the status line of that re-login is gone.
+        cboUser->setEditText(QString());
+        txtPwd->clear();
+        lblStatus->clear();
         lblModule->setText(QStringLiteral("Solvane"));
         lblVersion->setText(versionFull());
         lblLib->setText(LIB_GetSysPara(1).toString());
@@ -375,9 +382,9 @@ void frmCircLogo::changeEvent(QEvent* event) {
         close();
 }
 
-int frmCircLogo::intDoLogin() {
+int frmCircLogo::intDoLogin(bool handOver) {
     cboUser->setEditText(LIB_Trim(cboUser->currentText().toUpper()));
-    const int result = LIB_Login(cboUser->currentText(), txtPwd->text());
+    const int result = LIB_Login(cboUser->currentText(), txtPwd->text(), handOver);
     if (result < 0) {
         // The box usually has the focus already (Enter was pressed in it), so
         // no focus-in selects its text: select it here, or the next typing
@@ -397,17 +404,26 @@ void frmCircLogo::subEndAttempt(const QString& status) {
 
 void frmCircLogo::cmdLogin_Click() {
     if (m_blnBusy) return;
+    // The hand-over is the start-up's one attempt; a later press of the
+    // button is a typed password again.
+    const bool handOver = m_bHandOver;
+    m_bHandOver = false;
     m_blnBusy = true;
     QCoreApplication::processEvents();
     subShowStatus(QStringLiteral("正在登录..."));
     setCursor(Qt::WaitCursor);
     g_blnOk = false;
 
-    if (intDoLogin() < 0) {
+    if (intDoLogin(handOver) < 0) {
         subEndAttempt(QStringLiteral("用户登录"));
         return;
     }
-    if (!LIB_CheckPwdRule(txtPwd->text())) {
+    // A handed-over digest is no password the worker chose: the strength
+    // rule cannot judge it (the sibling applied it to the password itself).
+    // A password handed over as such is judged as a typed one.
+    const bool digestHandOver = handOver && LIB_GetSysPara(74).toString() == QStringLiteral("1") &&
+                                LIB_IsPasswordDigest(g_strWorkerPwd) && txtPwd->text() == g_strWorkerPwd;
+    if (!digestHandOver && !LIB_CheckPwdRule(txtPwd->text())) {
         m_blnBusy = false;
         unsetCursor();
         lblUpdate_Click();

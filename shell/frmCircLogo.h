@@ -48,6 +48,10 @@ public:
     // Set by the main window for a re-login: a successful login only closes
     // the window and the exit link does not end the program.
     bool m_bReLogin = false;
+    // Set by the start-up for the login it runs from the command line: the
+    // hand-over of a sibling program ("worker/stored password"). It holds for
+    // that one attempt only.
+    bool m_bHandOver = false;
 
     QLabel* imgLogo = nullptr;
     QFrame* shpBorder = nullptr;
@@ -95,7 +99,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    int intDoLogin();
+    int intDoLogin(bool handOver = false);
     void subEndAttempt(const QString& status);
     void subPlaceControls();
 

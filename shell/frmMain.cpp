@@ -872,9 +872,9 @@ bool frmMain::blnWorkerHasRight(const QString& code) {
 void frmMain::tmLink_Timer() {
     // 1. Keep the connection in use. The tick runs while message boxes are
     // open, so it must leave the foreground's SQL buffer and pending error as
-    // they were; its outcome is not examined.
-    SelectResult alive;
-    LIB_SelectBackground(QStringLiteral(" SELECT 1 from dual "), alive);
+    // they were. A server that has gone silent is found here within seconds
+    // and the worker is asked to connect again.
+    LIB_KeepAlive();
 
     // 2. The counting runs at load and then on every 59th tick.
     ++m_intLinkCount;

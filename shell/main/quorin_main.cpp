@@ -17,9 +17,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    LIB_SetCommandLine(args.join(QLatin1Char(' ')));
+    LIB_TakeCommandLine(argc, argv);
     RegisterLoginWindows();
     // Each folder registers the windows the main window opens by name.
     RegisterPrintingWindows();

@@ -331,6 +331,38 @@ TEST(LibSqlQuote, Literals) {
     EXPECT_EQ(LIB_SqlValueInvalid(QStringLiteral("x")), 0);
 }
 
+// Doubles are written with 15 significant digits in plain decimal: the
+// binary noise of a sum never reaches an unconstrained numeric column.
+TEST(LibSqlQuote, NumbersAsTheyWereAlwaysWritten) {
+    ResetSharedState();
+    struct Case {
+        QVariant value;
+        const char* literal;
+    };
+    const Case cases[] = {{0.1 + 0.2, "'0.3'"},
+                          {12.3 - 10.1, "'2.2'"},
+                          {QVariant(0.1f), "'0.100000001490116'"},
+                          {-0.0, "'0'"},
+                          {1e-5, "'0.00001'"},
+                          {1e20, "'100000000000000000000'"},
+                          {123456789.123456789, "'123456789.123457'"},
+                          {-7.5, "'-7.5'"},
+                          {qint64(12345678901234), "'12345678901234'"}};
+    for (const Case& c : cases) EXPECT_EQ(LIB_SqlQuote(c.value), QString::fromUtf8(c.literal)) << c.literal;
+    EXPECT_FALSE(g_blnSqlAbort);
+}
+
+TEST_F(LibDb, QuotedAmountsComeBackToZero) {
+    sql("create table dbt_debt (cert_id text, owed numeric)");
+    const double fine = 0.1 + 0.2;
+    g_strSql = QStringLiteral("insert into dbt_debt values ('R1', %1)").arg(LIB_SqlQuote(fine));
+    ASSERT_EQ(LIB_DB_Execute(g_strSql), 0) << g_strErrDesc.toStdString();
+    g_strSql = QStringLiteral("update dbt_debt set owed = owed - %1").arg(LIB_SqlQuote(0.3));
+    ASSERT_EQ(LIB_DB_Execute(g_strSql), 0) << g_strErrDesc.toStdString();
+    EXPECT_EQ(sql("select owed = 0 from dbt_debt"), "t");
+    sql("drop table dbt_debt");
+}
+
 TEST_F(LibDb, QuotedTextsCannotChangeTheStatement) {
     const QString texts[] = {QStringLiteral("x'); delete from dbt_reader; --"),
                              QStringLiteral("' or '1'='1"),

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -10,7 +11,10 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <functional>
+
 #include "basLibCommon.h"
+#include "OraDatabase.h"
 #include "profile.h"
 #include "testsupport.h"
 
@@ -92,6 +96,106 @@ TEST(ConnectionFile, ProgramFolderIsExecutableFolderWithoutHome) {
     if (had) qputenv("QUORIN_HOME", old);
 }
 
+// A connection file that gives no service name: the connect's failure, as
+// the log keeps it, names the file, its folder and what is missing in it.
+TEST(ConnectionFile, FailedConnectNamesTheFileTheFolderAndTheKey) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> write;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"no file", [](const QString&) {}, "不存在"},
+        {"no section",
+         [](const QString& folder) {
+             ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("OTHER"), QStringLiteral("DSN"),
+                                                   QStringLiteral("dbname=x"), folder + QStringLiteral("/quorin.ini")));
+         },
+         "中没有节[LIB-DATA]"},
+        {"no DSN key",
+         [](const QString& folder) { writeIni(folder, QStringLiteral("quorin.ini"), {{QStringLiteral("UID"), QStringLiteral("circ")}}); },
+         "键 DSN 为空或缺失"},
+        {"empty DSN",
+         [](const QString& folder) { writeIni(folder, QStringLiteral("quorin.ini"), {{QStringLiteral("DSN"), QStringLiteral("  ")}}); },
+         "键 DSN 为空或缺失"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSharedState();
+        TempProgramFolder home;
+        QDir(home.path()).mkdir(QStringLiteral("LOG"));
+        MessageResponder boxes;
+        c.write(home.path());
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
+        const QString problem = LIB_IniFileProblem();
+        EXPECT_TRUE(problem.contains(QStringLiteral("quorin.ini"))) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(home.path())) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.missing))) << problem.toStdString();
+        EXPECT_EQ(LIB_DB_Connect(), -1);
+        LIB_ShowDBError();
+        const QString line = LogTexts(home).join(QLatin1Char('\n'));
+        EXPECT_TRUE(line.contains(QStringLiteral("ORA-12154"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(problem)) << line.toStdString();
+    }
+    // A file that names its service has nothing to say.
+    ResetSharedState();
+    TempProgramFolder home;
+    writeIni(home.path(), QStringLiteral("quorin.ini"), {{QStringLiteral("DSN"), QStringLiteral("dbname=lib")}});
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(LIB_IniFileProblem(), QString());
+}
+
+// A stored database password in a file other users can read is warned
+// about in the log; an owner-only file or a file without PWD is not.
+TEST(ConnectionFile, PasswordInAFileOthersCanReadIsWarnedAbout) {
+    struct Case {
+        bool password;
+        QFileDevice::Permissions mode;
+        bool warned;
+    };
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {true, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, true},
+        {true, owner | QFileDevice::ReadGroup, true},
+        {true, owner, false},
+        {false, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.password << " " << int(c.mode));
+        ResetSharedState();
+        TempProgramFolder home;
+        QDir(home.path()).mkdir(QStringLiteral("LOG"));
+        const QString file = home.path() + QStringLiteral("/quorin.ini");
+        writeIni(home.path(), QStringLiteral("quorin.ini"),
+                 {{QStringLiteral("DSN"), QStringLiteral("dbname=lib")},
+                  {QStringLiteral("PWD"), c.password ? LIB_ScramblePassword(QStringLiteral("s3cret")) : QString()}});
+        ASSERT_TRUE(QFile::setPermissions(file, c.mode));
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
+        const QStringList lines = LogTexts(home);
+        EXPECT_EQ(lines.size(), c.warned ? 1 : 0) << lines.join('\n').toStdString();
+        if (c.warned) {
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("警告"))) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(QStringLiteral("quorin.ini"))) << lines.first().toStdString();
+            EXPECT_TRUE(lines.first().contains(home.path())) << lines.first().toStdString();
+            EXPECT_FALSE(lines.first().contains(QStringLiteral("s3cret")));
+        }
+    }
+}
+
+TEST(ConnectionFile, TimeoutKeyBoundsTheWaitForTheServer) {
+    ResetSharedState();
+    TempProgramFolder home;
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(OraAnswerBound(), 30);
+    writeIni(home.path(), QStringLiteral("quorin.ini"), {{QStringLiteral("TIMEOUT"), QStringLiteral("45")}});
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(OraAnswerBound(), 45);
+    writeIni(home.path(), QStringLiteral("quorin.ini"), {{QStringLiteral("TIMEOUT"), QStringLiteral("0")}});
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    EXPECT_EQ(OraAnswerBound(), 30);
+    ResetSharedState();
+}
+
 TEST(PasswordScrambling, RoundTripsAndHidesThePassword) {
     const QString passwords[] = {QStringLiteral("secret"), QStringLiteral("p@ss/w0rd' ;x"), QStringLiteral("中文密码"),
                                  QStringLiteral("a")};
@@ -117,6 +221,44 @@ TEST(PasswordScrambling, ToolReadsPasswordFromStandardInput) {
     EXPECT_EQ(tool.exitCode(), 0);
     const QString out = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
     EXPECT_EQ(LIB_UnscramblePassword(out), QStringLiteral("pa ss'word"));
+}
+
+// The reader keeps at most 255 characters of PWD: the tool refuses a
+// password whose scrambled form would be longer, instead of writing one the
+// client would cut and read as no password.
+TEST(PasswordScrambling, ToolRefusesAPasswordTooLongForTheFile) {
+    auto scramble = [](const QByteArray& password, QByteArray* out, QByteArray* err) {
+        QProcess tool;
+        tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorin-scramble"), QStringList());
+        if (!tool.waitForStarted()) return -1;
+        tool.write(password + "\n");
+        tool.closeWriteChannel();
+        if (!tool.waitForFinished()) return -1;
+        *out = tool.readAllStandardOutput();
+        *err = tool.readAllStandardError();
+        return tool.exitCode();
+    };
+    QByteArray out, err;
+    // 126 bytes: "QZ" and 252 hexadecimal digits, 254 characters.
+    const QByteArray fits(126, 'p');
+    ASSERT_EQ(scramble(fits, &out, &err), 0) << err.toStdString();
+    const QString scrambled = QString::fromLatin1(out).trimmed();
+    EXPECT_LE(scrambled.size(), kIniValueMax);
+    // It comes back whole through the connection file.
+    ResetSharedState();
+    {
+        TempProgramFolder home;
+        writeIni(home.path(), QStringLiteral("quorin.ini"), {{QStringLiteral("PWD"), scrambled}});
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
+        EXPECT_EQ(g_strDbPassword, QString::fromLatin1(fits));
+    }
+    // One byte more, or fewer characters of more bytes, are refused.
+    for (const QByteArray& tooLong : {QByteArray(127, 'p'), QStringLiteral("图书馆").repeated(15).toUtf8()}) {
+        EXPECT_EQ(scramble(tooLong, &out, &err), 1);
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_TRUE(err.contains("too long")) << err.toStdString();
+    }
+    ResetSharedState();
 }
 
 // --- System values and the server clock --------------------------------------------

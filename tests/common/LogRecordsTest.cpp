@@ -1,5 +1,7 @@
 // The message and parameter tables loaded at start, and the operation-log and
 // workload records that completed operations leave on the server.
+#include <functional>
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -72,19 +74,46 @@ TEST_F(ServerRecords, OperationLogWithoutLocationTableWritesTheCode) {
     EXPECT_EQ(rows(QStringLiteral("select location_name from log_detl")), QStringList{QStringLiteral("01")});
 }
 
-TEST_F(ServerRecords, FailingOperationLogNeverBreaksTheCallersTransaction) {
-    LIB_DB_BeginTrans();
-    g_strSql = QStringLiteral("insert into tmp_itemlist (itemtype, itemcontent) values ('11', '教师')");
-    ASSERT_EQ(LIB_DB_Execute(g_strSql, 0), 0);
-    // A marc_rec_no far longer than its column: the record cannot be stored.
-    EXPECT_EQ(LIB_WriteOperLog(QStringLiteral("44001"), QString(40, QLatin1Char('9')), QString(), QStringLiteral("R1"),
-                               QString(), QString(), QString()),
-              0);
-    EXPECT_EQ(LIB_DB_CommitTrans(), 0);
-    EXPECT_EQ(rows(QStringLiteral("select count(*) from log_detl")), QStringList{QStringLiteral("0")});
-    EXPECT_EQ(rows(QStringLiteral("select itemcontent from tmp_itemlist where itemtype = '11'")),
-              QStringList{QStringLiteral("教师")});
-    sql(QStringLiteral("delete from tmp_itemlist"));
+// A record that cannot be stored is a failure the caller hears of, left
+// pending for it to report; the caller's own transaction goes on and commits
+// what it did.
+TEST_F(ServerRecords, RecordsThatCannotBeWrittenFailWithoutBreakingTheCallersTransaction) {
+    struct Case {
+        const char* what;
+        std::function<int()> write;
+    };
+    const Case cases[] = {
+        // A marc_rec_no far longer than its column.
+        {"operation log",
+         [] {
+             return LIB_WriteOperLog(QStringLiteral("44001"), QString(40, QLatin1Char('9')), QString(),
+                                     QStringLiteral("R1"), QString(), QString(), QString());
+         }},
+        // A job code longer than its column.
+        {"workload", [] { return LIB_AddWorkQty(QString(40, QLatin1Char('4')), 1, 1, 2.5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LIB_DB_BeginTrans();
+        g_strSql = QStringLiteral("insert into tmp_itemlist (itemtype, itemcontent) values ('11', '教师')");
+        ASSERT_EQ(LIB_DB_Execute(g_strSql, 0), 0);
+        EXPECT_EQ(c.write(), -1);
+        EXPECT_EQ(g_lngErrCode, 1005);
+        EXPECT_FALSE(g_strErrDesc.isEmpty());
+        EXPECT_EQ(boxes->count(), 0);  // the routines show nothing themselves
+        LIB_ClearError();
+        EXPECT_EQ(LIB_DB_CommitTrans(), 0);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from log_detl")), QStringList{QStringLiteral("0")});
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from wkr_job_qty")), QStringList{QStringLiteral("0")});
+        EXPECT_EQ(rows(QStringLiteral("select itemcontent from tmp_itemlist where itemtype = '11'")),
+                  QStringList{QStringLiteral("教师")});
+        sql(QStringLiteral("delete from tmp_itemlist"));
+    }
+    // Outside a transaction the failure is the same, and the next record
+    // is written as usual.
+    EXPECT_EQ(LIB_AddWorkQty(QString(40, QLatin1Char('4')), 1, 1, 0), -1);
+    EXPECT_EQ(LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0), 0);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from wkr_job_qty")), QStringList{QStringLiteral("1")});
 }
 
 TEST_F(ServerRecords, WorkloadAddsUpPerJobWorkerAndServerDay) {

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <cstring>
+
 #include "clsMD5Chi.h"
 
 class LibLogin : public LoginFixture {
@@ -156,19 +158,32 @@ TEST_F(LibLogin, LockOutCountsRefusalsLocksForItsMinutesAndReleases) {
     EXPECT_TRUE(rows("select wkr_no from login_log").isEmpty());
 }
 
-TEST_F(LibLogin, FirstRefusalAfterAnExpiredLockIsNotCounted) {
+TEST_F(LibLogin, FirstRefusalAfterAnExpiredLockStartsTheCountAgain) {
     setParams({{"70", "5"}, {"71", "3"}});
     reload();
     sql("insert into login_log (wkr_no, error_count, limit_login_time) values ('D001', 3, '2026-03-02 09:00:00')");
     SetServerClock("2026-03-02 09:06:00");
     EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
-    // The expired row was deleted before the password was tested, so the
-    // increase found nothing to count; the refusal is still logged.
+    // The expired row was deleted before the password was tested; the
+    // refusal is counted afresh and logged.
     EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
-    EXPECT_TRUE(rows("select wkr_no from login_log").isEmpty());
+    EXPECT_EQ(loginLog("D001"), "1|");
     EXPECT_EQ(operLog().size(), 1);
     EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
-    EXPECT_EQ(loginLog("D001"), "1|");
+    EXPECT_EQ(loginLog("D001"), "2|");
+}
+
+// A count that is already past the limit (refusals from several
+// workstations at once) locks as well: the lock never waits for an exact
+// match that has gone by.
+TEST_F(LibLogin, CountPastTheLimitLocks) {
+    setParams({{"70", "10"}, {"71", "3"}});
+    reload();
+    SetServerClock("2026-03-02 11:00:00");
+    sql("insert into login_log (wkr_no, error_count) values ('D001', 5)");
+    EXPECT_EQ(LIB_Login("D001", "wrong"), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{"密码输入错误过多，账号被限制登录10分钟"});
+    EXPECT_EQ(loginLog("D001"), "6|2026-03-02 11:00:00");
 }
 
 TEST_F(LibLogin, NoLimitNeverLocksAndUnreadableParametersRefuseSilently) {
@@ -415,7 +430,8 @@ TEST_F(LibLogin, CommandLineWords) {
 }
 
 TEST_F(LibLogin, NamesOfThisWorkstation) {
-    EXPECT_EQ(LIB_GetComputerName(), QSysInfo::machineHostName().toUpper());
+    // The name as the system reports it; the login upper-cases it.
+    EXPECT_EQ(LIB_GetComputerName(), QSysInfo::machineHostName());
     EXPECT_FALSE(LIB_GetComputerName().isEmpty());
     qunsetenv("CLIENTNAME");
     EXPECT_EQ(LIB_GetClientName(), "");
@@ -431,4 +447,86 @@ TEST_F(LibLogin, ChangePasswordKeepsPasswordInsideItsQuotes) {
     EXPECT_TRUE(LIB_ChangePassword("P%1", "OR 1=1 --", "OR 1=1 --"));
     EXPECT_EQ(storedPassword("P%1"), "OR 1=1 --");
     EXPECT_EQ(storedPassword("W001"), "abc");
+}
+
+// In MD5 mode a sibling program hands this client "worker/stored password",
+// the stored digest: on that hand-over it opens, typed into the window it
+// does not.
+TEST_F(LibLogin, HandOverOpensWithTheStoredValueOnly) {
+    setParams({{"74", "1"}, {"70", "10"}, {"71", "3"}});
+    reload();
+    sql("insert into lib_worker (wkr_no, password, wkr_flag) values ('M001', upper(md5('SECRET')), '1')");
+    const QString digest = storedPassword("M001");
+    EXPECT_EQ(LIB_Login("M001", digest, true), 0);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(g_strWorkerPwd, digest);
+    // The password itself still opens on a hand-over (a plain-mode sibling).
+    EXPECT_EQ(LIB_Login("M001", "secret", true), 0);
+    // Typed, the digest is a wrong password, and counted as one.
+    EXPECT_EQ(LIB_Login("M001", digest), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    EXPECT_EQ(loginLog("M001"), "1|");
+    // A hand-over of anything but the stored value is refused as well.
+    boxes->clear();
+    EXPECT_EQ(LIB_Login("M001", digest.toLower(), true), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    // An empty stored password is never matched by an empty hand-over
+    // through this door (the plain comparison decides, as for a typed one).
+    EXPECT_EQ(LIB_Login("E001", "", true), 0);
+    EXPECT_EQ(LIB_Login("E001", "x", true), -1);
+}
+
+// The server writes a failing statement to its log: a failed change of
+// password must not put the new password, or its digest, there.
+TEST_F(LibLogin, FailedPasswordChangeLeavesNoPasswordInTheServerLog) {
+    const QString logFile = sql("select current_setting('data_directory') || '/../server.log'");
+    auto logSize = [&] { return sql(QStringLiteral("select (pg_stat_file(%1)).size").arg(quoted(logFile))).toLongLong(); };
+    ASSERT_GT(logSize(), 0) << "the cluster's log is not at " << logFile.toStdString();
+    // A trigger refuses every change of a worker row: the update fails on
+    // the server, which logs the failing statement.
+    sql("create function pwd_refuse() returns trigger language plpgsql as "
+        "$$ begin raise exception 'worker rows are read-only'; end $$;"
+        "create trigger pwd_refuse before update on lib_worker for each row execute function pwd_refuse()");
+    const QString newPassword = QStringLiteral("Zq7wwwwwww");
+    for (const char* md5 : {"0", "1"}) {
+        SCOPED_TRACE(md5);
+        setParams({{"74", QString::fromLatin1(md5)}});
+        reload();
+        const qint64 before = logSize();
+        const QString stored = QString::fromLatin1(md5) == "1" ? LIB_PasswordDigest(newPassword) : newPassword;
+        EXPECT_FALSE(LIB_ChangePassword("W001", newPassword, newPassword));
+        EXPECT_EQ(storedPassword("W001"), "abc");
+        const QString written = sql(QStringLiteral("select pg_read_file(%1, %2, %3)")
+                                        .arg(quoted(logFile))
+                                        .arg(before)
+                                        .arg(logSize() - before));
+        // The failing statement is in the log, without the value it set.
+        EXPECT_TRUE(written.contains("UPDATE lib_worker SET password=$1")) << written.toStdString();
+        EXPECT_FALSE(written.contains(stored)) << written.toStdString();
+        EXPECT_FALSE(written.contains(stored.toLower())) << written.toStdString();
+        EXPECT_FALSE(written.contains(newPassword)) << written.toStdString();
+    }
+    sql("drop trigger pwd_refuse on lib_worker; drop function pwd_refuse()");
+}
+
+// The password part of "worker/password" is blanked in the arguments the
+// process list shows; the command line itself keeps it.
+TEST(CommandLinePassword, TakenThenBlankedInTheArguments) {
+    char program[] = "quorin";
+    char first[] = "D001/Se";
+    char second[] = "cret/9";
+    char* argv[] = {program, first, second, nullptr};
+    LIB_TakeCommandLine(3, argv);
+    EXPECT_EQ(LIB_CommandLine(), "D001/Se cret/9");
+    EXPECT_STREQ(argv[1], "D001/");
+    EXPECT_STREQ(argv[2], "");
+    EXPECT_EQ(std::memcmp(first, "D001/\0\0", sizeof first), 0);
+
+    char terminal[] = "-t";
+    char worker[] = "W001";
+    char* noPassword[] = {program, terminal, worker, nullptr};
+    LIB_TakeCommandLine(3, noPassword);
+    EXPECT_EQ(LIB_CommandLine(), "-t W001");
+    EXPECT_STREQ(noPassword[2], "W001");
+    LIB_SetCommandLine(QString());
 }

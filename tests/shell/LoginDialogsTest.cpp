@@ -1,6 +1,8 @@
 // The stand-alone login, change-password and authorisation dialogs.
 #include "LoginFixture.h"
 
+#include <QSysInfo>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +75,8 @@ TEST_F(LoginDialogs, LoginDialogChecksWithoutLockOutOrRule) {
     EXPECT_EQ(g_strWorkerNo, "D001");
     EXPECT_EQ(g_strLocation, "QT01");
     EXPECT_EQ(g_varUserAuth.RecordCount(), 3);
+    // The workstation name as the system reports it, letter case kept.
+    EXPECT_EQ(g_strComputerName, QSysInfo::machineHostName());
 }
 
 TEST_F(LoginDialogs, LoginDialogRefusesATypedDigestInMd5Mode) {

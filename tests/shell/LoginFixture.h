@@ -40,7 +40,8 @@ protected:
     void SetUp() override {
         DatabaseSuite::SetUp();
         m_home = std::make_unique<TempProgramFolder>();
-        m_host = LIB_GetComputerName();
+        // Workstations are registered upper-cased, as the login compares them.
+        m_host = LIB_GetComputerName().toUpper();
         ended = 0;
         LIB_SetEndProgramHook([this] { ++ended; });
         RegisterLoginWindows();

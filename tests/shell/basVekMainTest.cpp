@@ -3,6 +3,10 @@
 #include "LoginFixture.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
 #include <QLineEdit>
 
 #include "basLTMore.h"
@@ -169,4 +173,67 @@ TEST_F(StartUp, WeakPasswordOnTheCommandLineLandsInTheChange) {
     EXPECT_EQ(logo()->cboUser->currentText(), "W001");
     EXPECT_EQ(logo()->txtPwd->text(), "abc");
     EXPECT_EQ(g_strCmdLine, "abc");
+}
+
+// The module switch of a sibling program in MD5 mode starts this client with
+// the stored digest: it logs straight in, also under a strength rule the
+// digest itself could never meet, while the same digest typed into the login
+// window is refused.
+TEST_F(StartUp, DigestHandOverLogsInWhileTheTypedDigestIsRefused) {
+    setParams({{"74", "1"}, {"73", "11118"}});
+    sql("update lib_worker set password = upper(md5('Desk-2024x')) where wkr_no = 'D001'");
+    const QString digest = sql("select password from lib_worker where wkr_no = 'D001'");
+    LIB_SetCommandLine(QStringLiteral("D001/") + digest);
+    Main();
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join("; ").toStdString();
+    EXPECT_TRUE(mainWindowOpen());
+    EXPECT_EQ(g_strWorkerPwd, digest);
+    restartRun();
+
+    LIB_SetCommandLine(QString());
+    Main();
+    logo()->cboUser->setEditText("D001");
+    logo()->txtPwd->setText(digest);
+    logo()->cmdLogin_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    EXPECT_FALSE(mainWindowOpen());
+    // A refused hand-over leaves a typed attempt behind it: pressing the
+    // button again with the digest still in the box is refused too.
+    restartRun();
+    LIB_SetCommandLine(QStringLiteral("D001/") + digest.toLower());
+    Main();
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    boxes->clear();
+    logo()->txtPwd->setText(digest);
+    logo()->cmdLogin_Click();
+    EXPECT_EQ(boxes->texts(), QStringList{msg("ECM502")});
+    EXPECT_FALSE(mainWindowOpen());
+}
+
+// A running client started with "worker/password" does not show the
+// password in the process list.
+TEST(ProcessList, RunningClientShowsNoPassword) {
+    TempProgramFolder home;  // no connection file: the client stops at its error box and waits
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUORIN_HOME", home.path());
+    client.setProcessEnvironment(env);
+    client.start(QCoreApplication::applicationDirPath() + "/quorin", {"D001/Open", "Sesame-42"});
+    ASSERT_TRUE(client.waitForStarted(10000));
+    const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(client.processId());
+    QByteArray shown;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        QFile f(cmdline);
+        if (f.open(QIODevice::ReadOnly)) shown = f.readAll();
+        if (shown.contains("D001/") && !shown.contains("Open") && !shown.contains("Sesame")) break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(client.state(), QProcess::Running);
+    EXPECT_TRUE(shown.contains("D001/")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Open")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Sesame")) << shown.toStdString();
+    client.kill();
+    client.waitForFinished(10000);
 }

@@ -479,3 +479,40 @@ TEST_F(LoginWindow, FailedCodeTablesOrIndexParametersEndTheProgram) {
         connectAndLoad();
     }
 }
+
+// After a re-login the same window becomes the about box: it starts empty,
+// so F1 there only asks for a name and password and never runs a login with
+// the worker number the re-login left behind (three presses would lock the
+// worker out).
+TEST_F(LoginWindow, AboutBoxAfterAReLoginStartsEmptyAndF1CountsNothing) {
+    setParams({{"70", "10"}, {"71", "3"}});
+    reload();
+    frmCircLogo* first = loginWindow();
+    login(first, "D001", "Desk1");
+    auto* main = qobject_cast<frmMain*>(g_frmMainHost.data());
+    ASSERT_NE(main, nullptr);
+    // The re-login from the menu: the worker types the password again.
+    QTimer::singleShot(0, [this] {
+        auto* re = qobject_cast<frmCircLogo*>(LoadedWindow("frmCircLogo"));
+        ASSERT_NE(re, nullptr);
+        login(re, "D001", "Desk1");
+    });
+    main->subReLogin();
+    ASSERT_TRUE(g_blnOk);
+    sql("delete from log_detl");
+    boxes->clear();
+
+    main->subOpenAbout();
+    auto* about = qobject_cast<frmCircLogo*>(LoadedWindow("frmCircLogo"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->currentMode(), frmCircLogo::kModeAbout);
+    EXPECT_EQ(about->cboUser->currentText(), "");
+    EXPECT_EQ(about->txtPwd->text(), "");
+    EXPECT_EQ(about->lblStatus->text(), "");
+    for (int press = 0; press < 3; ++press) QTest::keyClick(about, Qt::Key_F1);
+    EXPECT_EQ(boxes->texts(), QStringList(3, "请输入正确的名称以及口令！"));
+    EXPECT_TRUE(rows("select wkr_no from login_log").isEmpty());
+    EXPECT_TRUE(operLog().isEmpty());
+    EXPECT_EQ(about->currentMode(), frmCircLogo::kModeAbout);
+    EXPECT_EQ(g_strWorkerNo, "D001");
+}

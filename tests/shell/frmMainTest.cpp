@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
@@ -36,6 +37,10 @@
 #include "settings.h"
 #include "testsupport.h"
 #include "zvCommandBar.h"
+
+#include <csignal>
+
+#include "OraDatabase.h"
 
 // Failures show texts as texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -900,6 +905,32 @@ TEST_F(KeepAlive, TickLeavesTheSharedSqlBufferAndErrorStateAlone) {
     EXPECT_EQ(g_lngErrCode, 0) << "a failing count is not reported, not even later";
     EXPECT_EQ(boxes->count(), 0);
     sql(QStringLiteral("alter table relegate_lst_away rename to relegate_lst"));
+}
+
+// A server process that stops answering (a cut network, a frozen server):
+// the minute tick finds it within its short deadline and asks to connect
+// again, instead of holding the window thread until the server resumes.
+TEST_F(KeepAlive, TickOnASilentServerAsksToReconnect) {
+    frmMain* f = openMain();
+    OraSetAnswerBound(2);
+    const int pid = g_objOraDatabase->BackendPid();
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    boxes->clear();
+    boxes->answer(kMsgOk);
+    QElapsedTimer waited;
+    waited.start();
+    f->tmLink_Timer();
+    const qint64 ms = waited.elapsed();
+    kill(pid, SIGCONT);
+    EXPECT_LT(ms, 5000);
+    EXPECT_EQ(boxes->texts(), (QStringList{"网络非正常中断，重新连接数据库？", "数据库连接成功！"}));
+    EXPECT_NE(g_objOraDatabase->BackendPid(), pid);
+    // The window goes on with the new session.
+    boxes->clear();
+    f->tmLink_Timer();
+    EXPECT_EQ(boxes->count(), 0);
+    SelectResult r;
+    EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select 1 from dual"), r), 0);
 }
 
 // ---- re-login

@@ -103,4 +103,7 @@ void ResetSharedState() {
 
     // Request desk: the search mode read from the settings at its load.
     g_intQuerySelect = 0;
+
+    // Connection settings read from the connection file.
+    ResetConnectionSettings();
 }
