@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDatabase.h"
 #include "LibDb.h"
 #include "OraDatabase.h"
 
@@ -59,24 +60,8 @@ double librarySelect(const QString& sql, SelectResult& result) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
-    if (cluster.isEmpty()) {
-        std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return 2;
-    }
-    {
-        PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
-        if (PQstatus(admin) != CONNECTION_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(admin));
-            return 1;
-        }
-        PGresult* r = PQexec(admin, "select 1 from pg_database where datname = 'quorin_bench'");
-        const bool exists = PQntuples(r) > 0;
-        PQclear(r);
-        if (!exists) exec(admin, "create database quorin_bench template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'");
-        PQfinish(admin);
-    }
-    const QString conninfo = cluster + QStringLiteral(" dbname=quorin_bench");
+    const QString conninfo = BenchDatabase("quorin_bench");
+    if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
         exec(c, "create extension if not exists orafce");

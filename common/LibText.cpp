@@ -218,3 +218,9 @@ QString PlainDecimal(double value) {
     if (shown == 0.0) return QStringLiteral("0");
     return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
+
+QString LIB_LikeText(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return t;
+}

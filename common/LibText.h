@@ -66,3 +66,9 @@ QString LIB_Trim(const QString& text);
 // in its last digits (0.1 + 0.2 is 0.30000000000000004), which the unbounded
 // numeric columns would otherwise keep.
 QString PlainDecimal(double value);
+
+// A text made ready to stand in a LIKE pattern of this database so that a
+// backslash the worker types is an ordinary character, as it is on the
+// database the searches were written for (PostgreSQL's LIKE takes it as its
+// escape character). "%" and "_" keep their pattern meaning.
+QString LIB_LikeText(const QString& text);

@@ -48,7 +48,9 @@ clsProgressBar::~clsProgressBar() {
         m_frmRate->StopAnimation();
         LIB_UnloadForm(m_frmRate);
     }
-    if (m_objLockSource) m_objLockSource->setEnabled(true);
+    // An object without an "enabled" property has nothing to give back.
+    if (m_objLockSource && m_objLockSource->metaObject()->indexOfProperty("enabled") >= 0)
+        m_objLockSource->setProperty("enabled", true);
 }
 
 void clsProgressBar::PushToBar() {
@@ -139,7 +141,9 @@ void clsProgressBar::Show() {
 
 void clsProgressBar::frmRate_CancelOper() { m_blnInterrupt = true; }
 
-void clsProgressBar::SetLockSource(QWidget* objSrc) {
+void clsProgressBar::SetLockSource(QObject* objSrc) {
     m_objLockSource = objSrc;
-    if (objSrc) objSrc->setEnabled(false);
+    // Only a window is locked; a control or an action is only remembered.
+    auto* widget = qobject_cast<QWidget*>(objSrc);
+    if (widget && widget->isWindow()) widget->setEnabled(false);
 }

@@ -42,8 +42,10 @@ public:
     void Show();
     // True once the window's cancel button was pressed; never cleared.
     bool Interrupt() const { return m_blnInterrupt; }
-    // Disables that window until this object ends.
-    void SetLockSource(QWidget* objSrc);
+    // Remembers the object and, when it is a window, disables it; when this
+    // object ends, whatever was remembered is enabled again (anything with an
+    // "enabled" property: a window, a control, an action).
+    void SetLockSource(QObject* objSrc);
 
     // The progress window; nullptr once it is gone (its load failed, or the
     // worker closed it).
@@ -67,7 +69,7 @@ private:
     void PushToBar();
 
     QPointer<frmShowRate> m_frmRate;
-    QPointer<QWidget> m_objLockSource;
+    QPointer<QObject> m_objLockSource;
     QElapsedTimer m_clock;
     bool m_blnInterrupt = false;
     float m_sngMin = 0;

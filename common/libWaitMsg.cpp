@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
 
 #include "LibEnv.h"
+#include "Xp_ProgressBar.h"
 #include "units.h"
 
 libWaitMsg::libWaitMsg(QWidget* parent)
@@ -21,9 +21,9 @@ libWaitMsg::libWaitMsg(QWidget* parent)
     lbls->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: transparent;"));
     lbls->setGeometry(TwipsToPixels(15), TwipsToPixels(30), TwipsToPixels(4560), TwipsToPixels(180));
 
-    Xp_ProgressBar1 = new QProgressBar(this);
+    Xp_ProgressBar1 = new Xp_ProgressBar(this);
     Xp_ProgressBar1->setObjectName(QStringLiteral("Xp_ProgressBar1"));
-    Xp_ProgressBar1->setTextVisible(false);
+    Xp_ProgressBar1->ReadProperties({{QStringLiteral("Style"), 1}, {QStringLiteral("ProgressLook"), 1}});
     Xp_ProgressBar1->setGeometry(0, TwipsToPixels(240), TwipsToPixels(4575), TwipsToPixels(330));
 
     Timer1 = new QTimer(this);
@@ -46,7 +46,7 @@ void libWaitMsg::Form_Load() {
     QWidget* self = this;
     LIB_CenterForm(self, 0);
     lbls->setText(QStringLiteral("Searching..."));
-    Xp_ProgressBar1->setMaximum(100);
+    Xp_ProgressBar1->setMax(100);
     Timer1->start();
     Timer2->start();
 }
@@ -84,7 +84,7 @@ void libWaitMsg::Timer1_Timer() {
 
 void libWaitMsg::Timer2_Timer() {
     subDoEvents();
-    Xp_ProgressBar1->setMaximum(100);
+    Xp_ProgressBar1->setMax(100);
     Xp_ProgressBar1->setValue(m_lngCount);
     if (m_blnDeleteAfterTick && m_intInDoEvents == 0) deleteLater();
 }

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 class QLabel;
-class QProgressBar;
+class Xp_ProgressBar;
 class QTimer;
 
 class libWaitMsg : public QWidget {
@@ -14,9 +14,8 @@ public:
     explicit libWaitMsg(QWidget* parent = nullptr);
 
     QLabel* lbls = nullptr;
-    // The skinned progress bar of the banner (only its range, value and width
-    // are used).
-    QProgressBar* Xp_ProgressBar1 = nullptr;
+    // The banner's skinned bar: style 1 (the moving block), look 1.
+    Xp_ProgressBar* Xp_ProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;  // every 10 ms: moves the bar on
     QTimer* Timer2 = nullptr;  // every 50 ms: puts the bar at the counter again
 

@@ -1,23 +1,21 @@
 #include "frmCommonView.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTextEdit>
 
 #include "LibEnv.h"
 #include "gbk.h"
+#include "mUtility.h"
 #include "units.h"
 
 namespace {
 
 int tw(int twips) { return TwipsToPixels(twips); }
 
-constexpr double kMarginTwips = 1400.0;
-constexpr double kPageNumberTopTwips = 360.0;
+// The agreement prints with wide margins all round, the caption as header.
+constexpr int kMarginTwips = 1400;
 
 }  // namespace
 
@@ -70,44 +68,6 @@ void frmCommonView::cmdPrint_Click() {
 }
 
 void frmCommonView::subPrint(QPrinter& printer) {
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(&printer)) return;
-
-    const double dotsPerTwip = printer.resolution() / 1440.0;
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const double margin = kMarginTwips * dotsPerTwip;
-    const QRectF body(margin, margin, paper.width() - 2 * margin, paper.height() - 2 * margin);
-
-    QTextDocument doc;
-    doc.setDefaultFont(rtxtLicense->font());
-    doc.documentLayout()->setPaintDevice(&printer);
-    doc.setPlainText(rtxtLicense->toPlainText());
-    doc.setPageSize(body.size());
-    const int pages = qMax(1, doc.pageCount());
-
-    QFont headFont = rtxtLicense->font();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) printer.newPage();
-        painter.setFont(headFont);
-        const QFontMetricsF fm(headFont, &printer);
-        // Page number ends at the text's right edge, 360 twips from the top.
-        const QString number = QStringLiteral("- %1 -").arg(page + 1);
-        painter.drawText(QPointF(body.right() - fm.horizontalAdvance(number),
-                                 kPageNumberTopTwips * dotsPerTwip + fm.ascent()),
-                         number);
-        // Header: centred, halfway down the top margin.
-        const QString header = windowTitle();
-        painter.drawText(QPointF((paper.width() - fm.horizontalAdvance(header)) / 2, margin / 2 + fm.ascent()),
-                         header);
-
-        painter.save();
-        painter.translate(body.left(), body.top() - page * body.height());
-        const QRectF slice(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(slice);
-        doc.drawContents(&painter, slice);
-        painter.restore();
-    }
-    painter.end();
+    PrintRichText(rtxtLicense, kMarginTwips, kMarginTwips, kMarginTwips, kMarginTwips, windowTitle(), QString(),
+                  &printer);
 }

@@ -1,5 +1,6 @@
 #include "PlatformGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -59,6 +61,7 @@ public:
             }
             case Qt::FontRole: {
                 const PlatformGrid::CellStyle* s = g->styleOf(row, col);
+                if (s && s->hasFont) return g->CellFont(row, col);
                 if (s && s->bold >= 0) {
                     QFont f = g->font();
                     f.setBold(s->bold == 1);
@@ -75,11 +78,29 @@ public:
         if (orientation == Qt::Horizontal) {
             const int col = section + g->m_fixedCols;
             if (role == Qt::DisplayRole) {
+                // A hidden caption row (an identity row kept for the window's
+                // own use) shows nothing.
                 QStringList parts;
-                for (int r = 0; r < g->m_fixedRows && r < g->m_rows.size(); ++r) parts << g->m_rows[r].text[col];
+                for (int r = 0; r < g->m_fixedRows && r < g->m_rows.size(); ++r)
+                    if (!g->m_rows[r].hidden) parts << g->m_rows[r].text[col];
                 return parts.join(QLatin1Char('\n'));
             }
             if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
+            const int first = g->firstShownFixedRow();
+            if (first >= 0) {
+                if (role == Qt::BackgroundRole) {
+                    const QColor c = g->CellBackColor(first, col);
+                    return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+                }
+                if (role == Qt::ForegroundRole) {
+                    const QColor c = g->CellForeColor(first, col);
+                    return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+                }
+                if (role == Qt::FontRole) {
+                    const PlatformGrid::CellStyle* st = g->styleOf(first, col);
+                    if (st && (st->hasFont || st->bold >= 0)) return g->CellFont(first, col);
+                }
+            }
         } else {
             const int row = section + g->m_fixedRows;
             if (role == Qt::DisplayRole) {
@@ -271,6 +292,23 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
         if (i.isValid()) emit RowColChange(i.row() + m_fixedRows, i.column() + m_fixedCols);
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &PlatformGrid::headerClicked);
+    // Presses on the captions and row headers are the grid's too (a right
+    // click on a caption opens a column's menu in the windows).
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
+    // The corner over the row headers shows cell (0, 0) as the grid controls
+    // did (the caption over a row-number column).
+    for (QAbstractButton* b : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        m_corner = b;
+        b->installEventFilter(this);
+        break;
+    }
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (!m_headerPressed) return;
+        const int col = section + m_fixedCols;
+        if (col < m_cols && m_colInfo[col].width >= 0) m_colInfo[col].width = size;
+        m_resizedCol = col;
+    });
     applyShape();
 }
 
@@ -352,6 +390,7 @@ void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
     m_rows[row].text[col] = text;
     m_model->cellChanged(row, col);
     if (row < m_fixedRows || col < m_fixedCols) applyFixedColWidth();
+    if (row < m_fixedRows && col < m_fixedCols && m_corner) m_corner->update();
     scheduleMerges();
 }
 
@@ -800,10 +839,13 @@ void PlatformGrid::Sort(int col, bool ascending) {
     m_sortCol = col;
     m_sortAscending = ascending;
     scheduleMerges();
+    emit AfterSort(col, ascending ? 1 : 2);
 }
 
 void PlatformGrid::SetSortOnHeaderClick(bool on) {
     m_sortOnHeader = on;
+    // No arrow until the lines have been sorted.
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     horizontalHeader()->setSortIndicatorShown(on);
 }
 
@@ -944,3 +986,218 @@ void PlatformGrid::applyShape() {
 }
 
 void PlatformGrid::resizeEvent(QResizeEvent* e) { QTableView::resizeEvent(e); }
+
+// ---- column data, sort settings
+
+QVariant PlatformGrid::ColData(int col) const {
+    if (col < 0 || col >= m_cols) return QVariant();
+    return m_colInfo[col].data;
+}
+
+void PlatformGrid::SetColData(int col, const QVariant& value) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].data = value;
+}
+
+int PlatformGrid::ColSort(int col) const {
+    if (col < 0 || col >= m_cols) return 0;
+    return m_colInfo[col].sort;
+}
+
+void PlatformGrid::SetColSort(int col, int order) {
+    if (col < 0 || col >= m_cols) return;
+    m_colInfo[col].sort = order;
+}
+
+// ---- fitting
+
+void PlatformGrid::SetRowHeightMin(int pixels) {
+    m_rowHeightMin = std::max(0, pixels);
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 6, m_rowHeightMin));
+}
+
+int PlatformGrid::textHeight(int row, int col, int width) const {
+    const QFontMetrics fm(CellFont(row, col));
+    return fm.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, TextMatrix(row, col))
+        .height();
+}
+
+void PlatformGrid::AutoSize(int col1, int col2) {
+    if (col2 < 0) col2 = col1;
+    col1 = std::max(0, col1);
+    col2 = std::min(m_cols - 1, col2);
+    if (col1 > col2) return;
+    if (m_autoSizeMode == 0) {
+        for (int c = col1; c <= col2; ++c) {
+            int w = MaxTextColWidth(c);
+            if (m_autoSizeMaxWidth > 0) w = std::min(w, m_autoSizeMaxWidth);
+            SetColWidth(c, std::max(w, 8));
+        }
+        return;
+    }
+    // Row heights. Only texts that might wrap are measured: a text's width
+    // is summed from the advances of its characters (each measured once), so
+    // a list of a hundred thousand short lines is fitted without laying out
+    // each cell. A text with line breaks, a font of its own or characters
+    // outside the basic plane is always measured.
+    const QFontMetrics fm(font());
+    // One line as a text of this grid takes it: ideographs may come from a
+    // fallback font taller than the grid's own.
+    const int lineHeight = std::max(
+        fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
+    const int oneLine = std::max(lineHeight + 6, m_rowHeightMin);
+    QVector<qint16> advance(0x10000, -1);
+    auto fitsOnOneLine = [&](const QString& t, int width) {
+        int w = 0;
+        for (QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (ch.isSurrogate() || u == u'\n') return false;
+            if (advance[u] < 0) advance[u] = static_cast<qint16>(fm.horizontalAdvance(ch));
+            w += advance[u];
+            if (w > width) return false;
+        }
+        return true;
+    };
+    QVector<int> widths(m_cols, 0);
+    for (int c = col1; c <= col2; ++c) widths[c] = ColHidden(c) ? 0 : std::max(1, ColWidth(c) - 8);
+    verticalHeader()->setDefaultSectionSize(oneLine);
+    for (int r = m_fixedRows; r < Rows(); ++r) {
+        const GridRow& row = m_rows[r];
+        int need = oneLine;
+        for (int c = col1; c <= col2; ++c) {
+            if (widths[c] == 0) continue;
+            const QString& t = row.text[c];
+            if (t.isEmpty()) continue;
+            const CellStyle* st = styleOf(r, c);
+            const bool ownFont = st && (st->hasFont || st->bold >= 0);
+            if (!ownFont && fitsOnOneLine(t, widths[c] - 2)) continue;
+            need = std::max(need, textHeight(r, c, widths[c]) + 6);
+        }
+        if (need == oneLine && row.height < 0) continue;
+        if (row.height == need) continue;
+        m_rows[r].height = need;
+        setRowHeight(r - m_fixedRows, need);
+    }
+}
+
+// ---- fonts and lines
+
+QFont PlatformGrid::CellFont(int row, int col) const {
+    const CellStyle* s = styleOf(row, col);
+    QFont f = s && s->hasFont ? s->font : font();
+    if (s && !s->hasFont && s->bold >= 0) f.setBold(s->bold == 1);
+    return f;
+}
+
+void PlatformGrid::SetCellFont(int row, int col, const QFont& f) {
+    if (!validCell(row, col)) return;
+    CellStyle& s = styleRef(row, col);
+    s.font = f;
+    s.hasFont = true;
+    s.bold = -1;
+    m_model->cellChanged(row, col);
+}
+
+void PlatformGrid::SetGridColor(const QColor& c) {
+    m_gridColor = c;
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(c.name()));
+}
+
+int PlatformGrid::firstShownFixedRow() const {
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r)
+        if (!m_rows[r].hidden) return r;
+    return -1;
+}
+
+int PlatformGrid::CellRowSpan(int row, int col) const {
+    if (!validCell(row, col) || row < m_fixedRows || col < m_fixedCols) return 1;
+    return std::max(1, rowSpan(row - m_fixedRows, col - m_fixedCols));
+}
+
+int PlatformGrid::CellColSpan(int row, int col) const {
+    if (!validCell(row, col) || row < m_fixedRows || col < m_fixedCols) return 1;
+    return std::max(1, columnSpan(row - m_fixedRows, col - m_fixedCols));
+}
+
+// ---- the mouse
+
+void PlatformGrid::mouseAt(const QPoint& p, int& row, int& col) const {
+    const int r = rowAt(p.y());
+    const int c = columnAt(p.x());
+    row = r < 0 ? -1 : r + m_fixedRows;
+    col = c < 0 ? -1 : c + m_fixedCols;
+}
+
+void PlatformGrid::mousePressEvent(QMouseEvent* e) {
+    mouseAt(e->position().toPoint(), m_mouseRow, m_mouseCol);
+    emit BeforeSelChange();
+    QTableView::mousePressEvent(e);
+    emit MouseDown(e->button(), m_mouseRow, m_mouseCol);
+}
+
+void PlatformGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    mouseAt(e->position().toPoint(), m_mouseRow, m_mouseCol);
+    QTableView::mouseDoubleClickEvent(e);
+    emit MouseDoubleClick(m_mouseRow, m_mouseCol);
+}
+
+bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_corner && e->type() == QEvent::Paint) {
+        QPainter p(m_corner);
+        QStyleOptionHeader opt;
+        opt.initFrom(m_corner);
+        opt.rect = m_corner->rect();
+        opt.position = QStyleOptionHeader::OnlyOneSection;
+        opt.orientation = Qt::Horizontal;
+        opt.textAlignment = Qt::AlignCenter;
+        const int row = firstShownFixedRow();
+        if (row >= 0 && m_fixedCols > 0) {
+            opt.text = TextMatrix(row, 0);
+            const QColor back = CellBackColor(row, 0);
+            if (back.isValid()) {
+                opt.palette.setBrush(QPalette::Button, back);
+                opt.palette.setBrush(QPalette::Window, back);
+            }
+        }
+        style()->drawControl(QStyle::CE_Header, &opt, &p, m_corner);
+        return true;
+    }
+    const bool horizontal = watched == horizontalHeader()->viewport();
+    const bool vertical = watched == verticalHeader()->viewport();
+    if (!horizontal && !vertical) return QTableView::eventFilter(watched, e);
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+        return QTableView::eventFilter(watched, e);
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint p = me->position().toPoint();
+    if (t == QEvent::MouseButtonRelease) {
+        m_headerPressed = false;
+        if (m_resizedCol >= 0) {
+            const int col = m_resizedCol;
+            m_resizedCol = -1;
+            emit AfterUserResize(col);
+        }
+        return QTableView::eventFilter(watched, e);
+    }
+    int row = -1;
+    int col = -1;
+    if (horizontal) {
+        const int section = horizontalHeader()->logicalIndexAt(p);
+        row = firstShownFixedRow();
+        col = section < 0 ? -1 : section + m_fixedCols;
+        if (col < 0) row = -1;
+    } else {
+        const int section = verticalHeader()->logicalIndexAt(p);
+        row = section < 0 ? -1 : section + m_fixedRows;
+        col = row < 0 ? -1 : 0;
+    }
+    m_mouseRow = row;
+    m_mouseCol = col;
+    if (t == QEvent::MouseButtonPress) {
+        m_headerPressed = true;
+        emit MouseDown(me->button(), row, col);
+    } else {
+        emit MouseDoubleClick(row, col);
+    }
+    return QTableView::eventFilter(watched, e);
+}

@@ -23,6 +23,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <algorithm>
+
 class QAbstractTableModel;
 class PlatformGridModel;
 class PlatformGridDelegate;
@@ -187,6 +189,47 @@ public:
     void SetRedraw(bool on);
     bool Redraw() const { return m_redraw; }
 
+    // ---- column data (a value carried by each column, not shown; windows
+    // mark columns with it, e.g. "Hide" for a column that must stay hidden)
+    QVariant ColData(int col) const;
+    void SetColData(int col, const QVariant& value);
+
+    // ---- sort settings of a column as the flexible grid keeps them
+    // (0 none, 1 ascending, 2 descending); set after a sort, read by windows.
+    int ColSort(int col) const;
+    void SetColSort(int col, int order);
+
+    // ---- fitting to contents, the flexible grid's AutoSize: in mode 0 the
+    // columns col1..col2 get the width their longest text needs (at most
+    // AutoSizeMaxWidth pixels when that is above 0); in mode 1 every data
+    // row gets the height the texts of those columns need at the columns'
+    // widths (word wrap), at least RowHeightMin. Long lists stay fast: a
+    // text that plainly fits on one line is not measured.
+    int AutoSizeMode() const { return m_autoSizeMode; }
+    void SetAutoSizeMode(int mode) { m_autoSizeMode = mode; }
+    int AutoSizeMaxWidth() const { return m_autoSizeMaxWidth; }
+    void SetAutoSizeMaxWidth(int pixels) { m_autoSizeMaxWidth = std::max(0, pixels); }
+    int RowHeightMin() const { return m_rowHeightMin; }
+    void SetRowHeightMin(int pixels);
+    void AutoSize(int col1, int col2 = -1);
+
+    // ---- cell fonts (a font of the cell's own; the grid's font otherwise)
+    QFont CellFont(int row, int col) const;
+    void SetCellFont(int row, int col, const QFont& font);
+    // Grid lines (the colour the grid draws them in).
+    QColor GridColor() const { return m_gridColor; }
+    void SetGridColor(const QColor& c);
+
+    // ---- the mouse as the flexible grid reports it: the cell under the
+    // pointer at the last press (whole-grid numbering, fixed rows and
+    // columns included; -1 outside the cells).
+    int MouseRow() const { return m_mouseRow; }
+    int MouseCol() const { return m_mouseCol; }
+    // The spans of merged cells as the grid shows them (1 when not merged),
+    // for those that draw the grid themselves (printing).
+    int CellRowSpan(int row, int col) const;
+    int CellColSpan(int row, int col) const;
+
 signals:
     void CellClicked(int row, int col);
     void CellDoubleClicked(int row, int col);
@@ -194,9 +237,23 @@ signals:
     // A cell's text was changed by the worker (editing, list or check).
     void CellChanged(int row, int col);
     void RowColChange(int row, int col);
+    // A mouse button went down on the grid (captions and row headers
+    // included): the button and the cell under the pointer (-1 outside).
+    void MouseDown(Qt::MouseButton button, int row, int col);
+    // A double-click anywhere on the grid, captions included.
+    void MouseDoubleClick(int row, int col);
+    // The lines were sorted by a column (order 1 ascending, 2 descending).
+    void AfterSort(int col, int order);
+    // The worker dragged a column border to a new width.
+    void AfterUserResize(int col);
+    // The selection or the current cell is about to change.
+    void BeforeSelChange();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     friend class PlatformGridModel;
@@ -211,6 +268,8 @@ private:
         int type = -1;  // -1 the column's type
         QStringList list;
         bool hasList = false;
+        QFont font;
+        bool hasFont = false;
     };
     struct GridRow {
         QVector<QString> text;
@@ -228,6 +287,8 @@ private:
         CellType type = CellType::Text;
         QStringList list;
         bool locked = false;
+        QVariant data;
+        int sort = 0;
     };
 
     bool validCell(int row, int col) const;
@@ -240,6 +301,9 @@ private:
     void emitCellChanged(int row, int col);
     void headerClicked(int section);
     void scheduleMerges();
+    void mouseAt(const QPoint& viewportPos, int& row, int& col) const;
+    int firstShownFixedRow() const;
+    int textHeight(int row, int col, int width) const;
 
     PlatformGridModel* m_model;
     PlatformGridDelegate* m_delegate;
@@ -261,4 +325,13 @@ private:
     QList<int> m_mergeCols;
     bool m_mergesQueued = false;
     QList<QPair<QPair<int, int>, QPair<int, int>>> m_spans;  // explicit spans
+    int m_autoSizeMode = 0;
+    int m_autoSizeMaxWidth = 0;
+    int m_rowHeightMin = 0;
+    QColor m_gridColor;
+    int m_mouseRow = -1;
+    int m_mouseCol = -1;
+    bool m_headerPressed = false;
+    int m_resizedCol = -1;
+    QWidget* m_corner = nullptr;
 };

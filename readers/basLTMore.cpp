@@ -10,6 +10,7 @@ SelectResult g_varItemList12;
 SelectResult g_varItemList13;
 SelectResult g_varItemList14;
 SelectResult g_varItemList15;
+int g_intAutoSearch = 0;
 
 int LoadItemLists(int& limit) {
     struct List {
@@ -56,4 +57,5 @@ void ResetItemLists() {
     g_varItemList13 = SelectResult();
     g_varItemList14 = SelectResult();
     g_varItemList15 = SelectResult();
+    g_intAutoSearch = 0;
 }

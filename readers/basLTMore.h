@@ -24,5 +24,10 @@ int LoadItemLists(int& limit);
 // "" when there is none.
 QString GetSysParaText(const QString& code);
 
+// Set to 1 by the reader lookups by key when several readers match: the
+// search window opened next (the book search dialog, the reader search)
+// runs its search at once and clears it.
+extern int g_intAutoSearch;
+
 // Back to a fresh run's state (test support).
 void ResetItemLists();

@@ -65,6 +65,11 @@ QWidget* LoadedWindow(const QString& name) {
     return it == registry().cend() ? nullptr : it->instance.data();
 }
 
+void ReleaseRegisteredWindow(const QString& name) {
+    auto it = registry().find(name);
+    if (it != registry().end()) it->instance.clear();
+}
+
 bool SetWindowValue(QObject* window, const char* name, const QVariant& value) {
     if (!window || window->metaObject()->indexOfProperty(name) < 0) return false;
     return window->setProperty(name, value);

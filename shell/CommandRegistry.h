@@ -54,6 +54,9 @@ bool IsWindowRegistered(const QString& name);
 QWidget* LoadRegisteredWindow(const QString& name, QWidget* mainWindow);
 // The loaded instance, nullptr when not loaded.
 QWidget* LoadedWindow(const QString& name);
+// Forgets the loaded instance without deleting it: a window that releases
+// itself when it closes, so that the next use creates a fresh one.
+void ReleaseRegisteredWindow(const QString& name);
 
 // What the worker is told when a command's window is not available yet.
 extern const QString kMsgNotAvailable;

@@ -205,3 +205,11 @@ TEST(LibFormatDate, NormalisesDateTexts) {
         EXPECT_EQ(s(LIB_FormatDate(c.value, QString::fromUtf8(c.pattern))), c.expected)
             << s(c.value.toString()) << " as " << c.pattern;
 }
+
+TEST(LibLikeText, BackslashStaysAnOrdinaryCharacter) {
+    EXPECT_EQ(LIB_LikeText("TP\\3"), "TP\\\\3");
+    EXPECT_EQ(LIB_LikeText("\\\\"), "\\\\\\\\");
+    // The pattern characters keep their meaning.
+    EXPECT_EQ(LIB_LikeText("A%B_"), "A%B_");
+    EXPECT_EQ(LIB_LikeText(""), "");
+}

@@ -123,15 +123,6 @@ TEST(CloudLink, CheckValueIsSevenHexCharactersOfTheDigestThatChangeWithTheDate) 
     EXPECT_EQ(LIB_CloudCheckValue(tag, QStringLiteral("清河市"), QStringLiteral("2024-03-06")), QStringLiteral("4f25cd6"));
 }
 
-// Catches what the program hands to the desktop's browser.
-class BrowserStandIn : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
-
 class CloudLinkOnServer : public DatabaseSuite {
 protected:
     void SetUp() override {
@@ -139,10 +130,8 @@ protected:
         LIB_ReadIniFile();
         ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
         LoadParameters({{QStringLiteral("1"), QStringLiteral("清河市图书馆")}});
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
     }
     void TearDown() override {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         LIB_DB_Disconnect();
         ResetSharedState();
         DatabaseSuite::TearDown();
@@ -183,5 +172,3 @@ TEST_F(CloudLinkOnServer, NothingOpensWithoutTheSettings) {
 }
 
 }  // namespace
-
-#include "LibUpdateTest.moc"

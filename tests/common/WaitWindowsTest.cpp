@@ -10,6 +10,7 @@
 #include "LibEnv.h"
 #include "frmShowRate.h"
 #include "frmWaitMsg.h"
+#include "Xp_ProgressBar.h"
 #include "libWaitMsg.h"
 #include "testsupport.h"
 
@@ -80,18 +81,18 @@ TEST_F(WaitWindows, SearchingBannerBarRunsFromZeroTo99AndAgain) {
     w.Timer1->stop();
     w.Timer2->stop();
     EXPECT_EQ(w.lbls->text(), QStringLiteral("Searching..."));
-    EXPECT_EQ(w.Xp_ProgressBar1->maximum(), 100);
+    EXPECT_EQ(w.Xp_ProgressBar1->Max(), 100);
     for (int i = 0; i < 100; ++i) {
         w.Timer1_Timer();
-        ASSERT_EQ(w.Xp_ProgressBar1->value(), i);
+        ASSERT_EQ(w.Xp_ProgressBar1->Value(), i);
     }
     w.Timer1_Timer();
-    EXPECT_EQ(w.Xp_ProgressBar1->value(), 0);
+    EXPECT_EQ(w.Xp_ProgressBar1->Value(), 0);
     w.Timer1_Timer();
     w.Timer1_Timer();
     // The slower timer puts the bar at the counter: one past the last value.
     w.Timer2_Timer();
-    EXPECT_EQ(w.Xp_ProgressBar1->value(), 3);
+    EXPECT_EQ(w.Xp_ProgressBar1->Value(), 3);
 }
 
 // The ticks let other events run; the search the banner waits for may end
@@ -131,12 +132,23 @@ TEST_F(WaitWindows, SearchingBannerLoadsOnTopWithBothTimers) {
     EXPECT_TRUE(w.Timer2->isActive());
     EXPECT_EQ(w.Timer1->interval(), 10);
     EXPECT_EQ(w.Timer2->interval(), 50);
-    EXPECT_EQ(w.findChild<QProgressBar*>(QStringLiteral("Xp_ProgressBar1")), w.Xp_ProgressBar1);
+    EXPECT_EQ(w.findChild<Xp_ProgressBar*>(QStringLiteral("Xp_ProgressBar1")), w.Xp_ProgressBar1);
+    // The moving block in the blue look.
+    EXPECT_EQ(w.Xp_ProgressBar1->Style(), 1);
+    EXPECT_EQ(w.Xp_ProgressBar1->ProgressLook(), 1);
+    EXPECT_EQ(w.Xp_ProgressBar1->AppliedLook(), 1);
     w.show();
     w.resize(500, w.height());
     QCoreApplication::processEvents();
     EXPECT_EQ(w.Xp_ProgressBar1->width(), 500);
     EXPECT_EQ(w.lbls->width(), 500);
+    // The ticks move the block on, 5 pixels a step.
+    w.Timer1->stop();
+    w.Timer2->stop();
+    const int from = w.Xp_ProgressBar1->MarqueePosition();
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_EQ(w.Xp_ProgressBar1->MarqueePosition(), from + 10);
 }
 
 TEST_F(WaitWindows, ProgressWindowLoadsWithItsAnimation) {

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -22,23 +23,12 @@ protected:
     qint64 ElapsedSeconds() const override { return seconds; }
 };
 
-class ProgressBar : public ::testing::Test {
+class ProgressBar : public ProgramFolderSuite {
 protected:
-    void SetUp() override {
-        ResetSharedState();
-        home = std::make_unique<TempProgramFolder>();
-        ASSERT_EQ(LIB_ReadIniFile(), 0);
-    }
-    void TearDown() override {
-        home.reset();
-        ResetSharedState();
-    }
     static void Settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    std::unique_ptr<TempProgramFolder> home;
-    MessageResponder boxes;
 };
 
 }  // namespace
@@ -157,6 +147,28 @@ TEST_F(ProgressBar, LockedWindowIsDisabledWhileTheObjectLives) {
     EXPECT_FALSE(form->isVisible());
     Settle();
     EXPECT_TRUE(form.isNull());
+}
+
+// Only a window is locked; a control or an action named as the lock source is
+// left as it is, and enabled when the object ends.
+TEST_F(ProgressBar, LockSourceThatIsNoWindowIsOnlyEnabledAtTheEnd) {
+    QWidget owner;
+    auto* control = new QPushButton(&owner);
+    QAction action(nullptr);
+    QObject plain;
+    for (QObject* source : {static_cast<QObject*>(control), static_cast<QObject*>(&action), &plain}) {
+        control->setEnabled(false);
+        action.setEnabled(false);
+        {
+            clsProgressBar p;
+            p.SetLockSource(source);
+            EXPECT_TRUE(owner.isEnabled());
+        }
+        Settle();
+        EXPECT_EQ(control->isEnabled(), source == control);
+        EXPECT_EQ(action.isEnabled(), source == &action);
+    }
+    EXPECT_FALSE(plain.property("enabled").isValid());
 }
 
 TEST_F(ProgressBar, TopMostMovesTheWindowInAndOutOfTheTopBand) {

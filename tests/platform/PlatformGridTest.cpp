@@ -233,3 +233,64 @@ TEST(PlatformGrid, CurrentCellAndMaxTextWidth) {
     EXPECT_GT(g.MaxTextColWidth(1), g.MaxTextColWidth(2));
     EXPECT_EQ(g.RowData(99), QVariant());
 }
+
+TEST(PlatformGrid, ColumnDataSortSettingsAndTheSortNotice) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetTable({{"", "b", "2"}, {"", "a", "10"}, {"", "c", "1"}});
+    g.SetColData(2, QStringLiteral("Hide"));
+    EXPECT_EQ(g.ColData(2).toString(), QStringLiteral("Hide"));
+    EXPECT_FALSE(g.ColData(1).isValid());
+    EXPECT_FALSE(g.ColData(9).isValid());
+    QSignalSpy sorted(&g, &PlatformGrid::AfterSort);
+    g.Sort(2, false);
+    ASSERT_EQ(sorted.count(), 1);
+    EXPECT_EQ(sorted.first().at(0).toInt(), 2);
+    EXPECT_EQ(sorted.first().at(1).toInt(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 2), QStringLiteral("10"));
+    g.SetColSort(2, 2);
+    EXPECT_EQ(g.ColSort(2), 2);
+    EXPECT_EQ(g.ColSort(1), 0);
+}
+
+TEST(PlatformGrid, AutoSizeFitsWidthsAndWrapsLongTextsIntoTallerRows) {
+    PlatformGrid g;
+    g.resize(600, 400);
+    g.SetCols(3);
+    const QString longText = QString(60, QChar(0x6C49));
+    g.SetTable({{"", "short", "x"}, {"", longText, "y"}, {"", "s", "z"}});
+    g.SetAutoSizeMode(0);
+    g.SetAutoSizeMaxWidth(100);
+    g.AutoSize(1);
+    EXPECT_EQ(g.ColWidth(1), 100) << "the widest a fitted column becomes";
+    g.AutoSize(2);
+    EXPECT_LT(g.ColWidth(2), 40);
+    g.SetAutoSizeMode(1);
+    g.SetRowHeightMin(20);
+    g.AutoSize(1, 2);
+    EXPECT_GT(g.RowHeight(2), 2 * g.RowHeight(1)) << "the long text wraps onto several lines";
+    EXPECT_EQ(g.RowHeight(1), g.RowHeight(3));
+    EXPECT_GE(g.RowHeight(1), 20);
+}
+
+TEST(PlatformGrid, CellFontsAndTheCornerCaption) {
+    PlatformGrid g;
+    g.SetCols(2);
+    g.SetRows(3);
+    QFont f(QStringLiteral("Serif"));
+    f.setPointSize(15);
+    f.setItalic(true);
+    g.SetCellFont(1, 1, f);
+    EXPECT_EQ(g.CellFont(1, 1).pointSize(), 15);
+    EXPECT_TRUE(g.CellFont(1, 1).italic());
+    EXPECT_EQ(g.CellFont(2, 1), g.font());
+    g.SetCellFontBold(2, 1, true);
+    EXPECT_TRUE(g.CellFont(2, 1).bold());
+    g.SetTextMatrix(0, 0, QStringLiteral("序号"));
+    g.resize(300, 200);
+    g.show();
+    QApplication::processEvents();
+    EXPECT_EQ(g.TextMatrix(0, 0), QStringLiteral("序号"));
+    EXPECT_EQ(g.CellRowSpan(1, 1), 1);
+    EXPECT_EQ(g.CellColSpan(1, 1), 1);
+}

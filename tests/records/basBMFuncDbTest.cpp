@@ -291,11 +291,17 @@ TEST_F(MarcDb, SearchPathsFromTheConfigurationFile) {
     g_intSearchPathCount = 4;
     g_udtSearchPath = QVector<SearchPath>(21);
     BM_LoadSearchPaths();
-    ASSERT_EQ(g_udtSearchPath.size(), 4);
+    // The shipped file: four index paths, then the three holdings paths.
+    ASSERT_EQ(g_udtSearchPath.size(), 7);
     EXPECT_EQ(g_udtSearchPath[0].name, "题名");
     EXPECT_EQ(g_udtSearchPath[0].code, "02");
     EXPECT_EQ(g_udtSearchPath[0].number, 1);
     EXPECT_EQ(g_udtSearchPath[3].code, "09");
+    EXPECT_EQ(g_udtSearchPath[4].name, "索书号");
+    EXPECT_EQ(g_udtSearchPath[4].code, "91");
+    EXPECT_EQ(g_udtSearchPath[5].code, "92");
+    EXPECT_EQ(g_udtSearchPath[6].name, "条码号");
+    EXPECT_EQ(g_udtSearchPath[6].code, "93");
     EXPECT_EQ(g_intSearchPathCount, 4);
 
     const QString file = g_strPath[7] + "BM_MarcIDX.ini";

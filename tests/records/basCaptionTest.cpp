@@ -56,12 +56,15 @@ TEST_F(CaptionFilesTest, ShippedFilesLoad) {
     EXPECT_EQ(g_udtIndexField[0].caption, "题名");
     EXPECT_EQ(g_udtIndexField[0].field, "200a");
     EXPECT_EQ(g_intReadType, 0);
-    ASSERT_EQ(g_intSearchPathCount, 4);
+    // Four index paths and the three holdings paths.
+    ASSERT_EQ(g_intSearchPathCount, 7);
     EXPECT_EQ(g_udtSearchPath.size(), 21);
     // Name before the first ":", the rest (code and number) as the code.
     EXPECT_EQ(g_udtSearchPath[0].name, "题名");
     EXPECT_EQ(g_udtSearchPath[0].code, "02:1");
     EXPECT_EQ(g_udtSearchPath[2].name, "ISBN");
+    EXPECT_EQ(g_udtSearchPath[6].name, "条码号");
+    EXPECT_EQ(g_udtSearchPath[6].code, "93:7");
 }
 
 TEST_F(CaptionFilesTest, ReaderCaptionsFillOnlyKeysPresent) {

@@ -15,6 +15,8 @@
 #include "basVekMain.h"
 #include "frmCircLogo.h"
 #include "frmConsign.h"
+#include "PrintTable.h"
+#include "basBookInfo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -101,9 +103,15 @@ void ResetSharedState() {
     g_intMarcInfoCount = {0, 0};
     g_udtBriefMarc = QVector<BriefMarc>(1);
 
+    // Connection settings read from the connection file.
+    ResetConnectionSettings();
+
     // Request desk: the search mode read from the settings at its load.
     g_intQuerySelect = 0;
 
-    // Connection settings read from the connection file.
-    ResetConnectionSettings();
+    // The print table handed to the print preview.
+    ResetPrintTable();
+
+    // Book window: hit list, search dialog flag, print table.
+    ResetBookInfo();
 }

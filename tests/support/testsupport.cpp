@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include "LibDb.h"
+#include "LibEnv.h"
 
 #include <atomic>
 #include <memory>
@@ -275,3 +277,24 @@ begin
   end loop;
   return 'Typ=1 Len=' || (2 * length(t)) || ': ' || r;
 end $$)";
+
+BrowserStandIn::BrowserStandIn() {
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+}
+
+BrowserStandIn::~BrowserStandIn() {
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void ProgramFolderSuite::SetUp() {
+    ResetSharedState();
+    home = std::make_unique<TempProgramFolder>();
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+}
+
+void ProgramFolderSuite::TearDown() {
+    home.reset();
+    ResetSharedState();
+}

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QUrl>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include "SelectResult.h"
 #include "msgbox.h"
@@ -91,3 +96,25 @@ private:
 // so a test that runs over midnight still finds its line), without their
 // date and time stamp.
 QStringList LogTexts(const TempProgramFolder& home);
+
+// Stands in for the system's browser while it lives: every http, https and
+// mailto address the program hands to the desktop is recorded, none opened.
+class BrowserStandIn : public QObject {
+    Q_OBJECT
+public:
+    BrowserStandIn();
+    ~BrowserStandIn() override;
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
+
+// A test on a fresh temporary program folder (shared state reset, the folder
+// read as the program reads it at start), with its message boxes recorded.
+class ProgramFolderSuite : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TempProgramFolder> home;
+    MessageResponder boxes;
+};

@@ -1,0 +1,266 @@
+#include "cUnzip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <zip.h>
+
+#include <memory>
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* z) const {
+        if (z) zip_discard(z);
+    }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+Archive openArchive(const QString& path, QString& why) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, error);
+        why = path + QStringLiteral(": ") + QString::fromLocal8Bit(zip_error_strerror(&e));
+        zip_error_fini(&e);
+    }
+    return Archive(z);
+}
+
+// The stored name as the table and the include list write it.
+QString storedForm(const QString& directory, const QString& fileName) {
+    return directory.isEmpty() ? fileName : directory + QLatin1Char('/') + fileName;
+}
+
+struct Job {
+    zip_uint64_t index = 0;
+    QString name;    // as stored, in "/" form
+    QString target;  // the path written
+    bool folder = false;
+    bool encrypted = false;
+    QDateTime date;
+};
+
+}  // namespace
+
+cUnzip::cUnzip(QObject* parent) : QObject(parent) {}
+
+const UnzipEntry* cUnzip::entry(int lIndex) const {
+    return lIndex >= 1 && lIndex <= m_entries.size() ? &m_entries[lIndex - 1] : nullptr;
+}
+
+QString cUnzip::FileName(int i) const { return entry(i) ? entry(i)->FileName : QString(); }
+QString cUnzip::FileDirectory(int i) const { return entry(i) ? entry(i)->FileDirectory : QString(); }
+qint64 cUnzip::FileSize(int i) const { return entry(i) ? entry(i)->FileSize : 0; }
+qint64 cUnzip::FilePackedSize(int i) const {
+    return entry(i) ? entry(i)->FileSize * entry(i)->FileCompressionRatio / 100 : 0;
+}
+int cUnzip::FileCompressionRatio(int i) const { return entry(i) ? entry(i)->FileCompressionRatio : 0; }
+QDateTime cUnzip::FileDate(int i) const { return entry(i) ? entry(i)->FileDate : QDateTime(); }
+quint32 cUnzip::FileCRC(int i) const { return entry(i) ? entry(i)->FileCRC : 0; }
+QString cUnzip::FileCompressionMethod(int i) const { return entry(i) ? entry(i)->FileCompressionMethod : QString(); }
+bool cUnzip::FileEncrypted(int i) const { return entry(i) && entry(i)->FileEncrypted; }
+bool cUnzip::FileSelected(int i) const { return entry(i) && entry(i)->FileSelected; }
+void cUnzip::SetFileSelected(int i, bool selected) {
+    if (entry(i)) m_entries[i - 1].FileSelected = selected;
+}
+
+void cUnzip::SetZipFile(const QString& path) {
+    m_zipFile = path;
+    m_entries.clear();
+}
+
+bool cUnzip::failRun(const QString& why) {
+    m_lastError = why;
+    emit Progress(1, why);
+    return false;
+}
+
+int cUnzip::Directory() {
+    m_lastError.clear();
+    QString why;
+    Archive z = openArchive(m_zipFile, why);
+    if (!z) {
+        failRun(why);
+        return 0;
+    }
+    m_entries += ZipListEntries(z.get());
+    return 0;
+}
+
+QStringList cUnzip::IncludeList() const {
+    QStringList names;
+    for (const UnzipEntry& e : m_entries)
+        if (e.FileSelected) names << storedForm(e.FileDirectory, e.FileName);
+    if (names.size() == m_entries.size()) names.clear();
+    return names;
+}
+
+bool cUnzip::Unzip() {
+    m_lastError.clear();
+    if (m_zipFile.isEmpty()) return false;
+    QString why;
+    Archive z = openArchive(m_zipFile, why);
+    if (!z) return failRun(why);
+
+    const QStringList include = IncludeList();
+    const Qt::CaseSensitivity cs = CaseSensitiveFileNames ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString folder =
+        QDir::cleanPath(QDir(UnzipFolder.isEmpty() ? QDir::currentPath() : UnzipFolder).absolutePath());
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+
+    // First every entry is checked and every target worked out; nothing is
+    // written unless the whole archive is safe.
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = ZipStoredName(z.get(), static_cast<zip_uint64_t>(i));
+        if (!ZipNameIsSafe(name) || ZipEntryIsLink(z.get(), static_cast<zip_uint64_t>(i)))
+            return failRun(QStringLiteral("不安全的压缩包条目，未解压任何文件：") + name);
+    }
+    QList<Job> jobs;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        Job job;
+        job.index = static_cast<zip_uint64_t>(i);
+        job.name = ZipStoredName(z.get(), job.index);
+        job.name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        job.folder = job.name.endsWith(QLatin1Char('/'));
+        QString rel = job.folder ? job.name.chopped(1) : job.name;
+        if (!include.isEmpty()) {
+            if (job.folder || !include.contains(rel, cs)) continue;
+        }
+        if (!UseFolderNames) {
+            if (job.folder) continue;
+            rel = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
+        }
+        if (SpaceToUnderScore) rel.replace(QLatin1Char(' '), QLatin1Char('_'));
+        job.target = folder + QLatin1Char('/') + rel;
+        // A link already in the folder would carry the write elsewhere.
+        QString walk = folder;
+        for (const QString& step : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            walk += QLatin1Char('/') + step;
+            if (QFileInfo(walk).isSymLink())
+                return failRun(QStringLiteral("解压路径经过链接，未解压任何文件：") + job.name);
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), job.index, 0, &st) == 0) {
+            if (st.valid & ZIP_STAT_ENCRYPTION_METHOD) job.encrypted = st.encryption_method != ZIP_EM_NONE;
+            if (st.valid & ZIP_STAT_MTIME) job.date = QDateTime::fromSecsSinceEpoch(st.mtime);
+        }
+        jobs << job;
+    }
+
+    if (!TestZip && !QDir().mkpath(folder)) return failRun(QStringLiteral("无法创建文件夹：") + folder);
+    bool all = true;
+    bool replaceAll = false;
+    bool replaceNone = false;
+    bool passwordAsked = false;
+    for (const Job& job : jobs) {
+        bool cancel = false;
+        emit Cancel(job.name, cancel);
+        if (cancel) return failRun(QStringLiteral("解压已取消"));
+        if (job.folder) {
+            if (!TestZip && !QDir().mkpath(job.target)) all = false;
+            continue;
+        }
+        if (job.encrypted) {
+            if (!passwordAsked) {
+                QString password;
+                bool stop = false;
+                emit PasswordRequest(password, stop);
+                passwordAsked = true;
+            }
+            emit Progress(1, QStringLiteral("加密的文件未解压：") + job.name);
+            all = false;
+            continue;
+        }
+        const QFileInfo existing(job.target);
+        if (!TestZip && existing.exists()) {
+            bool replace = false;
+            if (OverwriteExisting || replaceAll) replace = true;
+            else if (replaceNone) replace = false;
+            else if (ExtractOnlyNewer) replace = job.date.isValid() && job.date > existing.lastModified();
+            else {
+                int answer = kUnzipReplaceNo;
+                emit OverwritePrompt(job.name, answer);
+                replace = answer == kUnzipReplaceYes || answer == kUnzipReplaceAll;
+                replaceAll = answer == kUnzipReplaceAll;
+                replaceNone = answer == kUnzipReplaceNone;
+            }
+            if (!replace) continue;
+            if (existing.isDir()) {
+                all = false;
+                continue;
+            }
+        }
+        zip_file_t* in = zip_fopen_index(z.get(), job.index, 0);
+        if (!in) {
+            emit Progress(1, job.name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(z.get())));
+            all = false;
+            continue;
+        }
+        std::unique_ptr<QSaveFile> out;
+        if (!TestZip) {
+            QDir().mkpath(QFileInfo(job.target).absolutePath());
+            out = std::make_unique<QSaveFile>(job.target);
+            if (!out->open(QIODevice::WriteOnly)) {
+                zip_fclose(in);
+                emit Progress(1, job.target + QStringLiteral(": ") + out->errorString());
+                all = false;
+                continue;
+            }
+        }
+        char buffer[65536];
+        bool good = true;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
+            if (n < 0) {
+                good = false;
+                emit Progress(1, job.name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_file_strerror(in)));
+                break;
+            }
+            if (n == 0) break;
+            if (out && out->write(buffer, n) != n) {
+                good = false;
+                break;
+            }
+        }
+        zip_fclose(in);
+        if (out) {
+            if (!good) out->cancelWriting();
+            if (!out->commit()) good = false;
+            out.reset();
+            if (good && job.date.isValid()) {
+                QFile stamp(job.target);
+                if (stamp.open(QIODevice::Append)) stamp.setFileTime(job.date, QFileDevice::FileModificationTime);
+            }
+        }
+        if (!good) all = false;
+    }
+    if (!all) m_lastError = QStringLiteral("部分文件未解压");
+    return all;
+}
+
+void cUnzip::GetVersion(int& lMajor, int& lMinor, int& lRevision, QDateTime& dDate, QString& sExtraInfo) const {
+    Q_UNUSED(dDate);
+    const QStringList parts = QString::fromLatin1(zip_libzip_version()).split(QLatin1Char('.'));
+    lMajor = parts.value(0).toInt();
+    lMinor = parts.value(1).toInt();
+    lRevision = parts.value(2).toInt();
+    sExtraInfo = QStringLiteral("libzip");
+}
+
+bool cUnzip::IsExistFile(const QString& strFile) const {
+    for (const UnzipEntry& e : m_entries)
+        if (e.FileName.compare(strFile, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+int cUnzip::GetFilePath(const QString& strFile, QStringList& varResult) const {
+    varResult = QStringList{QString()};
+    for (const UnzipEntry& e : m_entries)
+        if (e.FileName.compare(strFile, Qt::CaseInsensitive) == 0) varResult << e.FileDirectory;
+    return varResult.size() - 1;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// PagePrinter (the preview's vpOrder): builds a printed document page by page
+// from paragraphs and a rendered grid, numbers its pages through overlays,
+// and prints it to a printer or a PDF file; shown, it is the document's own
+// print preview (a QPrintPreviewWidget).
+//
+// Everything is measured in twips from the top left corner of the paper:
+// page size and orientation from the printer's page layout, margins in
+// twips (680 left and right, 1440 top and bottom unless changed). Fonts keep
+// their point sizes on paper (one point is 20 twips).
+#include <QColor>
+#include <QFont>
+#include <QPageLayout>
+#include <QRect>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class PlatformGrid;
+class QPrinter;
+class QPrintPreviewWidget;
+class QPainter;
+
+class PagePrinter : public QWidget {
+    Q_OBJECT
+public:
+    explicit PagePrinter(QWidget* parent = nullptr);
+    ~PagePrinter() override;
+
+    // ---- page
+    QPageLayout PageLayout() const { return m_layout; }
+    // Takes the paper size and orientation of the layout (the margins stay
+    // the document's own, in twips).
+    void SetPageLayout(const QPageLayout& layout);
+    void SetOrientation(QPageLayout::Orientation o);
+    int PageWidth() const;   // twips
+    int PageHeight() const;  // twips
+    int MarginLeft() const { return m_marginLeft; }
+    int MarginRight() const { return m_marginRight; }
+    int MarginTop() const { return m_marginTop; }
+    int MarginBottom() const { return m_marginBottom; }
+    void SetMarginLeft(int twips) { m_marginLeft = twips; }
+    void SetMarginRight(int twips) { m_marginRight = twips; }
+    void SetMarginTop(int twips) { m_marginTop = twips; }
+    void SetMarginBottom(int twips) { m_marginBottom = twips; }
+
+    // ---- texts: header and footer ("left|centre|right"), their fonts and
+    // colours; the body font, colour and alignment (0 left, 1 right,
+    // 2 centred) used by Paragraph; spacing before and after paragraphs.
+    QString Header;
+    QString Footer;
+    QFont HeaderFont;
+    QColor HeaderColor = Qt::black;
+    QFont FooterFont;
+    QColor FooterColor = Qt::black;
+    QFont Font;
+    QColor TextColor = Qt::black;
+    int TextAlign = 0;
+    int SpaceBefore = 0;
+    int SpaceAfter = 0;
+    int CurrentX = 0;
+    int CurrentY = 0;
+
+    // ---- the document
+    void StartDoc();
+    // Prints one paragraph at the current position (a new page when it does
+    // not fit); in an overlay it is placed on the overlay's page.
+    void Paragraph(const QString& text);
+    // Draws the grid's shown rows and columns as it shows them (alignment,
+    // colours, fonts, lines, merged cells), across as many pages as it needs,
+    // its caption rows repeated at the top of every page; a grid wider than
+    // the printable width is scaled down to it.
+    void RenderGrid(const PlatformGrid* grid);
+    // Ends the document: the end-of-document notice lets the owner add its
+    // overlays (page numbers).
+    void EndDoc();
+    void KillDoc();
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    bool Building() const { return m_building; }
+    void StartOverlay(int page);
+    void EndOverlay();
+    // Every text drawn on a page (tests and look-ups), in drawing order.
+    QStringList PageTexts(int page) const;
+
+    // ---- output
+    // Paints every page on the printer (or PDF writer) and returns the number
+    // of pages printed.
+    int PrintTo(QPrinter* printer) const;
+    // Writes the document to a PDF file; false when it cannot be written.
+    bool PrintToPdf(const QString& fileName) const;
+    // The system's print dialog first, then printing; without a printer the
+    // dialog writes a PDF file that the worker names. False when cancelled.
+    bool PrintDoc(QWidget* dialogParent);
+    // The printer setup (0) or page setup (1) dialog; true when confirmed (the
+    // page size, orientation and, from the page setup, margins are taken).
+    bool PrintDialog(int which, QWidget* dialogParent);
+    // Shows the current document in the preview widget that fills this one.
+    void RefreshPreview();
+
+    // A font as it is measured and drawn in twips.
+    static QFont TwipsFont(const QFont& f);
+
+signals:
+    void EndDocNotice();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    struct Item {
+        enum Kind { Text, Fill, Frame } kind = Text;
+        QRect rect;  // twips
+        QString text;
+        QFont font;  // twips font
+        QColor color;
+        int flags = 0;
+    };
+    struct Page {
+        QVector<Item> items;
+    };
+
+    void newPage();
+    int bodyWidth() const { return PageWidth() - m_marginLeft - m_marginRight; }
+    int bodyBottom() const { return PageHeight() - m_marginBottom; }
+    void paintPage(QPainter& p, int index) const;
+    void configurePrinter(QPrinter& printer) const;
+
+    QPageLayout m_layout;
+    int m_marginLeft = 1440;
+    int m_marginRight = 1440;
+    int m_marginTop = 1440;
+    int m_marginBottom = 1440;
+    QVector<Page> m_pages;
+    bool m_building = false;
+    int m_overlayPage = -1;
+    QPrintPreviewWidget* m_preview = nullptr;
+    QPrinter* m_previewPrinter = nullptr;
+};

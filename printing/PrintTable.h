@@ -1,0 +1,87 @@
+#pragma once
+// The print hand-over: how every list window of the client prints.
+//
+// A list window prints in this order:
+//   1. It sets g_lngPrintCols (M, the number of data columns) and
+//      g_lngPrintRows (N, the number of lines; at least 1: an empty list is
+//      reported by the list window itself and never printed), dimensions
+//      g_varPrintData anew with Redim(N, M) and fills it by ROW and COLUMN:
+//        SetCell(0, c, caption)      c = 1..M, the column captions;
+//        SetCell(r, c, cell)         r = 1..N, the line's cells as the list
+//                                    shows them (any value; shown as text);
+//        SetCell(r, 0, marc_rec_no)  the line's record number, or nothing for
+//                                    a list whose lines carry no record.
+//      The table stays untouched until the preview has closed (the preview
+//      reads it again at every transposition) and the preview never writes it.
+//   2. QWidget* w = FlexPrintPreview(this);   // frmFlexPrint, opened by name
+//      SetWindowValue(w, "m_iSimplePrint", 0 or 1);  // 1: no record numbers
+//      SetWindowValue(w, "m_strApp", "委托申请清单");   // report name, may be ""
+//      Both before step 3: the preview takes them when it loads.
+//   3. FlexPrintSetInfo(w, 0..6, text) writes the page texts lblInfo(0..6):
+//      (0) the title, (1)(2) above the table, (3)(4) under it, (5)(6) the
+//      closing lines. The first write loads the preview: it fills its table
+//      from the print table and numbers the lines itself (m_iAddOrder = 1).
+//   4. Optionally FlexPrintGrid(w) for direct formatting of the table
+//      (grdOrder, a PlatformGrid: rows 0 captions, 1 hidden identity row,
+//      2..N+1 the lines; column 0 the line numbers).
+//   5. FlexPrintShowModal(w) shows it modally and returns when the worker has
+//      closed it; the preview is then released, so the next print starts from
+//      a freshly loaded window. Nothing comes back to the list window.
+//
+// Tests of list windows capture the preview instead of showing it: see
+// PreviewCapture in tests/support/previewcapture.h.
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class PlatformGrid;
+class QWidget;
+
+// A two-dimensional table of variant cells addressed by row and column, with
+// rows 0..LastRow() and columns 0..LastCol() after Redim. Reading a cell
+// outside the bounds gives an empty value (a table whose bounds disagree
+// with g_lngPrintRows/g_lngPrintCols prints its missing cells empty, never
+// crashes); writing outside the bounds is refused (false).
+class PrintTable {
+public:
+    // Dimensions the table anew, every cell empty: rows 0..lastRow, columns
+    // 0..lastCol (a negative bound leaves the table empty).
+    void Redim(int lastRow, int lastCol);
+    // Back to undimensioned.
+    void Clear();
+    int LastRow() const { return m_lastRow; }
+    int LastCol() const { return m_lastCol; }
+    bool Contains(int row, int col) const {
+        return row >= 0 && col >= 0 && row <= m_lastRow && col <= m_lastCol;
+    }
+
+    QVariant Cell(int row, int col) const;
+    // The cell as text, as the preview shows it.
+    QString Text(int row, int col) const;
+    bool SetCell(int row, int col, const QVariant& value);
+
+private:
+    int m_lastRow = -1;
+    int m_lastCol = -1;
+    QVector<QVariant> m_cells;  // row-major, (m_lastCol + 1) a row
+};
+
+// The shared print table and its upper bounds, written by the list window.
+extern PrintTable g_varPrintData;
+extern int g_lngPrintCols;  // M: data columns 1..M
+extern int g_lngPrintRows;  // N: lines 1..N
+
+// The shared print preview frmFlexPrint (opened by name through the window
+// registry): created on first use, NOT loaded yet; nullptr when the printing
+// windows are not registered.
+QWidget* FlexPrintPreview(QWidget* owner = nullptr);
+// Writes page text 0..6 (lblInfo(index)); the first write loads the preview.
+void FlexPrintSetInfo(QWidget* preview, int index, const QString& text);
+// The preview's table (loads the preview first).
+PlatformGrid* FlexPrintGrid(QWidget* preview);
+// Shows the preview modally (loading it first when no page text was written)
+// and returns when it has been closed.
+void FlexPrintShowModal(QWidget* preview);
+
+// Puts the print table back as a fresh run has it (tests).
+void ResetPrintTable();

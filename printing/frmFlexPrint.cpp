@@ -1,0 +1,799 @@
+#include "frmFlexPrint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "CommandRegistry.h"
+#include "LibMsg.h"
+#include "PagePrinter.h"
+#include "PlatformGrid.h"
+#include "PrintTable.h"
+#include "units.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("打印预览");
+const QString kName = QStringLiteral("frmFlexPrint");
+const QString kHide = QStringLiteral("Hide");
+
+std::function<void(frmFlexPrint*)>& shownHook() {
+    static std::function<void(frmFlexPrint*)> h;
+    return h;
+}
+
+// Design geometry of the page texts (left, top, width, height in twips).
+const int kInfoGeometry[7][4] = {
+    {270, 150, 9645, 825},  {270, 1170, 4920, 495}, {5520, 1170, 4410, 525}, {5700, 6675, 4110, 540},
+    {135, 6690, 5370, 555}, {90, 7350, 4890, 660},  {135, 8175, 9960, 660},
+};
+
+// A caption naming a count or an amount ("册数", "单价", "套数", "码洋")
+// is right-aligned, except in the first data column, which holds the
+// line's name whatever it is called.
+bool isAmountCaption(const QString& caption) {
+    for (QChar ch : {QChar(0x6570), QChar(0x5957), QChar(0x4EF7), QChar(0x6D0B)})  // 数 套 价 洋
+        if (caption.contains(ch)) return true;
+    return false;
+}
+
+QTextEdit* newTextBox(QWidget* parent, const QString& name) {
+    auto* t = new QTextEdit(parent);
+    t->setObjectName(name);
+    t->setFrameStyle(QFrame::NoFrame);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setAcceptRichText(false);
+    t->setLineWrapMode(QTextEdit::WidgetWidth);
+    return t;
+}
+
+QColor textColor(const QTextEdit* box) { return box->palette().color(QPalette::Text); }
+
+// The margin line: red and dotted, one pixel wide, drawn down its height.
+class ScopeLine : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QPen pen(ColorFromBgr(0x0000FF));
+        pen.setStyle(Qt::DotLine);
+        pen.setWidth(1);
+        p.setPen(pen);
+        p.drawLine(0, 0, 0, height());
+    }
+};
+
+}  // namespace
+
+void frmFlexPrint::SetShownHook(std::function<void(frmFlexPrint*)> hook) { shownHook() = std::move(hook); }
+
+frmFlexPrint::frmFlexPrint(QWidget* parent) : QDialog(parent) {
+    setObjectName(kName);
+    setWindowTitle(kCaption);
+    // Neither a minimise nor a maximise button: the preview opens maximised.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    box->setMenuBar(menuBar);
+    clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    clientArea->setAutoFillBackground(true);
+    {
+        // The window is painted in the button-shadow colour around the page.
+        QPalette p = clientArea->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Dark));
+        clientArea->setPalette(p);
+    }
+    box->addWidget(clientArea, 1);
+    clientArea->installEventFilter(this);
+
+    Frame1 = new QWidget(clientArea);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->installEventFilter(this);
+    place(Frame1, 0, 0, 10155, 9250);
+
+    for (int i = 0; i < 7; ++i) {
+        QTextEdit* t = newTextBox(Frame1, QStringLiteral("lblInfo_%1").arg(i));
+        place(t, kInfoGeometry[i][0], kInfoGeometry[i][1], kInfoGeometry[i][2], kInfoGeometry[i][3]);
+        lblInfo << t;
+    }
+    {
+        QFont title(QStringLiteral("黑体"));
+        title.setPointSizeF(14.25);
+        title.setBold(true);
+        lblInfo[0]->setFont(title);
+        QTextOption centred = lblInfo[0]->document()->defaultTextOption();
+        centred.setAlignment(Qt::AlignHCenter);
+        lblInfo[0]->document()->setDefaultTextOption(centred);
+    }
+    txtAdd = newTextBox(Frame1, QStringLiteral("txtAdd"));
+    txtAdd->setPlainText(QStringLiteral("在这里插入文本"));
+    place(txtAdd, 5010, 7425, 1815, 630);
+    txtAdd->hide();
+
+    grdOrder = new PlatformGrid(Frame1);
+    grdOrder->setObjectName(QStringLiteral("grdOrder"));
+    place(grdOrder, 105, 1845, 9675, 4770);
+    {
+        QFont f(QStringLiteral("宋体"));
+        f.setPointSizeF(9);
+        grdOrder->setFont(f);
+    }
+    grdOrder->setWordWrap(true);
+    grdOrder->SetEditable(PlatformGrid::Editable::None);
+    grdOrder->SetHighLight(1);
+    grdOrder->SetFocusRect(0);
+    grdOrder->SetScrollBars(1);
+    grdOrder->SetSortOnHeaderClick(true);
+    grdOrder->SetGridColor(ColorFromBgr(0xC8D0D4));
+    connect(grdOrder, &PlatformGrid::MouseDown, this, &frmFlexPrint::grdOrder_MouseDown);
+    connect(grdOrder, &PlatformGrid::MouseDoubleClick, this, &frmFlexPrint::grdOrder_DblClick);
+    connect(grdOrder, &PlatformGrid::AfterSort, this, &frmFlexPrint::grdOrder_AfterSort);
+    connect(grdOrder, &PlatformGrid::AfterUserResize, this, &frmFlexPrint::grdOrder_AfterUserResize);
+    connect(grdOrder, &PlatformGrid::BeforeSelChange, this, &frmFlexPrint::grdOrder_BeforeSelChange);
+
+    lineScope = new ScopeLine(Frame1);
+    lineScope->setObjectName(QStringLiteral("lineScope"));
+
+    vsb = new QScrollBar(Qt::Vertical, clientArea);
+    vsb->setObjectName(QStringLiteral("vsb"));
+    vsb->hide();
+    hsb = new QScrollBar(Qt::Horizontal, clientArea);
+    hsb->setObjectName(QStringLiteral("hsb"));
+    hsb->hide();
+    connect(vsb, &QScrollBar::valueChanged, this, &frmFlexPrint::vsb_Change);
+    connect(hsb, &QScrollBar::valueChanged, this, &frmFlexPrint::hsb_Change);
+
+    vpOrder = new PagePrinter(clientArea);
+    vpOrder->setObjectName(QStringLiteral("vpOrder"));
+    vpOrder->hide();
+    connect(vpOrder, &PagePrinter::EndDocNotice, this, &frmFlexPrint::vpOrder_EndDoc);
+
+    buildMenus();
+}
+
+frmFlexPrint::~frmFlexPrint() = default;
+
+void frmFlexPrint::buildMenus() {
+    auto item = [](QMenu* menu, const char* name, const QString& caption) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto sub = [](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* m = parent->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto top = [this](const char* name, const QString& caption) {
+        QAction* a = menuBar->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    auto topMenu = [this](const char* name, const QString& caption) {
+        QMenu* m = menuBar->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    menuSetup = top("menuSetup", QStringLiteral("打印机设置(&S)"));
+    menuChan = top("menuChan", QStringLiteral("输出项设置(&C)"));
+    menuPage = top("menuPage", QStringLiteral("页面设置(&A)"));
+    menuPrint = top("menuPrint", QStringLiteral("打印(&P)"));
+    menuPreview = top("menuPreview", QStringLiteral("打印预览(&V)"));
+    connect(menuSetup, &QAction::triggered, this, &frmFlexPrint::menuSetup_Click);
+    connect(menuPage, &QAction::triggered, this, &frmFlexPrint::menuPage_Click);
+    connect(menuPrint, &QAction::triggered, this, &frmFlexPrint::menuPrint_Click);
+    connect(menuPreview, &QAction::triggered, this, &frmFlexPrint::menuPreview_Click);
+
+    mnuData = topMenu("mnuData", QStringLiteral("数据"));
+    menuTransPos = item(mnuData, "menuTransPos", QStringLiteral("转置"));
+    menuExitTransPos = item(mnuData, "menuExitTransPos", QStringLiteral("取消转置"));
+    connect(menuTransPos, &QAction::triggered, this, &frmFlexPrint::menuTransPos_Click);
+    connect(menuExitTransPos, &QAction::triggered, this, &frmFlexPrint::menuExitTransPos_Click);
+
+    menuExport = topMenu("menuExport", QStringLiteral("导出(&E)"));
+    item(menuExport, "menuSave", QStringLiteral("保存到历史报表"));
+    item(menuExport, "menuExp01", QStringLiteral("导出文本文件"));
+    item(menuExport, "menuExp04", QStringLiteral("导出html文件"));
+    item(menuExport, "menuExp05", QStringLiteral("导出xml文件"));
+    item(menuExport, "menuExp02", QStringLiteral("导出Access文件"));
+    item(menuExport, "menuExp03", QStringLiteral("导出Excel文件"));
+
+    menuCustom = topMenu("menuCustom", QStringLiteral("模板(&M)"));
+    item(menuCustom, "menuCustom1", QStringLiteral("保存用户设定"));
+    item(menuCustom, "menuCustom2", QStringLiteral("按用户模板打印"));
+
+    // The three pop-up menus live in the menu bar, hidden there at load.
+    menuLabel = topMenu("menuLabel", QStringLiteral("文本操作"));
+    item(menuLabel, "menuFont", QStringLiteral("字体"));
+    item(menuLabel, "menuHide", QStringLiteral("隐藏"));
+    item(menuLabel, "menuColor", QStringLiteral("颜色"));
+    item(menuLabel, "menuDel", QStringLiteral("删除"));
+
+    menuGrid = topMenu("menuGrid", QStringLiteral("表格操作"));
+    item(menuGrid, "menuAsc", QStringLiteral("升序"));
+    item(menuGrid, "menuDesc", QStringLiteral("降序"));
+    menuGrid->addSeparator();
+    QMenu* colAlign = sub(menuGrid, "menuColAlign", QStringLiteral("对齐方式"));
+    item(colAlign, "menuColLeftAlign", QStringLiteral("左对齐"));
+    item(colAlign, "menuColCenterAlign", QStringLiteral("居中对齐"));
+    item(colAlign, "menuColRightAlign", QStringLiteral("右对齐"));
+    menuGrid->addSeparator();
+    item(menuGrid, "menuCut", QStringLiteral("删除列"));
+    item(menuGrid, "menuRename", QStringLiteral("重命名"));
+    item(menuGrid, "menuSelect", QStringLiteral("选中列"));
+    menuGrid->addSeparator();
+    item(menuGrid, "menuUnion", QStringLiteral("合并相同项"));
+    item(menuGrid, "menuDisUnion", QStringLiteral("取消合并相同项"));
+    menuGrid->addSeparator();
+    menuInsert = sub(menuGrid, "menuInsert", QStringLiteral("插入列"));
+    menuNewCol << item(menuInsert, "menuNewCol_0", QStringLiteral("新增Marc子字段"));
+    menuNewCol << item(menuInsert, "menuNewCol_1", QStringLiteral("自定义列"));
+
+    menuDisplay = topMenu("menuDisplay", QStringLiteral("展现样式"));
+    QMenu* align = sub(menuDisplay, "menuAlign", QStringLiteral("对齐方式"));
+    item(align, "menuLeftAlign", QStringLiteral("左对齐"));
+    item(align, "menuCenterAlign", QStringLiteral("居中对齐"));
+    item(align, "menuRightAlign", QStringLiteral("右对齐"));
+    QMenu* style = sub(menuDisplay, "menuTextStyle", QStringLiteral("文本样式"));
+    item(style, "menuTextFlat", QStringLiteral("平面"));
+    item(style, "menuTextRaised", QStringLiteral("凸出"));
+    item(style, "menuTextInset", QStringLiteral("凹进"));
+    item(menuDisplay, "menuDataFont", QStringLiteral("字体"));
+    item(menuDisplay, "menuGridColor", QStringLiteral("颜色"));
+    item(menuDisplay, "menuGridLine", QStringLiteral("网格线"));
+}
+
+// ------------------------------------------------------------ hand-over
+
+void frmFlexPrint::SetInfoText(int index, const QString& text) {
+    EnsureLoaded();
+    if (index < 0 || index >= lblInfo.size()) return;
+    lblInfo[index]->setPlainText(text);
+}
+
+QString frmFlexPrint::InfoText(int index) const {
+    if (index < 0 || index >= lblInfo.size()) return QString();
+    return lblInfo[index]->toPlainText();
+}
+
+void frmFlexPrint::EnsureLoaded() {
+    if (m_loaded) return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void frmFlexPrint::ShowModal() {
+    EnsureLoaded();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+void frmFlexPrint::showEvent(QShowEvent* e) {
+    EnsureLoaded();
+    QDialog::showEvent(e);
+    subLayout();
+    if (shownHook()) {
+        QPointer<frmFlexPrint> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->isVisible() && shownHook()) shownHook()(self);
+        });
+    }
+}
+
+void frmFlexPrint::closeEvent(QCloseEvent* e) {
+    // Also when it was loaded but never shown (a caller that gave up).
+    Form_Unload();
+    QDialog::closeEvent(e);
+}
+
+void frmFlexPrint::done(int result) {
+    Form_Unload();
+    QDialog::done(result);
+}
+
+// ------------------------------------------------------------------ load
+
+void frmFlexPrint::Form_Load() {
+    m_iCurText = -1;
+    m_iFirstText = 7;
+    m_iLastText = 0;
+    m_iLastColMenu = 0;
+    m_fntText = font();
+    m_blnPageView = true;
+
+    Frame1->setAutoFillBackground(true);
+    {
+        QPalette p = Frame1->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        Frame1->setPalette(p);
+    }
+    menuLabel->menuAction()->setVisible(false);
+    menuGrid->menuAction()->setVisible(false);
+    menuDisplay->menuAction()->setVisible(false);
+
+    if (m_iSimplePrint == 1) menuNewCol[0]->setVisible(false);
+    if (!m_strApp.isEmpty())
+        setWindowTitle(windowTitle() + QStringLiteral("－") + m_strApp);
+    else
+        menuCustom->menuAction()->setVisible(false);
+
+    vsb->hide();
+    hsb->hide();
+    m_iAddOrder = 1;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    initRawGrid(grdOrder);
+    QApplication::restoreOverrideCursor();
+
+    grdOrder->SetMergeCells(true);
+    // The widest a fitted column becomes.
+    grdOrder->SetAutoSizeMaxWidth(TwipsToPixels(4000));
+    grdOrder->SetAutoSizeMode(0);
+    grdOrder->AutoSize(0);
+    grdOrder->SetAutoSizeMode(1);
+    grdOrder->SetRowHeightMin(TwipsToPixels(300));
+    grdOrder->SetScrollBars(3);
+
+    vpOrder->SetMarginLeft(680);
+    vpOrder->SetMarginRight(680);
+
+    if (g_lngPrintCols > g_lngPrintRows && g_lngPrintCols > 45)
+        LIB_ShowMsg(QStringLiteral("I表格中的列数过多，建议在“数据”菜单中选择转置后再打印"), 0);
+}
+
+// ----------------------------------------------------------------- fills
+
+void frmFlexPrint::applyAlignmentRule(PlatformGrid* grid) {
+    for (int c = 1; c < grid->Cols(); ++c) {
+        grid->SetTextMatrix(0, c, grid->TextMatrix(1, c));
+        grid->SetCellAlignment(0, c, PlatformGrid::FlexAlignment(4));
+        const bool right = c > 1 && isAmountCaption(grid->TextMatrix(0, c));
+        grid->SetColAlignment(c, PlatformGrid::FlexAlignment(right ? 7 : 1));
+    }
+}
+
+// Both fills start alike: drawing suspended, the grid cut to one column and
+// drawn once (so no cell of the last fill survives), then its new shape.
+void frmFlexPrint::beginFill(PlatformGrid* grid, int cols) {
+    grid->SetRedraw(false);
+    grid->SetCols(1);
+    grid->SetRedraw(true);
+    grid->SetRedraw(false);
+    grid->SetCols(cols);
+    grid->SetFixedRows(2);
+    grid->SetFixedCols(1);
+}
+
+// ... and end alike: captions and alignment, the row-number column shown or
+// marked hidden, the identity row hidden, drawing on, no highlighting.
+void frmFlexPrint::finishFill(PlatformGrid* grid) {
+    applyAlignmentRule(grid);
+    grid->SetColHidden(0, m_iAddOrder != 1);
+    grid->SetColData(0, m_iAddOrder == 1 ? QVariant() : QVariant(kHide));
+    grid->SetRowHidden(1, true);
+    grid->SetRedraw(true);
+    grid->SetHighLight(0);
+}
+
+void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
+    const int m = std::max(0, g_lngPrintCols);
+    const int n = std::max(0, g_lngPrintRows);
+    beginFill(grid, m + 1);
+    // The lines in one pass, their numbers in column 0 (step by step the
+    // original numbered them after the copy; the texts are the same).
+    QVector<QStringList> lines;
+    lines.reserve(n);
+    for (int r = 1; r <= n; ++r) {
+        QStringList cells;
+        cells.reserve(m + 1);
+        cells << (m_iAddOrder == 1 ? QString::number(r) : QString());
+        for (int c = 1; c <= m; ++c) cells << g_varPrintData.Text(r, c);
+        lines << cells;
+    }
+    grid->SetTable(lines);
+    for (int c = 0; c <= m; ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
+    for (int c = 1; c <= m; ++c) grid->SetTextMatrix(1, c, g_varPrintData.Text(0, c));
+    for (int r = 0; r <= n; ++r) grid->SetRowData(r + 1, g_varPrintData.Cell(r, 0));
+    if (grid->TextMatrix(0, 0).isEmpty()) grid->SetTextMatrix(0, 0, QStringLiteral("序号"));
+    finishFill(grid);
+    grid->SetAutoSizeMode(0);
+    grid->AutoSize(0);
+    grid->SetAutoSizeMode(1);
+    if (grid->Cols() > 12)
+        grid->AutoSize(1, grid->Cols() - 1);
+    else
+        ProperSize();
+}
+
+void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
+    m_iSimplePrint = 1;
+    const int m = std::max(0, g_lngPrintCols);
+    const int n = std::max(0, g_lngPrintRows);
+    beginFill(grid, n + 2);
+    for (int c = 0; c < grid->Cols(); ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
+    // Print-table column c becomes grid row c: row 1 (hidden) the first data
+    // column, rows 2..M the others; column 0 numbers them.
+    QVector<QStringList> lines;
+    for (int c = 2; c <= m; ++c) {
+        QStringList cells;
+        cells.reserve(n + 2);
+        cells << (m_iAddOrder == 1 ? QString::number(c - 1) : QString());
+        for (int r = 0; r <= n; ++r) cells << g_varPrintData.Text(r, c);
+        lines << cells;
+    }
+    grid->SetTable(lines);
+    for (int r = 0; r <= n; ++r) grid->SetTextMatrix(1, r + 1, m >= 1 ? g_varPrintData.Text(r, 1) : QString());
+    for (int r = 0; r < grid->Rows(); ++r) grid->SetRowData(r, QVariant());
+    finishFill(grid);
+    if (grid->Cols() > 12) {
+        grid->SetAutoSizeMode(1);
+        grid->AutoSize(1, grid->Cols() - 1);
+    } else {
+        ProperSize();
+    }
+}
+
+void frmFlexPrint::ProperSize() {
+    PlatformGrid* g = grdOrder;
+    g->SetRedraw(false);
+    g->SetAutoSizeMode(0);
+    g->AutoSize(0, g->Cols() - 1);
+    double total = 0;
+    for (int c = 0; c < g->Cols(); ++c) total += g->ColWidth(c) * kTwipsPerPixel;
+    const double table = Twips(g).width();
+    if (total > 0) {
+        for (int c = 0; c < g->Cols(); ++c) {
+            // Halves go to the even twip, as the widths were always rounded.
+            const double w = std::nearbyint(g->ColWidth(c) * kTwipsPerPixel * (table / total));
+            g->SetColWidthTwips(c, static_cast<int>(w));
+        }
+    }
+    g->SetAutoSizeMode(1);
+    g->AutoSize(1, g->Cols() - 1);
+    g->SetRedraw(true);
+}
+
+void frmFlexPrint::menuTransPos_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    initRawGridTransPos(grdOrder);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmFlexPrint::menuExitTransPos_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    initRawGrid(grdOrder);
+    QApplication::restoreOverrideCursor();
+}
+
+// ----------------------------------------------------------------- close
+
+void frmFlexPrint::Form_Unload() {
+    if (m_unloaded) return;
+    m_unloaded = true;
+    m_strApp.clear();
+    m_iAddOrder = 0;
+    m_iSimplePrint = 0;
+    if (vpOrder->PageCount() > 0) vpOrder->KillDoc();
+    // Released, so the next hand-over creates and loads a fresh window.
+    if (LoadedWindow(kName) == this) ReleaseRegisteredWindow(kName);
+    deleteLater();
+}
+
+// ---------------------------------------------------------------- layout
+
+void frmFlexPrint::place(QWidget* w, int left, int top, int width, int height) {
+    m_twips[w] = QRect(left, top, width, height);
+    w->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height));
+}
+
+void frmFlexPrint::placeLeft(QWidget* w, int left) {
+    const QRect r = m_twips.value(w);
+    place(w, left, r.y(), r.width(), r.height());
+}
+
+void frmFlexPrint::placeTop(QWidget* w, int top) {
+    const QRect r = m_twips.value(w);
+    place(w, r.x(), top, r.width(), r.height());
+}
+
+void frmFlexPrint::rehide() {
+    grdOrder->SetRowHidden(1, true);
+    for (int c = 1; c < grdOrder->Cols(); ++c)
+        if (grdOrder->ColData(c).toString() == kHide) grdOrder->SetColHidden(c, true);
+}
+
+void frmFlexPrint::subLayout() {
+    if (!m_loaded || isMinimized()) return;
+    const int W = PixelsToTwips(clientArea->width());
+    const int H = PixelsToTwips(clientArea->height());
+    const int pageWidth = vpOrder->PageWidth();
+    QRect page = Twips(Frame1);
+    if (W > 0) {
+        page.setX((W - pageWidth) / 2);
+        page.setWidth(pageWidth);
+    }
+    if (H > 0) page.setHeight(H);
+    place(Frame1, page.x(), page.y(), page.width(), page.height());
+    place(vpOrder, 0, 0, std::max(W, 0), std::max(H, 0));
+
+    const int barW = PixelsToTwips(vsb->sizeHint().width());
+    if (page.height() > H) {
+        place(vsb, W - barW, 0, barW, H);
+        vsb->setRange(0, page.height() - H + barW);
+        vsb->setSingleStep(barW);
+        if (H > 0) vsb->setPageStep(H - barW);
+        placeTop(Frame1, 0);
+        vsb->show();
+    } else {
+        vsb->hide();
+    }
+    const int barH = PixelsToTwips(hsb->sizeHint().height());
+    if (page.width() > W) {
+        place(hsb, 0, H - barH, W, barH);
+        hsb->blockSignals(true);
+        hsb->setRange(0, page.width() - W + barH);
+        hsb->setSingleStep(barH);
+        if (W > 0) hsb->setPageStep(W - barH);
+        hsb->setValue(0);
+        hsb->blockSignals(false);
+        placeLeft(Frame1, 0);
+        hsb->show();
+        hsb->raise();
+    } else {
+        hsb->hide();
+    }
+    if (!m_blnPageView) hsb->hide();
+
+    page = Twips(Frame1);
+    QRect table = Twips(grdOrder);
+    if (W > 0) table.setWidth(std::max(0, pageWidth - vpOrder->MarginLeft() - vpOrder->MarginRight()));
+    if (H > 0)
+        table.setHeight(std::max(0, page.height() - Twips(lblInfo[0]).height() - Twips(lblInfo[1]).height() -
+                                        Twips(lblInfo[5]).height() - Twips(lblInfo[6]).height() - 2000));
+    // The table's top follows page text 1 as the last layout left it.
+    const QRect info1 = Twips(lblInfo[1]);
+    table.moveTo(vpOrder->MarginLeft(), info1.y() + info1.height() + 200);
+    place(grdOrder, table.x(), table.y(), table.width(), table.height());
+
+    rehide();
+    grdOrder->SetAutoSizeMode(0);
+    grdOrder->AutoSize(0);
+    grdOrder->SetAutoSizeMode(1);
+    subRedLine(lineScope);
+
+    // The title, centred at the top of the page.
+    QRect title = Twips(lblInfo[0]);
+    title.moveTop(300);
+    if (W > 0) title.moveLeft((pageWidth - title.width()) / 2);
+    place(lblInfo[0], title.x(), title.y(), title.width(), title.height());
+
+    const int tableRight = table.x() + table.width();
+    // Two texts side by side; the second starts a line of its own under the
+    // first when it would begin right of the table.
+    auto pair = [&](int first, int top) {
+        placeLeft(lblInfo[first], table.x());
+        for (int i = first; i <= first + 1; ++i) {
+            if (i == first + 1) {
+                const QRect prev = Twips(lblInfo[first]);
+                placeLeft(lblInfo[i], prev.x() + prev.width() + 225);
+            }
+            placeTop(lblInfo[i], top);
+            if (tableRight < Twips(lblInfo[i]).x()) {
+                const QRect prev = Twips(lblInfo[i - 1]);
+                place(lblInfo[i], table.x(), prev.y() + prev.height() + 100, Twips(lblInfo[i]).width(),
+                      Twips(lblInfo[i]).height());
+            }
+        }
+    };
+    pair(1, title.y() + title.height() + 225);
+    pair(3, table.y() + table.height() + 200);
+    const QRect info3 = Twips(lblInfo[3]);
+    place(lblInfo[5], table.x(), info3.y() + info3.height() + 200, Twips(lblInfo[5]).width(),
+          Twips(lblInfo[5]).height());
+    const QRect info5 = Twips(lblInfo[5]);
+    place(lblInfo[6], info5.x(), info5.y() + info5.height() + 200, Twips(lblInfo[6]).width(),
+          Twips(lblInfo[6]).height());
+}
+
+void frmFlexPrint::subRedLine(QFrame* line) {
+    const QRect page = Twips(Frame1);
+    const int x = vpOrder->PageWidth() + Twips(grdOrder).x() - vpOrder->MarginLeft() - vpOrder->MarginRight();
+    place(line, x, 0, kTwipsPerPixel, page.height());
+    line->raise();
+}
+
+void frmFlexPrint::vsb_Change(int value) { placeTop(Frame1, -value); }
+void frmFlexPrint::hsb_Change(int value) { placeLeft(Frame1, -value); }
+
+bool frmFlexPrint::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == clientArea && e->type() == QEvent::Resize) {
+        subLayout();
+    } else if (watched == Frame1) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            const QPointF p = me->position();
+            Frame1_MouseDown(me->button(), static_cast<int>(std::lround(p.x() * kTwipsPerPixel)),
+                             static_cast<int>(std::lround(p.y() * kTwipsPerPixel)));
+        } else if (e->type() == QEvent::MouseButtonDblClick) {
+            Frame1_DblClick();
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmFlexPrint::Frame1_MouseDown(Qt::MouseButton, int xTwips, int yTwips) {
+    m_iClickX = xTwips;
+    m_iClickY = yTwips;
+}
+
+void frmFlexPrint::Frame1_DblClick() {
+    m_iCurText = -1;
+    txtAdd->setPlainText(QStringLiteral("在这里插入文本"));
+    txtAdd->setFont(m_fntText);
+    QPalette p = txtAdd->palette();
+    p.setColor(QPalette::Text, Qt::black);
+    txtAdd->setPalette(p);
+    place(txtAdd, m_iClickX, m_iClickY, 2000, 255);
+    txtAdd->show();
+    txtAdd->raise();
+    txtAdd->setFocus();
+}
+
+// ---------------------------------------------------------- table mouse
+
+void frmFlexPrint::grdOrder_MouseDown(Qt::MouseButton button, int row, int col) {
+    m_vntMouseRow = row;
+    m_iCurCol = col;
+    if (button != Qt::RightButton) {
+        // Row numbers pick whole lines; elsewhere the table is read, not picked.
+        grdOrder->SetHighLight(col == 0 ? 1 : 0);
+        return;
+    }
+    m_lastPopup = (row == 0 && col >= grdOrder->FixedCols()) ? menuGrid : menuDisplay;
+    m_lastPopup->popup(QCursor::pos());
+}
+
+void frmFlexPrint::grdOrder_DblClick(int row, int col) {
+    // The MARC subfield pop-up of a subfield column's caption comes with the
+    // column commands; a double-click anywhere else does nothing.
+    Q_UNUSED(row);
+    Q_UNUSED(col);
+}
+
+void frmFlexPrint::grdOrder_AfterSort(int col, int order) {
+    grdOrder->SetColSort(col, order == 2 ? 2 : 1);
+    if (m_iAddOrder != 1) return;
+    for (int r = grdOrder->FixedRows(); r < grdOrder->Rows(); ++r)
+        grdOrder->SetTextMatrix(r, 0, QString::number(r - grdOrder->FixedRows() + 1));
+}
+
+void frmFlexPrint::grdOrder_AfterUserResize(int) {
+    grdOrder->SetAutoSizeMode(1);
+    grdOrder->AutoSize(1, grdOrder->Cols() - 1);
+    rehide();
+}
+
+void frmFlexPrint::grdOrder_BeforeSelChange() { grdOrder->SetHighLight(1); }
+
+// -------------------------------------------------------------- printing
+
+void frmFlexPrint::subPrintText(QTextEdit* box) {
+    if (!box->property("Tag").toString().isEmpty()) return;  // "Hide": left out of print
+    vpOrder->Font = box->font();
+    vpOrder->TextColor = textColor(box);
+    vpOrder->Paragraph(box->toPlainText() + QStringLiteral("     "));
+}
+
+void frmFlexPrint::subPrintDoc() {
+    QTextEdit* title = lblInfo[0];
+    vpOrder->Header = QStringLiteral("|") + title->toPlainText();
+    vpOrder->HeaderFont = title->font();
+    vpOrder->HeaderColor = textColor(title);
+    vpOrder->Footer = QStringLiteral(" ");
+    vpOrder->FooterFont = font();
+    vpOrder->FooterColor = palette().color(QPalette::WindowText);
+    vpOrder->SpaceBefore = 0;
+    vpOrder->SpaceAfter = 0;
+    vpOrder->StartDoc();
+    for (int i = 1; i <= 4; ++i) subPrintText(lblInfo[i]);
+    const QRect info1 = Twips(lblInfo[1]);
+    for (int i = m_iFirstText; i <= m_iLastText && i < lblInfo.size(); ++i)
+        if (info1.y() + info1.height() >= Twips(lblInfo[i]).y()) subPrintText(lblInfo[i]);
+    vpOrder->SpaceBefore = 200;
+    vpOrder->SpaceAfter = 200;
+    vpOrder->RenderGrid(grdOrder);
+    for (int i = 5; i <= 6; ++i) subPrintText(lblInfo[i]);
+    const QRect table = Twips(grdOrder);
+    for (int i = m_iFirstText; i <= m_iLastText && i < lblInfo.size(); ++i)
+        if (table.y() + table.height() <= Twips(lblInfo[i]).y()) subPrintText(lblInfo[i]);
+    vpOrder->EndDoc();
+}
+
+void frmFlexPrint::vpOrder_EndDoc() {
+    const int x = vpOrder->MarginLeft();
+    const int y = vpOrder->PageHeight() - vpOrder->MarginBottom() + 300;
+    const QFont bodyFont = vpOrder->Font;
+    const QColor bodyColor = vpOrder->TextColor;
+    vpOrder->Font = font();
+    vpOrder->TextColor = palette().color(QPalette::WindowText);
+    vpOrder->TextAlign = 2;
+    const int pages = vpOrder->PageCount();
+    for (int n = 1; n <= pages; ++n) {
+        vpOrder->StartOverlay(n);
+        vpOrder->CurrentX = x;
+        vpOrder->CurrentY = y;
+        vpOrder->Paragraph(QStringLiteral("第 %1 页，共 %2 页").arg(n).arg(pages));
+        vpOrder->EndOverlay();
+    }
+    vpOrder->TextAlign = 0;
+    vpOrder->Font = bodyFont;
+    vpOrder->TextColor = bodyColor;
+}
+
+int frmFlexPrint::PrintToPdf(const QString& fileName) {
+    subPrintDoc();
+    const int pages = vpOrder->PageCount();
+    const bool ok = pages > 0 && vpOrder->PrintToPdf(fileName);
+    vpOrder->KillDoc();
+    return ok ? pages : 0;
+}
+
+void frmFlexPrint::menuPrint_Click() {
+    subPrintDoc();
+    if (vpOrder->PageCount() > 0) vpOrder->PrintDoc(this);
+    // Printed or not, the document goes: the preview shows nothing after.
+    vpOrder->KillDoc();
+}
+
+void frmFlexPrint::menuPreview_Click() {
+    if (m_blnPageView) {
+        m_blnPageView = false;
+        subPrintDoc();
+        Frame1->hide();
+        vpOrder->show();
+        vpOrder->raise();
+        vpOrder->RefreshPreview();
+        hsb->hide();
+    } else {
+        m_blnPageView = true;
+        Frame1->show();
+        vpOrder->hide();
+        if (Twips(Frame1).width() > PixelsToTwips(clientArea->width())) hsb->show();
+    }
+}
+
+void frmFlexPrint::subAfterPageSetup() {
+    subPrintDoc();
+    subLayout();
+    subRedLine(lineScope);
+}
+
+void frmFlexPrint::menuSetup_Click() {
+    if (vpOrder->PrintDialog(0, this)) subAfterPageSetup();
+}
+
+void frmFlexPrint::menuPage_Click() {
+    if (vpOrder->PrintDialog(1, this)) subAfterPageSetup();
+}

@@ -1,0 +1,166 @@
+#pragma once
+// frmFlexPrint: the print preview through which every list window prints.
+// The list arrives in the shared print table (PrintTable.h says how a list
+// window hands it over) and is shown as a page of the printer's paper: the
+// title and the other page texts, the table, the red line at the right edge
+// of the printable width. The worker transposes the table, switches to the
+// printed document's own preview, sets up printer and page, and prints.
+//
+// Creating the window does not load it: loading (which fills the table from
+// the print table) runs at the caller's first write of a page text, or at
+// the show. The window is shown modally and releases itself when closed, so
+// every print starts from a freshly loaded window.
+#include <QDialog>
+#include <QFrame>
+#include <QTextEdit>
+#include <QFont>
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class PlatformGrid;
+class PagePrinter;
+class QAction;
+
+class QMenu;
+class QMenuBar;
+class QScrollBar;
+
+
+class frmFlexPrint : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString m_strApp MEMBER m_strApp)
+    Q_PROPERTY(int m_iSimplePrint MEMBER m_iSimplePrint)
+    Q_PROPERTY(int m_iAddOrder MEMBER m_iAddOrder)
+public:
+    explicit frmFlexPrint(QWidget* parent = nullptr);
+    ~frmFlexPrint() override;
+
+    // ---- public members of the hand-over
+    QString m_strApp;       // report name ("" hides the template menu)
+    int m_iSimplePrint = 0;  // 1: the lines carry no record numbers
+    int m_iAddOrder = 0;     // 1: column 0 shows and prints row numbers
+
+    // ---- controls
+    QMenuBar* menuBar = nullptr;
+    QWidget* clientArea = nullptr;  // the window's inner area
+    QWidget* Frame1 = nullptr;      // the page
+    QVector<QTextEdit*> lblInfo;    // page texts; 0..6 written by the caller
+    QTextEdit* txtAdd = nullptr;
+    PlatformGrid* grdOrder = nullptr;
+    QFrame* lineScope = nullptr;
+    QScrollBar* vsb = nullptr;
+    QScrollBar* hsb = nullptr;
+    PagePrinter* vpOrder = nullptr;
+
+    // Menus (by the names their objects carry) and their items.
+    QAction* menuSetup = nullptr;
+    QAction* menuChan = nullptr;
+    QAction* menuPage = nullptr;
+    QAction* menuPrint = nullptr;
+    QAction* menuPreview = nullptr;
+    QMenu* mnuData = nullptr;
+    QAction* menuTransPos = nullptr;
+    QAction* menuExitTransPos = nullptr;
+    QMenu* menuExport = nullptr;
+    QMenu* menuCustom = nullptr;
+    QMenu* menuLabel = nullptr;
+    QMenu* menuGrid = nullptr;
+    QMenu* menuDisplay = nullptr;
+    QMenu* menuInsert = nullptr;
+    QVector<QAction*> menuNewCol;
+    // The pop-up menu that the last right click opened (nullptr: none).
+    QMenu* LastPopup() const { return m_lastPopup; }
+
+    // ---- hand-over
+    Q_INVOKABLE void SetInfoText(int index, const QString& text);
+    Q_INVOKABLE QString InfoText(int index) const;
+    Q_INVOKABLE void EnsureLoaded();
+    bool IsLoaded() const { return m_loaded; }
+    Q_INVOKABLE void ShowModal();
+
+    // ---- fills and page
+    void initRawGrid(PlatformGrid* grid);
+    void initRawGridTransPos(PlatformGrid* grid);
+    void ProperSize();
+    void subRedLine(QFrame* line);
+    // The layout of the page for the window's inner size (its resize handler).
+    void subLayout();
+    // Builds the printed document from the page texts and the table.
+    void subPrintDoc();
+    // Builds the document and writes it to a PDF file, then discards it
+    // (printing without the dialog); the number of pages written.
+    int PrintToPdf(const QString& fileName);
+    // After a confirmed printer or page setup: the document is built again
+    // and the page laid out again for the new paper.
+    void subAfterPageSetup();
+
+    // Geometry of a control of the page in twips (left, top, width, height);
+    // the page itself relative to the window's inner area.
+    QRect Twips(const QWidget* control) const { return m_twips.value(control); }
+    // Places a control of the page in twips (the text commands resize texts).
+    void SetTwips(QWidget* control, const QRect& twips) {
+        place(control, twips.x(), twips.y(), twips.width(), twips.height());
+    }
+
+    // ---- private state (kept public for the window's tests)
+    bool m_blnPageView = true;
+    int m_iClickX = 0;
+    int m_iClickY = 0;
+    int m_iFirstText = 7;
+    int m_iLastText = 0;
+    int m_iCurText = -1;
+    QFont m_fntText;
+    int m_iLastColMenu = 0;
+    QVariant m_vntMouseRow;
+    int m_iCurCol = 0;
+
+    // Tests: called when the preview has been shown (modally), instead of
+    // waiting for the worker; the hook usually reads the window and closes it.
+    static void SetShownHook(std::function<void(frmFlexPrint*)> hook);
+
+public slots:
+    void menuTransPos_Click();
+    void menuExitTransPos_Click();
+    void menuSetup_Click();
+    void menuPage_Click();
+    void menuPreview_Click();
+    void menuPrint_Click();
+    void vsb_Change(int value);
+    void hsb_Change(int value);
+    void Frame1_MouseDown(Qt::MouseButton button, int xTwips, int yTwips);
+    void Frame1_DblClick();
+    void grdOrder_MouseDown(Qt::MouseButton button, int row, int col);
+    void grdOrder_DblClick(int row, int col);
+    void grdOrder_AfterSort(int col, int order);
+    void grdOrder_AfterUserResize(int col);
+    void grdOrder_BeforeSelChange();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int result) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildMenus();
+    void Form_Load();
+    void Form_Unload();
+    void subPrintText(QTextEdit* box);
+    void vpOrder_EndDoc();
+    void place(QWidget* w, int left, int top, int width, int height);
+    void placeLeft(QWidget* w, int left);
+    void placeTop(QWidget* w, int top);
+    void applyAlignmentRule(PlatformGrid* grid);
+    void beginFill(PlatformGrid* grid, int cols);
+    void finishFill(PlatformGrid* grid);
+    void rehide();
+
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    QHash<const QWidget*, QRect> m_twips;
+    QMenu* m_lastPopup = nullptr;
+};

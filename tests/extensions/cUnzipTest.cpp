@@ -1,0 +1,314 @@
+// Listing and extracting packages, on archives the tests build.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include "cUnzip.h"
+#include "gbk.h"
+
+namespace {
+
+struct Item {
+    QByteArray name;
+    QByteArray data;
+    enum Kind { File, Folder, Link, Encrypted } kind = File;
+};
+
+constexpr time_t kEntryTime = 1700000000;  // the entries' own date and time
+
+// Writes an archive of the items; names go in as the bytes given (a name that
+// is not UTF-8 is stored without the UTF-8 flag). False when libzip refuses.
+bool makeZip(const QString& path, const QList<Item>& items) {
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) return false;
+    for (const Item& it : items) {
+        zip_int64_t idx;
+        if (it.kind == Item::Folder) {
+            idx = zip_dir_add(z, it.name.constData(), ZIP_FL_ENC_GUESS);
+        } else {
+            zip_source_t* src = zip_source_buffer(z, it.data.constData(), it.data.size(), 0);
+            idx = zip_file_add(z, it.name.constData(), src, ZIP_FL_ENC_GUESS);
+            if (idx < 0) zip_source_free(src);
+        }
+        if (idx < 0) {
+            zip_discard(z);
+            return false;
+        }
+        zip_file_set_mtime(z, idx, kEntryTime, 0);
+        if (it.kind == Item::Link)
+            zip_file_set_external_attributes(z, idx, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+        if (it.kind == Item::Encrypted && zip_file_set_encryption(z, idx, ZIP_EM_AES_256, "secret") != 0) {
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+// Every path below a folder, relative, sorted ("" entries for nothing).
+QStringList filesUnder(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Unzip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zipPath = dir.filePath("package.zpz");
+        target = dir.filePath("out");
+    }
+    // Builds the archive and lists it into a fresh table.
+    void load(const QList<Item>& items) {
+        ASSERT_TRUE(makeZip(zipPath, items));
+        unzip.SetZipFile(zipPath);
+        EXPECT_EQ(unzip.Directory(), 0);
+        unzip.UnzipFolder = target;
+        unzip.UseFolderNames = true;
+    }
+    QTemporaryDir dir;
+    QString zipPath;
+    QString target;
+    cUnzip unzip;
+};
+
+}  // namespace
+
+TEST_F(Unzip, FolderEntryIsNotListedItsFileIs) {
+    load({{"blue/", {}, Item::Folder}, {"blue/theme.xml", QByteArray(1000, 'a')}});
+    ASSERT_EQ(unzip.FileCount(), 1);
+    EXPECT_EQ(unzip.FileName(1), "theme.xml");
+    EXPECT_EQ(unzip.FileDirectory(1), "blue");
+    EXPECT_EQ(unzip.FileSize(1), 1000);
+    EXPECT_NE(unzip.FileCRC(1), 0u);
+    EXPECT_EQ(unzip.FileDate(1), QDateTime::fromSecsSinceEpoch(kEntryTime));
+    EXPECT_EQ(unzip.FileCompressionMethod(1), "Deflated");
+    EXPECT_LT(unzip.FileCompressionRatio(1), 100);
+    EXPECT_EQ(unzip.FilePackedSize(1), unzip.FileSize(1) * unzip.FileCompressionRatio(1) / 100);
+    EXPECT_FALSE(unzip.FileEncrypted(1));
+    EXPECT_TRUE(unzip.FileSelected(1));
+    EXPECT_TRUE(unzip.IsExistFile("THEME.xml"));
+    EXPECT_FALSE(unzip.IsExistFile("blue"));
+    QStringList where;
+    EXPECT_EQ(unzip.GetFilePath("theme.XML", where), 1);
+    EXPECT_EQ(where, (QStringList{"", "blue"}));
+    // Out of range: empty answers, no crash.
+    EXPECT_EQ(unzip.FileName(0), "");
+    EXPECT_EQ(unzip.FileName(2), "");
+    EXPECT_FALSE(unzip.FileSelected(5));
+
+    // Listing again without setting the archive lists everything twice;
+    // setting it empties the table.
+    unzip.Directory();
+    EXPECT_EQ(unzip.FileCount(), 2);
+    unzip.SetZipFile(zipPath);
+    EXPECT_EQ(unzip.FileCount(), 0);
+    EXPECT_FALSE(unzip.IsExistFile("theme.xml"));
+    EXPECT_EQ(unzip.GetFilePath("theme.xml", where), 0);
+    EXPECT_EQ(where, QStringList{""});
+}
+
+TEST_F(Unzip, NamesAreSplitAtTheirLastSlashNotALeadingOne) {
+    load({{"/x.txt", "1"}, {"a/b/c.txt", "2"}, {"top.txt", "3"}});
+    ASSERT_EQ(unzip.FileCount(), 3);
+    EXPECT_EQ(unzip.FileName(1), "/x.txt");
+    EXPECT_EQ(unzip.FileDirectory(1), "");
+    EXPECT_EQ(unzip.FileDirectory(2), "a/b");
+    EXPECT_EQ(unzip.FileName(2), "c.txt");
+    EXPECT_EQ(unzip.FileDirectory(3), "");
+}
+
+TEST_F(Unzip, GbkAndUtf8NamesReadRight) {
+    load({{GbkFromString("插件/说明.txt"), "gbk"}, {QStringLiteral("主题/样式.xml").toUtf8(), "utf8"}});
+    ASSERT_EQ(unzip.FileCount(), 2);
+    EXPECT_EQ(unzip.FileDirectory(1), "插件");
+    EXPECT_EQ(unzip.FileName(1), "说明.txt");
+    EXPECT_EQ(unzip.FileDirectory(2), "主题");
+    EXPECT_EQ(unzip.FileName(2), "样式.xml");
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(contents(target + "/插件/说明.txt"), "gbk");
+    EXPECT_EQ(contents(target + "/主题/样式.xml"), "utf8");
+}
+
+TEST_F(Unzip, OneSelectedEntryExtractsOnlyIt) {
+    load({{"a/", {}, Item::Folder}, {"a/b/", {}, Item::Folder}, {"a/b/one.txt", "one"}, {"two.txt", "two"},
+          {"a/three.txt", "three"}});
+    ASSERT_EQ(unzip.FileCount(), 3);
+    unzip.SetFileSelected(2, false);
+    unzip.SetFileSelected(3, false);
+    EXPECT_EQ(unzip.IncludeList(), QStringList{"a/b/one.txt"});
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(filesUnder(target), (QStringList{"a", "a/b", "a/b/one.txt"}));
+    EXPECT_EQ(contents(target + "/a/b/one.txt"), "one");
+    // The written file carries the entry's date.
+    EXPECT_EQ(QFileInfo(target + "/a/b/one.txt").lastModified(), QDateTime::fromSecsSinceEpoch(kEntryTime));
+}
+
+TEST_F(Unzip, AllOrNoneSelectedExtractsTheWholeArchive) {
+    const QList<Item> items{{"a/b/one.txt", "one"}, {"two.txt", "two"}, {"empty/", {}, Item::Folder}};
+    const QStringList whole{"a", "a/b", "a/b/one.txt", "empty", "two.txt"};
+    load(items);
+    EXPECT_TRUE(unzip.IncludeList().isEmpty());
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(filesUnder(target), whole);
+
+    QDir(target).removeRecursively();
+    for (int i = 1; i <= unzip.FileCount(); ++i) unzip.SetFileSelected(i, false);
+    EXPECT_TRUE(unzip.IncludeList().isEmpty());
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(filesUnder(target), whole);
+
+    // Without folder names every file lands in the folder itself.
+    QDir(target).removeRecursively();
+    unzip.UseFolderNames = false;
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(filesUnder(target), (QStringList{"one.txt", "two.txt"}));
+}
+
+TEST_F(Unzip, UnsafeArchivesWriteNothingAnywhere) {
+    QTemporaryDir outside;
+    const QString abs = outside.filePath("abs.txt");
+    struct Case {
+        QByteArray bad;
+        Item::Kind kind;
+    };
+    const QList<Case> cases{{"../evil.txt", Item::File},
+                            {"a/../../evil.txt", Item::File},
+                            {abs.toUtf8(), Item::File},
+                            {"C:/evil.txt", Item::File},
+                            {"a\\..\\..\\evil.txt", Item::File},
+                            {"lnk", Item::Link}};
+    for (const Case& c : cases) {
+        QDir(target).removeRecursively();
+        load({{"good.txt", "good"}, {"sub/ok.txt", "ok"}, {c.bad, outside.path().toUtf8(), c.kind}});
+        EXPECT_FALSE(unzip.Unzip()) << c.bad.constData();
+        EXPECT_FALSE(unzip.LastError().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target)) << c.bad.constData();
+        EXPECT_TRUE(filesUnder(outside.path()).isEmpty()) << c.bad.constData();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("evil.txt")));
+        // Selecting only the good entry changes nothing: the archive is refused.
+        for (int i = 1; i <= unzip.FileCount(); ++i) unzip.SetFileSelected(i, i == 1);
+        EXPECT_FALSE(unzip.Unzip());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
+TEST_F(Unzip, APathThroughALinkAlreadyThereIsRefused) {
+    QTemporaryDir outside;
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(outside.path(), target + "/themes"));
+    load({{"good.txt", "good"}, {"themes/blue/theme.xml", "x"}});
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_TRUE(filesUnder(outside.path()).isEmpty());
+    EXPECT_EQ(filesUnder(target), QStringList{"themes"});
+    // A link where the file itself would go: refused as well.
+    QFile::remove(target + "/themes");
+    ASSERT_TRUE(QFile::link(outside.filePath("victim"), target + "/good.txt"));
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_FALSE(QFileInfo::exists(outside.filePath("victim")));
+}
+
+TEST_F(Unzip, EncryptedEntriesAreNeverExtracted) {
+    if (!makeZip(zipPath, {{"plain.txt", "plain"}, {"secret.txt", "secret", Item::Encrypted}}))
+        GTEST_SKIP() << "libzip built without encryption";
+    load({{"plain.txt", "plain"}, {"secret.txt", "secret", Item::Encrypted}});
+    ASSERT_EQ(unzip.FileCount(), 2);
+    EXPECT_TRUE(unzip.FileEncrypted(2));
+    int asked = 0;
+    QObject::connect(&unzip, &cUnzip::PasswordRequest, [&](QString& password, bool&) {
+        ++asked;
+        password = "secret";  // even a right password is not used
+    });
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(filesUnder(target), QStringList{"plain.txt"});
+}
+
+TEST_F(Unzip, ExistingFilesAreKeptUnlessTheAnswerOrOptionSaysReplace) {
+    load({{"a.txt", "new"}});
+    QDir().mkpath(target);
+    {
+        QFile f(target + "/a.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QStringList asked;
+    int answer = kUnzipReplaceNo;
+    QObject::connect(&unzip, &cUnzip::OverwritePrompt, [&](const QString& file, int& response) {
+        asked << file + ":" + QString::number(response);
+        response = answer;
+    });
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(asked, QStringList{"a.txt:100"});
+    EXPECT_EQ(contents(target + "/a.txt"), "old");
+    answer = kUnzipReplaceYes;
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_EQ(contents(target + "/a.txt"), "new");
+    {
+        QFile f(target + "/a.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    asked.clear();
+    unzip.OverwriteExisting = true;
+    EXPECT_TRUE(unzip.Unzip());
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(contents(target + "/a.txt"), "new");
+}
+
+TEST_F(Unzip, CancelStopsTheRun) {
+    load({{"a.txt", "a"}, {"b.txt", "b"}});
+    QStringList seen;
+    QObject::connect(&unzip, &cUnzip::Cancel, [&](const QString& name, bool& cancel) {
+        seen << name;
+        cancel = name == "b.txt";
+    });
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_EQ(seen, (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(filesUnder(target), QStringList{"a.txt"});
+}
+
+TEST_F(Unzip, NoArchiveOrABadOneFails) {
+    EXPECT_FALSE(unzip.Unzip());
+    QFile f(zipPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is no zip archive");
+    f.close();
+    unzip.SetZipFile(zipPath);
+    QStringList messages;
+    QObject::connect(&unzip, &cUnzip::Progress, [&](int count, const QString& m) {
+        EXPECT_EQ(count, 1);
+        messages << m;
+    });
+    EXPECT_EQ(unzip.Directory(), 0);
+    EXPECT_EQ(unzip.FileCount(), 0);
+    EXPECT_FALSE(unzip.IsExistFile("addin.xml"));
+    EXPECT_EQ(messages.size(), 1);
+    unzip.UnzipFolder = target;
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    int major = -1, minor = -1, revision = -1;
+    QDateTime date;
+    QString extra;
+    unzip.GetVersion(major, minor, revision, date, extra);
+    EXPECT_GE(major, 1);
+    EXPECT_FALSE(date.isValid());
+    EXPECT_EQ(extra, "libzip");
+}
