@@ -18,6 +18,8 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "PlatformGrid.h"
+#include "basBMFunc.h"
+#include "basCodeTable.h"
 #include "basEmailOption.h"
 #include "units.h"
 #include "zvCommandBar.h"
@@ -199,46 +201,39 @@ void frmFind::subBuildControls() {
     tbConnect->SetActiveBar(QStringLiteral("Standard"));
     tbConnect->hide();
 
-    // Pending-request list page (the criteria and the list are filled by
-    // the list's own routines).
-    frame(FRA_APPLYLIST, this);
-    frame(6, fraBack[FRA_APPLYLIST]);
-    place(fraBack[6], 90, 90, 11610, 1200);
-    label(fraBack[6], QStringLiteral("委托日期："))->setGeometry(TwipsToPixels(90), TwipsToPixels(150),
-                                                                TwipsToPixels(1100), TwipsToPixels(300));
-    dtpApplyBegin = date(QStringLiteral("dtpApplyBegin"), fraBack[6]);
-    place(dtpApplyBegin, 1250, 150, 1500, 300);
-    dtpApplyEnd = date(QStringLiteral("dtpApplyEnd"), fraBack[6]);
-    place(dtpApplyEnd, 2900, 150, 1500, 300);
-    label(fraBack[6], QStringLiteral("委托馆藏组："))->setGeometry(TwipsToPixels(4500), TwipsToPixels(150),
-                                                                  TwipsToPixels(1300), TwipsToPixels(300));
-    cmbApplyTeam = combo(QStringLiteral("cmbApplyTeam"), fraBack[6]);
-    place(cmbApplyTeam, 5850, 150, 1800, 300);
-    label(fraBack[6], QStringLiteral("被委托馆藏组："))->setGeometry(TwipsToPixels(4500), TwipsToPixels(600),
-                                                                    TwipsToPixels(1300), TwipsToPixels(300));
-    cmbApplyTeamII = combo(QStringLiteral("cmbApplyTeamII"), fraBack[6]);
-    place(cmbApplyTeamII, 5850, 600, 1800, 300);
+    // The two list pages: a criteria frame (date range, requesting and
+    // requested group) above the list; the lists' own routines fill them.
+    struct Criteria {
+        int page, inner, height;
+        const char* dateCaption;
+        const char* prefix;  // "Apply" or "Find"
+        QDateEdit** begin;
+        QDateEdit** end;
+        QComboBox** team;
+        QComboBox** teamII;
+    };
+    for (const Criteria& c : {Criteria{FRA_APPLYLIST, 6, 1200, "委托日期：", "Apply", &dtpApplyBegin, &dtpApplyEnd,
+                                        &cmbApplyTeam, &cmbApplyTeamII},
+                               Criteria{FRA_FINDLIST, 7, 1650, "到书日期：", "Find", &dtpFindBegin, &dtpFindEnd,
+                                        &cmbFindTeam, &cmbFindTeamII}}) {
+        frame(c.page, this);
+        QFrame* f = frame(c.inner, fraBack[c.page]);
+        place(f, 90, 90, 11610, c.height);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        place(label(f, QString::fromUtf8(c.dateCaption)), 90, 150, 1100, 300);
+        *c.begin = date(QStringLiteral("dtp%1Begin").arg(prefix), f);
+        place(*c.begin, 1250, 150, 1500, 300);
+        *c.end = date(QStringLiteral("dtp%1End").arg(prefix), f);
+        place(*c.end, 2900, 150, 1500, 300);
+        place(label(f, QStringLiteral("委托馆藏组：")), 4500, 150, 1300, 300);
+        *c.team = combo(QStringLiteral("cmb%1Team").arg(prefix), f);
+        place(*c.team, 5850, 150, 1800, 300);
+        place(label(f, QStringLiteral("被委托馆藏组：")), 4500, 600, 1300, 300);
+        *c.teamII = combo(QStringLiteral("cmb%1TeamII").arg(prefix), f);
+        place(*c.teamII, 5850, 600, 1800, 300);
+    }
     spdApplyList = grid(QStringLiteral("spdApplyList"), fraBack[FRA_APPLYLIST]);
     place(spdApplyList, 90, 1380, 11610, 3000);
-
-    // Arrival list page.
-    frame(FRA_FINDLIST, this);
-    frame(7, fraBack[FRA_FINDLIST]);
-    place(fraBack[7], 90, 90, 11610, 1650);
-    label(fraBack[7], QStringLiteral("到书日期："))->setGeometry(TwipsToPixels(90), TwipsToPixels(150),
-                                                                TwipsToPixels(1100), TwipsToPixels(300));
-    dtpFindBegin = date(QStringLiteral("dtpFindBegin"), fraBack[7]);
-    place(dtpFindBegin, 1250, 150, 1500, 300);
-    dtpFindEnd = date(QStringLiteral("dtpFindEnd"), fraBack[7]);
-    place(dtpFindEnd, 2900, 150, 1500, 300);
-    label(fraBack[7], QStringLiteral("委托馆藏组："))->setGeometry(TwipsToPixels(4500), TwipsToPixels(150),
-                                                                  TwipsToPixels(1300), TwipsToPixels(300));
-    cmbFindTeam = combo(QStringLiteral("cmbFindTeam"), fraBack[7]);
-    place(cmbFindTeam, 5850, 150, 1800, 300);
-    label(fraBack[7], QStringLiteral("被委托馆藏组："))->setGeometry(TwipsToPixels(4500), TwipsToPixels(600),
-                                                                    TwipsToPixels(1300), TwipsToPixels(300));
-    cmbFindTeamII = combo(QStringLiteral("cmbFindTeamII"), fraBack[7]);
-    place(cmbFindTeamII, 5850, 600, 1800, 300);
     cmdConnect = new QPushButton(QStringLiteral("接收(&C)"), fraBack[7]);
     cmdConnect->setObjectName(QStringLiteral("cmdConnect"));
     place(cmdConnect, 10200, 1100, 1200, 360);
@@ -505,4 +500,33 @@ int frmFind::intCallOrRollback(const QString& call) {
     LIB_DB_Rollback();
     LIB_ShowDBError();
     return -1;
+}
+
+QString frmFind::strCopySql(const QString& barcode) {
+    return QStringLiteral(" SELECT item.prop_no, ") + QStringLiteral("        item.marc_rec_no, ") +
+           QStringLiteral("        item.location, ") + QStringLiteral("        item.call_no, ") +
+           QStringLiteral("        item.bar_code, ") + QStringLiteral("        item.book_stat_code, ") +
+           QStringLiteral("        item.book_lend_flag, ") + QStringLiteral("        item.attachment, ") +
+           QStringLiteral("        call_no_lst.lend_grd, ") + QStringLiteral("        call_no_lst.circ_type_code, ") +
+           QStringLiteral("        item.price,") + QStringLiteral("        item.in_date ") +
+           QStringLiteral("   FROM item, call_no_lst") + QStringLiteral("  WHERE item.bar_code = ") +
+           LIB_SqlQuote(barcode) + QStringLiteral("    AND call_no_lst.call_no = item.call_no");
+}
+
+void frmFind::subShowCopy(const SelectResult& copy, const QString& barcode, QLineEdit* const (&fields)[11]) {
+    // Copy row fields: 0 prop_no, 1 marc_rec_no, 2 location, 3 call_no,
+    // 5 book_stat_code, 7 attachment, 10 price, 11 in_date.
+    g_udtCurMarc = BM_ReadMarc(copy.text(1, 2));
+    const QString texts[11] = {copy.text(0, 2),
+                               barcode,
+                               GetLocationName(copy.text(2, 2)),
+                               GetBookStatText(copy.text(5, 2)),
+                               copy.text(3, 2),
+                               BM_GetMarcItem(g_udtCurMarc, 0),
+                               BM_GetMarcItem(g_udtCurMarc, 1),
+                               BM_GetMarcItem(g_udtCurMarc, 3),
+                               copy.text(10, 2),
+                               copy.text(11, 2),
+                               copy.text(7, 2)};
+    for (int i = 0; i < 11; ++i) fields[i]->setText(texts[i]);
 }

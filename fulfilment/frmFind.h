@@ -182,6 +182,12 @@ private:
                                  const QString& serverNow, const QString& keepEnd);
     // Server date plus days "yyyy-mm-dd"; "" when the date cannot be read.
     static QString strDatePlusDays(const QString& date, int days);
+    // The copy of a barcode with its title's lending grade and circulation
+    // type (12 fields, as the lending and the receipt read it).
+    static QString strCopySql(const QString& barcode);
+    // Fills the eleven copy fields of a page from a copy row: 财产号, 条码号,
+    // 馆藏地, 书刊状态, 索书号, 题名, 责任者, 出版社, 价格, 入藏日期, 附件.
+    static void subShowCopy(const SelectResult& copy, const QString& barcode, QLineEdit* const (&fields)[11]);
     // Runs a statement of a transaction; on failure rolls back, reports.
     static int intExecOrRollback(const QString& sql);
     static int intCallOrRollback(const QString& call);

@@ -12,7 +12,6 @@
 #include "MainSettings.h"
 #include "OraDatabase.h"
 #include "PlatformGrid.h"
-#include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmFind.h"
 #include "msgbox.h"
@@ -21,10 +20,7 @@
 
 namespace {
 
-enum {
-    kCopyPropNo = 0, kCopyMarcRecNo = 1, kCopyLocation = 2, kCopyCallNo = 3, kCopyStat = 5, kCopyAttachment = 7,
-    kCopyPrice = 10, kCopyInDate = 11
-};
+enum { kCopyPropNo = 0, kCopyMarcRecNo = 1, kCopyLocation = 2, kCopyCallNo = 3 };
 enum { kArriCertId = 0, kArriReleLocation = 1, kArriName = 2, kArriDate = 3, kArriKeepEnd = 4, kArriKeepDays = 5 };
 
 const QString kNotHere = QStringLiteral("E本地不是该书的接收地。");
@@ -63,32 +59,14 @@ void frmFind::txtConnectBook_KeyPress(int keyAscii) {
 }
 
 void frmFind::subShowConnectBook(const SelectResult& copy, const QString& barcode) {
-    g_udtCurMarc = BM_ReadMarc(copy.text(kCopyMarcRecNo, 2));
-    txtPropnoII->setText(copy.text(kCopyPropNo, 2));
-    txtBarCodeII->setText(barcode);
-    txtLocationII->setText(GetLocationName(copy.text(kCopyLocation, 2)));
-    txtStateII->setText(GetBookStatText(copy.text(kCopyStat, 2)));
-    txtCallnoII->setText(copy.text(kCopyCallNo, 2));
-    txtBookNameII->setText(BM_GetMarcItem(g_udtCurMarc, 0));
-    txtAuthorII->setText(BM_GetMarcItem(g_udtCurMarc, 1));
-    txtPublII->setText(BM_GetMarcItem(g_udtCurMarc, 3));
-    txtPriceII->setText(copy.text(kCopyPrice, 2));
-    txtInDateII->setText(copy.text(kCopyInDate, 2));
-    txtAttachII->setText(copy.text(kCopyAttachment, 2));
+    subShowCopy(copy, barcode,
+                {txtPropnoII, txtBarCodeII, txtLocationII, txtStateII, txtCallnoII, txtBookNameII, txtAuthorII,
+                 txtPublII, txtPriceII, txtInDateII, txtAttachII});
 }
 
 int frmFind::intConnectBook(const QString& barcode) {
     SelectResult copy;
-    const QString copySql =
-        QStringLiteral(" SELECT item.prop_no,") + QStringLiteral("        item.marc_rec_no,") +
-        QStringLiteral("        item.location,") + QStringLiteral("        item.call_no,") +
-        QStringLiteral("        item.bar_code,") + QStringLiteral("        item.book_stat_code,") +
-        QStringLiteral("        item.book_lend_flag,") + QStringLiteral("        item.attachment,") +
-        QStringLiteral("        call_no_lst.lend_grd,") + QStringLiteral("        call_no_lst.circ_type_code,") +
-        QStringLiteral("        item.price,") + QStringLiteral("        item.in_date ") +
-        QStringLiteral("   FROM item,call_no_lst ") + QStringLiteral("  WHERE item.bar_code=") + LIB_SqlQuote(barcode) +
-        QStringLiteral("    AND call_no_lst.call_no=item.call_no ");
-    if (LIB_DB_SelectData(copySql, copy, 0) < 0) {
+    if (LIB_DB_SelectData(strCopySql(barcode), copy, 0) < 0) {
         LIB_ShowDBError();
         return -1;
     }

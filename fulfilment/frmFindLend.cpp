@@ -10,7 +10,6 @@
 #include "LibMsg.h"
 #include "OraDatabase.h"
 #include "PlatformGrid.h"
-#include "basBMFunc.h"
 #include "basCircRule.h"
 #include "basCodeTable.h"
 #include "basDueDate.h"
@@ -206,32 +205,14 @@ int frmFind::intCheckReader(const QString& certId) {
 }
 
 void frmFind::subShowFindBook(const SelectResult& copy) {
-    g_udtCurMarc = BM_ReadMarc(copy.text(kCopyMarcRecNo, 2));
-    txtPropno->setText(copy.text(kCopyPropNo, 2));
-    txtBarCode->setText(txtFindBook->text().trimmed().toUpper());
-    txtLocation->setText(GetLocationName(copy.text(kCopyLocation, 2)));
-    txtState->setText(GetBookStatText(copy.text(kCopyStat, 2)));
-    txtCallno->setText(copy.text(kCopyCallNo, 2));
-    txtBookName->setText(BM_GetMarcItem(g_udtCurMarc, 0));
-    txtAuthor->setText(BM_GetMarcItem(g_udtCurMarc, 1));
-    txtPubl->setText(BM_GetMarcItem(g_udtCurMarc, 3));
-    txtPrice->setText(copy.text(kCopyPrice, 2));
-    txtInDate->setText(copy.text(kCopyInDate, 2));
-    txtAttach->setText(copy.text(kCopyAttachment, 2));
+    subShowCopy(copy, txtFindBook->text().trimmed().toUpper(),
+                {txtPropno, txtBarCode, txtLocation, txtState, txtCallno, txtBookName, txtAuthor, txtPubl, txtPrice,
+                 txtInDate, txtAttach});
 }
 
 int frmFind::intLendOnHold(const QString& barcode) {
-    const QString copySql =
-        QStringLiteral(" SELECT item.prop_no, ") + QStringLiteral("        item.marc_rec_no, ") +
-        QStringLiteral("        item.location, ") + QStringLiteral("        item.call_no, ") +
-        QStringLiteral("        item.bar_code, ") + QStringLiteral("        item.book_stat_code, ") +
-        QStringLiteral("        item.book_lend_flag, ") + QStringLiteral("        item.attachment, ") +
-        QStringLiteral("        call_no_lst.lend_grd, ") + QStringLiteral("        call_no_lst.circ_type_code, ") +
-        QStringLiteral("        item.price,") + QStringLiteral("        item.in_date ") +
-        QStringLiteral("   FROM item, call_no_lst") + QStringLiteral("  WHERE item.bar_code = ") + LIB_SqlQuote(barcode) +
-        QStringLiteral("    AND call_no_lst.call_no = item.call_no");
     SelectResult copy;
-    if (LIB_DB_SelectData(copySql, copy, 0) < 0) {
+    if (LIB_DB_SelectData(strCopySql(barcode), copy, 0) < 0) {
         LIB_ShowDBError();
         return -1;
     }

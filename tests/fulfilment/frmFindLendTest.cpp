@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "OraDatabase.h"
+#include "frmAttachment.h"
 
 #include "PlatformGrid.h"
 #include "settings.h"
@@ -327,12 +328,15 @@ TEST_F(FindLend, AccessoriesAreAskedAndGoWithTheLoan) {
     sql("update item set attachment = ' 光盘1张 ' where prop_no = 'P1'");
     addRequest("R01", 1);
     frmFind* f = openFind();
-    // The dialog answers "包含" as soon as it shows.
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("frmAttachment") && w->isVisible())
-                QMetaObject::invokeMethod(w, "cmdYes_Click");
+    // The worker answers "包含" as soon as the dialog shows.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = f->findChild<frmAttachment*>();
+        if (!dialog || !dialog->isVisible()) return;
+        answer.stop();
+        dialog->cmdYes_Click();
     });
+    answer.start(10);
     ASSERT_EQ(f->intFindBook(QStringLiteral("B1")), 0);
     EXPECT_EQ(sql("select attachment from lend_lst where prop_no = 'P1'"), QStringLiteral("光盘1张"));
     EXPECT_EQ(f->txtAttach->text(), QStringLiteral(" 光盘1张 "));

@@ -22,9 +22,8 @@ const char* const kChildBarcode = "QUORIN_FIND_RACE_BARCODE";
 
 }  // namespace
 
-// One stacks workstation: run by the race below in a process of its own,
-// skipped in an ordinary run.
-TEST(FindRaceWorkstation, ScansOneCopy) {
+// One stacks workstation, run by the race below as a process of its own.
+TEST(FindRaceWorkstation, DISABLED_ScansOneCopy) {
     if (qEnvironmentVariableIsEmpty(kChildConn)) GTEST_SKIP() << "run by FindRace in a process of its own";
     ResetSharedState();
     MessageResponder boxes;
@@ -87,7 +86,7 @@ protected:
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=FindRaceWorkstation.*"), QStringLiteral("--gtest_brief=1")});
+                     {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=FindRaceWorkstation.*")});
             EXPECT_TRUE(p->waitForStarted(10000));
             stations.push_back(std::move(p));
         }
