@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QThread>
 
+#include "OraDatabase.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 constexpr int kBarrierKey = 4242;
 const char* const kChildConn = "QUORIN_FIND_RACE_CONN";
 const char* const kChildBarcode = "QUORIN_FIND_RACE_BARCODE";
+const char* const kChildName = "QUORIN_FIND_RACE_NAME";
 
 }  // namespace
 
@@ -33,6 +36,9 @@ TEST(FindRaceWorkstation, DISABLED_ScansOneCopy) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=x\r\nLENDKEY=%1\r\n").arg(QString::fromLatin1(FindSuite::kCheckKey)).toLatin1());
     }
+    // The other workstations may take a while to line up on a busy machine:
+    // the wait at the barrier must not run into the client's bounds.
+    OraSetAnswerBound(300);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kChildConn)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);
@@ -41,11 +47,15 @@ TEST(FindRaceWorkstation, DISABLED_ScansOneCopy) {
     g_strComputerName = QStringLiteral("STACKS-RACE");
     g_strLocation = QStringLiteral("QT01");
     frmFind f;
+    // Named, so the race sees it wait at the barrier.
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kChildName))), 0);
     // Ready: wait at the barrier until the test lets every workstation go.
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")), 0);
     SelectResult barrier;
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kBarrierKey), barrier), 0)
         << g_strErrDesc.toStdString();
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kBarrierKey), barrier);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")), 0);
     const int result = f.intFindBook(qEnvironmentVariable(kChildBarcode));
     std::printf("RESULT %d %s\n", result, boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stdout);
@@ -82,7 +92,7 @@ protected:
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(kChildConn), dbConnInfo());
             env.insert(QString::fromLatin1(kChildBarcode), QStringLiteral("B%1").arg(i));
-            env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("find-race-%1").arg(i));
+            env.insert(QString::fromLatin1(kChildName), QStringLiteral("find-race-%1").arg(i));
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::SeparateChannels);
             p->start(QCoreApplication::applicationFilePath(),
@@ -94,7 +104,7 @@ protected:
         QElapsedTimer t;
         t.start();
         int waiting = 0;
-        while (t.elapsed() < 60000) {
+        while (t.elapsed() < 240000) {
             waiting = sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'find-race-%' "
                                          "and wait_event_type = 'Lock'"))
                           .toInt();

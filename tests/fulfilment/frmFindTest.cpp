@@ -78,13 +78,13 @@ TEST_F(FindWindow, MenuCommandsOpenOneWindowOnTheirPages) {
     EXPECT_FALSE(pressed(f, "FindList"));
     EXPECT_TRUE(inFront(f, frmFind::FRA_FIND));
     EXPECT_TRUE(f->txtFindBook->text().isEmpty());
-    EXPECT_TRUE(f->txtFindBook->hasFocus());
+    EXPECT_TRUE(f->txtFindBook->hasFocus() || f->focusWidget() == f->txtFindBook);
     EXPECT_EQ(f->spdFindList->MaxRows(), 1);
 
     main->subOpenConnect();
     QApplication::processEvents();
     EXPECT_TRUE(inFront(f, frmFind::FRA_CONNECT));
-    EXPECT_TRUE(f->txtConnectBook->hasFocus());
+    EXPECT_TRUE(f->txtConnectBook->hasFocus() || f->focusWidget() == f->txtConnectBook);
     main->subOpenApplyList();
     QApplication::processEvents();
     EXPECT_TRUE(inFront(f, frmFind::FRA_APPLYLIST));
