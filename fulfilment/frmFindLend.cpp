@@ -433,7 +433,8 @@ int frmFind::intLendOnHold(const QString& barcode) {
                            "relegate_keep_end_date,relegate_keep_days,") +
             QStringLiteral(" relegate_lend_date,relegate_ret_date,relegate_location,relegate_find_location,"
                            "relegate_ret_location,relegate_end_flag,resp_wkr,relegate_date,") +
-            QStringLiteral(" relegate_arri_lst.rele_key_no,relegate_arri_lst.rele_send_addr) VALUES(") +
+            // The server takes no table name before a column of the list.
+            QStringLiteral(" rele_key_no,rele_send_addr) VALUES(") +
             values.join(QLatin1Char(',')) + QStringLiteral(")")) < 0)
         return -1;
     if (intExecOrRollback(QStringLiteral(" UPDATE item SET book_lend_flag=") + LIB_SqlQuote(QStringLiteral("3")) +
