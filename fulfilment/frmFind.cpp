@@ -17,6 +17,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibMsg.h"
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
@@ -140,21 +141,28 @@ void frmFind::subBuildControls() {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
-    // The eleven copy fields in four rows of three, each with its label.
+    // The eleven copy fields in four rows of three, each with its label;
+    // the receipt page's boxes carry the same names followed by "II".
     struct Field {
         const char* caption;
-        QLineEdit** box;
         const char* name;
         int row, col, span;
     };
-    auto copyFields = [&](QFrame* parent, std::initializer_list<Field> fields) {
+    static const Field kFields[11] = {{"题名：", "txtBookName", 0, 0, 3},  {"责任者：", "txtAuthor", 0, 2, 1},
+                                      {"书刊状态：", "txtState", 1, 0, 1}, {"馆藏地：", "txtLocation", 1, 1, 1},
+                                      {"出版社：", "txtPubl", 1, 2, 1},    {"财产号：", "txtPropno", 2, 0, 1},
+                                      {"条码号：", "txtBarCode", 2, 1, 1}, {"索书号：", "txtCallno", 2, 2, 1},
+                                      {"价格：", "txtPrice", 3, 0, 1},     {"入藏日期：", "txtInDate", 3, 1, 1},
+                                      {"附件：", "txtAttach", 3, 2, 1}};
+    auto copyFields = [&](QFrame* parent, const QString& suffix, QLineEdit** const (&boxes)[11]) {
         auto* g = new QGridLayout(parent);
         g->setContentsMargins(8, 6, 8, 6);
         g->setHorizontalSpacing(4);
-        for (const Field& f : fields) {
+        for (int i = 0; i < 11; ++i) {
+            const Field& f = kFields[i];
             g->addWidget(label(parent, QString::fromUtf8(f.caption)), f.row, f.col * 2);
-            *f.box = field(QString::fromLatin1(f.name), parent);
-            g->addWidget(*f.box, f.row, f.col * 2 + 1, 1, f.span);
+            *boxes[i] = field(QString::fromLatin1(f.name) + suffix, parent);
+            g->addWidget(*boxes[i], f.row, f.col * 2 + 1, 1, f.span);
         }
         for (int c = 0; c < 3; ++c) g->setColumnStretch(c * 2 + 1, 1);
     };
@@ -163,17 +171,9 @@ void frmFind::subBuildControls() {
     frame(FRA_FIND, this);
     frame(4, fraBack[FRA_FIND]);
     place(fraBack[4], 90, 90, 11610, 1500);
-    copyFields(fraBack[4], {{"题名：", &txtBookName, "txtBookName", 0, 0, 3},
-                            {"责任者：", &txtAuthor, "txtAuthor", 0, 2, 1},
-                            {"书刊状态：", &txtState, "txtState", 1, 0, 1},
-                            {"馆藏地：", &txtLocation, "txtLocation", 1, 1, 1},
-                            {"出版社：", &txtPubl, "txtPubl", 1, 2, 1},
-                            {"财产号：", &txtPropno, "txtPropno", 2, 0, 1},
-                            {"条码号：", &txtBarCode, "txtBarCode", 2, 1, 1},
-                            {"索书号：", &txtCallno, "txtCallno", 2, 2, 1},
-                            {"价格：", &txtPrice, "txtPrice", 3, 0, 1},
-                            {"入藏日期：", &txtInDate, "txtInDate", 3, 1, 1},
-                            {"附件：", &txtAttach, "txtAttach", 3, 2, 1}});
+    copyFields(fraBack[4], QString(),
+               {&txtBookName, &txtAuthor, &txtState, &txtLocation, &txtPubl, &txtPropno, &txtBarCode, &txtCallno,
+                &txtPrice, &txtInDate, &txtAttach});
     frame(5, fraBack[FRA_FIND]);
     place(fraBack[5], 90, 1650, 11610, 600);
     // After the eleven field labels: the barcode caption is lblTitle(11).
@@ -250,17 +250,9 @@ void frmFind::subBuildControls() {
     place(txtConnectBook, 1350, 150, 2500, 300);
     frame(8, fraBack[FRA_CONNECT]);
     place(fraBack[8], 90, 750, 11610, 1500);
-    copyFields(fraBack[8], {{"题名：", &txtBookNameII, "txtBookNameII", 0, 0, 3},
-                            {"责任者：", &txtAuthorII, "txtAuthorII", 0, 2, 1},
-                            {"书刊状态：", &txtStateII, "txtStateII", 1, 0, 1},
-                            {"馆藏地：", &txtLocationII, "txtLocationII", 1, 1, 1},
-                            {"出版社：", &txtPublII, "txtPublII", 1, 2, 1},
-                            {"财产号：", &txtPropnoII, "txtPropnoII", 2, 0, 1},
-                            {"条码号：", &txtBarCodeII, "txtBarCodeII", 2, 1, 1},
-                            {"索书号：", &txtCallnoII, "txtCallnoII", 2, 2, 1},
-                            {"价格：", &txtPriceII, "txtPriceII", 3, 0, 1},
-                            {"入藏日期：", &txtInDateII, "txtInDateII", 3, 1, 1},
-                            {"附件：", &txtAttachII, "txtAttachII", 3, 2, 1}});
+    copyFields(fraBack[8], QStringLiteral("II"),
+               {&txtBookNameII, &txtAuthorII, &txtStateII, &txtLocationII, &txtPublII, &txtPropnoII, &txtBarCodeII,
+                &txtCallnoII, &txtPriceII, &txtInDateII, &txtAttachII});
     spdConnect = grid(QStringLiteral("spdConnect"), fraBack[FRA_CONNECT]);
     place(spdConnect, 90, 2340, 11610, 3000);
 
@@ -511,6 +503,18 @@ QString frmFind::strCopySql(const QString& barcode) {
            QStringLiteral("        item.price,") + QStringLiteral("        item.in_date ") +
            QStringLiteral("   FROM item, call_no_lst") + QStringLiteral("  WHERE item.bar_code = ") +
            LIB_SqlQuote(barcode) + QStringLiteral("    AND call_no_lst.call_no = item.call_no");
+}
+
+int frmFind::intReadCopy(const QString& barcode, SelectResult& copy) {
+    if (LIB_DB_SelectData(strCopySql(barcode), copy, 0) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (copy.RecordCount() == 0) {
+        LIB_ShowMsg(QStringLiteral("ELT130"));
+        return 1;
+    }
+    return 0;
 }
 
 void frmFind::subShowCopy(const SelectResult& copy, const QString& barcode, QLineEdit* const (&fields)[11]) {

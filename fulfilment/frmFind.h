@@ -185,6 +185,9 @@ private:
     // The copy of a barcode with its title's lending grade and circulation
     // type (12 fields, as the lending and the receipt read it).
     static QString strCopySql(const QString& barcode);
+    // Reads the copy of a barcode: 0; 1 when there is none (ELT130 shown);
+    // -1 when the select failed (reported).
+    static int intReadCopy(const QString& barcode, SelectResult& copy);
     // Fills the eleven copy fields of a page from a copy row: 财产号, 条码号,
     // 馆藏地, 书刊状态, 索书号, 题名, 责任者, 出版社, 价格, 入藏日期, 附件.
     static void subShowCopy(const SelectResult& copy, const QString& barcode, QLineEdit* const (&fields)[11]);

@@ -66,14 +66,7 @@ void frmFind::subShowConnectBook(const SelectResult& copy, const QString& barcod
 
 int frmFind::intConnectBook(const QString& barcode) {
     SelectResult copy;
-    if (LIB_DB_SelectData(strCopySql(barcode), copy, 0) < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    if (copy.RecordCount() == 0) {
-        LIB_ShowMsg(QStringLiteral("ELT130"));
-        return 1;
-    }
+    if (const int read = intReadCopy(barcode, copy); read != 0) return read;
     subShowConnectBook(copy, barcode);
     const QString propNo = copy.text(kCopyPropNo, 2);
 
