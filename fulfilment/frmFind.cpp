@@ -1,0 +1,536 @@
+#include "frmFind.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibError.h"
+#include "LibMsg.h"
+#include "PlatformGrid.h"
+#include "basBMFunc.h"
+#include "basCodeTable.h"
+#include "basEmailOption.h"
+#include "units.h"
+#include "zvCommandBar.h"
+
+namespace {
+
+constexpr int kBarTwips = 450;
+// Read-only copy fields are grey (&H00C0C0C0&).
+constexpr unsigned int kFieldGrey = 0xC0C0C0;
+
+struct Column {
+    const char* caption;
+    double width;  // < 0: hidden
+};
+
+void setUpGrid(PlatformGrid* grid, std::initializer_list<Column> columns) {
+    grid->SetMaxCols(static_cast<int>(columns.size()));
+    grid->SetColWidthChars(0, 2.25);
+    int col = 1;
+    for (const Column& c : columns) {
+        grid->SetText(col, 0, QString::fromUtf8(c.caption));
+        if (c.width < 0)
+            grid->SetColHidden(col, true);
+        else if (c.width > 0)
+            grid->SetColWidthChars(col, c.width);
+        ++col;
+    }
+    grid->SetMaxRows(0);
+    grid->SetEditable(PlatformGrid::Editable::None);
+    grid->SetSelectionByRow(true);
+}
+
+// The group names the library gives its fixed location groups.
+QString groupNameOfCode(const QString& code, int position) {
+    static const struct {
+        const char* code;
+        const char* name;
+    } names[] = {{"01", "借书处"}, {"02", "阅览室"}, {"03", "其他藏书处"},
+                 {"04", "赠送交换对象"}, {"05", "远程分馆"}, {"13", "分馆"}};
+    for (const auto& n : names)
+        if (code == QLatin1String(n.code)) return QString::fromUtf8(n.name);
+    return QStringLiteral("%1新增组").arg(position + 1, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+frmFind::frmFind(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral("委托划到"));
+    setWindowState(Qt::WindowMaximized);
+    subBuildControls();
+    Form_Load();
+}
+
+void frmFind::subBuildControls() {
+    QFont std(QStringLiteral("宋体"));
+    std.setPointSize(9);
+    setFont(std);
+
+    tbFind = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
+    tbFind->setObjectName(QStringLiteral("tbFind"));
+    tbFind->setFont(std);
+    QStyle* st = style();
+    ilsToolBar = new zvImageList(this);
+    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
+    ilsToolBar->Add(QStringLiteral("Find"), st->standardIcon(QStyle::SP_FileDialogContentsView));
+    ilsToolBar->Add(QStringLiteral("ApplyList"), st->standardIcon(QStyle::SP_FileDialogListView));
+    ilsToolBar->Add(QStringLiteral("FindList"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ilsToolBar->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
+    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
+
+    auto frame = [this](int i, QWidget* parent) {
+        auto* f = new QFrame(parent);
+        f->setObjectName(QStringLiteral("fraBack_%1").arg(i));
+        f->setFrameShape(QFrame::StyledPanel);
+        f->setAutoFillBackground(true);
+        fraBack[i] = f;
+        return f;
+    };
+    int labels = 0;
+    auto label = [this, &labels](QWidget* parent, const QString& caption) {
+        auto* l = new QLabel(caption, parent);
+        l->setObjectName(QStringLiteral("lblTitle_%1").arg(labels));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lblTitle[labels++] = l;
+        return l;
+    };
+    auto box = [](const QString& name, QWidget* parent) {
+        auto* b = new QLineEdit(parent);
+        b->setObjectName(name);
+        return b;
+    };
+    auto field = [&box](const QString& name, QWidget* parent) {
+        QLineEdit* b = box(name, parent);
+        b->setReadOnly(true);
+        QPalette p = b->palette();
+        p.setColor(QPalette::Base, ColorFromBgr(kFieldGrey));
+        b->setPalette(p);
+        return b;
+    };
+    auto grid = [](const QString& name, QWidget* parent) {
+        auto* g = new PlatformGrid(parent);
+        g->setObjectName(name);
+        return g;
+    };
+    auto place = [](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
+    };
+    auto combo = [](const QString& name, QWidget* parent) {
+        auto* c = new QComboBox(parent);
+        c->setObjectName(name);
+        return c;
+    };
+    auto date = [](const QString& name, QWidget* parent) {
+        auto* d = new QDateEdit(parent);
+        d->setObjectName(name);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return d;
+    };
+    // The eleven copy fields in four rows of three, each with its label;
+    // the receipt page's boxes carry the same names followed by "II".
+    struct Field {
+        const char* caption;
+        const char* name;
+        int row, col, span;
+    };
+    static const Field kFields[11] = {{"题名：", "txtBookName", 0, 0, 3},  {"责任者：", "txtAuthor", 0, 2, 1},
+                                      {"书刊状态：", "txtState", 1, 0, 1}, {"馆藏地：", "txtLocation", 1, 1, 1},
+                                      {"出版社：", "txtPubl", 1, 2, 1},    {"财产号：", "txtPropno", 2, 0, 1},
+                                      {"条码号：", "txtBarCode", 2, 1, 1}, {"索书号：", "txtCallno", 2, 2, 1},
+                                      {"价格：", "txtPrice", 3, 0, 1},     {"入藏日期：", "txtInDate", 3, 1, 1},
+                                      {"附件：", "txtAttach", 3, 2, 1}};
+    auto copyFields = [&](QFrame* parent, const QString& suffix, QLineEdit** const (&boxes)[11]) {
+        auto* g = new QGridLayout(parent);
+        g->setContentsMargins(8, 6, 8, 6);
+        g->setHorizontalSpacing(4);
+        for (int i = 0; i < 11; ++i) {
+            const Field& f = kFields[i];
+            g->addWidget(label(parent, QString::fromUtf8(f.caption)), f.row, f.col * 2);
+            *boxes[i] = field(QString::fromLatin1(f.name) + suffix, parent);
+            g->addWidget(*boxes[i], f.row, f.col * 2 + 1, 1, f.span);
+        }
+        for (int c = 0; c < 3; ++c) g->setColumnStretch(c * 2 + 1, 1);
+    };
+
+    // Find page: copy fields, barcode, the list of copies lent on hold.
+    frame(FRA_FIND, this);
+    frame(4, fraBack[FRA_FIND]);
+    place(fraBack[4], 90, 90, 11610, 1500);
+    copyFields(fraBack[4], QString(),
+               {&txtBookName, &txtAuthor, &txtState, &txtLocation, &txtPubl, &txtPropno, &txtBarCode, &txtCallno,
+                &txtPrice, &txtInDate, &txtAttach});
+    frame(5, fraBack[FRA_FIND]);
+    place(fraBack[5], 90, 1650, 11610, 600);
+    // After the eleven field labels: the barcode caption is lblTitle(11).
+    QLabel* findCaption = label(fraBack[5], QStringLiteral("书刊条码："));
+    place(findCaption, 90, 180, 1200, 240);
+    txtFindBook = box(QStringLiteral("txtFindBook"), fraBack[5]);
+    place(txtFindBook, 1350, 150, 2500, 300);
+    spdFind = grid(QStringLiteral("spdFind"), fraBack[FRA_FIND]);
+    place(spdFind, 90, 2340, 11610, 3000);
+    tbConnect = new zvCommandBar(fraBack[FRA_FIND], zvCommandBar::ToolbarStyle);
+    tbConnect->setObjectName(QStringLiteral("tbConnect"));
+    ilsConnect = new zvImageList(this);
+    ilsConnect->setObjectName(QStringLiteral("ilsConnect"));
+    ilsConnect->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
+    ilsConnect->Add(QStringLiteral("Print"), st->standardIcon(QStyle::SP_FileIcon));
+    tbConnect->AddCommand(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("接收"),
+                          zvCommand::Command, QStringLiteral("交接当前划到书刊"), 0);
+    tbConnect->AddCommand(QStringLiteral("Print"), QStringLiteral("Print"), QStringLiteral("打印"), zvCommand::Command,
+                          QStringLiteral("打印当前划到书刊"), 0);
+    zvBar* connectBar = tbConnect->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
+    connectBar->Add(QStringLiteral("Connect"));
+    connectBar->Add(QStringLiteral("Print"));
+    tbConnect->SetImageList(0, ilsConnect);
+    tbConnect->SetImageList(1, ilsConnect);
+    tbConnect->SetActiveBar(QStringLiteral("Standard"));
+    tbConnect->hide();
+
+    // The two list pages: a criteria frame (date range, requesting and
+    // requested group) above the list; the lists' own routines fill them.
+    struct Criteria {
+        int page, inner, height;
+        const char* dateCaption;
+        const char* prefix;  // "Apply" or "Find"
+        QDateEdit** begin;
+        QDateEdit** end;
+        QComboBox** team;
+        QComboBox** teamII;
+    };
+    for (const Criteria& c : {Criteria{FRA_APPLYLIST, 6, 1200, "委托日期：", "Apply", &dtpApplyBegin, &dtpApplyEnd,
+                                        &cmbApplyTeam, &cmbApplyTeamII},
+                               Criteria{FRA_FINDLIST, 7, 1650, "到书日期：", "Find", &dtpFindBegin, &dtpFindEnd,
+                                        &cmbFindTeam, &cmbFindTeamII}}) {
+        frame(c.page, this);
+        QFrame* f = frame(c.inner, fraBack[c.page]);
+        place(f, 90, 90, 11610, c.height);
+        const QString prefix = QString::fromLatin1(c.prefix);
+        place(label(f, QString::fromUtf8(c.dateCaption)), 90, 150, 1100, 300);
+        *c.begin = date(QStringLiteral("dtp%1Begin").arg(prefix), f);
+        place(*c.begin, 1250, 150, 1500, 300);
+        *c.end = date(QStringLiteral("dtp%1End").arg(prefix), f);
+        place(*c.end, 2900, 150, 1500, 300);
+        place(label(f, QStringLiteral("委托馆藏组：")), 4500, 150, 1300, 300);
+        *c.team = combo(QStringLiteral("cmb%1Team").arg(prefix), f);
+        place(*c.team, 5850, 150, 1800, 300);
+        place(label(f, QStringLiteral("被委托馆藏组：")), 4500, 600, 1300, 300);
+        *c.teamII = combo(QStringLiteral("cmb%1TeamII").arg(prefix), f);
+        place(*c.teamII, 5850, 600, 1800, 300);
+    }
+    spdApplyList = grid(QStringLiteral("spdApplyList"), fraBack[FRA_APPLYLIST]);
+    place(spdApplyList, 90, 1380, 11610, 3000);
+    cmdConnect = new QPushButton(QStringLiteral("接收(&C)"), fraBack[7]);
+    cmdConnect->setObjectName(QStringLiteral("cmdConnect"));
+    place(cmdConnect, 10200, 1100, 1200, 360);
+    spdFindList = grid(QStringLiteral("spdFindList"), fraBack[FRA_FINDLIST]);
+    place(spdFindList, 90, 1800, 11610, 3000);
+
+    // Receipt page.
+    frame(FRA_CONNECT, this);
+    frame(9, fraBack[FRA_CONNECT]);
+    place(fraBack[9], 90, 90, 11610, 600);
+    label(fraBack[9], QStringLiteral("书刊条码："))->setGeometry(TwipsToPixels(90), TwipsToPixels(180),
+                                                                TwipsToPixels(1200), TwipsToPixels(240));
+    txtConnectBook = box(QStringLiteral("txtConnectBook"), fraBack[9]);
+    place(txtConnectBook, 1350, 150, 2500, 300);
+    frame(8, fraBack[FRA_CONNECT]);
+    place(fraBack[8], 90, 750, 11610, 1500);
+    copyFields(fraBack[8], QStringLiteral("II"),
+               {&txtBookNameII, &txtAuthorII, &txtStateII, &txtLocationII, &txtPublII, &txtPropnoII, &txtBarCodeII,
+                &txtCallnoII, &txtPriceII, &txtInDateII, &txtAttachII});
+    spdConnect = grid(QStringLiteral("spdConnect"), fraBack[FRA_CONNECT]);
+    place(spdConnect, 90, 2340, 11610, 3000);
+
+    setUpGrid(spdFind, {{"索书号", 9.25},
+                        {"馆藏地", 15.25},
+                        {"财产号", 9.00},
+                        {"题名", 15.50},
+                        {"委托馆藏地", 15.25},
+                        {"证件号", 9.58},
+                        {"姓名", 9.25},
+                        {"到书日期", 9.75},
+                        {"到书保留截止日期", 12.75},
+                        {"", -1},
+                        {"", -1},
+                        {"", -1},
+                        {"<MARC_REC_NO>", -1}});
+    setUpGrid(spdConnect, {{"索书号", 9.25},
+                           {"馆藏地", 15.25},
+                           {"财产号", 9.00},
+                           {"题名", 15.50},
+                           {"委托馆藏地", 15.25},
+                           {"证件号", 9.58},
+                           {"姓名", 9.25},
+                           {"到书日期", 9.75},
+                           {"到书保留截止日期", 12.75},
+                           {"<MARC_REC_NO>", -1}});
+    setUpGrid(spdFindList, {{"索书号", 9.25},
+                            {"馆藏地", 15.25},
+                            {"财产号", 9.00},
+                            {"题名", 15.83},
+                            {"委托馆藏地", 15.25},
+                            {"证件号", 9.58},
+                            {"姓名", 9.25},
+                            {"到书日期", 9.75},
+                            {"到书保留截止日期", 12.75},
+                            {"读者条码号", 10.75},
+                            {"电话", 10.75},
+                            {"移动电话", 10.75},
+                            {"<MARC_REC_NO>", -1},
+                            {"<RELEGATE_KEEP_DAYS>", -1},
+                            {"送书地", 0}});
+
+    connect(tbFind, &zvCommandBar::CommandClick, this, &frmFind::tbFind_ButtonClick);
+    connect(tbFind, &zvCommandBar::SizeChanged, this, &frmFind::Form_Resize);
+    connect(tbConnect, &zvCommandBar::CommandClick, this, &frmFind::tbConnect_ButtonClick);
+    connect(cmdConnect, &QPushButton::clicked, this, &frmFind::cmdConnect_Click);
+    // Enter in the barcode boxes reaches the window's KeyPress handlers.
+    txtFindBook->installEventFilter(this);
+    txtConnectBook->installEventFilter(this);
+}
+
+bool frmFind::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (watched == txtFindBook) {
+                txtFindBook_KeyPress(13);
+                return true;
+            }
+            if (watched == txtConnectBook) {
+                txtConnectBook_KeyPress(13);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmFind::subInitToolbar() {
+    const int sep = zvCommand::Separator;
+    const int check = zvCommand::CheckItem;
+    const struct {
+        const char* key;
+        const char* caption;
+        int kind;
+    } cmds[] = {{"Split1", "", sep},          {"Find", "书刊划到", check},    {"ApplyList", "申请清单", check},
+                {"FindList", "划到清单", check}, {"Connect", "书刊接收", check}, {"Split2", "", sep}};
+    zvBar* bar = nullptr;
+    for (const auto& c : cmds) {
+        const QString key = QString::fromLatin1(c.key);
+        tbFind->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
+                           QString::fromUtf8(c.caption), 0);
+    }
+    bar = tbFind->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
+    for (const auto& c : cmds) bar->Add(QString::fromLatin1(c.key));
+    tbFind->SetImageList(0, ilsToolBar);
+    tbFind->SetImageList(1, ilsToolBar);
+    tbFind->SetActiveBar(QStringLiteral("Standard"));
+}
+
+void frmFind::Form_Load() {
+    LIB_CenterForm(this, 0);
+    subInitToolbar();
+    subClearFindBook();
+    spdFind->SetMaxRows(0);
+    dtpApplyBegin->setDate(QDate::currentDate());
+    dtpApplyEnd->setDate(QDate::currentDate());
+    spdApplyList->SetMaxRows(0);
+    dtpFindBegin->setDate(QDate::currentDate());
+    dtpFindEnd->setDate(QDate::currentDate());
+    spdFindList->SetMaxRows(0);
+    subClearConnectBook();
+    spdConnect->SetMaxRows(0);
+    Form_Resize();
+    // The groups only fill the list pages' combos: a failure to load them is
+    // reported, but must not switch the eligibility checks of parameter 56
+    // off, so the parameter is read whatever the groups gave.
+    intLoadLocaGroups();
+    m_strPara56 = LIB_GetSysPara(56).toString();
+}
+
+int frmFind::intLoadLocaGroups() {
+    QComboBox* const combos[] = {cmbApplyTeam, cmbApplyTeamII, cmbFindTeam, cmbFindTeamII};
+    for (QComboBox* c : combos) c->clear();
+    if (LIB_DB_SelectData(QStringLiteral(" SELECT DISTINCT location_property FROM location_lst ORDER BY location_property"),
+                          m_varLocaGroup, 0) < 0) {
+        m_varLocaGroup = SelectResult();
+        LIB_ShowDBError();
+        return -1;
+    }
+    for (int k = 0; k < m_varLocaGroup.RecordCount(); ++k) {
+        const QString code = m_varLocaGroup.text(0, k + 2);
+        SelectResult depts;
+        if (LIB_DB_SelectData(QStringLiteral("SELECT DISTINCT location_dept FROM location_lst WHERE location_property=") +
+                                  LIB_SqlQuote(code),
+                              depts, 0) < 0) {
+            LIB_ShowDBError();
+            return -1;
+        }
+        QString name;
+        if (depts.RecordCount() == 1 && !depts.text(0, 2).isEmpty())
+            name = depts.text(0, 2);
+        else
+            name = groupNameOfCode(code, k);
+        for (QComboBox* c : combos) c->addItem(name);
+    }
+    for (QComboBox* c : combos) {
+        c->addItem(QStringLiteral("所有馆藏组"));
+        if (c->count() > 0) c->setCurrentIndex(0);
+    }
+    return 0;
+}
+
+void frmFind::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void frmFind::Form_Resize() {
+    if (!tbFind) return;
+    const int barHeight = std::max(tbFind->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
+    tbFind->setGeometry(0, 0, width(), barHeight);
+    // Frames below the bar; a window made very small gives no negative sizes.
+    const int w = std::max(0, width() - TwipsToPixels(200));
+    const int h = std::max(0, height() - TwipsToPixels(1000));
+    for (int i = FRA_FIND; i <= FRA_CONNECT; ++i) fraBack[i]->setGeometry(TwipsToPixels(30), barHeight, w, h);
+    const int gw = std::max(0, w - TwipsToPixels(200));
+    auto fit = [&](PlatformGrid* g, int less) { g->resize(gw, std::max(0, h - TwipsToPixels(less))); };
+    fit(spdFind, 2450);
+    fit(spdApplyList, 1460);
+    fit(spdFindList, 1880);
+    fit(spdConnect, 2450);
+}
+
+void frmFind::subShowFrame(int index) {
+    fraBack[index]->raise();
+    tbFind->raise();
+}
+
+void frmFind::subPressCommand(const QString& key) {
+    if (zvCommand* c = tbFind->Command(key)) tbFind_ButtonClick(c);
+}
+
+void frmFind::tbFind_ButtonClick(zvCommand* command) {
+    if (!command) return;
+    static const char* const pages[] = {"Find", "ApplyList", "FindList", "Connect"};
+    const QString key = command->Key();
+    int page = -1;
+    for (int i = 0; i < 4; ++i)
+        if (key == QLatin1String(pages[i])) page = i;
+    if (page < 0) return;
+    for (int i = 0; i < 4; ++i) tbFind->Command(QString::fromLatin1(pages[i]))->SetChecked(i == page);
+    subShowFrame(page);
+    if (page == FRA_FIND) {
+        txtFindBook->setFocus();
+        txtFindBook->clear();
+    } else if (page == FRA_CONNECT) {
+        txtConnectBook->setFocus();
+        txtConnectBook->clear();
+    }
+}
+
+void frmFind::subClearFindBook() {
+    for (QLineEdit* b : {txtBookName, txtState, txtPropno, txtPrice, txtLocation, txtBarCode, txtInDate, txtAuthor,
+                         txtPubl, txtCallno, txtAttach})
+        b->clear();
+}
+
+void frmFind::subClearConnectBook() {
+    for (QLineEdit* b : {txtBookNameII, txtAuthorII, txtPublII, txtStateII, txtLocationII, txtPropnoII, txtBarCodeII,
+                         txtCallnoII, txtPriceII, txtInDateII, txtAttachII})
+        b->clear();
+}
+
+QString frmFind::strCleanBarcode(const QString& text) {
+    // Trimmed before the check character goes: a scan with trailing blanks
+    // would otherwise lose a blank and keep its check character.
+    return StripCheckDigit(text.trimmed()).trimmed().toUpper();
+}
+
+void frmFind::subAddTopRow(PlatformGrid* grid, const QStringList& cells) {
+    grid->SetRedraw(false);
+    const int cols = grid->MaxCols();
+    if (grid->MaxRows() > 0) grid->SetRangeBackColor(1, 1, 1, cols, grid->palette().color(QPalette::Base));
+    grid->AddRow(QStringList(), 1);
+    for (int c = 0; c < cells.size() && c < cols; ++c) grid->SetText(c + 1, 1, cells.at(c));
+    // Only the newest row is highlighted (&HFFFFC0).
+    grid->SetRangeBackColor(1, 1, 1, cols, ColorFromBgr(0xFFFFC0));
+    grid->SetRedraw(true);
+}
+
+QString frmFind::strDatePlusDays(const QString& date, int days) {
+    const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) return QString();
+    return d.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+int frmFind::intExecOrRollback(const QString& sql) {
+    if (LIB_DB_Execute(sql, 0) == 0) return 0;
+    LIB_DB_Rollback();
+    LIB_ShowDBError();
+    return -1;
+}
+
+int frmFind::intCallOrRollback(const QString& call) {
+    if (LIB_DB_CallProc(call, 0) == 0) return 0;
+    LIB_DB_Rollback();
+    LIB_ShowDBError();
+    return -1;
+}
+
+QString frmFind::strCopySql(const QString& barcode) {
+    return QStringLiteral(" SELECT item.prop_no, ") + QStringLiteral("        item.marc_rec_no, ") +
+           QStringLiteral("        item.location, ") + QStringLiteral("        item.call_no, ") +
+           QStringLiteral("        item.bar_code, ") + QStringLiteral("        item.book_stat_code, ") +
+           QStringLiteral("        item.book_lend_flag, ") + QStringLiteral("        item.attachment, ") +
+           QStringLiteral("        call_no_lst.lend_grd, ") + QStringLiteral("        call_no_lst.circ_type_code, ") +
+           QStringLiteral("        item.price,") + QStringLiteral("        item.in_date ") +
+           QStringLiteral("   FROM item, call_no_lst") + QStringLiteral("  WHERE item.bar_code = ") +
+           LIB_SqlQuote(barcode) + QStringLiteral("    AND call_no_lst.call_no = item.call_no");
+}
+
+int frmFind::intReadCopy(const QString& barcode, SelectResult& copy) {
+    if (LIB_DB_SelectData(strCopySql(barcode), copy, 0) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (copy.RecordCount() == 0) {
+        LIB_ShowMsg(QStringLiteral("ELT130"));
+        return 1;
+    }
+    return 0;
+}
+
+void frmFind::subShowCopy(const SelectResult& copy, const QString& barcode, QLineEdit* const (&fields)[11]) {
+    // Copy row fields: 0 prop_no, 1 marc_rec_no, 2 location, 3 call_no,
+    // 5 book_stat_code, 7 attachment, 10 price, 11 in_date.
+    g_udtCurMarc = BM_ReadMarc(copy.text(1, 2));
+    const QString texts[11] = {copy.text(0, 2),
+                               barcode,
+                               GetLocationName(copy.text(2, 2)),
+                               GetBookStatText(copy.text(5, 2)),
+                               copy.text(3, 2),
+                               BM_GetMarcItem(g_udtCurMarc, 0),
+                               BM_GetMarcItem(g_udtCurMarc, 1),
+                               BM_GetMarcItem(g_udtCurMarc, 3),
+                               copy.text(10, 2),
+                               copy.text(11, 2),
+                               copy.text(7, 2)};
+    for (int i = 0; i < 11; ++i) fields[i]->setText(texts[i]);
+}

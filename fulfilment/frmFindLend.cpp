@@ -1,0 +1,476 @@
+// The find page: a copy scanned in the stacks, the walk of its title's
+// request queue at the copy's location, the eligibility test of each
+// requester and the lending on hold to the first one who may have it.
+#include <QLineEdit>
+
+#include "CurrentReader.h"
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibError.h"
+#include "LibMsg.h"
+#include "OraDatabase.h"
+#include "PlatformGrid.h"
+#include "basCircRule.h"
+#include "basCodeTable.h"
+#include "basDueDate.h"
+#include "basHoldServer.h"
+#include "frmAttachment.h"
+#include "frmFind.h"
+#include "msgbox.h"
+#include "settings.h"
+
+namespace {
+
+// Fields of the copy row read by the lending and by the receipt.
+enum {
+    kCopyPropNo = 0, kCopyMarcRecNo = 1, kCopyLocation = 2, kCopyCallNo = 3, kCopyBarCode = 4, kCopyStat = 5,
+    kCopyLendFlag = 6, kCopyAttachment = 7, kCopyLendGrd = 8, kCopyCircType = 9, kCopyPrice = 10, kCopyInDate = 11
+};
+// Fields of a request in the queue.
+enum { kReqCertId = 0, kReqNo = 1, kReqReleLocation = 2, kReqDate = 3, kReqKeyNo = 4, kReqSendAddr = 5 };
+// Fields of the requester (m_varReader).
+enum {
+    kRdrCertId = 0, kRdrType = 1, kRdrLendGrd = 2, kRdrName = 4, kRdrVoltFlag = 7, kRdrDebt = 8, kRdrFlag = 11,
+    kRdrTypeName = 13, kRdrChkValidity = 14, kRdrMaxLendQty = 15, kRdrMaxDebt = 16, kRdrMaxPregQty = 17,
+    kRdrCertBgn = 19, kRdrCertEnd = 20, kRdrMaxPregDays = 21
+};
+// Fields of g_varReaderType.
+enum { kTypeCode = 0, kTypeName = 1, kTypeChkValidity = 2, kTypeMaxLendQty = 3, kTypeMaxDebt = 4,
+       kTypeMaxPregQty = 5, kTypeMaxPregDays = 6 };
+
+// The location whose copies stand nowhere yet: such a copy is served as if
+// it stood at the desk's location.
+const QString kNoLocation = QStringLiteral("99999");
+
+void showPlainInfo(const QString& text) {
+    PlatformMessageBox(MsgKind::Information, text, kProgramTitle, MsgButtons::Ok, kMsgOk);
+}
+
+// A lending grade below another: numerically when both are numbers, as
+// texts otherwise.
+bool gradeBelow(const QString& reader, const QString& title) {
+    bool a = false, b = false;
+    const double x = reader.trimmed().toDouble(&a);
+    const double y = title.trimmed().toDouble(&b);
+    if (a && b) return x < y;
+    return reader < title;
+}
+
+// Refusal inside the lending's transaction: the locks go first, then the
+// message (a worker reading a box must not hold a reader's loans).
+int refuseAfterCommit(const QString& message) {
+    LIB_DB_CommitTrans();
+    LIB_ShowMsg(message);
+    return -1;
+}
+
+}  // namespace
+
+void frmFind::txtFindBook_KeyPress(int keyAscii) {
+    if (keyAscii != 13) return;
+    subClearFindBook();
+    txtFindBook->setText(strCleanBarcode(txtFindBook->text()));
+    if (txtFindBook->text().isEmpty()) return;
+    intFindBook(txtFindBook->text());
+    txtFindBook->clear();
+    txtFindBook->setFocus();
+}
+
+int frmFind::intFindBook(const QString& barcode) {
+    const QString today = LIB_GetSysValue(1).toString();
+    const QString sql = QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
+                        QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
+                        QStringLiteral(" relegate_lst.rele_key_no,") + QStringLiteral(" relegate_lst.rele_send_addr ") +
+                        QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.bar_code=") +
+                        LIB_SqlQuote(barcode) + QStringLiteral(" AND relegate_lst.relegate_end_date>=") +
+                        LIB_SqlQuote(today) + QStringLiteral(" AND relegate_lst.relegate_flag=") +
+                        LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
+                        QStringLiteral(" AND relegate_lst.location=item.location ") +
+                        QStringLiteral(" ORDER BY relegate_lst.relegate_no");
+    if (LIB_DB_SelectData(sql, m_varRequesters, 0) < 0) {
+        LIB_DB_CommitTrans();
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (m_varRequesters.RecordCount() == 0) {
+        showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
+        return -1;
+    }
+    for (int i = 0; i < m_varRequesters.RecordCount(); ++i) {
+        if (intCheckReader(m_varRequesters.text(kReqCertId, i + 2)) != 0) continue;
+        m_intRequester = i;
+        const int lent = intLendOnHold(barcode);
+        if (lent == 0) return 0;
+        if (lent == 1) return -1;
+    }
+    showPlainInfo(QStringLiteral("没有任何读者符合借阅该书的条件。"));
+    return -1;
+}
+
+int frmFind::intCheckReader(const QString& certId) {
+    LIB_DB_BeginTrans();
+    const QString sql =
+        QStringLiteral(" SELECT reader.cert_id, reader.redr_type_code, reader.lend_grd, reader.id_card, reader.name, "
+                       "        reader.dept, reader.sex, reader.volt_flag, reader.debt_flag, reader.total_lend_qty, "
+                       "        reader.year_lend_qty, reader.redr_flag, reader.redr_del_day, "
+                       "        reader.sex, reader.sex, reader.sex, reader.sex, reader.sex, "
+                       "        reader_cert.cert_flag, reader_cert.bgn_date, "
+                       "        reader_cert.end_date, reader.sex ") +
+        QStringLiteral("   FROM reader,reader_cert") + QStringLiteral("  WHERE reader.cert_id=") + LIB_SqlQuote(certId) +
+        QStringLiteral("    AND reader_cert.cert_flag=") + LIB_SqlQuote(QStringLiteral("1")) +
+        QStringLiteral("    AND reader.cert_id = reader_cert.cert_id") + QStringLiteral("    FOR UPDATE");
+    if (LIB_DB_SelectData(sql, m_varReader, 0) < 0) {
+        LIB_DB_CommitTrans();
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (m_varReader.RecordCount() == 0) {
+        LIB_DB_CommitTrans();
+        return -1;
+    }
+    // The limits of the reader's type go into the placeholders; a type the
+    // table does not know leaves them empty (and an empty maximum is 0).
+    for (int f : {kRdrTypeName, kRdrChkValidity, kRdrMaxLendQty, kRdrMaxDebt, kRdrMaxPregQty, kRdrMaxPregDays})
+        m_varReader.setData(f, 2, QVariant());
+    const QString type = m_varReader.text(kRdrType, 2);
+    for (int row = 2; row < g_varReaderType.RecordCount() + 2; ++row) {
+        if (g_varReaderType.text(kTypeCode, row) != type) continue;
+        m_varReader.setData(kRdrTypeName, 2, g_varReaderType.data(kTypeName, row));
+        m_varReader.setData(kRdrChkValidity, 2, g_varReaderType.data(kTypeChkValidity, row));
+        m_varReader.setData(kRdrMaxLendQty, 2, g_varReaderType.data(kTypeMaxLendQty, row));
+        m_varReader.setData(kRdrMaxDebt, 2, g_varReaderType.data(kTypeMaxDebt, row));
+        m_varReader.setData(kRdrMaxPregQty, 2, g_varReaderType.data(kTypeMaxPregQty, row));
+        m_varReader.setData(kRdrMaxPregDays, 2, g_varReaderType.data(kTypeMaxPregDays, row));
+        break;
+    }
+    if (m_varReader.text(kRdrFlag, 2) == QLatin1String("0")) {
+        LIB_DB_CommitTrans();
+        return -1;
+    }
+    const QString today = LIB_GetSysValue(1).toString();
+    if (m_varReader.text(kRdrChkValidity, 2) == QLatin1String("1")) {
+        // An empty end date sorts before any date: such a card is not valid.
+        if (m_varReader.text(kRdrCertEnd, 2).left(10) < today || m_varReader.text(kRdrCertBgn, 2).left(10) > today) {
+            LIB_DB_CommitTrans();
+            return -1;
+        }
+    }
+    if (m_varReader.number(kRdrVoltFlag, 2) > 0) {
+        SelectResult volts;
+        const QString voltSql =
+            QStringLiteral(" SELECT cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date, "
+                           "bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark ") +
+            QStringLiteral("   FROM reader_volt_lst ") + QStringLiteral("  WHERE cert_id=") +
+            LIB_SqlQuote(m_varReader.text(kRdrCertId, 2)) + QStringLiteral("    AND reader_volt_lst.volt_deal_flag <> ") +
+            LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" FOR UPDATE");
+        if (LIB_DB_SelectData(voltSql, volts, 0) < 0) {
+            LIB_DB_CommitTrans();
+            LIB_ShowDBError();
+            return -1;
+        }
+        if (volts.RecordCount() > 0) {
+            LIB_DB_CommitTrans();
+            return -1;
+        }
+    }
+    LIB_DB_CommitTrans();
+
+    const double debt = m_varReader.number(kRdrDebt, 2);
+    if (debt >= 0.1) {
+        g_dblReaderDebt = debt;
+        if (m_strPara56 == QLatin1String("0") && debt > m_varReader.number(kRdrMaxDebt, 2)) return -1;
+    }
+    SelectResult loans;
+    const QString loanSql =
+        QStringLiteral(" SELECT lend_lst.cert_id, lend_lst.prop_no, lend_lst.lend_date, lend_lst.norm_ret_date, "
+                       "        item.marc_rec_no, item.bar_code, item.call_no, item.book_stat_code, item.location, "
+                       "        item.book_lend_flag "
+                       "   FROM lend_lst, item "
+                       "  WHERE lend_lst.prop_no = item.prop_no "
+                       "    AND lend_lst.cert_id = ") +
+        LIB_SqlQuote(certId) + QStringLiteral("  ORDER BY lend_lst.lend_date");
+    if (LIB_DB_SelectData(loanSql, loans, 0) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    bool overdue = false, irregular = false;
+    for (int row = 2; row < loans.RecordCount() + 2; ++row) {
+        if (loans.text(3, row) < today) overdue = true;
+        if (loans.text(7, row) != QLatin1String("41")) irregular = true;
+    }
+    if (m_strPara56 == QLatin1String("0") && overdue) return -1;
+    if (irregular) return -1;
+    if (loans.RecordCount() >= m_varReader.number(kRdrMaxLendQty, 2)) return -1;
+    return 0;
+}
+
+void frmFind::subShowFindBook(const SelectResult& copy) {
+    subShowCopy(copy, txtFindBook->text().trimmed().toUpper(),
+                {txtPropno, txtBarCode, txtLocation, txtState, txtCallno, txtBookName, txtAuthor, txtPubl, txtPrice,
+                 txtInDate, txtAttach});
+}
+
+int frmFind::intLendOnHold(const QString& barcode) {
+    SelectResult copy;
+    if (const int read = intReadCopy(barcode, copy); read != 0) return read;
+    subShowFindBook(copy);
+
+    const QString propNo = copy.text(kCopyPropNo, 2);
+    const QString callNo = copy.text(kCopyCallNo, 2);
+    const QString storedLocation = copy.text(kCopyLocation, 2);
+    const QString lendFlag = copy.text(kCopyLendFlag, 2);
+    const QString deskLocation = LIB_GetSysValue(3).toString();
+    const bool relocate = storedLocation == kNoLocation;
+    const QString location = relocate ? deskLocation : storedLocation;
+    const int req = m_intRequester + 2;
+    const QString certId = m_varReader.text(kRdrCertId, 2);
+    const QString keyNo = m_varRequesters.text(kReqKeyNo, req);
+    bool ownReservation = false;
+
+    if (lendFlag == QLatin1String("1")) {
+        SelectResult loan;
+        if (LIB_DB_SelectData(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + LIB_SqlQuote(propNo), loan,
+                              0) < 0) {
+            LIB_ShowDBError();
+            return -1;
+        }
+        if (loan.RecordCount() > 0) {
+            if (loan.text(0, 2) == certId) {
+                LIB_ShowMsg(QStringLiteral("E读者已经借阅本书刊，无需重复借阅"));
+                return -1;
+            }
+            LIB_ShowMsg(QStringLiteral("ELT113"));
+            return 1;
+        }
+    }
+    // A copy lent on hold cannot serve anybody in the queue: one message,
+    // and the walk stops (the next requester would meet the same copy).
+    if (lendFlag == QLatin1String("3")) {
+        LIB_ShowMsg(QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。"));
+        return 1;
+    }
+    if (copy.text(kCopyStat, 2) != QLatin1String("41")) {
+        LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(copy.text(kCopyStat, 2)));
+        return 1;
+    }
+    if (gradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
+        LIB_ShowMsg(QStringLiteral("ELT115") + copy.text(kCopyLendGrd, 2));
+        return -1;
+    }
+    if (lendFlag == QLatin1String("2")) {
+        SelectResult arrived;
+        if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") +
+                                  LIB_SqlQuote(certId),
+                              arrived, 0) < 0) {
+            LIB_ShowDBError();
+            return -1;
+        }
+        bool sameTitle = false;
+        for (int row = 2; row < arrived.RecordCount() + 2; ++row) {
+            if (arrived.text(0, row) == propNo) ownReservation = true;
+            if (arrived.text(1, row) == callNo) sameTitle = true;
+        }
+        if (!ownReservation) {
+            LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
+            return 1;
+        }
+    }
+
+    // The queue is taken before any row lock, as every writer of a queue
+    // does; under it the request and the copy are read again, because the
+    // walk read them without a lock and another workstation may have served
+    // this request, or lent this copy, meanwhile.
+    LIB_DB_BeginTrans();
+    if (LockRequestQueue(callNo, storedLocation) < 0) {
+        LIB_DB_Rollback();
+        LIB_ShowDBError();
+        return -1;
+    }
+    SelectResult now;
+    if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.relegate_flag, relegate_lst.relegate_no, "
+                                         "(SELECT book_lend_flag FROM item WHERE prop_no=") +
+                              LIB_SqlQuote(propNo) + QStringLiteral(") FROM relegate_lst WHERE rele_key_no=") +
+                              LIB_SqlQuote(keyNo),
+                          now, 0) < 0) {
+        LIB_DB_Rollback();
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (now.RecordCount() == 0 || now.text(0, 2) != QLatin1String("0")) {
+        // Served or withdrawn since the walk read it: the next requester.
+        LIB_DB_CommitTrans();
+        return -1;
+    }
+    if (now.text(2, 2) != lendFlag) {
+        LIB_DB_CommitTrans();
+        LIB_ShowMsg(now.text(2, 2) == QLatin1String("3")
+                        ? QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。")
+                        : QStringLiteral("ELT113"));
+        return 1;
+    }
+    const QString servedNo = now.text(1, 2);
+
+    if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
+                              QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
+                          g_varResult, 0) < 0) {
+        LIB_DB_CommitTrans();
+        LIB_ShowDBError();
+        return -1;
+    }
+    SelectResult loans;
+    if (LIB_DB_SelectData(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
+                              QStringLiteral("        call_no_lst.circ_type_code,") +
+                              QStringLiteral("        call_no_lst.call_no") +
+                              QStringLiteral("   FROM lend_lst, item, call_no_lst") +
+                              QStringLiteral("  WHERE lend_lst.cert_id = ") + LIB_SqlQuote(certId) +
+                              QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
+                              QStringLiteral("    AND item.call_no = call_no_lst.call_no"),
+                          loans, 0) < 0) {
+        LIB_DB_CommitTrans();
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (!LIB_GetSysPara(4).toBool()) {
+        for (int row = 2; row < loans.RecordCount() + 2; ++row)
+            if (loans.text(3, row) == callNo) return refuseAfterCommit(QStringLiteral("ELT118"));
+    }
+    const QString circType = copy.text(kCopyCircType, 2);
+    const int rule = FindCircRule(location, circType, m_varReader.text(kRdrType, 2));
+    if (rule < 0) return refuseAfterCommit(QStringLiteral("ELT119"));
+    const int ruleRow = rule + 2;
+    int atLocation = 0, ofType = 0;
+    for (int row = 2; row < loans.RecordCount() + 2; ++row) {
+        if (loans.text(1, row) != location) continue;
+        ++atLocation;
+        if (loans.text(2, row) == circType) ++ofType;
+    }
+    const QString maxLend = g_varCircRule.text(kRuleMaxLendQty, ruleRow);
+    const QString limtLend = g_varCircRule.text(kRuleLimtLendQty, ruleRow);
+    if (atLocation >= g_varCircRule.number(kRuleMaxLendQty, ruleRow))
+        return refuseAfterCommit(QStringLiteral("ELT120最大册数[") + maxLend + QStringLiteral("]"));
+    if (ofType >= g_varCircRule.number(kRuleLimtLendQty, ruleRow))
+        return refuseAfterCommit(QStringLiteral("ELT121最大册数[") + limtLend + QStringLiteral("]"));
+    if (!ownReservation) {
+        SelectResult onShelf;
+        if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no FROM item ") + QStringLiteral("  WHERE call_no = ") +
+                                  LIB_SqlQuote(callNo) + QStringLiteral("    AND book_stat_code = ") +
+                                  LIB_SqlQuote(QStringLiteral("41")) + QStringLiteral("    AND book_lend_flag = ") +
+                                  LIB_SqlQuote(QStringLiteral("0")),
+                              onShelf, 0) < 0) {
+            LIB_DB_CommitTrans();
+            LIB_ShowDBError();
+            return -1;
+        }
+        if (onShelf.RecordCount() <= g_varCircRule.number(kRuleKeepBookQty, ruleRow))
+            return refuseAfterCommit(QStringLiteral("ELT122"));
+    }
+    const QString dueDate = strDueDate(rule, location);
+    if (dueDate.isEmpty()) {
+        LIB_DB_CommitTrans();
+        LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"), QStringLiteral("intLendOnHold"));
+        LIB_ShowDBError();
+        return -1;
+    }
+    const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
+    if (!attachment.isEmpty()) {
+        m_strAttachment = attachment;
+        frmAttachment::Ask(this);
+    } else {
+        m_strAttachment.clear();
+    }
+    const QVariant price = copy.data(kCopyPrice, 2);
+    if (!price.isNull() && !price.toString().isEmpty() &&
+        price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble())
+        LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
+
+    // The writes: one transaction, all or nothing.
+    const QString lendTime = LIB_GetSysValue(0).toString();
+    const QString check = lendTime.isEmpty() ? QString() : strLendCheckValue(lendTime, propNo);
+    const QString worker = LIB_GetSysValue(4).toString();
+    QStringList args{certId, propNo, dueDate, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker,
+                     QStringLiteral("0"), QStringLiteral("1"), QString(), QString(), lendTime, check};
+    QString call = QStringLiteral("LT_lendbook_new ");
+    for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + LIB_SqlQuote(args.at(i));
+    if (intCallOrRollback(call) < 0) return -1;
+    // The workload and the operation log belong to the lending: when either
+    // cannot be written the lending is undone and the worker is told, rather
+    // than a loan standing that the records do not show.
+    if (LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0) < 0) {
+        LIB_DB_Rollback();
+        LIB_ShowDBError();
+        return -1;
+    }
+    const QString today = LIB_GetSysValue(1).toString();
+    const int keepDays = static_cast<int>(g_varCircRule.number(kRuleReleKeepDays, ruleRow));
+    const QString keepEnd = strDatePlusDays(today, keepDays);
+    const QString releLocation = m_varRequesters.text(kReqReleLocation, req);
+    const QStringList values{LIB_SqlQuote(certId),
+                             LIB_SqlQuote(propNo),
+                             LIB_SqlQuote(callNo),
+                             LIB_SqlQuote(lendTime),
+                             LIB_SqlQuote(today),
+                             LIB_SqlQuote(keepEnd),
+                             QString::number(keepDays),
+                             QStringLiteral("Null"),
+                             QStringLiteral("Null"),
+                             LIB_SqlQuote(releLocation),
+                             LIB_SqlQuote(deskLocation),
+                             QStringLiteral("Null"),
+                             LIB_SqlQuote(QStringLiteral("1")),
+                             LIB_SqlQuote(worker),
+                             LIB_SqlQuote(m_varRequesters.text(kReqDate, req)),
+                             LIB_SqlQuote(keyNo),
+                             LIB_SqlQuote(m_varRequesters.text(kReqSendAddr, req))};
+    if (intExecOrRollback(
+            QStringLiteral(" INSERT INTO relegate_arri_lst(cert_id,prop_no,call_no,relegate_arri_date,relegate_noti_date,"
+                           "relegate_keep_end_date,relegate_keep_days,") +
+            QStringLiteral(" relegate_lend_date,relegate_ret_date,relegate_location,relegate_find_location,"
+                           "relegate_ret_location,relegate_end_flag,resp_wkr,relegate_date,") +
+            // The server takes no table name before a column of the list.
+            QStringLiteral(" rele_key_no,rele_send_addr) VALUES(") +
+            values.join(QLatin1Char(',')) + QStringLiteral(")")) < 0)
+        return -1;
+    if (intExecOrRollback(QStringLiteral(" UPDATE item SET book_lend_flag=") + LIB_SqlQuote(QStringLiteral("3")) +
+                          QStringLiteral(" WHERE prop_no=") + LIB_SqlQuote(propNo)) < 0)
+        return -1;
+    if (intExecOrRollback(QStringLiteral(" UPDATE relegate_lst SET ") + QStringLiteral(" relegate_flag=") +
+                          LIB_SqlQuote(QStringLiteral("1")) + QStringLiteral(",") + QStringLiteral(" relegate_no=0 ") +
+                          QStringLiteral(" WHERE cert_id=") + LIB_SqlQuote(certId) + QStringLiteral(" AND call_no=") +
+                          LIB_SqlQuote(callNo) + QStringLiteral(" AND relegate_flag=") +
+                          LIB_SqlQuote(QStringLiteral("0"))) < 0)
+        return -1;
+    if (intExecOrRollback(QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
+                          QStringLiteral(" WHERE call_no=") + LIB_SqlQuote(callNo) + QStringLiteral(" AND location=") +
+                          LIB_SqlQuote(storedLocation) + QStringLiteral(" AND relegate_no>") + LIB_SqlQuote(servedNo) +
+                          QStringLiteral(" AND relegate_flag=") + LIB_SqlQuote(QStringLiteral("0"))) < 0)
+        return -1;
+    if (LIB_WriteOperLog(QStringLiteral("44002"), copy.text(kCopyMarcRecNo, 2), propNo, certId,
+                         GetLocationName(location), callNo, QString()) < 0) {
+        LIB_DB_Rollback();
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (LIB_DB_CommitTrans() < 0) {
+        // The server refused the commit: nothing of the lending stands.
+        LIB_ShowDBError();
+        return -1;
+    }
+
+    if (relocate) {
+        LIB_DB_BeginTrans();
+        if (LIB_DB_CallProc(QStringLiteral("LT_ModiLoca ") + LIB_SqlQuote(propNo) + QStringLiteral(",") +
+                                LIB_SqlQuote(deskLocation),
+                            0) < 0) {
+            LIB_DB_Rollback();
+            LIB_ClearError();
+        } else {
+            LIB_DB_CommitTrans();
+        }
+    }
+
+    const QString shownDate = LIB_GetSysValue(1).toString();
+    subAddTopRow(spdFind, {callNo, GetLocationName(location), propNo, txtBookName->text(), GetLocationName(releLocation),
+                           certId, m_varReader.text(kRdrName, 2), shownDate, strDatePlusDays(shownDate, keepDays),
+                           QString(), QString(), QString(), copy.text(kCopyMarcRecNo, 2)});
+    return 0;
+}

@@ -1,0 +1,164 @@
+#include "FindFixture.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QLabel>
+#include <QTimer>
+
+#include "PlatformGrid.h"
+#include "frmMain.h"
+#include "settings.h"
+#include "zvCommandBar.h"
+
+// The fulfilment window as a whole: opened from the main window behind its
+// right, its pages, its location groups and what it reads at load.
+class FindWindow : public FindSuite {
+protected:
+    void TearDown() override {
+        if (main) {
+            if (!main->IsUnloaded()) main->Form_Unload();
+            delete main.data();
+        }
+        FindSuite::TearDown();
+    }
+
+    void setRights(const QStringList& codes) {
+        SelectResult r(static_cast<int>(codes.size()), 1);
+        r.setData(0, 0, QStringLiteral("MODU_CODE"));
+        r.setData(0, 1, 10);
+        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
+        g_varUserAuth = r;
+    }
+
+    frmMain* openMain() {
+        main = new frmMain;
+        main->tmLink->setInterval(3600000);
+        main->Form_Load();
+        main->tmLink->stop();
+        main->resize(1100, 760);
+        main->show();
+        QApplication::processEvents();
+        return main;
+    }
+
+    static bool inFront(frmFind* f, int index) {
+        const QObjectList order = f->children();
+        const qsizetype at = order.indexOf(f->fraBack[index]);
+        for (int i = frmFind::FRA_FIND; i <= frmFind::FRA_CONNECT; ++i)
+            if (i != index && order.indexOf(f->fraBack[i]) > at) return false;
+        return true;
+    }
+    static bool pressed(frmFind* f, const char* key) { return f->tbFind->Command(QString::fromLatin1(key))->Pressed(); }
+
+    QPointer<frmMain> main;
+};
+
+TEST_F(FindWindow, MenuCommandsOpenOneWindowOnTheirPages) {
+    setRights({QStringLiteral("4029")});
+    openMain()->subOpenFindList();
+    QApplication::processEvents();
+    auto* f = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
+    ASSERT_NE(f, nullptr);
+    find = f;
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("委托划到"));
+    EXPECT_TRUE(pressed(f, "FindList"));
+    EXPECT_FALSE(pressed(f, "Find"));
+    EXPECT_TRUE(inFront(f, frmFind::FRA_FINDLIST));
+    // The arrival list keeps its rows over a page switch.
+    f->spdFindList->AddRow({QString(), QStringLiteral("TP311/1")});
+    f->txtFindBook->setText(QStringLiteral("typed"));
+
+    main->subOpenFind();
+    QApplication::processEvents();
+    EXPECT_EQ(LoadedWindow(QStringLiteral("frmFind")), f) << "the same window, not a second one";
+    EXPECT_TRUE(pressed(f, "Find"));
+    EXPECT_FALSE(pressed(f, "FindList"));
+    EXPECT_TRUE(inFront(f, frmFind::FRA_FIND));
+    EXPECT_TRUE(f->txtFindBook->text().isEmpty());
+    EXPECT_TRUE(f->txtFindBook->hasFocus() || f->focusWidget() == f->txtFindBook);
+    EXPECT_EQ(f->spdFindList->MaxRows(), 1);
+
+    main->subOpenConnect();
+    QApplication::processEvents();
+    EXPECT_TRUE(inFront(f, frmFind::FRA_CONNECT));
+    EXPECT_TRUE(f->txtConnectBook->hasFocus() || f->focusWidget() == f->txtConnectBook);
+    main->subOpenApplyList();
+    QApplication::processEvents();
+    EXPECT_TRUE(inFront(f, frmFind::FRA_APPLYLIST));
+    EXPECT_TRUE(pressed(f, "ApplyList"));
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
+}
+
+TEST_F(FindWindow, WithoutTheRightNothingIsLoaded) {
+    setRights({QStringLiteral("4026")});
+    openMain()->subOpenFind();
+    QApplication::processEvents();
+    EXPECT_EQ(LoadedWindow(QStringLiteral("frmFind")), nullptr);
+    EXPECT_EQ(boxes->count(), 1) << "the right's refusal";
+}
+
+TEST_F(FindWindow, CommandBarAndPagesAsLoaded) {
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    zvBar* bar = f->tbFind->Bar(QStringLiteral("Standard"));
+    ASSERT_NE(bar, nullptr);
+    QStringList keys;
+    for (int i = 0; i < bar->Count(); ++i) keys << bar->Item(i)->Key();
+    EXPECT_EQ(keys, (QStringList{"Split1", "Find", "ApplyList", "FindList", "Connect", "Split2"}));
+    EXPECT_EQ(f->tbFind->Command(QStringLiteral("Connect"))->Caption(), QStringLiteral("书刊接收"));
+    EXPECT_FALSE(f->tbConnect->isVisible());
+    EXPECT_EQ(f->spdFind->MaxCols(), 13);
+    EXPECT_TRUE(f->spdFind->ColHidden(13));
+    EXPECT_EQ(f->spdFind->GetText(9, 0), QStringLiteral("到书保留截止日期"));
+    EXPECT_EQ(f->spdConnect->MaxCols(), 10);
+    EXPECT_EQ(f->spdFind->MaxRows(), 0);
+    EXPECT_EQ(f->lblTitle[11]->text(), QStringLiteral("书刊条码："));
+    EXPECT_TRUE(f->txtBookName->isReadOnly());
+    // Any other key does nothing.
+    f->subPressCommand(QStringLiteral("Connect"));
+    f->tbFind_ButtonClick(f->tbFind->Command(QStringLiteral("Split1")));
+    EXPECT_TRUE(inFront(f, frmFind::FRA_CONNECT));
+    EXPECT_TRUE(pressed(f, "Connect"));
+}
+
+TEST_F(FindWindow, LocationGroupsAreNamedByDepartmentCodeOrPosition) {
+    sql("insert into location_lst (location, location_name, location_property, location_dept) values "
+        "  ('RD01', '阅览一', '02', '东区阅览部'), ('RD02', '阅览二', '02', '东区阅览部'),"
+        "  ('NW01', '新馆一', '07', '甲部'), ('NW02', '新馆二', '07', '乙部'), ('SP01', '特藏', '09', null)");
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    sql("delete from location_lst where location in ('RD01', 'RD02', 'NW01', 'NW02', 'SP01')");
+    const QStringList expected{QStringLiteral("借书处"), QStringLiteral("东区阅览部"), QStringLiteral("03新增组"),
+                               QStringLiteral("04新增组"), QStringLiteral("分馆"), QStringLiteral("所有馆藏组")};
+    EXPECT_EQ(f->m_varLocaGroup.RecordCount(), 5);
+    for (QComboBox* c : {f->cmbApplyTeam, f->cmbApplyTeamII, f->cmbFindTeam, f->cmbFindTeamII}) {
+        QStringList items;
+        for (int i = 0; i < c->count(); ++i) items << c->itemText(i);
+        EXPECT_EQ(items, expected) << c->objectName().toStdString();
+        EXPECT_EQ(c->currentIndex(), 0);
+    }
+    EXPECT_EQ(f->m_strPara56, QStringLiteral("0"));
+}
+
+TEST_F(FindWindow, ParameterFiftySixIsReadEvenWhenTheGroupsFail) {
+    sql("alter table location_lst rename to location_lst_away");
+    frmFind* f = openFind();
+    sql("alter table location_lst_away rename to location_lst");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(boxes->count(), 1) << "the failure is reported";
+    EXPECT_EQ(f->cmbFindTeam->count(), 0);
+    // An unrelated failure must not switch the eligibility checks off.
+    EXPECT_EQ(f->m_strPara56, QStringLiteral("0"));
+}
+
+TEST_F(FindWindow, MissingParameterFiftySixReadsEmpty) {
+    sql("delete from sys_comm_para where sys_para_code = '56'");
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    frmFind* f = openFind();
+    sql("insert into sys_comm_para (sys_para_code, sys_para_value) values ('56', '0')");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->m_strPara56.isEmpty());
+}
