@@ -210,6 +210,10 @@ void frmLogSearch::subSearchLog() {
         LIB_ShowDBError();
         return;
     }
+    subFillLog(r);
+}
+
+void frmLogSearch::subFillLog(const SelectResult& r) {
     const int n = r.RecordCount();
     QVector<QStringList> rows;
     rows.reserve(n);

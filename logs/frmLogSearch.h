@@ -3,6 +3,7 @@
 // filters, the copy or record and the reader behind the chosen row, and the
 // print of the list. The main window opens it restricted to the logged-in
 // worker (m_strLogHead "4").
+#include "SelectResult.h"
 #include "frmLogWindow.h"
 
 class QGroupBox;
@@ -32,6 +33,9 @@ public:
 
     void subLoadDataNames(const QString& logType);
     void subSearchLog();
+    // Fills the log grid from the search's select result (in one pass) and
+    // shows the first row's details.
+    void subFillLog(const SelectResult& r);
     void spdLog_Click(int col, int row);
     void subShowItemInfo(const QString& propNo);
     void subShowMarcInfo(const QString& marcRecNo);
