@@ -1,6 +1,10 @@
 // The operation-log search: the filter panel's lists, the select built from
 // the filters, the rows and the detail pane, the print and the split bar.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -175,6 +179,7 @@ TEST_F(LogSearch, RowsAndColumnsOfThePeriod) {
     addLog("44001", "2026-01-05", "08:30:00", "S001");  // another worker
     addLog("99999", "2026-01-05", "08:40:00", "D001");  // a code without its row
     auto w = open("4");
+    w->cboType->setCurrentIndex(0);  // every area, still only D001's rows
     setPeriod(*w, "2026-01-04", "2026-01-05");
     w->subSearchLog();
     PlatformGrid* g = w->spdLog;
@@ -225,6 +230,7 @@ TEST_F(LogSearch, DetailPaneShowsTheCopyTheRecordAndTheReader) {
     addLog("60042", "2026-01-05", "09:02:00", "D001");
     addLog("44002", "2026-01-05", "09:03:00", "D001", "DEMO-PC", "L000000001", "NOCOPY");
     auto w = open("4");
+    w->cboType->setCurrentIndex(0);
     setPeriod(*w, "2026-01-05", "2026-01-05");
     w->subSearchLog();
     ASSERT_EQ(w->spdLog->MaxRows(), 4);

@@ -1,6 +1,10 @@
 // The operation-log count: groups per operation type and worker, the total,
 // the business and operation types, the print with its total row.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
 #include <QDateEdit>
 
 #include "LogFixture.h"
