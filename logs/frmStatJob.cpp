@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -60,6 +61,7 @@ frmStatJob::frmStatJob(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindo
     spdJob->setObjectName(QStringLiteral("spdJob"));
     spdJob->SetMaxCols(3);
     spdJob->SetEditable(PlatformGrid::Editable::None);
+    spdJob->SetExtendLastCol(false);
     fraStatType = new QGroupBox(this);
     fraStatType->setObjectName(QStringLiteral("fraStatType"));
     auto* fl = new QGridLayout(fraStatType);
@@ -102,7 +104,7 @@ frmStatJob::frmStatJob(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindo
     right->addWidget(calJob, 2, 0, 1, 2);
     top->addLayout(left, 1);
     top->addLayout(right);
-    resize(640, 360);
+    resize(760, 360);
 }
 
 void frmStatJob::showEvent(QShowEvent* e) {
@@ -139,7 +141,11 @@ void frmStatJob::Form_Load() {
     }
     spdJob->SetMaxRows(m_jobTypes.RecordCount());
     for (int i = 0; i < m_jobTypes.RecordCount(); ++i) spdJob->SetText(0, i + 1, m_jobTypes.text(1, i + 2));
-    spdJob->setColumnWidth(0, 120);
+    LIB_AutoFitCols(spdJob, 0, 0);
+    spdJob->SetColWidth(0, spdJob->ColWidth(0) + 8);
+    for (int c = 1; c <= 3; ++c) spdJob->SetColWidth(c, 64);
+    // Room for the names and all three sums without scrolling.
+    spdJob->setMinimumWidth(spdJob->ColWidth(0) + 3 * 64 + spdJob->verticalHeader()->width() + 24);
     const QString today = LIB_GetSysValue(1).toString();
     const QDate d = QDate::fromString(today, QStringLiteral("yyyy-MM-dd"));
     if (d.isValid()) calJob->setSelectedDate(d);
