@@ -127,31 +127,9 @@ frmLogSearch::frmLogSearch(QWidget* owner) : frmLogWindow(owner, QStringLiteral(
 
     picBotton = new QWidget(this);
     picBotton->setObjectName(QStringLiteral("picBotton"));
-    Toolbar1 = new QToolBar(picBotton);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char* key;
-        QString caption;
-    } buttons[] = {{"go", QStringLiteral("查询(&S) ")},
-                   {"print", QStringLiteral("打印(&P) ")},
-                   {"exit", QStringLiteral("退出(&E) ")}};
-    for (const auto& b : buttons) {
-        QAction* a = Toolbar1->addAction(b.caption);
-        const QString key = QString::fromLatin1(b.key);
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
-    Toolbar1->adjustSize();
+    Toolbar1 = makeToolbar(picBotton);
     picBotton->resize(width(), Toolbar1->height() + 4);
     LIB_CenterForm(this, 0);
-}
-
-void frmLogSearch::Toolbar1_ButtonClick(const QString& key) {
-    setFocus();
-    if (key == QLatin1String("go")) subSearchLog();
-    else if (key == QLatin1String("print")) subPrintLogGrid();
-    else if (key == QLatin1String("exit")) LIB_UnloadWidget(this);
 }
 
 void frmLogSearch::cboTypeDetail_Click() {

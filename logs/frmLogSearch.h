@@ -41,7 +41,6 @@ public:
     void subShowMarcInfo(const QString& marcRecNo);
     void subShowReaderInfo(const QString& certId);
     void subArrange();
-    void Toolbar1_ButtonClick(const QString& key);
 
     // The split bar, in pixels of the window's inner area: pressed, moved by
     // the pointer's offset from where it was pressed, released.
@@ -52,6 +51,7 @@ public:
 
 protected:
     void subInitLogGrid() override;
+    void subRunQuery() override { subSearchLog(); }
     void cboTypeDetail_Click() override;
     PlatformGrid* ResultGrid() const override { return spdLog; }
     void resizeEvent(QResizeEvent* e) override;

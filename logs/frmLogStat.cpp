@@ -56,32 +56,10 @@ frmLogStat::frmLogStat(QWidget* owner) : frmLogWindow(owner, QStringLiteral("日
 
     picButton = new QWidget(this);
     picButton->setObjectName(QStringLiteral("picButton"));
-    Toolbar1 = new QToolBar(picButton);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const struct {
-        const char* key;
-        QString caption;
-    } buttons[] = {{"go", QStringLiteral("查询(&S) ")},
-                   {"print", QStringLiteral("打印(&P) ")},
-                   {"exit", QStringLiteral("退出(&E) ")}};
-    for (const auto& b : buttons) {
-        QAction* a = Toolbar1->addAction(b.caption);
-        const QString key = QString::fromLatin1(b.key);
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
-    Toolbar1->adjustSize();
+    Toolbar1 = makeToolbar(picButton);
     picButton->resize(Toolbar1->width(), Toolbar1->height());
     resize(TwipsToPixels(11025), TwipsToPixels(7455));
     LIB_CenterForm(this, 0);
-}
-
-void frmLogStat::Toolbar1_ButtonClick(const QString& key) {
-    setFocus();
-    if (key == QLatin1String("go")) subStatLog();
-    else if (key == QLatin1String("print")) subPrintLogGrid();
-    else if (key == QLatin1String("exit")) LIB_UnloadWidget(this);
 }
 
 void frmLogStat::subInitLogGrid() {

@@ -20,10 +20,10 @@ public:
     QToolBar* Toolbar1 = nullptr;
 
     void subStatLog();
-    void Toolbar1_ButtonClick(const QString& key);
 
 protected:
     void subInitLogGrid() override;
+    void subRunQuery() override { subStatLog(); }
     PlatformGrid* ResultGrid() const override { return spdShow; }
     void resizeEvent(QResizeEvent* e) override;
 

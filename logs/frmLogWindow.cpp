@@ -1,10 +1,12 @@
 #include "frmLogWindow.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QToolBar>
 
 #include "CommandRegistry.h"
 #include "LibDb.h"
@@ -101,8 +103,18 @@ void frmLogWindow::cboType_Click() {
 }
 
 void frmLogWindow::subLoadLogTypes() {
-    g_strSql = QStringLiteral(" SELECT distinct log_type,log_name ") + QStringLiteral("  FROM log_type ") +
-               QStringLiteral("  ORDER BY log_type ");
+    fillLogTypes(QStringLiteral(" SELECT distinct log_type,log_name ") + QStringLiteral("  FROM log_type ") +
+                 QStringLiteral("  ORDER BY log_type "));
+}
+
+void frmLogWindow::subLoadAreaLogTypes(const QString& code) {
+    fillLogTypes(QStringLiteral(" SELECT distinct log_type,log_name ") + QStringLiteral("   FROM log_type ") +
+                 QStringLiteral("   WHERE substr(log_type,1,1) = ") + LIB_SqlQuote(code) +
+                 QStringLiteral("   ORDER BY log_type "));
+}
+
+void frmLogWindow::fillLogTypes(const QString& sql) {
+    g_strSql = sql;
     SelectResult r;
     if (LIB_DB_SelectData(g_strSql, r) < 0) {
         LIB_ShowDBError();
@@ -114,19 +126,31 @@ void frmLogWindow::subLoadLogTypes() {
     cboTypeDetail_Click();
 }
 
-void frmLogWindow::subLoadAreaLogTypes(const QString& code) {
-    g_strSql = QStringLiteral(" SELECT distinct log_type,log_name ") + QStringLiteral("   FROM log_type ") +
-               QStringLiteral("   WHERE substr(log_type,1,1) = ") + LIB_SqlQuote(code) +
-               QStringLiteral("   ORDER BY log_type ");
-    SelectResult r;
-    if (LIB_DB_SelectData(g_strSql, r) < 0) {
-        LIB_ShowDBError();
-        return;
+QToolBar* frmLogWindow::makeToolbar(QWidget* bar) {
+    auto* tb = new QToolBar(bar);
+    tb->setObjectName(QStringLiteral("Toolbar1"));
+    tb->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const struct {
+        const char* key;
+        QString caption;
+    } buttons[] = {{"go", QStringLiteral("查询(&S) ")},
+                   {"print", QStringLiteral("打印(&P) ")},
+                   {"exit", QStringLiteral("退出(&E) ")}};
+    for (const auto& b : buttons) {
+        QAction* a = tb->addAction(b.caption);
+        const QString key = QString::fromLatin1(b.key);
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
-    QStringList entries;
-    for (int i = 0; i < r.RecordCount(); ++i) entries << r.text(0, i + 2) + QLatin1Char(' ') + r.text(1, i + 2);
-    fillList(cboTypeDetail, entries);
-    cboTypeDetail_Click();
+    tb->adjustSize();
+    return tb;
+}
+
+void frmLogWindow::Toolbar1_ButtonClick(const QString& key) {
+    setFocus();
+    if (key == QLatin1String("go")) subRunQuery();
+    else if (key == QLatin1String("print")) subPrintLogGrid();
+    else if (key == QLatin1String("exit")) LIB_UnloadWidget(this);
 }
 
 void frmLogWindow::subLoadWorkers() {

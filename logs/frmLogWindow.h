@@ -13,6 +13,7 @@ class PlatformGrid;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QToolBar;
 
 class frmLogWindow : public QWidget {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     void subLoadWorkers();
     void subLoadComputers();
     void cboType_Click();
+    // The toolbar's keys: "go" runs the window's query, "print" the print,
+    // "exit" unloads the window.
+    void Toolbar1_ButtonClick(const QString& key);
 
     // The filter values as the controls stand now (no data fields).
     LogFilter ReadFilter() const;
@@ -60,11 +64,21 @@ protected:
     // The window's own steps of the load after the panel.
     virtual void subInitLogGrid() = 0;
     virtual void cboTypeDetail_Click() {}
+    // The window's query ("go").
+    virtual void subRunQuery() = 0;
+    // The toolbar "查询", "打印", "退出" in a bar of the window's.
+    QToolBar* makeToolbar(QWidget* bar);
     // The grid that is printed.
     virtual PlatformGrid* ResultGrid() const = 0;
     // Notes the filters as they stand, for the print of the rows that the
     // query now fills in.
     void rememberPrintInfo();
+
+private:
+    // Refills the operation types from a select of code and name.
+    void fillLogTypes(const QString& sql);
+
+protected:
 
     QString m_caption;
     bool m_trimName = true;
