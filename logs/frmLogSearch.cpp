@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -195,12 +196,22 @@ void frmLogSearch::subFillLog(const SelectResult& r) {
     const int n = r.RecordCount();
     QVector<QStringList> rows;
     rows.reserve(n);
+    // A long log has a handful of codes: their area names are looked up once.
+    QHash<QString, QString> areaOf;
     for (int i = 0; i < n; ++i) {
         QStringList cells;
         cells.reserve(13);
         cells << QString::number(i + 1);
-        for (int j = 0; j < 12; ++j)
-            cells << (j == 2 ? GetBusinessName(r.text(2, i + 2)) : r.text(j, i + 2));
+        for (int j = 0; j < 12; ++j) {
+            if (j != 2) {
+                cells << r.text(j, i + 2);
+                continue;
+            }
+            const QString code = r.text(2, i + 2);
+            auto it = areaOf.constFind(code);
+            if (it == areaOf.constEnd()) it = areaOf.insert(code, GetBusinessName(code));
+            cells << *it;
+        }
         rows << cells;
     }
     spdLog->SetRedraw(false);
