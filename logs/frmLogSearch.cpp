@@ -286,11 +286,6 @@ void frmLogSearch::subShowReaderInfo(const QString& certId) {
     fitInfoColumn(4);
 }
 
-void frmLogSearch::resizeEvent(QResizeEvent* e) {
-    frmLogWindow::resizeEvent(e);
-    subArrange();
-}
-
 void frmLogSearch::subArrange() {
     if (isMinimized() || !spdLog) return;
     const int margin = TwipsToPixels(120);

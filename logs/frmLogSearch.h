@@ -40,7 +40,7 @@ public:
     void subShowItemInfo(const QString& propNo);
     void subShowMarcInfo(const QString& marcRecNo);
     void subShowReaderInfo(const QString& certId);
-    void subArrange();
+    void subArrange() override;
 
     // The split bar, in pixels of the window's inner area: pressed, moved by
     // the pointer's offset from where it was pressed, released.
@@ -54,7 +54,6 @@ protected:
     void subRunQuery() override { subSearchLog(); }
     void cboTypeDetail_Click() override;
     PlatformGrid* ResultGrid() const override { return spdLog; }
-    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -93,11 +93,6 @@ void frmLogStat::subStatLog() {
     rememberPrintInfo();
 }
 
-void frmLogStat::resizeEvent(QResizeEvent* e) {
-    frmLogWindow::resizeEvent(e);
-    subArrange();
-}
-
 void frmLogStat::subArrange() {
     if (isMinimized() || !Toolbar1) return;
     const int margin = TwipsToPixels(120);

@@ -25,8 +25,7 @@ protected:
     void subInitLogGrid() override;
     void subRunQuery() override { subStatLog(); }
     PlatformGrid* ResultGrid() const override { return spdShow; }
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void subArrange();
+    void subArrange() override;
 };

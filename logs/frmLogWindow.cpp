@@ -70,6 +70,11 @@ void frmLogWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
 }
 
+void frmLogWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    subArrange();
+}
+
 void frmLogWindow::Form_Load() {
     if (m_loaded || m_loading) return;
     m_loading = true;

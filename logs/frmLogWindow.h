@@ -58,6 +58,9 @@ protected:
     // right-trims them.
     frmLogWindow(QWidget* owner, const QString& caption, bool trimName);
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // Lays the window out for its size (every resize).
+    virtual void subArrange() = 0;
 
     // Makes a label-and-control pair for the panel.
     QLabel* panelLabel(const QString& objectName, const QString& caption);
