@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "units.h"
 
@@ -567,13 +568,36 @@ int PlatformGrid::MaxTextColWidth(int col) const {
     bold.setBold(true);
     const QFontMetrics plain(font());
     const QFontMetrics boldMetrics(bold);
+    // Long lists: measuring every plain one-line cell costs seconds on a
+    // hundred thousand rows. Their widths are estimated from the advances of
+    // their characters (looked up once each) and only the widest is
+    // measured; captions, bold and multi-line cells are measured as they are.
+    std::vector<qint16> advance;
+    const QString* widestPlain = nullptr;
+    int widestEstimate = -1;
     for (int r = 0; r < m_rows.size(); ++r) {
         const QString& t = m_rows[r].text[col];
         if (t.isEmpty()) continue;
         const CellStyle* s = styleOf(r, col);
-        const QFontMetrics& fm = (s && s->bold == 1) || r < m_fixedRows ? boldMetrics : plain;
-        for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+        const bool isBold = (s && s->bold == 1) || r < m_fixedRows;
+        if (isBold || t.contains(QLatin1Char('\n'))) {
+            const QFontMetrics& fm = isBold ? boldMetrics : plain;
+            for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+            continue;
+        }
+        if (advance.empty()) advance.assign(0x10000, -1);
+        int estimate = 0;
+        for (const QChar c : t) {
+            qint16& a = advance[c.unicode()];
+            if (a < 0) a = static_cast<qint16>(plain.horizontalAdvance(c));
+            estimate += a;
+        }
+        if (estimate > widestEstimate) {
+            widestEstimate = estimate;
+            widestPlain = &t;
+        }
     }
+    if (widestPlain) widest = std::max(widest, std::max(widestEstimate, plain.horizontalAdvance(*widestPlain)));
     return widest + 8;  // the cell's margins
 }
 

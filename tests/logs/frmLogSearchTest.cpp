@@ -1,0 +1,363 @@
+// The operation-log search: the filter panel's lists, the select built from
+// the filters, the rows and the detail pane, the print and the split bar.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "LogFixture.h"
+#include "PlatformGrid.h"
+#include "frmFlexPrint.h"
+#include "frmLogSearch.h"
+#include "previewcapture.h"
+#include "units.h"
+
+namespace {
+
+QStringList items(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+}
+
+const QStringList kPseudoEntries = {
+    "ACS     自助借还接口", "API     标准接口", "APP     应用服务", "IVR     语音自助",
+    "MAPP    移动APP",      "MAPI    移动接口", "MWEI    微信服务", "MWEB    移动OPAC",
+    "OPAC    OPAC",         "SELF    自助服务", "SMS     短信服务"};
+
+QColor base(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
+
+}  // namespace
+
+class LogSearch : public LogFixture {
+protected:
+    std::unique_ptr<frmLogSearch> open(const QString& head) {
+        auto w = std::make_unique<frmLogSearch>();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->m_strLogHead = head;
+        w->Form_Load();
+        return w;
+    }
+    void setPeriod(frmLogSearch& w, const QString& from, const QString& to) {
+        w.DTPicker1[0]->setDate(QDate::fromString(from, "yyyy-MM-dd"));
+        w.DTPicker1[1]->setDate(QDate::fromString(to, "yyyy-MM-dd"));
+    }
+    static int indexOfPrefix(const QComboBox* box, const QString& prefix) {
+        for (int i = 0; i < box->count(); ++i)
+            if (box->itemText(i).startsWith(prefix)) return i;
+        return -1;
+    }
+};
+
+TEST_F(LogSearch, HeadFourOpensOnCirculationAndTheLoggedInWorker) {
+    auto w = open("4");
+    EXPECT_EQ(w->cboType->currentText(), "流通");
+    EXPECT_EQ(items(w->cboType), QStringList({"[不限]", "采访", "编目", "典藏", "流通", "期刊", "统计", "系统"}));
+    const QStringList types = items(w->cboTypeDetail);
+    EXPECT_EQ(types.first(), "[不限]");
+    EXPECT_EQ(types.value(1), "41006 恢复现馆藏地");
+    for (int i = 1; i < types.size(); ++i) EXPECT_TRUE(types[i].startsWith('4')) << types[i].toStdString();
+    EXPECT_TRUE(types.contains("44008 委托到书取消"));
+    EXPECT_EQ(items(w->cboWkr), QStringList({"[不限]", "D001    王前台"}) + kPseudoEntries);
+    EXPECT_EQ(w->cboWkr->currentIndex(), 1);
+    EXPECT_FALSE(w->cboWkr->isEnabled());
+    EXPECT_EQ(w->ReadFilter().worker, "D001");
+    EXPECT_EQ(items(w->cboCpt), QStringList({"[不限]", "DEMO-PC", "STACKS-PC"}));
+    EXPECT_EQ(w->DTPicker1[0]->date(), QDate::currentDate()) << "the workstation's day";
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(LogSearch, HeadsSixSevenAndEmpty) {
+    const struct {
+        const char* head;
+        int position;
+        const char* name;
+    } cases[] = {{"6", 7, "系统"}, {"7", 6, "统计"}, {"", 0, "[不限]"}, {"9", 0, "[不限]"}};
+    for (const auto& c : cases) {
+        auto w = open(c.head);
+        EXPECT_EQ(w->cboType->currentIndex(), c.position) << c.head;
+        EXPECT_EQ(w->cboType->currentText(), c.name) << c.head;
+    }
+    auto w = open("");
+    EXPECT_TRUE(w->cboWkr->isEnabled());
+    EXPECT_EQ(w->cboWkr->currentIndex(), 0);
+    // Short numbers are filled to four characters, longer ones are not; the
+    // search window trims the names.
+    EXPECT_EQ(items(w->cboWkr).mid(0, 5),
+              QStringList({"[不限]", "AB      短号", "D001    王前台", "S001    李书库", "W0001    五位"}));
+    w->cboWkr->setCurrentIndex(w->cboWkr->count() - 1);
+    EXPECT_EQ(w->ReadFilter().worker, "SMS");
+    EXPECT_TRUE(w->ReadFilter().business.isEmpty());
+}
+
+TEST_F(LogSearch, OperationTypesFollowTheBusinessArea) {
+    auto w = open("");
+    EXPECT_GT(w->cboTypeDetail->count(), 14);
+    w->cboType->setCurrentIndex(7);  // 系统
+    EXPECT_EQ(items(w->cboTypeDetail), QStringList({"[不限]", "60042 登录", "60043 退出"}));
+    EXPECT_EQ(w->ReadFilter().business, "6");
+    w->cboType->setCurrentIndex(0);
+    EXPECT_EQ(w->cboTypeDetail->count(), 15);
+    EXPECT_EQ(GetBusinessName("12345"), "采访");
+    EXPECT_EQ(GetBusinessName("70001"), "统计");
+    EXPECT_EQ(GetBusinessName("80001"), "");
+    EXPECT_EQ(GetBusinessName("X1"), "");
+    EXPECT_EQ(GetBusinessCode("期刊"), "5");
+    EXPECT_EQ(GetBusinessCode("[不限]"), "0");
+}
+
+TEST_F(LogSearch, DataCaptionsFreeTheBoxesTheCodeNames) {
+    sql("insert into log_type values ('49001', '测试', '甲项', null, '丙项')");
+    auto w = open("4");
+    w->cboTypeDetail->setCurrentIndex(indexOfPrefix(w->cboTypeDetail, "49001"));
+    EXPECT_EQ(w->lblData[0]->text(), "甲项");
+    EXPECT_EQ(w->lblData[1]->text(), "事务内容二");
+    EXPECT_EQ(w->lblData[2]->text(), "丙项");
+    EXPECT_FALSE(w->txtData[0]->isReadOnly());
+    EXPECT_TRUE(w->txtData[1]->isReadOnly());
+    EXPECT_FALSE(w->txtData[2]->isReadOnly());
+    EXPECT_EQ(base(w->txtData[0]), QColor(Qt::white));
+    EXPECT_EQ(base(w->txtData[1]), QColor(192, 192, 192));
+
+    w->txtData[0]->setText("x");
+    w->cboTypeDetail->setCurrentIndex(0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FALSE(w->txtData[k]->isReadOnly());
+        EXPECT_EQ(base(w->txtData[k]), QColor(Qt::white));
+        EXPECT_TRUE(w->txtData[k]->text().isEmpty()) << "a new choice empties the data boxes";
+    }
+    EXPECT_EQ(w->lblData[0]->text(), "事务内容一");
+    EXPECT_EQ(w->lblData[2]->text(), "事务内容三");
+    sql("delete from log_type where log_type = '49001'");
+}
+
+TEST_F(LogSearch, SearchTextPerFilter) {
+    LogFilter base;
+    base.startDate = "2026-01-01";
+    base.endDate = "2026-01-31";
+    const QString head =
+        " SELECT a.LOG_DATE || ' ' || a.LOG_TIME,b.LOG_NAME,a.LOG_TYPE,a.WKR_NO,a.COMPUTER,"
+        "        a.LOCATION_NAME,a.MARC_REC_NO,a.PROP_NO,a.CERT_ID,         a.DATA1,a.DATA2,a.DATA3 "
+        "  FROM  LOG_DETL a , LOG_TYPE b  WHERE a.LOG_DATE >= '2026-01-01'  AND   a.LOG_DATE <= '2026-01-31'"
+        "  AND   a.LOG_TYPE = b.LOG_TYPE ";
+    const QString tail = " ORDER BY a.LOG_DATE,a.LOG_TIME ";
+    EXPECT_EQ(LogSearchSql(base), head + tail);
+
+    const struct {
+        std::function<void(LogFilter&)> set;
+        const char* clause;
+    } cases[] = {
+        {[](LogFilter& f) { f.business = "4"; }, " AND SUBSTR(a.LOG_TYPE,1,1) = '4'"},
+        {[](LogFilter& f) { f.logType = "44001"; }, " AND b.LOG_TYPE = '44001'"},
+        {[](LogFilter& f) { f.business = "4"; f.logType = "44001"; },
+         " AND SUBSTR(a.LOG_TYPE,1,1) = '4' AND b.LOG_TYPE = '44001'"},
+        {[](LogFilter& f) { f.worker = "OPAC"; }, " AND a.WKR_NO = 'OPAC'"},
+        {[](LogFilter& f) { f.computer = "DEMO-PC"; }, " AND a.COMPUTER = 'DEMO-PC'"},
+        {[](LogFilter& f) { f.marcRecNo = " 0000000001 "; }, " AND a.MARC_REC_NO = '0000000001'"},
+        {[](LogFilter& f) { f.marcRecNo = "000000001"; }, ""},
+        {[](LogFilter& f) { f.marcRecNo = "00000000011"; }, ""},
+        {[](LogFilter& f) { f.propNo = " T'1 "; }, " AND a.PROP_NO = 'T''1'"},
+        {[](LogFilter& f) { f.certId = "R0001"; }, " AND a.CERT_ID = 'R0001'"},
+        {[](LogFilter& f) { f.data[0] = "a"; f.data[2] = "c'"; }, " AND a.DATA1 = 'a' AND a.DATA3 = 'c'''"},
+        {[](LogFilter& f) { f.data[1] = "   "; }, ""},
+    };
+    for (const auto& c : cases) {
+        LogFilter f = base;
+        c.set(f);
+        EXPECT_EQ(LogSearchSql(f), head + QString::fromUtf8(c.clause) + tail) << c.clause;
+    }
+}
+
+TEST_F(LogSearch, RowsAndColumnsOfThePeriod) {
+    addLog("44002", "2026-01-05", "09:00:00", "D001", "DEMO-PC", "0000000001", "T1", "R1", {"书库", "I/1"});
+    addLog("44001", "2026-01-04", "10:00:00", "D001");
+    addLog("60042", "2026-01-05", "08:00:00", "D001");
+    addLog("44001", "2026-01-06", "08:00:00", "D001");  // after the period
+    addLog("44001", "2026-01-05", "08:30:00", "S001");  // another worker
+    addLog("99999", "2026-01-05", "08:40:00", "D001");  // a code without its row
+    auto w = open("4");
+    w->cboType->setCurrentIndex(0);  // every area, still only D001's rows
+    setPeriod(*w, "2026-01-04", "2026-01-05");
+    w->subSearchLog();
+    PlatformGrid* g = w->spdLog;
+    ASSERT_EQ(g->MaxRows(), 3);
+    EXPECT_EQ(g->MaxCols(), 12);
+    EXPECT_EQ(g->RowTexts(0).mid(1), QStringList({"操作日期", "操作类型", "业务类型", "工作人员", "计算机名",
+                                                  "计算机馆藏地", "MARC记录号", "财产号", "读者证件号",
+                                                  "事务内容一", "事务内容二", "事务内容三"}));
+    EXPECT_EQ(g->GetText(1, 1), "2026-01-04 10:00:00");
+    EXPECT_EQ(g->GetText(1, 2), "2026-01-05 08:00:00");
+    EXPECT_EQ(g->GetText(3, 2), "系统");
+    EXPECT_EQ(g->RowTexts(3).mid(1),
+              QStringList({"2026-01-05 09:00:00", "委托借出", "流通", "D001", "DEMO-PC", "总馆取书处", "0000000001",
+                           "T1", "R1", "书库", "I/1", ""}));
+
+    // A start after the end finds nothing; equal dates find that day.
+    setPeriod(*w, "2026-01-05", "2026-01-04");
+    w->subSearchLog();
+    EXPECT_EQ(w->spdLog->MaxRows(), 0);
+    EXPECT_EQ(w->spdLog->GetText(1, 0), "操作日期");
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->subSearchLog();
+    EXPECT_EQ(w->spdLog->MaxRows(), 2);
+
+    // Column 10 takes the caption of the chosen operation type at the next
+    // query, and the default again after "[不限]".
+    w->cboTypeDetail->setCurrentIndex(indexOfPrefix(w->cboTypeDetail, "44002"));
+    w->subSearchLog();
+    EXPECT_EQ(w->spdLog->GetText(10, 0), "馆藏地");
+    EXPECT_EQ(w->spdLog->MaxRows(), 1);
+    w->cboTypeDetail->setCurrentIndex(0);
+    w->subSearchLog();
+    EXPECT_EQ(w->spdLog->GetText(10, 0), "事务内容一");
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(LogSearch, DetailPaneShowsTheCopyTheRecordAndTheReader) {
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    sql("insert into marc (marc_rec_no, m_title, m_author, m_isbn, m_publisher, m_pub_year, doc_type_code, m_call_no) "
+        "values ('L000000001', '活着', '余华', '978-7', '作家出版社', '2012', '11', 'REC/1');"
+        "insert into indi_acct (prop_no, marc_rec_no, call_no) values ('LP1', 'L000000001', 'COPY/1');"
+        "insert into reader (cert_id, name, redr_type_code, dept, code01, r_dep_id) "
+        "values ('LR1', '吴换卡', '1', '一单位', '2021', 'D01');"
+        "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) values "
+        "('LC-OLD', 'LR1', '0', '2025-06-0110:00:00'), ('LC-NEW', 'LR1', '1', '2024-03-0110:00:00')");
+    addLog("44002", "2026-01-05", "09:00:00", "D001", "DEMO-PC", "L000000001", "LP1", "LR1");
+    addLog("44001", "2026-01-05", "09:01:00", "D001", "DEMO-PC", "L000000001");
+    addLog("60042", "2026-01-05", "09:02:00", "D001");
+    addLog("44002", "2026-01-05", "09:03:00", "D001", "DEMO-PC", "L000000001", "NOCOPY");
+    auto w = open("4");
+    w->cboType->setCurrentIndex(0);
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->subSearchLog();
+    ASSERT_EQ(w->spdLog->MaxRows(), 4);
+    PlatformGrid* info = w->spdInfo;
+    auto col = [&](int c) {
+        QStringList out;
+        for (int r = 1; r <= 7; ++r) out << info->GetText(c, r);
+        return out;
+    };
+    EXPECT_EQ(info->RowTexts(0).mid(1), QStringList({"书目信息", "  ", "读者信息", "  "}));
+    EXPECT_EQ(info->GetText(1, 4), "I  S  B N");
+    // The first row shows at once: the copy with its own call number, and
+    // the reader's card in force, not the cancelled one changed later.
+    EXPECT_EQ(col(2), QStringList({"COPY/1", "活着", "余华", "978-7", "作家出版社", "2012",
+                                   GetDocTypeName("11")}));
+    EXPECT_EQ(col(4), QStringList({"吴换卡", "LR1", "LC-NEW", GetReaderTypeName("1"), "一单位", "2021",
+                                   GetDepartmentName("D01")}));
+    w->spdLog_Click(1, 2);
+    EXPECT_EQ(col(2).first(), "REC/1") << "a record alone shows the record's call number";
+    EXPECT_EQ(col(4), QStringList(7, QString()));
+    w->spdLog_Click(1, 3);
+    EXPECT_EQ(col(2), QStringList(7, QString()));
+    w->spdLog_Click(1, 4);
+    EXPECT_EQ(col(2), QStringList(7, QString())) << "an unknown copy shows nothing, not the record";
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(LogSearch, RestrictedWindowStaysRestrictedWhenTheWorkerListFails) {
+    addLog("44001", "2026-01-05", "09:00:00", "D001");
+    addLog("44001", "2026-01-05", "09:01:00", "S001");
+    sql("alter table lib_worker rename to lib_worker_away");
+    auto w = open("4");
+    sql("alter table lib_worker_away rename to lib_worker");
+    EXPECT_EQ(boxes->count(), 1) << "the failed list is reported";
+    EXPECT_EQ(w->cboWkr->count(), 0);
+    EXPECT_FALSE(w->cboWkr->isEnabled());
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->subSearchLog();
+    ASSERT_EQ(w->spdLog->MaxRows(), 1);
+    EXPECT_EQ(w->spdLog->GetText(4, 1), "D001");
+}
+
+TEST_F(LogSearch, PrintDescribesTheQueryThatFilledTheGrid) {
+    addLog("44002", "2026-01-05", "09:00:00", "D001", "DEMO-PC", "0000000001", "T1", "R1", {"书库"});
+    addLog("44001", "2026-01-05", "10:00:00", "D001");
+    auto w = open("4");
+    PreviewCapture preview;
+    w->Toolbar1_ButtonClick("print");
+    EXPECT_EQ(preview.count(), 0) << "an empty grid prints nothing";
+
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->cboTypeDetail->setCurrentIndex(indexOfPrefix(w->cboTypeDetail, "44002"));
+    w->subSearchLog();
+    ASSERT_EQ(w->spdLog->MaxRows(), 1);
+    // Filters changed after the search do not describe the printed rows.
+    setPeriod(*w, "2026-02-01", "2026-02-02");
+    w->cboType->setCurrentIndex(0);
+    bool centred = true;
+    preview.onShown([&](frmFlexPrint* p) {
+        PlatformGrid* g = FlexPrintGrid(p);
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c)
+                if (g->CellAlignment(r, c) != Qt::AlignCenter) centred = false;
+    });
+    SetServerClock("2026-03-01 12:00:00");
+    w->Toolbar1_ButtonClick("print");
+    SetServerClock("");
+    ASSERT_EQ(preview.count(), 1);
+    const CapturedPreview& p = preview.last();
+    EXPECT_EQ(p.pageTexts.mid(0, 7),
+              QStringList({"日志查询", "统计时期: 2026-01-05到2026-01-05", "工作人员：D001    王前台",
+                           "业务类型：流通", "操作类型：44002 委托借出", "制表人：D001", "制表日期：2026-03-01"}));
+    EXPECT_EQ(p.caption, "打印预览");
+    EXPECT_EQ(p.simplePrint, 1);
+    EXPECT_TRUE(p.strApp.isEmpty());
+    EXPECT_EQ(p.printCols, 12);
+    EXPECT_EQ(p.printRows, 1);
+    EXPECT_EQ(p.captions().value(9), "馆藏地");
+    EXPECT_EQ(p.line(1).mid(0, 4), QStringList({"2026-01-05 09:00:00", "委托借出", "流通", "D001"}));
+    EXPECT_TRUE(centred);
+}
+
+TEST_F(LogSearch, SplitBarKeepsItsLimits) {
+    auto w = open("4");
+    w->resize(TwipsToPixels(13650), TwipsToPixels(8670));
+    w->subArrange();
+    const int logTop = w->spdLog->y();
+    const int logHeight = w->spdLog->height();
+    // Down to 500 twips above the bottom edge: it stops 800 twips above it.
+    w->picSplit_MouseDown();
+    EXPECT_TRUE(w->lblSplit->isVisibleTo(w.get()));
+    w->picSplit_MouseMove(w->height() - TwipsToPixels(500) - w->picSplit->y());
+    EXPECT_EQ(w->SplitPosition(), w->height() - TwipsToPixels(800));
+    w->picSplit_MouseUp();
+    EXPECT_FALSE(w->lblSplit->isVisibleTo(w.get()));
+    EXPECT_EQ(w->spdLog->y() + w->spdLog->height(), w->height() - TwipsToPixels(800));
+    EXPECT_EQ(w->spdInfo->y(), w->picSplit->y() + w->picSplit->height());
+
+    // Up to 1000 twips from the top: held at 1200, above the grid's top, so
+    // the grid keeps its height and the bar returns to its bottom edge.
+    const int before = w->spdLog->height();
+    w->picSplit_MouseDown();
+    w->picSplit_MouseMove(TwipsToPixels(1000) - w->picSplit->y());
+    EXPECT_EQ(w->SplitPosition(), TwipsToPixels(1200));
+    w->picSplit_MouseUp();
+    EXPECT_EQ(w->spdLog->y(), logTop);
+    EXPECT_EQ(w->spdLog->height(), before);
+    EXPECT_EQ(w->picSplit->y(), w->spdLog->y() + w->spdLog->height());
+
+    // The next resize gives the detail grid its height again.
+    w->resize(w->width() + 10, w->height());
+    w->subArrange();
+    EXPECT_EQ(w->spdLog->height(), logHeight);
+}
+
+TEST_F(LogSearch, MainWindowCommandOpensItOwnedAndRestricted) {
+    QWidget main;
+    QWidget* w = LoadRegisteredWindow("frmLogSearch", &main);
+    ASSERT_NE(w, nullptr);
+    SetWindowValue(w, "m_strLogHead", "4");
+    w->show();
+    auto* s = qobject_cast<frmLogSearch*>(w);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->IsLoaded());
+    EXPECT_EQ(s->cboType->currentText(), "流通");
+    EXPECT_EQ(w->windowTitle(), "日志查询");
+    s->Toolbar1_ButtonClick("exit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LoadedWindow("frmLogSearch"), nullptr);
+}
