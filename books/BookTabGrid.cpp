@@ -50,7 +50,10 @@ int BookFillGrid(const frmBookInfo* w, PlatformGrid* grid, const BookTabQuery& q
         LIB_ShowDBError();
         return -1;
     }
-    const SelectResult& r = g_varResult;
+    return BookFillFromResult(grid, g_varResult, how);
+}
+
+int BookFillFromResult(PlatformGrid* grid, const SelectResult& r, const BookGridFill& how) {
     const int n = r.RecordCount();
     if (n == 0) {
         if (!how.append) grid->SetRows(grid->FixedRows());

@@ -108,6 +108,8 @@ QString BookTabSql(const frmBookInfo* w, const BookTabQuery& query);
 // Runs the tab query and fills the grid. The number of records written; -1
 // when the select failed (reported).
 int BookFillGrid(const frmBookInfo* w, PlatformGrid* grid, const BookTabQuery& query, const BookGridFill& how);
+// The fill alone, from a select result already read: the number of records.
+int BookFillFromResult(PlatformGrid* grid, const SelectResult& result, const BookGridFill& how);
 
 // Fills rows built by the loader itself (cells from column 0) in one pass
 // with the grid's drawing off, replacing the data rows or appending to them,

@@ -62,25 +62,8 @@ BookRowColours HistoryColours(const SelectResult& r, int row) {
 
 void FillHistory(frmBookInfo* w, bool backup) {
     if (w->m_strMarcNo.isEmpty()) return;
-    const QString hist = backup ? QStringLiteral("lend_hist_bak") : QStringLiteral("lend_hist");
-    BookTabQuery q;
-    q.sql = HistorySelect(hist) + QStringLiteral(" WHERE item.marc_rec_no = ") + LIB_SqlQuote(w->m_strMarcNo) +
-            QStringLiteral(" AND item.prop_no = ") + hist + QStringLiteral(".prop_no_f AND reader.cert_id = ") + hist +
-            QStringLiteral(".cert_id_f");
-    if (!backup) q.sql += QStringLiteral(" AND lend_hist.ret_date IS NOT NULL");
-    q.filterTable = QStringLiteral("item");
-    q.orderBy = QStringLiteral(" ORDER BY ") + hist + QStringLiteral(".ret_date DESC");
-    BookGridFill how;
-    how.forms = {{kHistLocation, BookCellForm::LocationName},
-                 {kHistCode1, BookCellForm::LocationName},
-                 {kHistCode2, BookCellForm::LocationName}};
-    // The backup keeps its dates as they were stored.
-    if (!backup)
-        for (int f : {kHistLendDate, kHistRetDate, kHistRenewDate}) how.forms.insert(f, BookCellForm::DateTimeBlank);
-    how.hiddenTail = 1;
-    how.numberRows = true;
-    how.append = backup;
-    how.colours = HistoryColours;
+    const BookTabQuery q = BookHistoryQuery(w->m_strMarcNo, backup);
+    const BookGridFill how = BookHistoryFill(backup);
     PlatformGrid* g = w->vsInfo;
     const QString before = g->TextMatrix(0, 0);
     const int n = BookFillGrid(w, g, q, how);
@@ -94,6 +77,33 @@ void FillHistory(frmBookInfo* w, bool backup) {
 }
 
 }  // namespace
+
+BookTabQuery BookHistoryQuery(const QString& marcNo, bool backup) {
+    const QString hist = backup ? QStringLiteral("lend_hist_bak") : QStringLiteral("lend_hist");
+    BookTabQuery q;
+    q.sql = HistorySelect(hist) + QStringLiteral(" WHERE item.marc_rec_no = ") + LIB_SqlQuote(marcNo) +
+            QStringLiteral(" AND item.prop_no = ") + hist + QStringLiteral(".prop_no_f AND reader.cert_id = ") + hist +
+            QStringLiteral(".cert_id_f");
+    if (!backup) q.sql += QStringLiteral(" AND lend_hist.ret_date IS NOT NULL");
+    q.filterTable = QStringLiteral("item");
+    q.orderBy = QStringLiteral(" ORDER BY ") + hist + QStringLiteral(".ret_date DESC");
+    return q;
+}
+
+BookGridFill BookHistoryFill(bool backup) {
+    BookGridFill how;
+    how.forms = {{kHistLocation, BookCellForm::LocationName},
+                 {kHistCode1, BookCellForm::LocationName},
+                 {kHistCode2, BookCellForm::LocationName}};
+    // The backup keeps its dates as they were stored.
+    if (!backup)
+        for (int f : {kHistLendDate, kHistRetDate, kHistRenewDate}) how.forms.insert(f, BookCellForm::DateTimeBlank);
+    how.hiddenTail = 1;
+    how.numberRows = true;
+    how.append = backup;
+    how.colours = HistoryColours;
+    return how;
+}
 
 // ------------------------------------------------------------------ MarcInfo
 

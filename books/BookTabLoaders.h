@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include "BookTabGrid.h"
 #include "SelectResult.h"
 
 class frmBookInfo;
@@ -63,3 +64,7 @@ void subShowCallNoInfo(frmBookInfo* w);
 void subShowLendInfo(frmBookInfo* w);
 void subShowLendHistory(frmBookInfo* w);
 void subShowLendHistoryBak(frmBookInfo* w);
+// The loan history's statement for a title (the backup table's with
+// backup: no condition on the return date) and how its records are shown.
+BookTabQuery BookHistoryQuery(const QString& marcNo, bool backup);
+BookGridFill BookHistoryFill(bool backup);
