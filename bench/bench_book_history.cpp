@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchDatabase.h"
+#include "BenchDb.h"
 #include "BookTabGrid.h"
 #include "BookTabLoaders.h"
 #include "LibDb.h"

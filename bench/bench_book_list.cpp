@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchDatabase.h"
+#include "BenchDb.h"
 #include "LibDb.h"
 #include "LibError.h"
 #include "PlatformGrid.h"

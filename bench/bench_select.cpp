@@ -16,20 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BenchDatabase.h"
+#include "BenchDb.h"
 #include "LibDb.h"
 #include "OraDatabase.h"
 
 namespace {
 
-bool exec(PGconn* c, const char* sql) {
-    PGresult* r = PQexec(c, sql);
-    const ExecStatusType st = PQresultStatus(r);
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+bool exec(PGconn* c, const char* sql) { return BenchExec(c, sql); }
 
 // The bare fetch: the whole result into memory and every value touched once.
 double bareFetch(PGconn* c, const QByteArray& sql, long long* checksum) {

@@ -17,6 +17,7 @@
 #include "frmConsign.h"
 #include "PrintTable.h"
 #include "basBookInfo.h"
+#include "frmRedrInfo.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -114,4 +115,6 @@ void ResetSharedState() {
 
     // Book window: hit list, search dialog flag, print table.
     ResetBookInfo();
+
+    ResetRedrInfoLoaders();
 }

@@ -1,0 +1,108 @@
+// Handing 5,000 readers to the reader window's list (a lookup with many hits)
+// against one select of the same readers' rows through the same reader query
+// on the same connection. Prints both times and their ratio (target: at most
+// 3x).
+//
+//   QUORIN_TEST_PG="host=... port=... user=..." build/bench_redrlist [readers]
+//
+// Works in a database of its own ("quorin_bench_redr") in that cluster.
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchDb.h"
+#include "CurrentReader.h"
+#include "LibDb.h"
+#include "LibError.h"
+#include "PlatformGrid.h"
+#include "frmRedrInfo.h"
+#include "msgbox.h"
+
+namespace {
+
+bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int readers = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const QString conninfo = BenchDatabase("quorin_bench_redr");
+    if (conninfo.isEmpty()) return 2;
+    {
+        PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
+        exec(c, "create extension if not exists orafce");
+        exec(c, "create or replace view nls_database_parameters as "
+                "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value");
+        // The connect routine looks at the catalogue tables.
+        exec(c, "create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))");
+        exec(c, "create table if not exists marc (marc_rec_no varchar(10))");
+        exec(c, "drop table if exists reader_cert, reader, reader_type, lend_grd");
+        exec(c, "create table reader_type (redr_type_code varchar(10) primary key, redr_type_name varchar(100))");
+        exec(c, "create table lend_grd (lend_grd varchar(10) primary key, remark varchar(100))");
+        exec(c, "create table reader (cert_id varchar(30) primary key, redr_type_code varchar(10), "
+                "lend_grd varchar(10), id_card varchar(30), name varchar(100), dept varchar(200), "
+                "occupation varchar(100), code01 varchar(100), code02 varchar(100), r_dep_id varchar(20))");
+        exec(c, "create table reader_cert (redr_cert_id varchar(30) primary key, cert_id varchar(30), "
+                "cert_flag varchar(1), oper_date varchar(18))");
+        exec(c, "create index on reader_cert (cert_id)");
+        exec(c, "insert into reader_type values ('1', '本科生'), ('2', '研究生')");
+        exec(c, "insert into lend_grd values ('1', '普通')");
+        exec(c, QStringLiteral("insert into reader select 'B' || lpad(g::text, 6, '0'), (1 + g % 2)::text, '1', "
+                               "lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级', "
+                               "'D0' || (g % 5), '' from generate_series(1, %1) g")
+                    .arg(readers));
+        exec(c, "insert into reader_cert select cert_id || '-1', cert_id, '0', '2024-01-0109:00:00' from reader");
+        exec(c, "insert into reader_cert select cert_id || '-2', cert_id, '1', '2025-01-0109:00:00' from reader");
+        exec(c, "analyze");
+        PQfinish(c);
+    }
+    g_strDbName = conninfo;
+    if (LIB_DB_Connect() != 0) {
+        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
+        return 1;
+    }
+
+    // What a lookup hands over: the cert ids of its hits.
+    SelectResult hits;
+    if (LIB_DB_SelectData(QStringLiteral("select cert_id from reader order by cert_id"), hits) < 0) return 1;
+
+    // One select of the same readers' rows, through the window's reader query.
+    const QString oneSelect = QStringLiteral(
+        "SELECT reader_cert.redr_cert_id, reader.cert_id, reader.name, reader.id_card, "
+        "reader_type.redr_type_name, reader.dept, lend_grd.remark, reader.occupation, reader.code01, "
+        "reader.r_dep_id, reader.redr_type_code, reader.code02 "
+        "FROM reader LEFT JOIN reader_cert ON reader.cert_id = reader_cert.cert_id "
+        "LEFT JOIN reader_type ON reader.redr_type_code = reader_type.redr_type_code "
+        "LEFT JOIN lend_grd ON reader.lend_grd = lend_grd.lend_grd "
+        "ORDER BY reader.cert_id, reader_cert.cert_flag DESC, reader_cert.oper_date DESC");
+    double bestSelect = 1e18, bestList = 1e18;
+    int listed = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        SelectResult rows;
+        LIB_DB_SelectData(oneSelect, rows);
+        bestSelect = std::min(bestSelect, t.nsecsElapsed() / 1e6);
+
+        frmRedrInfo w;
+        w.show();
+        w.lRedrSearch = 1;
+        t.restart();
+        w.frmRedrInfoSet(QString(), QString(), hits);
+        bestList = std::min(bestList, t.nsecsElapsed() / 1e6);
+        listed = w.vsRedrInfo->Rows() - 1;
+    }
+    const double ratio = bestList / bestSelect;
+    std::printf("readers %d, listed %d\n", readers, listed);
+    std::printf("one select of their rows: %8.1f ms (best of 3)\n", bestSelect);
+    std::printf("list hand-over:           %8.1f ms (best of 3)\n", bestList);
+    std::printf("ratio:                    %8.2fx (target <= 3x) %s\n", ratio, ratio <= 3 ? "OK" : "OVER TARGET");
+    return 0;
+}
