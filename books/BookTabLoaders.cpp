@@ -44,7 +44,7 @@ QString HistorySelect(const QString& hist) {
 
 // Fields of the history select (0-based).
 constexpr int kHistLocation = 3, kHistLendDate = 8, kHistRetDate = 9, kHistExcdDays = 10, kHistRenewDate = 11,
-              kHistCode1 = 17, kHistCode2 = 18, kHistPda = 28;
+              kHistCode1 = 17, kHistCode2 = 18, kHistPda = 27;
 
 // The history rows' colours: red text over the whole row for a loan
 // returned late, light yellow behind columns 1 on for a pda_flag loan.
@@ -154,8 +154,9 @@ QString BookMarcText(const MarcRecord& rec) {
 QString BookAnsiChar(int code) {
     if (code < 0 || code > 0xFFFF) return QString();
     if (code < 0x80) return QString(QChar(code));
-    const QByteArray bytes = code < 0x100 ? QByteArray(1, static_cast<char>(code))
-                                          : QByteArray({static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+    QByteArray bytes;
+    if (code >= 0x100) bytes.append(static_cast<char>(code >> 8));
+    bytes.append(static_cast<char>(code & 0xFF));
     const QString s = GbkToString(bytes);
     // A lead byte alone, or a pair GBK does not define, decodes as "?".
     if (s.size() != 1 || s == QLatin1String("?")) return QString();

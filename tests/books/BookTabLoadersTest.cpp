@@ -15,12 +15,14 @@
 #include "CommandRegistry.h"
 #include "LibDb.h"
 #include "LibEnv.h"
+#include "LibMsg.h"
 #include "LoginState.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basBookInfo.h"
 #include "basCaption.h"
+#include "basCodeTable.h"
 #include "frmBookInfo.h"
 #include "gbk.h"
 #include "testsupport.h"
@@ -78,6 +80,7 @@ protected:
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         ASSERT_EQ(BM_InitMarcIndexParams(), 0);
         ASSERT_EQ(LoadBookConfig(), 0);
+        ASSERT_EQ(LoadBaseCodes(), 0);  // locations and lending rules
         g_strWorkerNo = QStringLiteral("D001");
         SetServerClock(QStringLiteral("2024-03-15 10:00:00"));
         frmBookInfo::ResetBookTabLoaders();
@@ -143,7 +146,7 @@ TEST(BookMarcText, WrapPositions) {
 }
 
 TEST(BookMarcText, LinesPerField) {
-    const QString s(QChar(kMarcSubfieldMark));
+    const QString s = QString(QChar(kMarcSubfieldMark));
     const MarcRecord rec = RecordOf({"001 0123456789", "009 abc", "200 1#$aMain title$eSub", "300 ##",
                                      "606 0#$a一", "606 0#$a二"});
     EXPECT_EQ(BookMarcText(rec), "001    0123456789\r\n"
@@ -185,7 +188,7 @@ TEST_F(BookTabs, MarcTabShowsTheRecordWithTheMarkSetting) {
     StoreMarc("M1", IsoOf({"001 0000000001", "200 1#$a三体$eSub", "606 0#$a科幻"}));
     frmBookInfo* w = Open("M1");
     ASSERT_NE(w, nullptr);
-    const QString s(QChar(kMarcSubfieldMark));
+    const QString s = QString(QChar(kMarcSubfieldMark));
     struct Case {
         int rep;
         QString mark;
@@ -448,13 +451,13 @@ TEST_F(BookTabs, CopyFilterNarrowsTheLoansPerPath) {
 TEST_F(BookTabs, HistoryShowsReturnedLoansAndTheBackupOnce) {
     // Twelve returned loans (one late, one pda), one open; three backup rows.
     QStringList values;
-    for (int i = 1; i <= 12; ++i)
-        values << QStringLiteral("('A01', 'P1', '2023-01-%1" "08:00:00', '2023-02-%1" "17:30:00', %2, %3, 'L1', 'L2', "
-                                 "'RA', %4, 'M1')")
-                      .arg(i, 2, 10, QChar('0'))
-                      .arg(i == 3 ? 2 : 0)
-                      .arg(i == 5 ? "'2023-01-2010:00:00'" : "null")
-                      .arg(i == 7 ? "'1'" : "'0'");
+    for (int i = 1; i <= 12; ++i) {
+        const QString day = QStringLiteral("%1").arg(i, 2, 10, QChar('0'));
+        values << "('A01', 'P1', '2023-01-" + day + "08:00:00', '2023-02-" + day + "17:30:00', " +
+                      QString::number(i == 3 ? 2 : 0) + ", " +
+                      (i == 5 ? QString("'2023-01-2010:00:00'") : QString("null")) + ", 'L1', 'L2', 'RA', " +
+                      (i == 7 ? "'1'" : "'0'") + ", 'M1')";
+    }
     values << "('A02', 'P2', '2024-03-0108:00:00', null, 0, null, 'L1', null, 'RA', '0', 'M1')";
     sql("insert into lend_hist (prop_no_f, cert_id_f, lend_date, ret_date, excd_days, renew_date, code1, code2, "
         "rule_no_f, pda_flag, marc_rec_no_f) values " + values.join(","));

@@ -32,6 +32,7 @@
 #include "basBookInfo.h"
 #include "basCaption.h"
 #include "basLTMore.h"
+#include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "frmBookInfo.h"
 #include "previewcapture.h"
@@ -679,7 +680,7 @@ TEST_F(BookInfoTest, MarksAndPrintTable) {
     boxes->clear();
     boxes->answer(2);
     w->subPrintTab();
-    EXPECT_EQ(preview->shown, 1);
+    EXPECT_EQ(preview.count(), 1);
     EXPECT_EQ(boxes->count(), 1);
     w->SelectTab(13);
     boxes->clear();
