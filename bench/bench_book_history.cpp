@@ -26,14 +26,7 @@
 
 namespace {
 
-bool exec(PGconn* c, const QString& sql) {
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    const ExecStatusType st = PQresultStatus(r);
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", qPrintable(sql), PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 

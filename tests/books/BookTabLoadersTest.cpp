@@ -11,6 +11,7 @@
 #include "../records/MarcTestRecords.h"
 #include "BookTabGrid.h"
 #include "BookTabLoaders.h"
+#include "BookWindowSuite.h"
 #include "BooksWindows.h"
 #include "CommandRegistry.h"
 #include "LibDb.h"
@@ -40,10 +41,10 @@ int TabIndex(const char* key) { return static_cast<int>(BookTabKeys().indexOf(QL
 
 const QColor kRed(255, 0, 0), kYellow(255, 255, 223), kBlue(0, 0, 255);
 
-class BookTabs : public DatabaseSuite {
+class BookTabs : public BookWindowSuite {
 public:
     static void SetUpTestSuite() {
-        DatabaseSuite::SetUpTestSuite();
+        BookWindowSuite::SetUpTestSuite();
         ExecSql(dbConnInfo(), QStringLiteral(
             "insert into location_lst (location, location_name) values ('L1', '一库'), ('L2', '二库');"
             "insert into circ_rule (rule_no, rule_name, time_unit) values ('RA', '按天', 'D'), ('RB', '按小时', 'H');"
@@ -72,36 +73,13 @@ public:
     }
 
 protected:
-    void SetUp() override {
-        DatabaseSuite::SetUp();
-        home = std::make_unique<TempProgramFolder>();
-        LIB_ReadIniFile();
-        ASSERT_EQ(connectClient(), 0);
-        ASSERT_EQ(LIB_LoadBaseData(), 0);
-        ASSERT_EQ(BM_InitMarcIndexParams(), 0);
-        ASSERT_EQ(LoadBookConfig(), 0);
-        ASSERT_EQ(LoadBaseCodes(), 0);  // locations and lending rules
-        g_strWorkerNo = QStringLiteral("D001");
-        SetServerClock(QStringLiteral("2024-03-15 10:00:00"));
-        frmBookInfo::ResetBookTabLoaders();
-        RegisterBooksWindows();
-    }
     void TearDown() override {
         sql("delete from lend_lst; delete from lend_hist; delete from lend_hist_bak");
-        ResetCommandRegistry();
-        frmBookInfo::ResetBookTabLoaders();
-        ResetSharedState();
-        home.reset();
-        DatabaseSuite::TearDown();
+        BookWindowSuite::TearDown();
     }
-
     frmBookInfo* Open(const QString& marcNo) {
-        auto* w = qobject_cast<frmBookInfo*>(LoadRegisteredWindow(QStringLiteral("frmBookInfo"), nullptr));
-        if (!w) return nullptr;
-        w->pInitialize();
-        w->show();
-        QApplication::processEvents();
-        w->m_strMarcNo = marcNo;
+        frmBookInfo* w = BookWindowSuite::Open();
+        if (w) w->m_strMarcNo = marcNo;
         return w;
     }
     // Stores a record in chunks as the loader does (marc01..marc03, 500
@@ -123,7 +101,6 @@ protected:
     static QColor Fore(PlatformGrid* g, int r, int c) { return g->CellForeColor(r, c); }
     static QColor Back(PlatformGrid* g, int r, int c) { return g->CellBackColor(r, c); }
 
-    std::unique_ptr<TempProgramFolder> home;
 };
 
 // ------------------------------------------------------------------- MARC
