@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
         exec(c, QStringLiteral("create extension if not exists orafce"));
         exec(c, QStringLiteral("create or replace view nls_database_parameters as "
                                "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value"));
+        // The tables the connect probes read.
+        exec(c, QStringLiteral("create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))"));
+        exec(c, QStringLiteral("create table if not exists marc (marc_rec_no varchar(10))"));
         exec(c, QStringLiteral("drop table if exists item; drop table if exists reader; drop table if exists lend_hist"));
         exec(c, QStringLiteral("create table item (prop_no varchar(20) primary key, marc_rec_no varchar(20), "
                                "call_no varchar(60), bar_code varchar(30), location varchar(20))"));

@@ -48,7 +48,9 @@ TEST_F(DemoRows, ReadersCardsLoansAndAReservation) {
 // the self-service desk, returned loans with and without overdue days, the
 // backup history, states other than lendable and usage counters; no copy is
 // lent twice by the demo files.
-TEST_F(DemoRows, BookWindowLoansHistoryAndHoldings) {
+class DemoBookRows : public DemoRows {};  // a database of its own
+
+TEST_F(DemoBookRows, BookWindowLoansHistoryAndHoldings) {
     for (const char* f : {"10_library.sql", "30_workers.sql", "40_readers.sql"}) runFile(QString::fromLatin1(f));
     // The copies the loader makes (those the two loan files name) with their
     // call numbers and register rows.
