@@ -1,5 +1,6 @@
 #include "BooksWindows.h"
 
+#include "BookTabLoaders.h"
 #include "CommandRegistry.h"
 #include "frmBookInfo.h"
 
@@ -9,4 +10,5 @@ void RegisterBooksWindows() {
     RegisterWindow(QStringLiteral("frmBookInfo"), [](QWidget* mainWindow) -> QWidget* {
         return new frmBookInfo(mainWindow);
     });
+    RegisterBookRecordTabLoaders();
 }

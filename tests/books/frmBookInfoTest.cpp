@@ -21,6 +21,7 @@
 
 #include "BookPrintLink.h"
 #include "PrintTable.h"
+#include "BookWindowSuite.h"
 #include "BooksWindows.h"
 #include "CommandRegistry.h"
 #include "EditGridHook.h"
@@ -33,6 +34,7 @@
 #include "basBookInfo.h"
 #include "basCaption.h"
 #include "basLTMore.h"
+#include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "frmBookInfo.h"
 #include "previewcapture.h"
@@ -49,10 +51,10 @@ namespace {
 enum Path { kTitle = 0, kAuthor = 1, kIsbn = 2, kPublisher = 3, kCallNo = 4, kPropNo = 5, kBarcode = 6 };
 
 
-class BookInfoTest : public DatabaseSuite {
+class BookInfoTest : public BookWindowSuite {
 public:
     static void SetUpTestSuite() {
-        DatabaseSuite::SetUpTestSuite();
+        BookWindowSuite::SetUpTestSuite();
         // Three titles by one author, one more by another; copies of two.
         ExecSql(dbConnInfo(), QStringLiteral(
             "insert into marc (marc_rec_no, marc_type, doc_type_code, lang_code, country_code, marc_use_flag, m_title, "
@@ -75,34 +77,8 @@ public:
 
 protected:
     void SetUp() override {
-        DatabaseSuite::SetUp();
-        home = std::make_unique<TempProgramFolder>();
-        LIB_ReadIniFile();
-        ASSERT_EQ(connectClient(), 0);
-        ASSERT_EQ(LIB_LoadBaseData(), 0);
-        ASSERT_EQ(BM_InitMarcIndexParams(), 0);
-        ASSERT_EQ(LoadBookConfig(), 0);
-        g_strWorkerNo = QStringLiteral("D001");
-        SetServerClock(QStringLiteral("2024-03-15 10:00:00"));
+        BookWindowSuite::SetUp();
         OpenUserSettings(kProgramTitle)->remove(QStringLiteral("Settings/QuickList"));
-        frmBookInfo::ResetBookTabLoaders();
-        RegisterBooksWindows();
-    }
-    void TearDown() override {
-        ResetCommandRegistry();
-        frmBookInfo::ResetBookTabLoaders();
-        ResetSharedState();
-        home.reset();
-        DatabaseSuite::TearDown();
-    }
-
-    frmBookInfo* Open() {
-        auto* w = qobject_cast<frmBookInfo*>(LoadRegisteredWindow(QStringLiteral("frmBookInfo"), nullptr));
-        if (!w) return nullptr;
-        w->pInitialize();
-        w->show();
-        QApplication::processEvents();
-        return w;
     }
     static QStringList Captions(PlatformGrid* g) {
         QStringList c;
@@ -115,7 +91,6 @@ protected:
         w->subSearchOnEnter();
     }
 
-    std::unique_ptr<TempProgramFolder> home;
 };
 
 TEST_F(BookInfoTest, FirstOpeningShowsAnEmptyWindowOnTheFirstTab) {

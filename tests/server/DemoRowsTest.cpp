@@ -99,4 +99,48 @@ TEST_F(DemoDeskRows, DeskReadersRequestsAndAnArrivalForTheReaderEntry) {
     EXPECT_EQ(sql("select cert_id from lend_lst where prop_no = 'T000601'"), QStringLiteral("R0001"));
     EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from reader_volt_lst where volt_deal_flag = '7'"),
               QStringLiteral("R0011,R0012"));
+
+// The book window's demo titles: loans under a day and an hour rule and from
+// the self-service desk, returned loans with and without overdue days, the
+// backup history, states other than lendable and usage counters; no copy is
+// lent twice by the demo files.
+class DemoBookRows : public DemoRows {};  // a database of its own
+
+TEST_F(DemoBookRows, BookWindowLoansHistoryAndHoldings) {
+    for (const char* f : {"10_library.sql", "30_workers.sql", "40_readers.sql"}) runFile(QString::fromLatin1(f));
+    // The copies the loader makes (those the two loan files name) with their
+    // call numbers and register rows.
+    sql("insert into call_no_lst (call_no, marc_rec_no) select distinct 'C' || substr(b, 1, 5), 'M' || substr(b, 1, 5) "
+        "from unnest(array['T000301', 'T000302', 'T001501', 'T001502', 'T000102', 'T000203', 'T000902', 'T001402', "
+        "'T002002', 'T002602', 'T000401', 'T000402', 'T000403', 'T000501', 'T000502', 'T000503', 'T000504']) b;"
+        "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+        "select b, 'M' || substr(b, 1, 5), 'C' || substr(b, 1, 5), b, 'SK01', 'SK01', '41', "
+        "case when b < 'T0004' or b > 'T0006' then '1' else '0' end from unnest(array["
+        "'T000301', 'T000302', 'T001501', 'T001502', 'T000102', 'T000203', 'T000902', 'T001402', 'T002002', 'T002602', "
+        "'T000401', 'T000402', 'T000403', 'T000501', 'T000502', 'T000503', 'T000504']) b;"
+        "insert into indi_acct (prop_no, bar_code, marc_rec_no, call_no, dis_location, book_stat_code) "
+        "select prop_no, bar_code, marc_rec_no, call_no, location, book_stat_code from item");
+    runFile(QStringLiteral("after-copies/40_loans.sql"));
+    runFile(QStringLiteral("after-copies/60_book_history.sql"));
+
+    EXPECT_EQ(sql("select count(*) from lend_lst"), QStringLiteral("13"));
+    EXPECT_EQ(sql("select count(*) from item where book_lend_flag = '1'"), QStringLiteral("13"));
+    EXPECT_EQ(sql("select count(*) from lend_hist where ret_date is null"), QStringLiteral("13"));
+    // Overdue under the hour rule (due before now) and under a day rule.
+    EXPECT_EQ(sql("select string_agg(l.prop_no, ',' order by l.prop_no) from lend_lst l join circ_rule r on r.rule_no = l.rule_no_f "
+                  "where l.prop_no like 'T0005%' and l.norm_ret_date < case when r.time_unit = 'D' "
+                  "then to_char(current_date, 'YYYY-MM-DD') else to_char(localtimestamp, 'YYYY-MM-DDHH24:MI:SS') end"),
+              QStringLiteral("T000501,T000503"));
+    EXPECT_EQ(sql("select prop_no from lend_lst where pda_flag = '1'"), QStringLiteral("T000502"));
+    EXPECT_EQ(sql("select count(*) from lend_hist where ret_date is not null and excd_days > 0"), QStringLiteral("3"));
+    EXPECT_EQ(sql("select count(*) from lend_hist where ret_date is not null and excd_days = 0"), QStringLiteral("5"));
+    EXPECT_EQ(sql("select count(*) from lend_hist_bak"), QStringLiteral("4"));
+    EXPECT_EQ(sql("select year || '-' || vol_peri from indi_acct where bar_code = 'T000504'"), QStringLiteral("2012-下册"));
+    EXPECT_EQ(sql("select string_agg(book_stat_code, ',' order by prop_no) from indi_acct where book_stat_code <> '41'"),
+              QStringLiteral("33,38"));
+    EXPECT_EQ(sql("select sum(total_circ_times) from item where bar_code like 'T0005%'"), QStringLiteral("32"));
+    // Every loan and history row names a demo reader.
+    EXPECT_EQ(sql("select count(*) from (select cert_id_f c from lend_hist union all select cert_id_f from lend_hist_bak) h "
+                  "left join reader r on r.cert_id = h.c where r.cert_id is null"),
+              QStringLiteral("0"));
 }

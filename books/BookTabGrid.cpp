@@ -1,0 +1,91 @@
+#include "BookTabGrid.h"
+
+#include "LibDb.h"
+#include "LibError.h"
+#include "PlatformGrid.h"
+#include "basCodeTable.h"
+#include "frmBookInfo.h"
+
+QColor BookOverdueColour() { return QColor(255, 0, 0); }
+QColor BookPdaColour() { return QColor(255, 255, 223); }
+QColor BookHighlightColour() { return QColor(0, 0, 255); }
+
+QString BookDateTimeText(const QString& stored) {
+    return stored.left(10) + QLatin1Char(' ') + stored.mid(10);
+}
+
+QString BookLocationNames::operator()(const QString& code) {
+    auto it = m_names.constFind(code);
+    if (it != m_names.constEnd()) return *it;
+    const QString name = GetLocationName(code);
+    m_names.insert(code, name);
+    return name;
+}
+
+QString BookTabSql(const frmBookInfo* w, const BookTabQuery& query) {
+    QString sql = query.sql;
+    if (!query.filterTable.isEmpty() && w) sql += w->CopyFilterSql(query.filterTable);
+    return sql + query.orderBy;
+}
+
+void BookFillRows(PlatformGrid* grid, const QVector<QStringList>& rows, const QVector<BookRowColours>& colours,
+                  bool append) {
+    grid->SetRedraw(false);
+    const int first = append ? grid->Rows() : grid->FixedRows();
+    if (append) grid->AddRows(rows);
+    else grid->SetTable(rows);
+    const int last = grid->Cols() - 1;
+    for (int k = 0; k < rows.size() && k < colours.size(); ++k) {
+        const BookRowColours& c = colours[k];
+        if (c.fore.isValid()) grid->SetRangeForeColor(first + k, c.foreFrom, first + k, last, c.fore);
+        if (c.back.isValid()) grid->SetRangeBackColor(first + k, c.backFrom, first + k, last, c.back);
+    }
+    grid->SetRedraw(true);
+}
+
+int BookFillGrid(const frmBookInfo* w, PlatformGrid* grid, const BookTabQuery& query, const BookGridFill& how) {
+    g_strSql = BookTabSql(w, query);
+    g_intRet = LIB_DB_SelectData(g_strSql, g_varResult);
+    if (g_intRet < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    return BookFillFromResult(grid, g_varResult, how);
+}
+
+int BookFillFromResult(PlatformGrid* grid, const SelectResult& r, const BookGridFill& how) {
+    const int n = r.RecordCount();
+    if (n == 0) {
+        if (!how.append) grid->SetRows(grid->FixedRows());
+        return 0;
+    }
+    const int shown = std::max(0, r.FieldCount() - how.hiddenTail);
+    // The forms by field, looked up once rather than per cell.
+    QVector<BookCellForm> forms(shown, BookCellForm::AsStored);
+    for (auto it = how.forms.constBegin(); it != how.forms.constEnd(); ++it)
+        if (it.key() >= 0 && it.key() < shown) forms[it.key()] = it.value();
+    BookLocationNames names;
+    const int firstNumber = how.append ? grid->Rows() - grid->FixedRows() + 1 : 1;
+    QVector<QStringList> rows;
+    rows.reserve(n);
+    QVector<BookRowColours> colours;
+    if (how.colours) colours.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        const int row = k + 2;
+        QStringList cells;
+        cells.reserve(shown + 1);
+        cells << (how.numberRows ? QString::number(firstNumber + k) : QString());
+        for (int f = 0; f < shown; ++f) {
+            const QString text = r.text(f, row);
+            switch (forms[f]) {
+            case BookCellForm::AsStored: cells << text; break;
+            case BookCellForm::DateTimeBlank: cells << BookDateTimeText(text); break;
+            case BookCellForm::LocationName: cells << names(text); break;
+            }
+        }
+        rows.append(std::move(cells));
+        if (how.colours) colours.append(how.colours(r, row));
+    }
+    BookFillRows(grid, rows, colours, how.append);
+    return n;
+}
