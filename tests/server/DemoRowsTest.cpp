@@ -99,6 +99,7 @@ TEST_F(DemoDeskRows, DeskReadersRequestsAndAnArrivalForTheReaderEntry) {
     EXPECT_EQ(sql("select cert_id from lend_lst where prop_no = 'T000601'"), QStringLiteral("R0001"));
     EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from reader_volt_lst where volt_deal_flag = '7'"),
               QStringLiteral("R0011,R0012"));
+}
 
 // The book window's demo titles: loans under a day and an hour rule and from
 // the self-service desk, returned loans with and without overdue days, the
