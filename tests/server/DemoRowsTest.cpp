@@ -83,7 +83,7 @@ TEST_F(DemoDeskRows, DeskReadersRequestsAndAnArrivalForTheReaderEntry) {
         runFile(QString::fromLatin1(f));
     sql("insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
         "select b, 'M' || b, 'C' || substr(b, 1, 5), b, 'SK01', 'SK01', '41', '0' from unnest(array["
-        "'T000401', 'T000901', 'T000601']) b");
+        "'T000401', 'T000901', 'T000602']) b");
     runFile(QStringLiteral("after-copies/45_desk_requests.sql"));
     // Two readers share a name; phone cards valid and expired.
     EXPECT_EQ(sql("select count(*) from reader where name = '王伟'"), QStringLiteral("2"));
@@ -96,7 +96,7 @@ TEST_F(DemoDeskRows, DeskReadersRequestsAndAnArrivalForTheReaderEntry) {
     EXPECT_EQ(sql("select count(*) from relegate_arri_lst where cert_id = 'R0001' and relegate_end_flag < '3' "
                   "and relegate_keep_end_date >= to_char(current_date, 'YYYY-MM-DD')"),
               QStringLiteral("1"));
-    EXPECT_EQ(sql("select cert_id from lend_lst where prop_no = 'T000601'"), QStringLiteral("R0001"));
+    EXPECT_EQ(sql("select cert_id from lend_lst where prop_no = 'T000602'"), QStringLiteral("R0001"));
     EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from reader_volt_lst where volt_deal_flag = '7'"),
               QStringLiteral("R0011,R0012"));
 }

@@ -17,13 +17,13 @@ select r.cert_id, i.call_no, 'SK01', r.no, to_char(current_date - r.days_ago, 'Y
 insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, renew_times, asback_times, resp_wkr, location_f)
 select 'R0001', prop_no, to_char(current_date - 2, 'YYYY-MM-DD') || '15:00:00',
        to_char(current_date + 28, 'YYYY-MM-DD'), 0, 0, 'S001', location
-  from item where bar_code = 'T000601';
+  from item where bar_code = 'T000602';
 insert into lend_hist (prop_no_f, cert_id_f, lend_date, ret_date, excd_days, renew_times, asback_times,
                        resp_wkr, code1, marc_rec_no_f, rele_flag)
 select prop_no, 'R0001', to_char(current_date - 2, 'YYYY-MM-DD') || '15:00:00', null, 0, 0, 0,
        'S001', location, marc_rec_no, '1'
-  from item where bar_code = 'T000601';
-update item set book_lend_flag = '1' where bar_code = 'T000601';
+  from item where bar_code = 'T000602';
+update item set book_lend_flag = '1' where bar_code = 'T000602';
 
 insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_noti_date,
                                relegate_keep_end_date, relegate_keep_days, relegate_location,
@@ -31,5 +31,5 @@ insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, re
 select 'R0001', prop_no, call_no, to_char(current_date - 2, 'YYYY-MM-DD') || '15:00:00',
        to_char(current_date - 1, 'YYYY-MM-DD'), to_char(current_date + 5, 'YYYY-MM-DD'), 7, 'QT01',
        'SK01', '2', 'S001', to_char(current_date - 9, 'YYYY-MM-DD') || '10:00:00'
-  from item where bar_code = 'T000601';
+  from item where bar_code = 'T000602';
 commit;
