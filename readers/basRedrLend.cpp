@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
+
+#include <algorithm>
 
 #include "CurrentReader.h"
 #include "LibDb.h"
@@ -40,7 +43,31 @@ QString histWhere(const QString& table) {
            QStringLiteral("    AND item.prop_no = ") + table + QStringLiteral(".prop_no_f ");
 }
 
+// The reader's returned loans. A loan still out has its history row
+// already, without a return date: it is no returned loan.
+QString returnedWhere() {
+    return histWhere(QStringLiteral("lend_hist")) + QStringLiteral("    AND lend_hist.ret_date IS NOT NULL");
+}
+
 const BriefMarc& briefOf(const QString& marcRecNo) { return g_udtBriefMarc[BM_FindBriefMarc(marcRecNo)]; }
+
+// The brief records by number, for pages of thousands of rows: what
+// BM_FindBriefMarc finds (the first record of the number; a missing one the
+// trailing empty element) without a walk of the table per row.
+class BriefIndex {
+public:
+    BriefIndex() {
+        const int last = static_cast<int>(g_udtBriefMarc.size()) - 1;
+        m_index.reserve(last);
+        for (int i = last - 1; i >= 0; --i) m_index.insert(g_udtBriefMarc.at(i).marc_rec_no, i);
+        m_missing = std::max(0, last);
+    }
+    const BriefMarc& of(const QString& marcRecNo) const { return g_udtBriefMarc[m_index.value(marcRecNo, m_missing)]; }
+
+private:
+    QHash<QString, int> m_index;
+    int m_missing = 0;
+};
 
 }  // namespace
 
@@ -123,17 +150,26 @@ void subShowLendInfo(frmRedrInfo& w) {
 
 // ---------------------------------------------------------------- lending history
 
+QString strLendHistSql(const QString& from, const QString& to, bool onReturnDate) {
+    const QString on = onReturnDate ? QStringLiteral("lend_hist.ret_date") : QStringLiteral("lend_hist.lend_date");
+    return histSelect(QStringLiteral("lend_hist")) + returnedWhere() +
+           QStringLiteral("    AND reader.cert_id = lend_hist.cert_id_f ") + QStringLiteral("    AND substr(") + on +
+           QStringLiteral(",1,10) >= ") + LIB_SqlQuote(from) + QStringLiteral("    AND substr(") + on +
+           QStringLiteral(",1,10) <= ") + LIB_SqlQuote(to) + QStringLiteral("  ORDER BY lend_hist.ret_date DESC");
+}
+
 void subShowPageLendHist(frmRedrInfo& w, int intStartLine) {
     PlatformGrid* g = w.vsInfo;
     const SelectResult& r = w.m_varInfo;
     g->SetRedraw(false);
     try {
         const int records = r.RecordCount();
+        const BriefIndex brief;
         QVector<QStringList> rows;
         rows.reserve(records);
         for (int i = 0; i < records; ++i) {
             const int row = i + 2;
-            const BriefMarc& b = briefOf(r.text(3, row));
+            const BriefMarc& b = brief.of(r.text(3, row));
             QStringList cells{QString::number(intStartLine + i + 1),
                               r.text(0, row),
                               r.text(1, row),
@@ -178,18 +214,8 @@ void subShowPageLendHist(frmRedrInfo& w, int intStartLine) {
 void subShowLendHistoryInfo(frmRedrInfo& w) {
     PlatformGrid* g = w.vsInfo;
     try {
-        const QString from = w.dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString to = w.dtpTo->date().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString on = w.cboLend->currentIndex() == 0 ? QStringLiteral("lend_hist.lend_date")
-                                                          : QStringLiteral("lend_hist.ret_date");
-        // A loan still out has its history row already, without a return
-        // date: it is no returned loan.
-        const QString returned = histWhere(QStringLiteral("lend_hist")) +
-                                 QStringLiteral("    AND lend_hist.ret_date IS NOT NULL");
-        g_strSql = histSelect(QStringLiteral("lend_hist")) + returned +
-                   QStringLiteral("    AND reader.cert_id = lend_hist.cert_id_f ") + QStringLiteral("    AND substr(") +
-                   on + QStringLiteral(",1,10) >= ") + LIB_SqlQuote(from) + QStringLiteral("    AND substr(") + on +
-                   QStringLiteral(",1,10) <= ") + LIB_SqlQuote(to) + QStringLiteral("  ORDER BY lend_hist.ret_date DESC");
+        g_strSql = strLendHistSql(w.dtpFrom->date().toString(QStringLiteral("yyyy-MM-dd")),
+                                  w.dtpTo->date().toString(QStringLiteral("yyyy-MM-dd")), w.cboLend->currentIndex() != 0);
         if (LIB_DB_SelectData(g_strSql, w.m_varInfo) < 0) {
             LIB_ShowDBError();
             return;
@@ -203,7 +229,7 @@ void subShowLendHistoryInfo(frmRedrInfo& w) {
         }
         g->SetRows(records + 1);
         g->SetTextMatrix(0, 0, QString::number(records));
-        BM_LoadBriefMarc(QStringLiteral("SELECT item.marc_rec_no FROM item, lend_hist") + returned, 0);
+        BM_LoadBriefMarc(QStringLiteral("SELECT item.marc_rec_no FROM item, lend_hist") + returnedWhere(), 0);
         subShowPageLendHist(w, 0);
     } catch (...) {
         g->SetRedraw(true);

@@ -25,6 +25,10 @@ void subShowLendInfo(frmRedrInfo& w);
 // The returned loans of the range in the date bar (lending or return date by
 // cboLend), newest return first.
 void subShowLendHistoryInfo(frmRedrInfo& w);
+// The query of that page for the reader in g_strRedrCertId: returned loans
+// lent (or, onReturnDate, returned) from `from` to `to` ("yyyy-mm-dd", both
+// days included).
+QString strLendHistSql(const QString& from, const QString& to, bool onReturnDate);
 // Appends the reader's backup history below the rows on the page, numbers
 // and the corner count continuing.
 void subShowLendHistBak(frmRedrInfo& w);
