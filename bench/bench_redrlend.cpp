@@ -39,9 +39,7 @@ int main(int argc, char** argv) {
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, "create extension if not exists orafce");
-        exec(c, "create or replace view nls_database_parameters as "
-                "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value");
+        BenchClientBasics(c);
         exec(c, "drop table if exists lend_hist, item, reader, marc_data, marc");
         exec(c, "create table marc (marc_rec_no varchar(20) primary key, marc_type varchar(1), "
                 "doc_type_code varchar(2), lang_code varchar(3), country_code varchar(2), marc_use_flag varchar(1), "

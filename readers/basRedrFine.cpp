@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 
 #include "CurrentReader.h"
 #include "LibDb.h"
@@ -31,22 +32,37 @@ QStringList titleAuthor(const QString& marcRecNo) {
     return {BM_GetMarcItem(g_udtCurMarc, 0), BM_GetMarcItem(g_udtCurMarc, 1)};
 }
 
-// Runs a page query into m_varInfo. The record count; -1 after a failure
-// (reported). With no record the page keeps its caption row alone; with
-// records the grid gets a row for each, drawing suspended.
-int openPage(frmRedrInfo& w, const QString& sql) {
+// Fills a page: the query into m_varInfo, then, with a grid row for each
+// record and drawing suspended, writeRow(k, row) for grid row k and result
+// row `row` until it answers false. A failed query is reported and the page
+// keeps its caption row; a run-time failure ends the filling with the rows
+// written so far, reported unless `silent`.
+void fillPage(frmRedrInfo& w, const QString& sql, bool silent, const std::function<bool(int k, int row)>& writeRow) {
+    PlatformGrid* g = w.vsInfo;
     g_strSql = sql;
     if (LIB_DB_SelectData(g_strSql, w.m_varInfo) < 0) {
         LIB_ShowDBError();
-        return -1;
+        return;
     }
     const int records = w.m_varInfo.RecordCount();
-    w.vsInfo->SetRows(1);
-    if (records == 0) return 0;
-    w.vsInfo->SetRedraw(false);
-    w.vsInfo->SetRows(records + 1);
-    return records;
+    g->SetRows(1);
+    if (records == 0) return;
+    g->SetRedraw(false);
+    g->SetRows(records + 1);
+    try {
+        for (int k = 1; k <= records; ++k)
+            if (!writeRow(k, k + 1)) break;
+    } catch (...) {
+        if (!silent) LIB_ShowDBError();
+    }
+    g->SetRedraw(true);
 }
+
+// The copy's call number, property number, barcode and the record twice
+// (title and author), then its location: the first fields of the fine and
+// lost-copy pages.
+const QString kCopyFields = QStringLiteral(
+    "SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, item.marc_rec_no, item.location, ");
 
 // A code as a whole number; false for a code that is not one.
 bool codeNumber(const QString& code, int* number) {
@@ -101,42 +117,37 @@ QString RedrRecoupTypeText(const QString& code) {
 void subShowVoltInfo(frmRedrInfo& w) {
     PlatformGrid* g = w.vsInfo;
     const SelectResult& r = w.m_varInfo;
-    const int records =
-        openPage(w, QStringLiteral("SELECT cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, "
-                                   "fine_date, bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark "
-                                   "FROM reader_volt_lst WHERE cert_id = ") +
-                        LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY punish_date DESC"));
-    if (records <= 0) return;
     const int last = g->Cols() - 1;
-    try {
-        for (int k = 1; k <= records; ++k) {
-            const int row = k + 1;
-            g->SetTextMatrix(k, 0, QString::number(k));
-            // A violation need not concern a copy (a lost card, say).
-            const QString propNo = r.text(3, row);
-            if (!propNo.trimmed().isEmpty()) {
-                SelectResult copy;
-                g_strSql = QStringLiteral("SELECT call_no, prop_no, bar_code, marc_rec_no FROM item WHERE item.prop_no = ") +
-                           LIB_SqlQuote(propNo);
-                if (LIB_DB_SelectData(g_strSql, copy) < 0) {
-                    LIB_ShowDBError();
-                    break;
-                }
-                if (copy.RecordCount() > 0)
-                    setCells(g, k, 1, QStringList{copy.text(0, 2), copy.text(1, 2), copy.text(2, 2)} +
-                                          titleAuthor(copy.text(3, 2)));
-            }
-            setCells(g, k, 6,
-                     {GetViolateName(r.text(2, row)), GetLocationName(r.text(4, row)), RedrDateTimeText(r.text(1, row)),
-                      r.text(5, row), r.text(7, row), RedrDateTimeText(r.text(6, row)), r.text(8, row)});
-            const QString state = r.text(9, row);
-            g->SetRangeForeColor(k, 1, k, last, state == QLatin1String("0") ? kRedrNavy : kRedrRed);
-            setCells(g, k, 13, {RedrVoltStateText(state), r.text(10, row), r.text(11, row)});
-        }
-    } catch (...) {
-        LIB_ShowDBError();
-    }
-    g->SetRedraw(true);
+    fillPage(w,
+             QStringLiteral("SELECT cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date, "
+                            "bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark FROM reader_volt_lst WHERE cert_id = ") +
+                 LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY punish_date DESC"),
+             false, [&](int k, int row) {
+                 g->SetTextMatrix(k, 0, QString::number(k));
+                 // A violation need not concern a copy (using another reader's card, say).
+                 const QString propNo = r.text(3, row);
+                 if (!propNo.trimmed().isEmpty()) {
+                     SelectResult copy;
+                     g_strSql =
+                         QStringLiteral("SELECT call_no, prop_no, bar_code, marc_rec_no FROM item WHERE item.prop_no = ") +
+                         LIB_SqlQuote(propNo);
+                     if (LIB_DB_SelectData(g_strSql, copy) < 0) {
+                         LIB_ShowDBError();
+                         return false;
+                     }
+                     if (copy.RecordCount() > 0)
+                         setCells(g, k, 1,
+                                  QStringList{copy.text(0, 2), copy.text(1, 2), copy.text(2, 2)} + titleAuthor(copy.text(3, 2)));
+                 }
+                 setCells(g, k, 6,
+                          {GetViolateName(r.text(2, row)), GetLocationName(r.text(4, row)),
+                           RedrDateTimeText(r.text(1, row)), r.text(5, row), r.text(7, row),
+                           RedrDateTimeText(r.text(6, row)), r.text(8, row)});
+                 const QString state = r.text(9, row);
+                 g->SetRangeForeColor(k, 1, k, last, state == QLatin1String("0") ? kRedrNavy : kRedrRed);
+                 setCells(g, k, 13, {RedrVoltStateText(state), r.text(10, row), r.text(11, row)});
+                 return true;
+             });
 }
 
 // ---------------------------------------------------------------- overdue fines
@@ -144,80 +155,68 @@ void subShowVoltInfo(frmRedrInfo& w) {
 void subShowExceedInfo(frmRedrInfo& w) {
     PlatformGrid* g = w.vsInfo;
     const SelectResult& r = w.m_varInfo;
-    // Outer join: a fine whose history row has gone is still listed.
-    const int records = openPage(
-        w, QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, item.marc_rec_no, "
-                          "item.location, exceed_fine_lst.lend_date, exceed_fine_lst.ret_date, "
-                          "exceed_fine_lst.norm_ret_date, lend_hist.excd_days, exceed_fine_lst.fine_amt, "
-                          "exceed_fine_lst.real_fine_amt, exceed_fine_lst.renew_date, exceed_fine_lst.renew_times, "
-                          "exceed_fine_lst.asback_date, exceed_fine_lst.asback_times, exceed_fine_lst.bill_no, "
-                          "exceed_fine_lst.fine_date, exceed_fine_lst.debt_deal_flag, exceed_fine_lst.rule_no_f, "
-                          "exceed_fine_lst.resp_wkr, exceed_fine_lst.remark, exceed_fine_lst.time_unit "
-                          "FROM item, exceed_fine_lst LEFT OUTER JOIN lend_hist "
-                          "ON exceed_fine_lst.prop_no = lend_hist.prop_no_f "
-                          "AND exceed_fine_lst.cert_id = lend_hist.cert_id_f "
-                          "AND exceed_fine_lst.ret_date LIKE lend_hist.ret_date "
-                          "WHERE exceed_fine_lst.cert_id = ") +
-               LIB_SqlQuote(g_strRedrCertId) +
-               QStringLiteral(" AND exceed_fine_lst.prop_no = item.prop_no ORDER BY exceed_fine_lst.ret_date DESC"));
-    if (records <= 0) return;
     const int last = g->Cols() - 1;
-    try {
-        for (int k = 1; k <= records; ++k) {
-            const int row = k + 1;
-            g->SetTextMatrix(k, 0, QString::number(k));
-            // Both record numbers are the copy's: one read serves title and author.
-            const QStringList book = titleAuthor(r.text(3, row));
-            const QString paid = RedrMoney(r.text(11, row));
-            const bool hours = r.text(22, row) == QLatin1String("H");
-            setCells(g, k, 1,
-                     {r.text(0, row), r.text(1, row), r.text(2, row), book[0], book[1], GetLocationName(r.text(5, row)),
-                      RedrDateTimeText(r.text(6, row)), RedrDateTimeText(r.text(7, row)), r.text(8, row),
-                      r.text(9, row) + (hours ? QStringLiteral("小时") : QStringLiteral("天")),
-                      RedrMoney(r.text(10, row)), paid});
-            g->SetRangeBackColor(k, 1, k, last, LIB_MoneyValue(paid) < 0 ? kRedrNegativeBack : kWhite);
-            const bool open = r.text(18, row) == QLatin1String("0");
-            setCells(g, k, 13,
-                     {RedrDateTimeText(r.text(12, row)), r.text(13, row), RedrDateTimeText(r.text(14, row)),
-                      r.text(15, row), r.text(16, row), RedrDateTimeText(r.text(17, row)),
-                      open ? QStringLiteral("未处理") : QStringLiteral("处理完毕"), r.text(19, row), r.text(20, row),
-                      r.text(21, row)});
-            g->SetRangeForeColor(k, 1, k, last, open ? kRedrRed : kRedrNavy);
-        }
-    } catch (...) {
-        LIB_ShowDBError();
-    }
-    g->SetRedraw(true);
+    // Outer join: a fine whose history row has gone is still listed.
+    fillPage(w,
+             kCopyFields +
+                 QStringLiteral("exceed_fine_lst.lend_date, exceed_fine_lst.ret_date, exceed_fine_lst.norm_ret_date, "
+                                "lend_hist.excd_days, exceed_fine_lst.fine_amt, exceed_fine_lst.real_fine_amt, "
+                                "exceed_fine_lst.renew_date, exceed_fine_lst.renew_times, exceed_fine_lst.asback_date, "
+                                "exceed_fine_lst.asback_times, exceed_fine_lst.bill_no, exceed_fine_lst.fine_date, "
+                                "exceed_fine_lst.debt_deal_flag, exceed_fine_lst.rule_no_f, exceed_fine_lst.resp_wkr, "
+                                "exceed_fine_lst.remark, exceed_fine_lst.time_unit "
+                                "FROM item, exceed_fine_lst LEFT OUTER JOIN lend_hist "
+                                "ON exceed_fine_lst.prop_no = lend_hist.prop_no_f "
+                                "AND exceed_fine_lst.cert_id = lend_hist.cert_id_f "
+                                "AND exceed_fine_lst.ret_date LIKE lend_hist.ret_date "
+                                "WHERE exceed_fine_lst.cert_id = ") +
+                 LIB_SqlQuote(g_strRedrCertId) +
+                 QStringLiteral(" AND exceed_fine_lst.prop_no = item.prop_no ORDER BY exceed_fine_lst.ret_date DESC"),
+             false, [&](int k, int row) {
+                 g->SetTextMatrix(k, 0, QString::number(k));
+                 // Both record numbers are the copy's: one read serves title and author.
+                 const QStringList book = titleAuthor(r.text(3, row));
+                 const QString paid = RedrMoney(r.text(11, row));
+                 const bool hours = r.text(22, row) == QLatin1String("H");
+                 setCells(g, k, 1,
+                          {r.text(0, row), r.text(1, row), r.text(2, row), book[0], book[1],
+                           GetLocationName(r.text(5, row)), RedrDateTimeText(r.text(6, row)),
+                           RedrDateTimeText(r.text(7, row)), r.text(8, row),
+                           r.text(9, row) + (hours ? QStringLiteral("小时") : QStringLiteral("天")),
+                           RedrMoney(r.text(10, row)), paid});
+                 g->SetRangeBackColor(k, 1, k, last, LIB_MoneyValue(paid) < 0 ? kRedrNegativeBack : kWhite);
+                 const bool open = r.text(18, row) == QLatin1String("0");
+                 setCells(g, k, 13,
+                          {RedrDateTimeText(r.text(12, row)), r.text(13, row), RedrDateTimeText(r.text(14, row)),
+                           r.text(15, row), r.text(16, row), RedrDateTimeText(r.text(17, row)),
+                           open ? QStringLiteral("未处理") : QStringLiteral("处理完毕"), r.text(19, row),
+                           r.text(20, row), r.text(21, row)});
+                 g->SetRangeForeColor(k, 1, k, last, open ? kRedrRed : kRedrNavy);
+                 return true;
+             });
 }
 
 // ---------------------------------------------------------------- ledger
 
 void subShowDeposit(frmRedrInfo& w) {
-    PlatformGrid* g = w.vsInfo;
     const SelectResult& r = w.m_varInfo;
-    const int records = openPage(
-        w, QStringLiteral("SELECT cert_id, payment_item, payment_time, payment_flag, payment_money, payment_type, "
-                          "bill_no, resp_wkr, remark FROM deposit_account_lst WHERE cert_id = ") +
-               LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY payment_time DESC"));
-    if (records <= 0) return;
-    try {
-        for (int k = 1; k <= records; ++k) {
-            const int row = k + 1;
-            // The column tells the direction, so the amount shows without its
-            // sign. A row without a flag has no direction: no amount.
-            const QString amount = LIB_MoneyText(std::abs(r.number(4, row)));
-            const QString flag = r.text(3, row);
-            const bool income = !flag.isEmpty() && r.number(3, row) == 1;
-            const bool expense = !flag.isEmpty() && r.number(3, row) == 0;
-            setCells(g, k, 0,
-                     {QString::number(k), RedrPaymentItemName(r.text(1, row)), RedrDateTimeText(r.text(2, row)),
-                      income ? amount : QString(), expense ? amount : QString(), RedrPaymentTypeName(r.text(5, row)),
-                      r.text(6, row), r.text(7, row), r.text(8, row)});
-        }
-    } catch (...) {
-        LIB_ShowDBError();
-    }
-    g->SetRedraw(true);
+    fillPage(w,
+             QStringLiteral("SELECT cert_id, payment_item, payment_time, payment_flag, payment_money, payment_type, "
+                            "bill_no, resp_wkr, remark FROM deposit_account_lst WHERE cert_id = ") +
+                 LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY payment_time DESC"),
+             false, [&](int k, int row) {
+                 // The column tells the direction, so the amount shows without
+                 // its sign. A row without a flag has no direction: no amount.
+                 const QString amount = LIB_MoneyText(std::abs(r.number(4, row)));
+                 const bool flagged = !r.text(3, row).isEmpty();
+                 const bool income = flagged && r.number(3, row) == 1;
+                 const bool expense = flagged && r.number(3, row) == 0;
+                 setCells(w.vsInfo, k, 0,
+                          {QString::number(k), RedrPaymentItemName(r.text(1, row)), RedrDateTimeText(r.text(2, row)),
+                           income ? amount : QString(), expense ? amount : QString(),
+                           RedrPaymentTypeName(r.text(5, row)), r.text(6, row), r.text(7, row), r.text(8, row)});
+                 return true;
+             });
 }
 
 // ---------------------------------------------------------------- lost copies
@@ -225,32 +224,25 @@ void subShowDeposit(frmRedrInfo& w) {
 void subShowLostInfo(frmRedrInfo& w) {
     PlatformGrid* g = w.vsInfo;
     const SelectResult& r = w.m_varInfo;
-    const int records = openPage(
-        w, QStringLiteral("SELECT item.call_no, item.prop_no, item.bar_code, item.marc_rec_no, item.marc_rec_no, "
-                          "item.location, lost_recoup_lst.recoup_date, lost_recoup_lst.src_price, "
-                          "lost_recoup_lst.tech_fee, lost_recoup_lst.serv_fee, lost_recoup_lst.real_recoup_amt, "
-                          "lost_recoup_lst.bill_no, lost_recoup_lst.recoup_type, lost_recoup_lst.recoup_flag, "
-                          "lost_recoup_lst.resp_wkr, lost_recoup_lst.remark FROM lost_recoup_lst, item "
-                          "WHERE lost_recoup_lst.cert_id = ") +
-               LIB_SqlQuote(g_strRedrCertId) +
-               QStringLiteral(" AND lost_recoup_lst.prop_no = item.prop_no ORDER BY lost_recoup_lst.recoup_date DESC"));
-    if (records <= 0) return;
     const int last = g->Cols() - 1;
-    try {
-        for (int k = 1; k <= records; ++k) {
-            const int row = k + 1;
-            const QStringList book = titleAuthor(r.text(3, row));
-            const QString type = r.text(12, row);
-            setCells(g, k, 1,
-                     {r.text(0, row), r.text(1, row), r.text(2, row), book[0], book[1], GetLocationName(r.text(5, row)),
-                      RedrDateTimeText(r.text(6, row)), r.text(7, row), r.text(8, row), r.text(9, row),
-                      r.text(10, row), r.text(11, row), RedrRecoupTypeText(type), r.text(13, row), r.text(14, row),
-                      r.text(15, row)});
-            // A replacement copy promised but not yet handed in.
-            g->SetRangeForeColor(k, 0, k, last, type == QLatin1String("4") ? kRedrRed : kBlack);
-        }
-    } catch (...) {
-        // The rows written so far stay.
-    }
-    g->SetRedraw(true);
+    fillPage(w,
+             kCopyFields +
+                 QStringLiteral("lost_recoup_lst.recoup_date, lost_recoup_lst.src_price, lost_recoup_lst.tech_fee, "
+                                "lost_recoup_lst.serv_fee, lost_recoup_lst.real_recoup_amt, lost_recoup_lst.bill_no, "
+                                "lost_recoup_lst.recoup_type, lost_recoup_lst.recoup_flag, lost_recoup_lst.resp_wkr, "
+                                "lost_recoup_lst.remark FROM lost_recoup_lst, item WHERE lost_recoup_lst.cert_id = ") +
+                 LIB_SqlQuote(g_strRedrCertId) +
+                 QStringLiteral(" AND lost_recoup_lst.prop_no = item.prop_no ORDER BY lost_recoup_lst.recoup_date DESC"),
+             true, [&](int k, int row) {
+                 const QStringList book = titleAuthor(r.text(3, row));
+                 const QString type = r.text(12, row);
+                 setCells(g, k, 1,
+                          {r.text(0, row), r.text(1, row), r.text(2, row), book[0], book[1],
+                           GetLocationName(r.text(5, row)), RedrDateTimeText(r.text(6, row)), r.text(7, row),
+                           r.text(8, row), r.text(9, row), r.text(10, row), r.text(11, row), RedrRecoupTypeText(type),
+                           r.text(13, row), r.text(14, row), r.text(15, row)});
+                 // A replacement copy promised but not yet handed in.
+                 g->SetRangeForeColor(k, 0, k, last, type == QLatin1String("4") ? kRedrRed : kBlack);
+                 return true;
+             });
 }

@@ -92,6 +92,8 @@ protected:
                               "reader_volt_lst where cert_id", "exceed_fine_lst where cert_id",
                               "deposit_account_lst where cert_id", "lost_recoup_lst where cert_id"})
             sql(QStringLiteral("delete from ") + QString::fromLatin1(t) + QStringLiteral(" = ") + lit(cert));
+        // A copy is lent once: the loans of earlier tests go.
+        sql("delete from lend_lst");
         sql(QStringLiteral("insert into reader (cert_id, name) values (%1, '读者') on conflict do nothing").arg(lit(cert)));
     }
 
@@ -214,10 +216,11 @@ TEST_F(RedrLend, HistoryListsReturnedLoansOfTheRangeNewestReturnFirst) {
     ASSERT_EQ(w.vsInfo->Rows(), 4);
     EXPECT_EQ(w.vsInfo->TextMatrix(0, 0), "3");
     EXPECT_EQ(row(w, 1), QStringList({"1", "CN2", "P2", "B2", "书二", "作者二", "2024-03-01 10:00:00",
-                                      "2024-03-04 09:00:00", "3", "", "", "", "", "一号库", "w1", "w2", "一号库",
+                                      "2024-03-04 09:00:00", "3", "", "0", "", "0", "一号库", "w1", "w2", "一号库",
                                       "L9", "0000000102", "", "", "", "", "", "B0D"}));
     EXPECT_EQ(w.vsInfo->TextMatrix(2, 2), "P1");
     EXPECT_EQ(w.vsInfo->TextMatrix(3, 2), "P3");
+    // Missing counts show as the select result gives them (0).
     // Overdue days red, the hand-held loan on yellow, column 0 untouched.
     EXPECT_EQ(w.vsInfo->CellForeColor(1, 1), kRedrRed);
     EXPECT_EQ(w.vsInfo->CellBackColor(1, 24), kRedrPdaBack);
@@ -311,7 +314,7 @@ TEST_F(RedrLend, ViolationsShowStatesColoursAndCopies) {
     ASSERT_EQ(w.vsInfo->Rows(), 4);
     EXPECT_EQ(row(w, 1), QStringList({"1", "CN1", "P1", "B1", "书一", "作者一", "测试违章", "一号库",
                                       "2024-03-04 10:00:00", "12.5", "B01", "2024-03-04 ", "", "已处理", "w1", "已交"}));
-    EXPECT_EQ(row(w, 2), QStringList({"2", "", "", "", "", "", "XX", "二号库", "2024-03-03 10:00:00", "", "", "", "2024-04-01",
+    EXPECT_EQ(row(w, 2), QStringList({"2", "", "", "", "", "", "XX", "二号库", "2024-03-03 10:00:00", "0", "", "", "2024-04-01",
                                       "停借", "w2", "停借"}));
     EXPECT_EQ(row(w, 3).mid(1, 7), QStringList({"", "", "", "", "", "测试违章", "LX"}));
     EXPECT_EQ(w.vsInfo->TextMatrix(3, 13), "");
@@ -358,9 +361,9 @@ TEST_F(RedrLend, FinesShowAmountsUnitsStatesAndNegativeRows) {
     frmRedrInfo w;
     open(w, kTabExceed);
     ASSERT_EQ(w.vsInfo->Rows(), 4);
-    // Newest return first: P3 (no history row), P2, P1.
+    // Newest return first: P3 (no history row: its days read 0), P2, P1.
     EXPECT_EQ(row(w, 1).mid(0, 13), QStringList({"1", "CN3", "P3", "B3", "书一", "作者一", "一号库", "",
-                                                 "2024-03-03 10:00:00", "", "天", "0.00", "0.00"}));
+                                                 "2024-03-03 10:00:00", "", "0天", "0.00", "0.00"}));
     EXPECT_EQ(row(w, 2), QStringList({"2", "CN2", "P2", "B2", "书二", "作者二", "一号库", "", "2024-03-02 10:00:00",
                                       "2024-03-0206:00:00", "7小时", "3.00", "-3.00", "", "0", "", "0", "", "",
                                       "未处理", "A0H", "w2", ""}));
