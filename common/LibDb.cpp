@@ -165,6 +165,16 @@ int LIB_DB_Rollback() {
     return 0;
 }
 
+qint64 LIB_DB_RowsAffected() { return g_objOraDatabase->RowsAffected(); }
+
+int LIB_DB_Savepoint(const QString& name) { return g_objOraDatabase->Savepoint(name) ? 0 : -1; }
+
+int LIB_DB_RollbackToSavepoint(const QString& name) {
+    return g_objOraDatabase->RollbackToSavepoint(name) ? 0 : -1;
+}
+
+int LIB_DB_ReleaseSavepoint(const QString& name) { return g_objOraDatabase->ReleaseSavepoint(name) ? 0 : -1; }
+
 int LIB_DB_SelectData(const QString& sql, SelectResult& result, int option) {
     LIB_ClearError();
     if (g_blnSqlAbort) {

@@ -70,6 +70,18 @@ void LIB_ClearError();
 // database routine gives) for the caller to report; returns -1.
 int LIB_SetPendingError(long code, long errNo, const QString& desc, const QString& func);
 
+// The rows the last statement of LIB_DB_Execute changed (0 after a failure):
+// an update guarded by a state that another desk may have changed meanwhile
+// tells by it whether it still found its row.
+qint64 LIB_DB_RowsAffected();
+// A savepoint inside the open transaction and its undo / release: a step of
+// an operation that must be all or nothing while the operation goes on.
+// Names are plain identifiers. 0, or -1 (nothing pending is changed: a
+// failing step's own error stays pending for the caller to report).
+int LIB_DB_Savepoint(const QString& name);
+int LIB_DB_RollbackToSavepoint(const QString& name);
+int LIB_DB_ReleaseSavepoint(const QString& name);
+
 // Closes the connection and forgets the session, as at the start of a run
 // (test support; the program itself never closes before it ends).
 void LIB_DB_Disconnect();

@@ -1,5 +1,7 @@
 #include "OraDatabase.h"
 
+#include <QRegularExpression>
+
 #include <libpq-fe.h>
 
 #include <QByteArray>
@@ -641,6 +643,28 @@ bool OraDatabase::InTransaction() const {
     if (!m_conn) return false;
     const PGTransactionStatusType st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
+}
+
+namespace {
+bool savepointName(const QString& name) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+}  // namespace
+
+bool OraDatabase::Savepoint(const QString& name) {
+    if (!savepointName(name) || !InTransaction()) return false;
+    return command(("savepoint " + name).toLatin1().constData());
+}
+
+bool OraDatabase::RollbackToSavepoint(const QString& name) {
+    if (!savepointName(name) || !InTransaction()) return false;
+    return command(("rollback to savepoint " + name).toLatin1().constData());
+}
+
+bool OraDatabase::ReleaseSavepoint(const QString& name) {
+    if (!savepointName(name) || !InTransaction()) return false;
+    return command(("release savepoint " + name).toLatin1().constData());
 }
 
 bool OraDatabase::BeginTrans() {

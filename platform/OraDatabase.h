@@ -159,6 +159,15 @@ public:
     bool CommitTrans();
     bool Rollback();
     bool InTransaction() const;
+    // A savepoint of the caller's own inside the open transaction, for a step
+    // that must be all or nothing while the transaction goes on. Not through
+    // ExecuteSQL: the guard that wraps each statement releases its own
+    // savepoint afterwards, which would drop one made inside it. The name is
+    // a plain identifier (letters, digits, "_"); false when it is not, when no
+    // transaction is open, or when the server refuses.
+    bool Savepoint(const QString& name);
+    bool RollbackToSavepoint(const QString& name);
+    bool ReleaseSavepoint(const QString& name);
 
     QString LastServerErrText() const { return m_lastErrText; }
     long LastServerErrNo() const { return m_lastErrNo; }

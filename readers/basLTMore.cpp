@@ -4,6 +4,7 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibText.h"
+#include "basCodeTable.h"
 
 SelectResult g_varItemList11;
 SelectResult g_varItemList12;
@@ -58,4 +59,22 @@ void ResetItemLists() {
     g_varItemList14 = SelectResult();
     g_varItemList15 = SelectResult();
     g_intAutoSearch = 0;
+}
+
+QString GetLocaProperty(const QString& location) {
+    for (int row = 2; row < g_varLocation.RecordCount() + 2; ++row) {
+        if (g_varLocation.text(0, row) == location) return g_varLocation.text(2, row);
+    }
+    return location;
+}
+
+int WaitRowLock(const QString& sql) {
+    g_strSql = sql;
+    g_strSql.remove(QStringLiteral("nowait"));
+    // The wait is bounded by the session's lock timeout: a desk that never
+    // lets go ends the wait as a failed select, which is not reported again.
+    LIB_DB_SelectData(g_strSql, g_varResult, 0);
+    LIB_DB_Rollback();
+    LIB_ClearError();
+    return 0;
 }

@@ -31,3 +31,17 @@ extern int g_intAutoSearch;
 
 // Back to a fresh run's state (test support).
 void ResetItemLists();
+
+// The location group (location_property) of a location, from the location
+// table loaded at login (the first row whose code equals the argument
+// exactly); the code itself when the location is not in the table, so two
+// unknown locations compare equal only when their codes do.
+QString GetLocaProperty(const QString& location);
+
+// After a "FOR UPDATE nowait" select was refused because another desk holds
+// the rows (error 54, already reported and rolled back by the caller): runs
+// the same select without "nowait", so the window waits until the other desk
+// releases the rows (at most the session's lock wait), then rolls back to
+// let them go again. The caller's operation is not redone; the worker runs
+// it again. Returns 0; the select's own outcome is not used.
+int WaitRowLock(const QString& sql);

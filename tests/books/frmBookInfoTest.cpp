@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include "BookPrintLink.h"
+#include "PrintTable.h"
 #include "BooksWindows.h"
 #include "CommandRegistry.h"
 #include "EditGridHook.h"
@@ -679,7 +680,7 @@ TEST_F(BookInfoTest, MarksAndPrintTable) {
     boxes->clear();
     boxes->answer(2);
     w->subPrintTab();
-    EXPECT_EQ(preview->shown, 1);
+    EXPECT_EQ(preview.count(), 1);
     EXPECT_EQ(boxes->count(), 1);
     w->SelectTab(13);
     boxes->clear();

@@ -56,7 +56,9 @@ TEST_F(Registry, TextTypesAsStoredAndRead) {
         reg.ValueType = 0;
         const QVariant v = read("Types", "v");
         EXPECT_EQ(reg.ValueType, c.storedType) << c.text;
-        if (c.storedType == REG_SZ) EXPECT_EQ(v.toString(), QString::fromUtf8(c.text));
+        if (c.storedType == REG_SZ) {
+            EXPECT_EQ(v.toString(), QString::fromUtf8(c.text));
+        }
     }
     ASSERT_TRUE(write("Types", "v", REG_EXPAND_SZ, "%QUORIN_REG_TEST%\\%QUORIN_REG_UNSET%"));
     EXPECT_EQ(read("Types", "v").toString(), "展开值\\%QUORIN_REG_UNSET%");

@@ -5,6 +5,10 @@
 #include "LibEnv.h"
 #include "LibMsg.h"
 #include "basLTMore.h"
+#include "OraDatabase.h"
+#include "basCodeTable.h"
+
+#include <libpq-fe.h>
 
 class LTMore : public DatabaseSuite {
 protected:
@@ -73,4 +77,42 @@ TEST_F(LTMore, SysParaTextFindsTheTrimmedCodeExactly) {
     EXPECT_EQ(GetSysParaText("NO_SUCH"), "");
     g_varSysPara = SelectResult();
     EXPECT_EQ(GetSysParaText("QR_TYPE"), "");
+}
+
+TEST_F(LTMore, LocaPropertyIsTheLocationGroupOrTheCodeItself) {
+    g_varLocation = MakeSelectResult({"location", "location_name", "location_property"},
+                                     {{"QT01", "总馆取书处", "01"}, {"QT02", "东区取书处", "13"},
+                                      {"QT02", "重复", "99"}, {"qt03", "小写", "05"}});
+    EXPECT_EQ(GetLocaProperty("QT01"), "01");
+    EXPECT_EQ(GetLocaProperty("QT02"), "13");  // the first row of a code
+    EXPECT_EQ(GetLocaProperty("QT03"), "QT03");  // exact case only
+    EXPECT_EQ(GetLocaProperty("XX"), "XX");
+    g_varLocation = SelectResult();
+    EXPECT_EQ(GetLocaProperty("QT01"), "QT01");
+}
+
+TEST_F(LTMore, WaitRowLockRunsTheSelectWithoutNowaitAndLetsGo) {
+    sql("create table if not exists wait_probe (id int); delete from wait_probe; insert into wait_probe values (1)");
+    LIB_DB_BeginTrans();
+    ASSERT_EQ(LIB_DB_Execute("update wait_probe set id = 2"), 0);
+    EXPECT_EQ(WaitRowLock("select id from wait_probe FOR UPDATE nowait"), 0);
+    EXPECT_EQ(g_strSql, "select id from wait_probe FOR UPDATE ");
+    // The caller's open transaction is rolled back with the wait's lock.
+    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    EXPECT_EQ(sql("select id from wait_probe"), "1");
+    EXPECT_EQ(g_lngErrCode, 0);
+}
+
+TEST_F(LTMore, WaitRowLockEndsAtTheSessionsLockTimeout) {
+    sql("create table if not exists wait_probe (id int); delete from wait_probe; insert into wait_probe values (1)");
+    // Another desk holds the row and never lets go.
+    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "begin"));
+    PQclear(PQexec(other, "select * from wait_probe for update"));
+    ASSERT_EQ(LIB_DB_Execute("set lock_timeout = '300ms'"), 0);
+    EXPECT_EQ(WaitRowLock("select id from wait_probe FOR UPDATE nowait"), 0);
+    EXPECT_EQ(g_lngErrCode, 0);  // the ended wait is not reported again
+    EXPECT_EQ(boxes->count(), 0);
+    PQfinish(other);
 }

@@ -18,6 +18,7 @@
 #include "PrintTable.h"
 #include "basBookInfo.h"
 #include "frmRedrInfo.h"
+#include "frmFindManage.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -117,4 +118,7 @@ void ResetSharedState() {
     ResetBookInfo();
 
     ResetRedrInfoLoaders();
+
+    // Arrival management: the pause between the penalty's violation records.
+    g_intUncollectedPauseMs = 1000;
 }

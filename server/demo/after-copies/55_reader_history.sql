@@ -15,19 +15,19 @@ create temporary table demo_rw_loan (bar_code text, lend_date text, due_date tex
                                      renew_date text, renew_times int)
     on commit drop;
 insert into demo_rw_loan values
-    ('T000601', to_char(current_date - 20, 'YYYY-MM-DD') || '09:40:00', to_char(current_date + 40, 'YYYY-MM-DD'),
+    ('T002701', to_char(current_date - 20, 'YYYY-MM-DD') || '09:40:00', to_char(current_date + 40, 'YYYY-MM-DD'),
      '0000000002', '0', null, 0),
-    ('T000701', to_char(current_date - 70, 'YYYY-MM-DD') || '15:05:00', to_char(current_date - 10, 'YYYY-MM-DD'),
+    ('T002801', to_char(current_date - 70, 'YYYY-MM-DD') || '15:05:00', to_char(current_date - 10, 'YYYY-MM-DD'),
      '0000000002', '0', to_char(current_date - 40, 'YYYY-MM-DD') || '11:00:00', 1),
-    ('T000801', to_char(localtimestamp - interval '1 hour', 'YYYY-MM-DDHH24:MI:SS'),
+    ('T002901', to_char(localtimestamp - interval '1 hour', 'YYYY-MM-DDHH24:MI:SS'),
      to_char(localtimestamp + interval '3 hours', 'YYYY-MM-DDHH24:MI:SS'), '0000000004', '0', null, 0),
-    ('T001001', to_char(current_date - 3, 'YYYY-MM-DD') || '18:20:00', to_char(current_date + 57, 'YYYY-MM-DD'),
+    ('T003001', to_char(current_date - 3, 'YYYY-MM-DD') || '18:20:00', to_char(current_date + 57, 'YYYY-MM-DD'),
      '0000000002', '1', null, 0);
 
 insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, renew_date, renew_times, asback_times, resp_wkr,
                       attachment, rule_no_f, location_f, pda_flag)
 select 'RW001', i.prop_no, d.lend_date, d.due_date, d.renew_date, d.renew_times, 0, 'D001',
-       case when d.bar_code = 'T000601' then '光盘1张' end, d.rule_no, i.location, d.pda_flag
+       case when d.bar_code = 'T002701' then '光盘1张' end, d.rule_no, i.location, d.pda_flag
   from demo_rw_loan d join item i on i.bar_code = d.bar_code;
 
 -- The open history rows the lending procedure leaves (no return date: never

@@ -1,0 +1,794 @@
+// The arrival management window: the list of copies waiting at a pickup
+// desk, the keep days, the cancel of uncollected holds with the penalty of
+// system parameter 34, and the hand-over to a reservation, on the real
+// server with the server clock fixed.
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include <libpq-fe.h>
+
+#include "BackofficeWindows.h"
+#include "CommandRegistry.h"
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibLogin.h"
+#include "LibMsg.h"
+#include "LoginState.h"
+#include "OraDatabase.h"
+#include "PlatformGrid.h"
+#include "basCodeTable.h"
+#include "frmFindEdit.h"
+#include "frmFindManage.h"
+#include "frmMain.h"
+#include "settings.h"
+#include "testsupport.h"
+#include "zvCommandBar.h"
+
+namespace {
+
+const char* const kToday = "2026-12-01";
+const char* const kRaceDb = "QUORIN_ARRIVAL_RACE_DB";
+const char* const kRaceRole = "QUORIN_ARRIVAL_RACE_ROLE";
+
+// The library every test starts from: the stacks SK01 and two pickup desks
+// registered for holds, one branch location (BR01) that is not, four readers
+// and ten copies of five titles.
+const char* const kLibrary = R"(
+insert into location_lst (location, location_name, location_property, rele_flag, rele_trans_flag) values
+    ('SK01', '闭架书库', '01', '1', '1'),
+    ('QT01', '总馆取书处', '01', '1', '0'),
+    ('QT02', '东区取书处', '13', '0', '1'),
+    ('JY01', '总馆借书处', '01', '0', '0'),
+    ('BR01', '分馆书库', '13', '1', '1');
+insert into location_sort (location, oper_type, sequence) values
+    ('QT02', '3', 1), ('SK01', '3', 2), ('QT01', '3', 3), ('JY01', '3', 4), ('BR01', '1', 1);
+insert into reader (cert_id, name, volt_flag, redr_flag) values
+    ('R1', '张晓明', 0, '1'), ('R2', '李华', 0, '1'), ('R3', '王芳', 0, '1'), ('R4', '周敏', 0, '1');
+insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_lend_flag) values
+    ('P01', 'M1', 'I1/1', 'B01', 'SK01', 'SK01', '0'),
+    ('P02', 'M1', 'I1/1', 'B02', 'SK01', 'SK01', '0'),
+    ('P03', 'M2', 'I2/2', 'B03', 'SK01', 'SK01', '0'),
+    ('P04', 'M2', 'I2/2', 'B04', 'QT02', 'QT02', '0'),
+    ('P05', 'M3', 'I3/3', 'B05', 'SK01', 'SK01', '0'),
+    ('P06', 'M3', 'I3/3', 'B06', 'BR01', 'BR01', '0'),
+    ('P07', 'M4', 'I4/4', 'B07', 'SK01', 'SK01', '0'),
+    ('P08', 'M4', 'I4/4', 'B08', 'SK01', 'SK01', '0'),
+    ('P09', 'M5', 'I5/5', 'B09', 'SK01', 'SK01', '0'),
+    ('P10', 'M5', 'I5/5', 'B10', 'SK01', 'SK01', '0');
+)";
+
+// What the tests empty before each case.
+const char* const kClean = R"(
+delete from relegate_arri_lst; delete from lend_lst; delete from lend_hist; delete from reader_volt_lst;
+delete from log_detl; delete from preg_lst; delete from preg_arri_lst; delete from preg_renew;
+update item set book_lend_flag = '0'; update reader set volt_flag = 0;
+)";
+
+}  // namespace
+
+class ArrivalManagement : public DatabaseSuite {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseSuite::SetUpTestSuite();
+        ExecSql(dbConnInfo(), QString::fromUtf8(kLibrary));
+    }
+
+    void SetUp() override {
+        DatabaseSuite::SetUp();
+        sql(QString::fromUtf8(kClean));
+        setPenalty(QStringLiteral("0"));
+        ResetCommandRegistry();
+        RegisterBackofficeWindows();
+        ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(LIB_LoadBaseData(), 0);
+        g_strWorkerNo = QStringLiteral("D001");
+        g_strComputerName = QStringLiteral("BACK-1");
+        g_strLocation = QStringLiteral("QT01");
+        ASSERT_EQ(LoadBaseCodes(), 0);
+        SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
+        g_intUncollectedPauseMs = 0;
+    }
+
+    void TearDown() override {
+        delete form.data();
+        ResetCommandRegistry();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LIB_DB_Disconnect();
+        DatabaseSuite::TearDown();
+    }
+
+    // System parameter 34 as stored ("" stores NULL; "missing" deletes it),
+    // read by the client as at start.
+    void setPenalty(const QString& value) {
+        sql("delete from sys_comm_para where sys_para_code = '34'");
+        if (value != QLatin1String("missing"))
+            sql(QStringLiteral("insert into sys_comm_para (sys_para_code, sys_para_value) values ('34', %1)")
+                    .arg(value.isEmpty() ? QStringLiteral("null") : LIB_SqlQuote(value)));
+        if (g_objOraDatabase && g_objOraDatabase->IsOpen()) ASSERT_EQ(LIB_LoadBaseData(), 0);
+    }
+
+    // A copy lent on hold to a reader and waiting at a pickup desk: the hold
+    // loan, its open history row, lend flag '3' and the open arrival record
+    // with its keep end date (days after today, negative: before).
+    void hold(const QString& prop, const QString& cert, int endInDays, const QString& pickup = QStringLiteral("QT01"),
+              const QString& flag = QStringLiteral("2")) {
+        const QString end = QDate::fromString(QLatin1String(kToday), Qt::ISODate).addDays(endInDays).toString(Qt::ISODate);
+        sql(QStringLiteral(
+                "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) "
+                "select '%2', prop_no, '2026-11-2009:00:00', '2026-12-20', location from item where prop_no = '%1';"
+                "insert into lend_hist (prop_no_f, cert_id_f, lend_date, ret_date, rele_flag) "
+                "values ('%1', '%2', '2026-11-2009:00:00', null, '1');"
+                "update item set book_lend_flag = '3' where prop_no = '%1';"
+                "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_noti_date, "
+                "relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
+                "relegate_end_flag, resp_wkr) "
+                "select '%2', prop_no, call_no, '2026-11-2009:00:00', '2026-11-2015:30:00', '%3', 5, '%4', location, "
+                "'%5', 'S001' from item where prop_no = '%1'")
+                .arg(prop, cert, end, pickup, flag));
+    }
+
+    frmFindManage* open() {
+        form = new frmFindManage;
+        form->resize(1000, 600);
+        form->show();
+        QApplication::processEvents();
+        return form;
+    }
+
+    // The copy, its loan, its history rows and its arrival record.
+    QString state(const QString& prop) {
+        return sql(QStringLiteral(
+                       "select (select book_lend_flag from item where prop_no = '%1') || '|' || "
+                       "(select count(*) from lend_lst where prop_no = '%1') || '|' || "
+                       "(select count(*) from lend_hist where prop_no_f = '%1') || '|' || "
+                       "coalesce((select string_agg(relegate_end_flag || ',' || coalesce(relegate_lend_date, '') || ','"
+                       " || coalesce(relegate_ret_date, '') || ',' || coalesce(relegate_ret_location, ''), ';') "
+                       "from relegate_arri_lst where prop_no = '%1'), '')")
+                       .arg(prop));
+    }
+    QStringList violations(const QString& cert) {
+        return rows(QStringLiteral("select volt_code, volt_deal_flag, coalesce(prop_no, ''), coalesce(location_f, ''), "
+                                   "coalesce(to_char(real_fine_amt, 'FM9990.00'), ''), coalesce(froz_end_date, ''), "
+                                   "coalesce(resp_wkr, ''), coalesce(remark, '') from reader_volt_lst "
+                                   "where cert_id = '%1' order by volt_deal_flag, prop_no")
+                        .arg(cert));
+    }
+    QStringList operLog() {
+        return rows("select log_type, coalesce(marc_rec_no, ''), coalesce(prop_no, ''), coalesce(cert_id, ''), "
+                    "coalesce(data1, ''), coalesce(data2, ''), coalesce(data3, '') from log_detl order by log_type, prop_no");
+    }
+    // The grid row of a copy (0 when not listed).
+    int rowOf(const QString& prop) {
+        for (int r = 1; r <= form->spdBook->MaxRows(); ++r)
+            if (form->spdBook->GetText(frmFindManage::COL_PROP_NO, r) == prop) return r;
+        return 0;
+    }
+    QStringList listed() {
+        QStringList out;
+        for (int r = 1; r <= form->spdBook->MaxRows(); ++r) out << form->spdBook->GetText(frmFindManage::COL_PROP_NO, r);
+        return out;
+    }
+    void chooseLocation(const QString& name) {
+        form->cmbLocation->setCurrentIndex(form->cmbLocation->findText(name));
+        form->cmbLocation_Click();
+    }
+    // Cancels the hold of a copy as the worker does: its row active, "删除".
+    int cancel(const QString& prop) {
+        const int row = rowOf(prop);
+        EXPECT_GT(row, 0) << prop.toStdString();
+        form->spdBook->SetActiveCell(1, row);
+        return form->intCancelArrival();
+    }
+
+    QPointer<frmFindManage> form;
+};
+
+TEST_F(ArrivalManagement, OpensFromTheMainWindowBehindItsRight) {
+    auto rights = [](const QStringList& codes) {
+        SelectResult r(static_cast<int>(codes.size()), 1);
+        r.setData(0, 0, QStringLiteral("MODU_CODE"));
+        r.setData(0, 1, 10);
+        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
+        g_varUserAuth = r;
+    };
+    TempProgramFolder home;
+    DeleteSetting(kProgramTitle);
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    auto* main = new frmMain;
+    main->tmLink->setInterval(3600000);
+    main->Form_Load();
+    main->tmLink->stop();
+    main->resize(1100, 760);
+    main->show();
+    QApplication::processEvents();
+
+    rights({QStringLiteral("4029")});
+    main->subOpenFindManage();
+    EXPECT_EQ(LoadedWindow(QStringLiteral("frmFindManage")), nullptr);
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（4032）！"));
+
+    rights({QStringLiteral("4032")});
+    main->subOpenFindManage();
+    QApplication::processEvents();
+    auto* w = qobject_cast<frmFindManage*>(LoadedWindow(QStringLiteral("frmFindManage")));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("委托划到管理"));
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    main->subOpenFindManage();
+    EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
+    EXPECT_EQ(boxes->count(), 1);
+    main->Form_Unload();
+    delete main;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteSetting(kProgramTitle);
+}
+
+TEST_F(ArrivalManagement, CommandBarCarriesTheLocationListAndTheFourKeys) {
+    frmFindManage* w = open();
+    zvBar* bar = w->tbFindManage->ActiveBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Name(), QStringLiteral("Standard"));
+    EXPECT_EQ(bar->Caption(), QStringLiteral("工具栏"));
+    EXPECT_EQ(bar->Keys(), QStringList({"Split1", "Search", "Split2", "Modify", "Delete", "Split3", "DeleteOld", "Split4",
+                                        "Email", "Split5"}));
+    const QStringList captions = {"修改", "删除", "清空", "邮件"};
+    const QStringList keys = {"Modify", "Delete", "DeleteOld", "Email"};
+    for (int i = 0; i < keys.size(); ++i) {
+        zvCommand* c = w->tbFindManage->Command(keys[i]);
+        EXPECT_EQ(c->Caption(), captions[i]);
+        EXPECT_EQ(c->TipText(), captions[i]);
+        EXPECT_EQ(c->ImageKey(), keys[i]);
+    }
+    EXPECT_EQ(w->tbFindManage->Command("Search")->Control(), w->imgSearch);
+    EXPECT_EQ(w->lblTitle->text(), QStringLiteral("馆藏地："));
+    EXPECT_EQ(w->fraBack->title(), QStringLiteral("到书调整"));
+    // Hold locations in their order, then every location.
+    QStringList items;
+    for (int i = 0; i < w->cmbLocation->count(); ++i) items << w->cmbLocation->itemText(i);
+    EXPECT_EQ(items, QStringList({"东区取书处", "闭架书库", "总馆取书处", "不限馆藏地"}));
+    EXPECT_EQ(w->cmbLocation->currentText(), QStringLiteral("不限馆藏地"));
+    EXPECT_FALSE(w->cmbLocation->isEditable());
+    // An empty list: every key does nothing.
+    EXPECT_EQ(w->spdBook->MaxRows(), 0);
+    for (const QString& key : keys) w->tbFindManage->Choose(key);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+}
+
+TEST_F(ArrivalManagement, ListsOpenArrivalsOfHoldLocationsWithExpiredOnesInRed) {
+    hold("P01", "R1", -1);                      // expired yesterday
+    hold("P03", "R2", 0, "QT02", "1");          // ends today, not yet received
+    hold("P04", "R3", 3);                        // copy of QT02
+    hold("P06", "R4", -5);                       // BR01 is no hold location
+    hold("P07", "R1", -2);
+    sql("update relegate_arri_lst set relegate_end_flag = '7' where prop_no = 'P07'");
+    frmFindManage* w = open();
+    // QT02 first (its sequence), then SK01 by call number.
+    EXPECT_EQ(listed(), QStringList({"P04", "P01", "P03"}));
+    const int r = rowOf("P01");
+    PlatformGrid* g = w->spdBook;
+    EXPECT_EQ(g->MaxCols(), 14);
+    const QStringList expected = {"I1/1", "P01", "", "R1", "张晓明", "2026-11-20 09:00:00", "2026-11-20 15:30:00", "5",
+                                  "2026-11-30", "M1", "SK01", "闭架书库", "QT01", ""};
+    for (int col = 1; col <= 14; ++col) EXPECT_EQ(g->GetText(col, r), expected[col - 1]) << col;
+    for (int col : {10, 11, 13}) EXPECT_TRUE(g->ColHidden(col)) << col;
+    EXPECT_EQ(g->GetText(9, 0), QStringLiteral("保留截止日期"));
+    EXPECT_EQ(g->GetText(12, 0), QStringLiteral("馆藏地"));
+    for (int col = 1; col <= 14; ++col) EXPECT_EQ(g->CellForeColor(r, col), QColor(255, 0, 0)) << col;
+    EXPECT_NE(g->CellForeColor(rowOf("P03"), 1), QColor(255, 0, 0));
+    EXPECT_NE(g->CellForeColor(rowOf("P04"), 1), QColor(255, 0, 0));
+
+    chooseLocation(QStringLiteral("东区取书处"));
+    EXPECT_EQ(listed(), QStringList({"P04"}));
+    chooseLocation(QStringLiteral("总馆取书处"));
+    EXPECT_EQ(listed(), QStringList());
+    chooseLocation(QStringLiteral("不限馆藏地"));
+    EXPECT_EQ(listed().size(), 3);
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(ArrivalManagement, CancelOfAnExpiredHoldRemovesTheLoanAndClosesTheArrival) {
+    hold("P01", "R1", -1);
+    // An earlier, returned loan of the same copy keeps its history row.
+    sql("insert into lend_hist (prop_no_f, cert_id_f, lend_date, ret_date) values "
+        "('P01', 'R1', '2026-01-0109:00:00', '2026-01-1009:00:00')");
+    open();
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P01"), 0);
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_EQ(boxes->boxes().first().text, QStringLiteral("确实要删除选择的记录吗？"));
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|1|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(operLog(), QStringList({"44008|M1|P01|R1|SK01|I1/1|"}));
+    EXPECT_TRUE(violations("R1").isEmpty());
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(ArrivalManagement, CancelDeclinedOrWithoutAnOpenHistoryRow) {
+    hold("P01", "R1", -1);
+    hold("P02", "R2", -1);
+    sql("delete from lend_hist where prop_no_f = 'P02'");
+    open();
+    boxes->answer(2);
+    EXPECT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,"));
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P02"), 0);
+    EXPECT_EQ(state("P02"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+}
+
+// The count;mode;value of parameter 34 against the expired holds one reader
+// leaves, cancelled in one bulk cancel.
+TEST_F(ArrivalManagement, PenaltyFollowsParameter34) {
+    struct Case {
+        const char* param;
+        int expired;
+        QStringList violations;  // code|flag|prop|location|amount|end|worker|remark
+        int voltFlag;
+    };
+    const QString remark = QStringLiteral("因超过委托到书超期限制违章");
+    auto pen = [&](const char* flag, const QString& amount, const QString& end) {
+        return QStringLiteral("98|%1|||%2|%3|D001|%4").arg(QLatin1String(flag), amount, end, remark);
+    };
+    const Case cases[] = {
+        {"3;1;5", 2, {"98|5|P01|SK01|||D001|", "98|5|P02|SK01|||D001|"}, 0},
+        {"3;1;5", 3, {pen("2", "5.00", "")}, 1},
+        {"3;0;7", 3, {pen("1", "", "2026-12-08")}, 1},
+        {"3;2;30", 3, {pen("7", "", "2026-12-31")}, 0},
+        {"1;0;7", 2, {pen("1", "", "2026-12-08"), pen("1", "", "2026-12-08")}, 1},
+        {"0;0;7", 3, {}, 0},
+        {"", 3, {}, 0},
+        {"missing", 3, {}, 0},
+        {"3", 3, {pen("7", "", "")}, 1},
+        {"2.6;1;abc", 3, {pen("2", "0.00", "")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2 expired").arg(QLatin1String(c.param)).arg(c.expired).toStdString());
+        sql(QString::fromUtf8(kClean));
+        setPenalty(QString::fromUtf8(c.param));
+        const QStringList props = {"P01", "P02", "P03"};
+        for (int i = 0; i < c.expired; ++i) hold(props[i], "R1", -1 - i);
+        hold("P05", "R1", 2);  // within its keep period: passed over
+        delete form.data();
+        open();
+        boxes->clear();
+        boxes->answer(1);
+        EXPECT_EQ(form->intClearExpiredArrivals(), 0);
+        EXPECT_EQ(boxes->count(), 1) << boxes->lastText().toStdString();
+        EXPECT_EQ(violations("R1"), c.violations);
+        EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R1'"), QString::number(c.voltFlag));
+        EXPECT_EQ(listed(), QStringList({"P05"}));
+        EXPECT_EQ(state("P05"), QStringLiteral("3|1|1|2,,,"));
+        EXPECT_EQ(operLog().size(), c.expired);
+    }
+}
+
+TEST_F(ArrivalManagement, PenaltyCleanUpKeepsTheReadersOtherViolations) {
+    setPenalty(QStringLiteral("2;0;7"));
+    sql("insert into reader_volt_lst (cert_id, punish_date, volt_code, volt_deal_flag, remark) values "
+        "('R1', '2026-10-0110:00:00', '01', '5', '污损'), ('R2', '2026-10-0110:00:00', '98', '5', null)");
+    hold("P01", "R1", -1);
+    hold("P02", "R1", -3);
+    open();
+    boxes->answer(1);
+    ASSERT_EQ(form->intClearExpiredArrivals(), 0);
+    // The other code's row in state '5' is neither counted nor deleted, and
+    // the other reader's expiry stays.
+    EXPECT_EQ(rows("select volt_code || '|' || volt_deal_flag from reader_volt_lst where cert_id = 'R1' order by 1"),
+              QStringList({"01|5", "98|1"}));
+    EXPECT_EQ(sql("select count(*) from reader_volt_lst where cert_id = 'R2'"), "1");
+}
+
+TEST_F(ArrivalManagement, HoldWithinItsKeepPeriodIsCancelledWithoutPenalty) {
+    setPenalty(QStringLiteral("1;0;7"));
+    hold("P01", "R1", 0);  // ends today
+    hold("P02", "R1", 4);
+    open();
+    boxes->answer({1, 1});
+    // The bulk cancel passes both over.
+    EXPECT_EQ(form->intClearExpiredArrivals(), 0);
+    EXPECT_EQ(listed(), QStringList({"P01", "P02"}));
+    EXPECT_TRUE(operLog().isEmpty());
+    EXPECT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_TRUE(violations("R1").isEmpty());
+    EXPECT_EQ(operLog().size(), 1);
+}
+
+TEST_F(ArrivalManagement, BulkCancelTouchesOnlyTheListedRecords) {
+    hold("P01", "R1", -1);
+    hold("P04", "R2", -2);                        // copy of QT02
+    hold("P06", "R3", -4);                        // BR01: never listed
+    open();
+    chooseLocation(QStringLiteral("闭架书库"));
+    boxes->answer(1);
+    ASSERT_EQ(form->intClearExpiredArrivals(), 0);
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(state("P04"), QStringLiteral("3|1|1|2,,,"));
+    chooseLocation(QStringLiteral("不限馆藏地"));
+    boxes->answer(1);
+    ASSERT_EQ(form->intClearExpiredArrivals(), 0);
+    EXPECT_EQ(state("P04"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    // The unlisted record keeps its loan and stays open.
+    EXPECT_EQ(state("P06"), QStringLiteral("3|1|1|2,,,"));
+    EXPECT_EQ(operLog(), QStringList({"44008|M1|P01|R1|SK01|I1/1|", "44008|M2|P04|R2|QT02|I2/2|"}));
+}
+
+TEST_F(ArrivalManagement, CancelPassesTheCopyToTheFirstReservation) {
+    hold("P01", "R1", -1, "QT01");
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values "
+        "('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 2, 'QT02', '0'),"
+        "('R3', 'I1/1', 'SK01', '2026-11-2410:00:00', 7, '2026-12-10', 3, 'QT01', '0'),"
+        "('R4', 'I1/1', 'SK01', '2026-11-0110:00:00', 7, '2026-11-30', 1, 'QT01', '0')");
+    open();
+    boxes->answer({1, 1});
+    ASSERT_EQ(cancel("P01"), 0);
+    ASSERT_EQ(boxes->count(), 2);
+    EXPECT_EQ(boxes->boxes()[1].text, QStringLiteral("有读者预约该书，是否将该书转为预约到书？"));
+    // R4's reservation has ended: R2 (lowest live number) gets the copy; her
+    // pickup desk is in another location group, so the copy is carried.
+    EXPECT_EQ(rows("select cert_id || '|' || prop_no || '|' || take_location || '|' || take_flag || '|' || "
+                   "pregarri_deal_flag || '|' || resp_wkr from preg_arri_lst"),
+              QStringList({"R2|P01|QT02|1|0|D001"}));
+    EXPECT_EQ(rows("select cert_id || '|' || preg_flag from preg_lst order by cert_id"),
+              QStringList({"R2|1", "R3|0", "R4|0"}));
+    EXPECT_EQ(sql("select book_lend_flag from item where prop_no = 'P01'"), "2");
+    EXPECT_EQ(rows("select oper_date || '|' || oper_time || '|' || prop_no || '|' || call_no || '|' || "
+                   "coalesce(m_title, '') || '|' || loca_name || '|' || rele_loca_name || '|' || take_loca_name || '|' || "
+                   "cert_id || '|' || name || '|' || wkr_no || '|' || marc_rec_no from preg_renew"),
+              QStringList({"2026-12-01|10:00:00|P01|I1/1||闭架书库|总馆取书处|东区取书处|R2|李华|D001|M1"}));
+    EXPECT_EQ(operLog(), QStringList({"42015|M1|P01|R2|闭架书库|I1/1|", "44008|M1|P01|R1|SK01|I1/1|"}));
+    EXPECT_EQ(sql("select relegate_end_flag from relegate_arri_lst where prop_no = 'P01'"), "7");
+}
+
+TEST_F(ArrivalManagement, ReservationHandOverDeclinedOrNotOffered) {
+    hold("P01", "R1", -1);
+    hold("P03", "R1", -1);
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values "
+        "('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0'),"
+        "('R3', 'I2/2', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '1'),"
+        "('R4', 'I2/2', 'SK01', '2026-11-2510:00:00', 7, '2026-11-30', 2, 'QT01', '0')");
+    open();
+    // No: the cancel alone is committed.
+    boxes->answer({1, 2});
+    ASSERT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(boxes->count(), 2);
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(sql("select count(*) from preg_arri_lst"), "0");
+    EXPECT_EQ(sql("select preg_flag from preg_lst where cert_id = 'R2'"), "0");
+    // A served and an ended reservation lead to no question.
+    boxes->clear();
+    boxes->answer(1);
+    ASSERT_EQ(cancel("P03"), 0);
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_EQ(state("P03"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+}
+
+TEST_F(ArrivalManagement, SameGroupPickupLeavesTheTakeFlag) {
+    hold("P01", "R1", -1);
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+    open();
+    boxes->answer({1, 1});
+    ASSERT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(sql("select take_flag from preg_arri_lst"), "0");
+}
+
+TEST_F(ArrivalManagement, LockedReservationsUndoTheCancelAndWaitForTheOtherDesk) {
+    hold("P01", "R1", -1);
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+    // Another desk holds the reservation rows.
+    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "begin"));
+    PGresult* locked = PQexec(other, "select * from preg_lst for update");
+    ASSERT_EQ(PQresultStatus(locked), PGRES_TUPLES_OK);
+    PQclear(locked);
+    open();
+    bool released = false;
+    boxes->setHandler([&](const MsgRecord& m) {
+        // The other desk lets go once the worker has read the message; the
+        // wait then ends.
+        if (m.text.contains(QStringLiteral("锁定"))) {
+            PQclear(PQexec(other, "commit"));
+            released = true;
+        }
+        return 1;
+    });
+    EXPECT_EQ(cancel("P01"), -1);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(boxes->texts().last(), QStringLiteral("该记录已经被锁定!"));
+    // Nothing of the cancel stays, and the wait left no lock behind.
+    EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,"));
+    EXPECT_TRUE(operLog().isEmpty());
+    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    PQfinish(other);
+    boxes->setHandler(nullptr);
+    boxes->answer({1, 2});
+    EXPECT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+}
+
+TEST_F(ArrivalManagement, ArrivalClosedElsewhereStopsTheCancel) {
+    hold("P01", "R1", -1);
+    open();
+    // The reader collected the copy at a desk after the list was loaded.
+    sql("update relegate_arri_lst set relegate_end_flag = '3' where prop_no = 'P01';"
+        "update item set book_lend_flag = '1' where prop_no = 'P01'");
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P01"), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("该到书记录已被处理（取走或删除），没有删除。"));
+    EXPECT_EQ(state("P01"), QStringLiteral("1|1|1|3,,,"));
+    EXPECT_TRUE(operLog().isEmpty());
+    EXPECT_TRUE(listed().isEmpty());
+}
+
+TEST_F(ArrivalManagement, AFailedPenaltyLeavesNoneOfItsRowsAndIsReported) {
+    setPenalty(QStringLiteral("1;0;7"));
+    hold("P01", "R1", -1);
+    sql("create function arrival_test_refuse() returns trigger language plpgsql as "
+        "$$ begin raise exception 'reader locked for the test'; end $$;"
+        "create trigger arrival_test_refuse before update on reader for each row execute function arrival_test_refuse()");
+    open();
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P01"), 0);
+    sql("drop trigger arrival_test_refuse on reader; drop function arrival_test_refuse()");
+    EXPECT_EQ(boxes->count(), 2);
+    EXPECT_EQ(boxes->boxes()[1].kind, MsgKind::Error);
+    EXPECT_TRUE(violations("R1").isEmpty());
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(operLog().size(), 1);
+}
+
+TEST_F(ArrivalManagement, KeepDaysChangeThroughTheDialog) {
+    hold("P01", "R1", -1);
+    open();
+    const int row = rowOf("P01");
+    // The dialog as the worker fills it: returns what it showed first.
+    auto runDialog = [&](std::function<void(frmFindEdit*)> act) {
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<frmFindEdit*>(QApplication::activeModalWidget());
+            if (!d) {
+                ADD_FAILURE() << "no keep-days dialog";
+                return;
+            }
+            shown << d->windowTitle() << d->lblBeginDate->text() << d->lblOldKeepDay->text()
+                  << d->txtNewKeepDay->text() << d->lblEndDate->text();
+            act(d);
+        });
+        emit form->spdBook->CellDoubleClicked(row, 2);
+        return shown;
+    };
+    // Cancel: nothing changes, nothing is logged.
+    EXPECT_EQ(runDialog([](frmFindEdit* d) { d->cmdCancel->click(); }),
+              QStringList({"修改", "2026-11-20", "5", "5", "2026-11-30"}));
+    EXPECT_EQ(sql("select relegate_keep_days || '|' || relegate_keep_end_date from relegate_arri_lst"), "5|2026-11-30");
+    EXPECT_TRUE(operLog().isEmpty());
+    // Ten days: the end date follows, log 44007, the row no longer red.
+    runDialog([](frmFindEdit* d) {
+        d->txtNewKeepDay->setText("15");
+        EXPECT_EQ(d->lblEndDate->text(), QStringLiteral("2026-12-05"));
+        d->cmdOK->click();
+    });
+    EXPECT_EQ(sql("select relegate_keep_days || '|' || relegate_keep_end_date from relegate_arri_lst"), "15|2026-12-05");
+    EXPECT_EQ(operLog(), QStringList({"44007|M1|P01|R1|SK01|I1/1|"}));
+    EXPECT_EQ(form->spdBook->GetText(frmFindManage::COL_KEEP_END, rowOf("P01")), QStringLiteral("2026-12-05"));
+    EXPECT_NE(form->spdBook->CellForeColor(rowOf("P01"), 1), QColor(255, 0, 0));
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(ArrivalManagement, KeepDaysDialogRefusesWhatIsNotAWholeNumberInRange) {
+    hold("P01", "R1", 3);
+    open();
+    form->m_strBeginDate = QStringLiteral("2026-11-20 09:00:00");
+    form->m_strKeepDay = QStringLiteral("5");
+    form->m_strEndDate = QStringLiteral("2026-11-25");
+    frmFindEdit d(form);
+    EXPECT_FALSE(g_blnOk);
+    for (const char* bad : {"abc", "5x", "-3", "1000", "99999999999999999999", "2.5"}) {
+        SCOPED_TRACE(bad);
+        boxes->clear();
+        d.txtNewKeepDay->setText(QString::fromUtf8(bad));
+        d.cmdOK->click();
+        EXPECT_EQ(boxes->count(), 1);
+        EXPECT_EQ(boxes->lastText(), QStringLiteral("保留天数必须是0至999之间的整数。"));
+        EXPECT_FALSE(g_blnOk);
+        EXPECT_EQ(form->m_strKeepDay, QStringLiteral("5"));
+    }
+    // Emptied: the old keep days come back and the dialog stays.
+    boxes->clear();
+    d.txtNewKeepDay->setText(QString());
+    d.cmdOK->click();
+    EXPECT_EQ(d.txtNewKeepDay->text(), QStringLiteral("5"));
+    EXPECT_FALSE(g_blnOk);
+    EXPECT_EQ(boxes->count(), 0);
+    d.txtNewKeepDay->setText(QStringLiteral("0"));
+    d.cmdOK->click();
+    EXPECT_TRUE(g_blnOk);
+    EXPECT_EQ(form->m_strKeepDay, QStringLiteral("0"));
+    EXPECT_EQ(form->m_strEndDate, QStringLiteral("2026-11-20"));
+}
+
+TEST(ArrivalKeepEndDate, CountsTheLeadingNumberOfDays) {
+    struct Case {
+        const char* begin;
+        const char* days;
+        const char* end;
+    };
+    for (const Case c : {Case{"2026-11-20", "10", "2026-11-30"}, Case{"2026-11-2009:00:00", "3abc", "2026-11-23"},
+                         Case{"2026-11-20", "abc", "2026-11-20"}, Case{"2026-11-20", "-5", "2026-11-15"},
+                         Case{"2026-11-20", "", "2026-11-20"}, Case{"2026-12-31", "1", "2027-01-01"},
+                         Case{"2026-11-20", "1e300", "2126-10-27"}, Case{"not a date", "3", ""}}) {
+        EXPECT_EQ(frmFindEdit::strKeepEndDate(QString::fromUtf8(c.begin), QString::fromUtf8(c.days)),
+                  QString::fromUtf8(c.end))
+            << c.begin << " + " << c.days;
+    }
+}
+
+TEST_F(ArrivalManagement, KeepDaysOfARecordClosedElsewhereAreNotLogged) {
+    hold("P01", "R1", 3);
+    open();
+    sql("update relegate_arri_lst set relegate_end_flag = '3'");
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<frmFindEdit*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->txtNewKeepDay->setText("9");
+        d->cmdOK->click();
+    });
+    EXPECT_EQ(form->intModifyKeepDays(rowOf("P01")), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("该到书记录已被处理（取走或删除），保留天数没有修改。"));
+    EXPECT_EQ(sql("select relegate_keep_days from relegate_arri_lst"), "5");
+    EXPECT_TRUE(operLog().isEmpty());
+}
+
+namespace {
+// A stand-in for the arrival-notice dialog: it keeps what it was handed.
+class MailStandIn : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(QString m_strLocation MEMBER m_strLocation)
+public:
+    QString m_strLocation;
+    static QString s_last;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QDialog::showEvent(e);
+        s_last = m_strLocation;
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
+QString MailStandIn::s_last;
+}  // namespace
+
+TEST_F(ArrivalManagement, EmailKeyOpensTheNoticeDialogWithTheLocation) {
+    hold("P01", "R1", 3);
+    hold("P04", "R2", 3);
+    open();
+    form->tbFindManage->Choose(QStringLiteral("Email"));
+    EXPECT_EQ(boxes->lastText(), kMsgNotAvailable.mid(1));
+    RegisterWindow(QStringLiteral("frmEmail"), [](QWidget*) -> QWidget* { return new MailStandIn; });
+    form->tbFindManage->Choose(QStringLiteral("Email"));
+    EXPECT_EQ(MailStandIn::s_last, QStringLiteral("ALL"));
+    chooseLocation(QStringLiteral("东区取书处"));
+    form->tbFindManage->Choose(QStringLiteral("Email"));
+    EXPECT_EQ(MailStandIn::s_last, QStringLiteral("QT02"));
+}
+
+// ---- A cancel racing a collection at the desk
+
+// One side of the race, as a process of its own with its own session: the
+// back office's cancel of P01's hold through the window, or the desk's
+// collection of the same copy (the arrival record closed as collected and
+// the hold loan kept as the reader's loan). Each says "ready", waits for the
+// release on its standard input, acts and prints what it saw.
+TEST(ArrivalRaceSide, DISABLED_OneSide) {
+    const QString db = qEnvironmentVariable(kRaceDb);
+    if (db.isEmpty()) GTEST_SKIP() << "run by ArrivalManagement.CancelRacingACollectionNeverDeletesTheCollectedLoan";
+    MessageResponder boxes;
+    ASSERT_EQ(ConnectClient(db), 0) << g_strErrDesc.toStdString();
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    g_strWorkerNo = QStringLiteral("D001");
+    g_strLocation = QStringLiteral("QT01");
+    g_intUncollectedPauseMs = 0;
+    SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
+    const bool cancelSide = qEnvironmentVariable(kRaceRole) == QLatin1String("cancel");
+    std::unique_ptr<frmFindManage> w;
+    if (cancelSide) {
+        w = std::make_unique<frmFindManage>();
+        w->spdBook->SetActiveCell(1, 1);
+        boxes.answer(1);
+    }
+    std::printf("RACE ready\n");
+    std::fflush(stdout);
+    std::string release;
+    std::getline(std::cin, release);
+    int result = 0;
+    if (cancelSide) {
+        result = w->intCancelArrival();
+    } else {
+        LIB_DB_BeginTrans();
+        result = LIB_DB_Execute("update relegate_arri_lst set relegate_end_flag = '3', relegate_lend_date = '2026-12-01' "
+                                "where prop_no = 'P01' and cert_id = 'R1' and relegate_end_flag < '3'");
+        const qint64 collected = LIB_DB_RowsAffected();
+        if (result == 0 && collected == 1)
+            result = LIB_DB_Execute("update item set book_lend_flag = '1' where prop_no = 'P01'");
+        if (result == 0 && collected == 1)
+            result = LIB_DB_Execute("update lend_lst set norm_ret_date = '2026-12-31' where prop_no = 'P01'");
+        if (result == 0) result = LIB_DB_CommitTrans();
+        if (collected == 0) result = 1;
+    }
+    std::printf("RACE result %d|%s\n", result, boxes.texts().join(QLatin1Char(';')).toUtf8().constData());
+    std::fflush(stdout);
+    w.reset();
+    LIB_DB_Disconnect();
+}
+
+TEST_F(ArrivalManagement, CancelRacingACollectionNeverDeletesTheCollectedLoan) {
+    int collectedRounds = 0;
+    int cancelledRounds = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        sql(QString::fromUtf8(kClean));
+        hold("P01", "R1", -1);
+        std::unique_ptr<QProcess> sides[2];
+        const char* roles[2] = {"cancel", "collect"};
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kRaceDb, dbConnInfo());
+            env.insert(kRaceRole, QString::fromLatin1(roles[i]));
+            sides[i] = std::make_unique<QProcess>();
+            sides[i]->setProcessEnvironment(env);
+            sides[i]->start(QCoreApplication::applicationFilePath(),
+                            {"--gtest_also_run_disabled_tests", "--gtest_filter=ArrivalRaceSide.DISABLED_OneSide"});
+        }
+        for (auto& p : sides) {
+            QByteArray out;
+            while (!out.contains("RACE ready") && p->waitForReadyRead(30000)) out += p->readAllStandardOutput();
+            ASSERT_TRUE(out.contains("RACE ready")) << out.toStdString() << p->readAllStandardError().toStdString();
+        }
+        for (auto& p : sides) p->write("go\n");
+        for (auto& p : sides) p->waitForBytesWritten(10000);
+        QStringList said;
+        for (auto& p : sides) {
+            EXPECT_TRUE(p->waitForFinished(60000));
+            const QByteArray out = p->readAllStandardOutput();
+            const int at = static_cast<int>(out.indexOf("RACE result "));
+            EXPECT_GE(at, 0) << out.toStdString() << p->readAllStandardError().toStdString();
+            said << QString::fromUtf8(out.mid(at + 12, out.indexOf('\n', at) - at - 12));
+        }
+        const QString after = state("P01");
+        if (after.startsWith(QLatin1String("1|"))) {
+            // Collected: the loan is the reader's and stays.
+            EXPECT_EQ(after, QStringLiteral("1|1|1|3,2026-12-01,,")) << said.join('\n').toStdString();
+            EXPECT_TRUE(said[0].startsWith(QLatin1String("-1|"))) << said.join('\n').toStdString();
+            EXPECT_TRUE(operLog().isEmpty());
+            ++collectedRounds;
+        } else {
+            EXPECT_EQ(after, QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01")) << said.join('\n').toStdString();
+            EXPECT_TRUE(said[1].startsWith(QLatin1String("1|"))) << said.join('\n').toStdString();
+            ++cancelledRounds;
+        }
+    }
+    EXPECT_EQ(collectedRounds + cancelledRounds, 6);
+}
+
+#include "frmFindManageTest.moc"
