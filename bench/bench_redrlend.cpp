@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
                                "to_char(date '2024-01-01' - (g % 1500) + 20, 'YYYY-MM-DD') || '16:00:00', g % 3, "
                                "null, 0, null, 0, 'W1', 'W2', 'SK01', 'SK02', marc_rec_no, '1', null, '0', '0', '0', "
                                "'0000000001', (g % 7 = 0)::int::text "
-                               "from (select prop_no, marc_rec_no, row_number() over (order by prop_no) g from item) i"));
+                               "from (select prop_no, marc_rec_no, (row_number() over (order by prop_no))::int g from item) i"));
         exec(c, "analyze");
         PQfinish(c);
     }
