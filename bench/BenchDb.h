@@ -40,3 +40,11 @@ inline QString BenchDatabase(const char* name) {
     PQfinish(admin);
     return cluster + QStringLiteral(" dbname=") + QString::fromLatin1(db);
 }
+
+// What the client's connect routine needs of a benchmark database: orafce
+// and the view it reads the server version from.
+inline void BenchClientBasics(PGconn* c) {
+    BenchExec(c, "create extension if not exists orafce");
+    BenchExec(c, "create or replace view nls_database_parameters as "
+                 "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value");
+}

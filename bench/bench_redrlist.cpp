@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, "create extension if not exists orafce");
-        exec(c, "create or replace view nls_database_parameters as "
-                "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value");
+        BenchClientBasics(c);
         // The connect routine looks at the catalogue tables.
         exec(c, "create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))");
         exec(c, "create table if not exists marc (marc_rec_no varchar(10))");

@@ -1,6 +1,7 @@
 #include "ReadersWindows.h"
 
 #include "CommandRegistry.h"
+#include "basRedrLend.h"
 #include "frmRedrInfo.h"
 
 void RegisterReadersWindows() {
@@ -11,4 +12,5 @@ void RegisterReadersWindows() {
         w->setAttribute(Qt::WA_DeleteOnClose);
         return w;
     });
+    RegisterRedrLendLoaders();
 }

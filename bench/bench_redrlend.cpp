@@ -1,0 +1,118 @@
+// Loading a reader's lending history of 20,000 returned loans into the reader
+// window's page: the time of the page's main select beside the rest of the
+// load (brief records and grid fill). Target: the rest takes at most as long
+// as the select.
+//
+//   QUORIN_TEST_PG="host=... port=... user=..." build/bench_redrlend [loans]
+//
+// Works in a database of its own ("quorin_bench_redrlend") in that cluster.
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "BenchDb.h"
+#include "CurrentReader.h"
+#include "LibDb.h"
+#include "LibError.h"
+#include "PlatformGrid.h"
+#include "basRedrLend.h"
+#include "frmRedrInfo.h"
+
+namespace {
+
+bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int loans = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const QString conninfo = BenchDatabase("quorin_bench_redrlend");
+    if (conninfo.isEmpty()) return 2;
+    {
+        PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
+        BenchClientBasics(c);
+        exec(c, "drop table if exists lend_hist, item, reader, marc_data, marc");
+        exec(c, "create table marc (marc_rec_no varchar(20) primary key, marc_type varchar(1), "
+                "doc_type_code varchar(2), lang_code varchar(3), country_code varchar(2), marc_use_flag varchar(1), "
+                "m_call_no varchar(100), m_title varchar(1000), m_author varchar(500), m_publisher varchar(500), "
+                "m_pub_year varchar(20), m_isbn varchar(100))");
+        exec(c, "create table marc_data (marc_rec_no varchar(20), marc03 varchar(2000))");
+        exec(c, "create table reader (cert_id varchar(30) primary key, name varchar(100))");
+        exec(c, "create table item (prop_no varchar(20) primary key, marc_rec_no varchar(20), call_no varchar(60), "
+                "bar_code varchar(30), location varchar(20))");
+        exec(c, "create table lend_hist (prop_no_f varchar(20), cert_id_f varchar(30), lend_date varchar(18), "
+                "ret_date varchar(18), excd_days integer, renew_date varchar(18), renew_times integer, "
+                "asback_date varchar(18), asback_times integer, resp_wkr varchar(20), ret_wkr varchar(20), "
+                "code1 varchar(20), code2 varchar(20), marc_rec_no_f varchar(20), cls_id varchar(10), "
+                "attachment varchar(200), preg_flag varchar(10), rele_flag varchar(10), copy_flag varchar(10), "
+                "rule_no_f varchar(20), pda_flag varchar(1))");
+        exec(c, "create index on lend_hist (cert_id_f)");
+        exec(c, "insert into reader values ('BENCH', '读者')");
+        // One copy per loan, a title for every ten copies.
+        exec(c, QStringLiteral("insert into marc select lpad(g::text, 10, '0'), 'C', '11', 'CHI', 'CN', '3', "
+                               "'I' || g, '题名' || g, '作者' || g, '出版社', '2020', '' "
+                               "from generate_series(1, %1) g")
+                    .arg(loans / 10 + 1));
+        exec(c, QStringLiteral("insert into item select 'P' || lpad(g::text, 8, '0'), lpad((g / 10 + 1)::text, 10, '0'), "
+                               "'I' || (g / 10 + 1), 'B' || lpad(g::text, 8, '0'), 'SK01' "
+                               "from generate_series(1, %1) g")
+                    .arg(loans));
+        exec(c, QStringLiteral("insert into lend_hist select prop_no, 'BENCH', "
+                               "to_char(date '2024-01-01' - (g % 1500), 'YYYY-MM-DD') || '09:00:00', "
+                               "to_char(date '2024-01-01' - (g % 1500) + 20, 'YYYY-MM-DD') || '16:00:00', g % 3, "
+                               "null, 0, null, 0, 'W1', 'W2', 'SK01', 'SK02', marc_rec_no, '1', null, '0', '0', '0', "
+                               "'0000000001', (g % 7 = 0)::int::text "
+                               "from (select prop_no, marc_rec_no, (row_number() over (order by prop_no))::int g from item) i"));
+        exec(c, "analyze");
+        PQfinish(c);
+    }
+    g_strDbName = conninfo;
+    if (LIB_DB_Connect() != 0) {
+        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
+        return 1;
+    }
+    g_strRedrCertId = QStringLiteral("BENCH");
+
+    const QString from = QStringLiteral("2019-01-01"), to = QStringLiteral("2024-12-31");
+    double bestSelect = 1e18, bestLoad = 1e18;
+    int shown = 0;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        SelectResult rows;
+        if (LIB_DB_SelectData(strLendHistSql(from, to, false), rows) < 0) return 1;
+        bestSelect = std::min(bestSelect, t.nsecsElapsed() / 1e6);
+
+        frmRedrInfo w;
+        w.resize(1200, 800);
+        w.show();
+        w.dtpFrom->setDate(QDate::fromString(from, QStringLiteral("yyyy-MM-dd")));
+        w.dtpTo->setDate(QDate::fromString(to, QStringLiteral("yyyy-MM-dd")));
+        w.cboLend->clear();
+        w.cboLend->addItems({QStringLiteral("借阅时间范围"), QStringLiteral("还书时间范围")});
+        w.cboLend->setCurrentIndex(0);
+        w.vsInfo->SetRows(1);
+        w.vsInfo->SetCols(25);
+        t.restart();
+        subShowLendHistoryInfo(w);
+        QApplication::processEvents();
+        bestLoad = std::min(bestLoad, t.nsecsElapsed() / 1e6);
+        shown = w.vsInfo->Rows() - 1;
+    }
+    const double rest = bestLoad - bestSelect;
+    std::printf("returned loans %d, shown %d\n", loans, shown);
+    std::printf("main select:                      %8.1f ms (best of 3)\n", bestSelect);
+    std::printf("whole load:                       %8.1f ms (best of 3)\n", bestLoad);
+    std::printf("rest (brief records, grid fill):  %8.1f ms (target <= select) %s\n", rest,
+                rest <= bestSelect ? "OK" : "OVER TARGET");
+    return 0;
+}
