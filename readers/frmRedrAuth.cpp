@@ -25,6 +25,18 @@ bool RedrDialogCloseOnKey(QDialog* dialog, QKeyEvent* e) {
     return true;
 }
 
+int RedrReadTypeCode(const QString& certId, QString& typeCode) {
+    typeCode.clear();
+    g_strSql = QStringLiteral("SELECT redr_type_code FROM reader WHERE cert_id = ") + LIB_SqlQuote(certId);
+    g_intRet = LIB_DB_SelectData(g_strSql, g_varResult);
+    if (g_intRet < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    if (g_varResult.RecordCount() > 0) typeCode = g_varResult.text(0, 2);
+    return 0;
+}
+
 QString RedrCellText(const SelectResult& r, int col, int row) {
     const QVariant v = r.data(col, row);
     if (!v.isValid() && row >= 2 && row < r.RecordCount() + 2) {
@@ -85,13 +97,8 @@ frmRedrAuth::frmRedrAuth(QWidget* parent) : QDialog(parent) {
 int frmRedrAuth::Form_Load() {
     LIB_CenterForm(this, 0);
     strCertId = g_strCurCertId;
-    g_strSql = QStringLiteral("SELECT redr_type_code FROM reader WHERE cert_id = ") + LIB_SqlQuote(strCertId);
-    g_intRet = LIB_DB_SelectData(g_strSql, g_varResult);
-    if (g_intRet < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    const QString typeCode = g_varResult.RecordCount() > 0 ? g_varResult.text(0, 2) : QString();
+    QString typeCode;
+    if (RedrReadTypeCode(strCertId, typeCode) < 0) return -1;
     g_strSql = QStringLiteral(
                    "SELECT redr_type_name,redr_attr_1,redr_attr_2,redr_attr_3, max_lend_qty,max_debt_amt,"
                    "max_preg_qty FROM reader_type WHERE redr_type_code =") +

@@ -36,6 +36,9 @@ protected:
 // that produces a character (Enter and Esc included) and reports whether it
 // did; arrows and function keys leave it open.
 bool RedrDialogCloseOnKey(QDialog* dialog, QKeyEvent* e);
+// The reader-type code of a reader (empty when the reader has no row). 0, or
+// -1 after a reported failure.
+int RedrReadTypeCode(const QString& certId, QString& typeCode);
 // A Null number column of a record (rows from 2) shows 0, as the select result
 // gives numbers; everything else its plain text.
 class SelectResult;

@@ -141,13 +141,7 @@ frmRedrRule::frmRedrRule(QWidget* parent) : QDialog(parent) {
 int frmRedrRule::Form_Load() {
     LIB_CenterForm(this, 0);
     m_strCertId = g_strCurCertId;
-    g_strSql = QStringLiteral("SELECT redr_type_code FROM reader WHERE cert_id = ") + LIB_SqlQuote(m_strCertId);
-    g_intRet = LIB_DB_SelectData(g_strSql, g_varResult);
-    if (g_intRet < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    m_strRedrType = g_varResult.RecordCount() > 0 ? g_varResult.text(0, 2) : QString();
+    if (RedrReadTypeCode(m_strCertId, m_strRedrType) < 0) return -1;
     m_strLocation = LIB_GetSysValue(3).toString();
     struct List {
         const char* sql;
