@@ -2,7 +2,10 @@
 
 #include "CommandRegistry.h"
 #include "basRedrLend.h"
+#include "frmRedrAuth.h"
+#include "frmRedrDetail.h"
 #include "frmRedrInfo.h"
+#include "frmRedrRule.h"
 
 void RegisterReadersWindows() {
     RegisterWindow(QStringLiteral("frmRedrInfo"), [](QWidget* mainWindow) -> QWidget* {
@@ -13,4 +16,24 @@ void RegisterReadersWindows() {
         return w;
     });
     RegisterRedrLendLoaders();
+    // The desk's reader dialogs: a fresh modal dialog per use, loaded as it is
+    // created; it unloads itself when it closes.
+    RegisterWindow(QStringLiteral("frmRedrDetail"), [](QWidget* mainWindow) -> QWidget* {
+        auto* w = new frmRedrDetail(mainWindow);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Load();
+        return w;
+    });
+    RegisterWindow(QStringLiteral("frmRedrAuth"), [](QWidget* mainWindow) -> QWidget* {
+        auto* w = new frmRedrAuth(mainWindow);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Load();
+        return w;
+    });
+    RegisterWindow(QStringLiteral("frmRedrRule"), [](QWidget* mainWindow) -> QWidget* {
+        auto* w = new frmRedrRule(mainWindow);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Load();
+        return w;
+    });
 }
