@@ -1,5 +1,6 @@
 #include "frmFind.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 
 #include <algorithm>
@@ -232,6 +234,32 @@ void frmFind::subBuildControls() {
         *c.teamII = combo(QStringLiteral("cmb%1TeamII").arg(prefix), f);
         place(*c.teamII, 5850, 600, 1800, 300);
     }
+    // The two pages' own controls: the captions they carry differ from the
+    // shared criteria layout.
+    lblTitle[labels - 1]->setText(QStringLiteral("划到馆藏组："));
+    place(label(fraBack[6], QStringLiteral("被委托馆藏地：")), 7750, 600, 1300, 300);
+    cmbApplyLocation = combo(QStringLiteral("cmbApplyLocation"), fraBack[6]);
+    place(cmbApplyLocation, 9100, 600, 1800, 300);
+    auto button = [&place](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
+        auto* b = new QPushButton(caption, parent);
+        b->setObjectName(name);
+        place(b, x, y, 1200, 360);
+        return b;
+    };
+    cmdApplySearch = button(QStringLiteral("cmdApplySearch"), QStringLiteral("查询(&S)"), fraBack[6], 7750, 120);
+    cmdApplyPrint = button(QStringLiteral("cmdApplyPrint"), QStringLiteral("打印(&P)"), fraBack[6], 9100, 120);
+    const char* const types[3] = {"查看全部书刊", "查看已接收书刊", "查看未接收书刊"};
+    for (int i = 0; i < 3; ++i) {
+        optType[i] = new QRadioButton(QString::fromUtf8(types[i]), fraBack[7]);
+        optType[i]->setObjectName(QStringLiteral("optType_%1").arg(i));
+        place(optType[i], 90 + i * 1800, 1100, 1750, 300);
+    }
+    optType[0]->setChecked(true);
+    chkSend = new QCheckBox(QStringLiteral("只查看送书清单"), fraBack[7]);
+    chkSend->setObjectName(QStringLiteral("chkSend"));
+    place(chkSend, 5600, 1100, 1900, 300);
+    cmdFindSearch = button(QStringLiteral("cmdFindSearch"), QStringLiteral("查询(&S)"), fraBack[7], 7750, 120);
+    cmdFindPrint = button(QStringLiteral("cmdFindPrint"), QStringLiteral("打印(&P)"), fraBack[7], 9100, 120);
     spdApplyList = grid(QStringLiteral("spdApplyList"), fraBack[FRA_APPLYLIST]);
     place(spdApplyList, 90, 1380, 11610, 3000);
     cmdConnect = new QPushButton(QStringLiteral("接收(&C)"), fraBack[7]);
@@ -269,6 +297,22 @@ void frmFind::subBuildControls() {
                         {"", -1},
                         {"", -1},
                         {"<MARC_REC_NO>", -1}});
+    setUpGrid(spdApplyList, {{"索书号", 11.33},
+                             {"题名", 18.12},
+                             {"责任者", 15.00},
+                             {"出版社", 14.25},
+                             {"委托馆藏地", 13.75},
+                             {"证件号", 11.08},
+                             {"姓名", 10.75},
+                             {"馆藏地", 0},
+                             {"可借数量", 0},
+                             {"在馆数量", 0},
+                             {"电话", 10.58},
+                             {"移动电话", 10.50},
+                             {"邮箱", 16.00},
+                             {"已借/最大", 7.50},
+                             {"密集库排架号", 10.83},
+                             {"送书地", 14.50}});
     setUpGrid(spdConnect, {{"索书号", 9.25},
                            {"馆藏地", 15.25},
                            {"财产号", 9.00},
@@ -299,6 +343,12 @@ void frmFind::subBuildControls() {
     connect(tbFind, &zvCommandBar::SizeChanged, this, &frmFind::Form_Resize);
     connect(tbConnect, &zvCommandBar::CommandClick, this, &frmFind::tbConnect_ButtonClick);
     connect(cmdConnect, &QPushButton::clicked, this, &frmFind::cmdConnect_Click);
+    connect(cmbApplyTeamII, QOverload<int>::of(&QComboBox::activated), this, &frmFind::cmbApplyTeamII_Click);
+    connect(cmbApplyLocation, QOverload<int>::of(&QComboBox::activated), this, &frmFind::cmbApplyLocation_Click);
+    connect(cmdApplySearch, &QPushButton::clicked, this, &frmFind::cmdApplySearch_Click);
+    connect(cmdApplyPrint, &QPushButton::clicked, this, &frmFind::cmdApplyPrint_Click);
+    connect(cmdFindSearch, &QPushButton::clicked, this, &frmFind::cmdFindSearch_Click);
+    connect(cmdFindPrint, &QPushButton::clicked, this, &frmFind::cmdFindPrint_Click);
     // Enter in the barcode boxes reaches the window's KeyPress handlers.
     txtFindBook->installEventFilter(this);
     txtConnectBook->installEventFilter(this);
@@ -360,7 +410,7 @@ void frmFind::Form_Load() {
     // The groups only fill the list pages' combos: a failure to load them is
     // reported, but must not switch the eligibility checks of parameter 56
     // off, so the parameter is read whatever the groups gave.
-    intLoadLocaGroups();
+    if (intLoadLocaGroups() == 0) cmbApplyTeamII_Click();
     m_strPara56 = LIB_GetSysPara(56).toString();
 }
 

@@ -24,7 +24,9 @@
 #include "SelectResult.h"
 
 class PlatformGrid;
+class QCheckBox;
 class QComboBox;
+class QRadioButton;
 class QDateEdit;
 class QFrame;
 class QLabel;
@@ -55,7 +57,7 @@ public:
 
     // ---- controls (objectName = member name; arrays "name_index")
     QFrame* fraBack[10] = {};
-    QLabel* lblTitle[30] = {};
+    QLabel* lblTitle[40] = {};
     zvCommandBar* tbFind = nullptr;
     zvImageList* ilsToolBar = nullptr;
     zvCommandBar* tbConnect = nullptr;  // created hidden, never shown
@@ -79,12 +81,19 @@ public:
     QDateEdit* dtpApplyEnd = nullptr;
     QComboBox* cmbApplyTeam = nullptr;
     QComboBox* cmbApplyTeamII = nullptr;
+    QComboBox* cmbApplyLocation = nullptr;
+    QPushButton* cmdApplySearch = nullptr;
+    QPushButton* cmdApplyPrint = nullptr;
     PlatformGrid* spdApplyList = nullptr;
     // Arrival list page.
     QDateEdit* dtpFindBegin = nullptr;
     QDateEdit* dtpFindEnd = nullptr;
     QComboBox* cmbFindTeam = nullptr;
     QComboBox* cmbFindTeamII = nullptr;
+    QRadioButton* optType[3] = {};  // all open, received, not yet received
+    QCheckBox* chkSend = nullptr;
+    QPushButton* cmdFindSearch = nullptr;
+    QPushButton* cmdFindPrint = nullptr;
     QPushButton* cmdConnect = nullptr;
     PlatformGrid* spdFindList = nullptr;
     // Receipt page.
@@ -162,7 +171,27 @@ public:
     // check character dropped, then upper case.
     static QString strCleanBarcode(const QString& text);
 
+    // ---- the pending-request and arrival lists
+    // Rebuilds m_varApplyLocation and cmbApplyLocation for a location group
+    // ("" for all groups); 0, or -1 after a reported failure.
+    int intLoadApplyLocations(const QString& group);
+    // The location_property of a group combo's entry; "" for its last entry
+    // ("所有馆藏组"), which stands for no group.
+    QString strGroupOf(const QComboBox* combo) const;
+    // The pending-request list's query for the page's criteria and dates.
+    QString strApplyListSql(const QString& today) const;
+    // The arrival list's query for the page's criteria.
+    QString strFindListSql() const;
+    // The found list print; 0 (also for an empty list).
+    int intPrintFindBook();
+
 public slots:
+    void cmbApplyTeamII_Click();
+    void cmbApplyLocation_Click();
+    void cmdApplySearch_Click();
+    void cmdApplyPrint_Click();
+    void cmdFindSearch_Click();
+    void cmdFindPrint_Click();
     void cmdConnect_Click();
     void tbConnect_ButtonClick(zvCommand* command);
 

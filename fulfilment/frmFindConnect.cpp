@@ -197,4 +197,6 @@ void frmFind::tbConnect_ButtonClick(zvCommand* command) {
     // The find page's own small bar stays hidden; its print belongs to the
     // list prints.
     if (command->Key() == QLatin1String("Connect")) intConnectList(spdFind);
+    else if (command->Key() == QLatin1String("Print"))
+        intPrintFindBook();
 }

@@ -1,0 +1,371 @@
+// The pending-request list and the arrival list of the fulfilment window,
+// and the prints of both lists and of the find page's list of copies lent on
+// hold. Lists fill their grids in one pass (the rows are built first, then
+// handed to the grid's model at once), since a busy stacks list runs into
+// thousands of rows.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+
+#include <functional>
+
+#include "CommandRegistry.h"
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibError.h"
+#include "LibMsg.h"
+#include "MainSettings.h"
+#include "PlatformGrid.h"
+#include "PrintTable.h"
+#include "basBMFunc.h"
+#include "basCodeTable.h"
+#include "frmFind.h"
+#include "msgbox.h"
+#include "settings.h"
+
+namespace {
+
+const QString kNoRequests = QStringLiteral("没有任何委托申请数据。");
+const QString kNoArrivals = QStringLiteral("没有任何委托到书数据。");
+
+void showInfo(const QString& text) {
+    PlatformMessageBox(MsgKind::Information, text, kProgramTitle, MsgButtons::Ok, kMsgOk);
+}
+
+bool isLastEntry(const QComboBox* combo) { return combo->currentIndex() == combo->count() - 1; }
+
+QString dateText(const QDateEdit* picker) { return picker->date().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Opens the preview for the print table just filled, writes its page texts
+// and shows it modally.
+void showPreview(QWidget* owner, const QString& app, const QStringList& info) {
+    QWidget* preview = FlexPrintPreview(owner);
+    if (!preview) {
+        LIB_ShowMsg(QStringLiteral("E打印预览窗口不可用。"));
+        return;
+    }
+    SetWindowValue(preview, "m_iSimplePrint", 0);
+    SetWindowValue(preview, "m_strApp", app);
+    for (int i = 0; i < info.size(); ++i) FlexPrintSetInfo(preview, i, info.at(i));
+    FlexPrintShowModal(preview);
+}
+
+// Fills the print table: captions in row 0, then for every list row its
+// record number in column 0 and the texts of the given list columns.
+void fillPrintTable(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& listCols,
+                    const std::function<QString(int)>& recordOfRow) {
+    g_lngPrintRows = grid->MaxRows();
+    g_lngPrintCols = static_cast<int>(captions.size());
+    g_varPrintData.Redim(g_lngPrintRows, g_lngPrintCols);
+    for (int c = 0; c < captions.size(); ++c) g_varPrintData.SetCell(0, c + 1, captions.at(c));
+    for (int r = 1; r <= g_lngPrintRows; ++r) {
+        g_varPrintData.SetCell(r, 0, recordOfRow(r));
+        for (int c = 0; c < listCols.size(); ++c) g_varPrintData.SetCell(r, c + 1, grid->GetText(listCols.at(c), r));
+    }
+}
+
+QString closingLine() {
+    return QStringLiteral("制表日期：") + LIB_GetSysValue(1).toString() + QStringLiteral("  经手人：") +
+           LIB_GetSysValue(4).toString();
+}
+
+}  // namespace
+
+QString frmFind::strGroupOf(const QComboBox* combo) const {
+    if (combo->currentIndex() < 0 || isLastEntry(combo)) return QString();
+    return m_varLocaGroup.text(0, combo->currentIndex() + 2);
+}
+
+int frmFind::intLoadApplyLocations(const QString& group) {
+    QString sql = QStringLiteral(" SELECT location_lst.location,location_lst.location_name ") +
+                  QStringLiteral(" FROM location_lst,location_sort ") + QStringLiteral(" WHERE location_sort.oper_type=") +
+                  QStringLiteral("'3'") + QStringLiteral(" AND location_lst.location=location_sort.location ") +
+                  QStringLiteral(" AND (location_lst.rele_flag='1' ") +
+                  QStringLiteral(" OR location_lst.rele_trans_flag='1') ");
+    if (!group.isEmpty()) sql += QStringLiteral(" AND location_lst.location_property=") + LIB_SqlQuote(group);
+    sql += QStringLiteral(" ORDER BY location_sort.sequence");
+    SelectResult locations;
+    if (LIB_DB_SelectData(sql, locations, 0) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    m_varApplyLocation = locations;
+    cmbApplyLocation->clear();
+    for (int k = 0; k < m_varApplyLocation.RecordCount(); ++k) cmbApplyLocation->addItem(m_varApplyLocation.text(1, k + 2));
+    cmbApplyLocation->addItem(QStringLiteral("所有馆藏地"));
+    cmbApplyLocation->setCurrentIndex(cmbApplyLocation->count() - 1);
+    cmbApplyLocation_Click();
+    return 0;
+}
+
+void frmFind::cmbApplyTeamII_Click() { intLoadApplyLocations(strGroupOf(cmbApplyTeamII)); }
+
+void frmFind::cmbApplyLocation_Click() { spdApplyList->SetColHidden(8, !isLastEntry(cmbApplyLocation)); }
+
+QString frmFind::strApplyListSql(const QString& today) const {
+    QString sql =
+        QStringLiteral(" SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,") +
+        QStringLiteral(" relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,") +
+        QStringLiteral(" marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr ") +
+        QStringLiteral(" FROM relegate_lst,call_no_lst,reader,reader_type,marc ") +
+        QStringLiteral(" WHERE substr(relegate_lst.relegate_date,1,10)>=") + LIB_SqlQuote(m_strApplyBegin) +
+        QStringLiteral(" AND substr(relegate_lst.relegate_date,1,10)<=") + LIB_SqlQuote(m_strApplyEnd) +
+        QStringLiteral(" AND relegate_lst.relegate_end_date>=") + LIB_SqlQuote(today) +
+        QStringLiteral(" AND relegate_lst.relegate_flag=") + QStringLiteral("'0'") +
+        QStringLiteral(" AND relegate_lst.call_no=call_no_lst.call_no ") +
+        QStringLiteral(" AND relegate_lst.cert_id=reader.cert_id ") +
+        QStringLiteral(" AND reader.redr_type_code=reader_type.redr_type_code ") +
+        QStringLiteral(" AND call_no_lst.marc_rec_no=marc.marc_rec_no ");
+    if (!isLastEntry(cmbApplyTeam))
+        sql += QStringLiteral(" AND relegate_lst.relegate_location IN (SELECT location FROM location_lst ") +
+               QStringLiteral(" WHERE location_property=") + LIB_SqlQuote(strGroupOf(cmbApplyTeam)) + QStringLiteral(")");
+    if (!isLastEntry(cmbApplyTeamII))
+        sql += QStringLiteral(" AND relegate_lst.location IN (SELECT location FROM location_lst ") +
+               QStringLiteral(" WHERE location_property=") + LIB_SqlQuote(strGroupOf(cmbApplyTeamII)) + QStringLiteral(")");
+    if (!isLastEntry(cmbApplyLocation) && cmbApplyLocation->currentIndex() >= 0)
+        sql += QStringLiteral(" AND relegate_lst.location=") +
+               LIB_SqlQuote(m_varApplyLocation.text(0, cmbApplyLocation->currentIndex() + 2));
+    return sql + QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
+}
+
+void frmFind::cmdApplySearch_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_strApplyBegin = dateText(dtpApplyBegin);
+    m_strApplyEnd = dateText(dtpApplyEnd);
+    const QString today = LIB_GetSysValue(1).toString();
+    SelectResult list;
+    if (LIB_DB_SelectData(strApplyListSql(today), list, 0) < 0) {
+        QApplication::restoreOverrideCursor();
+        LIB_ShowDBError();
+        return;
+    }
+    m_varApplyList = list;
+    const int count = m_varApplyList.RecordCount();
+    if (count == 0) {
+        spdApplyList->SetMaxRows(0);
+        QApplication::restoreOverrideCursor();
+        showInfo(kNoRequests);
+        return;
+    }
+    // Rows not reached after a failed count stay empty, as the list shows
+    // them: the grid gets every row in one pass either way.
+    QVector<QStringList> rows(count, QStringList(17));
+    bool failed = false;
+    for (int i = 0; i < count && !failed; ++i) {
+        const int rec = i + 2;
+        const QString callNo = m_varApplyList.text(0, rec);
+        const QString certId = m_varApplyList.text(3, rec);
+        const QString location = m_varApplyList.text(5, rec);
+        SelectResult copies, loans, shelves;
+        if (LIB_DB_SelectData(QStringLiteral(" SELECT book_stat_code,book_lend_flag FROM item") +
+                                  QStringLiteral(" WHERE call_no=") + LIB_SqlQuote(callNo) +
+                                  QStringLiteral(" AND location=") + LIB_SqlQuote(location),
+                              copies, 0) < 0 ||
+            LIB_DB_SelectData(QStringLiteral(" SELECT count(*) FROM lend_lst ") + QStringLiteral(" WHERE cert_id=") +
+                                  LIB_SqlQuote(certId),
+                              loans, 0) < 0 ||
+            LIB_DB_SelectData(QStringLiteral(" SELECT distinct indi_acct.shelf_no FROM indi_acct,item") +
+                                  QStringLiteral(" WHERE indi_acct.call_no=") + LIB_SqlQuote(callNo) +
+                                  QStringLiteral(" AND indi_acct.dis_location=") + LIB_SqlQuote(location) +
+                                  QStringLiteral(" AND indi_acct.book_stat_code='41' ") +
+                                  QStringLiteral(" AND item.book_lend_flag='0' ") +
+                                  QStringLiteral(" AND indi_acct.prop_no=item.prop_no "),
+                              shelves, 0) < 0) {
+            failed = true;
+            break;
+        }
+        int lendable = 0, onShelf = 0;
+        for (int k = 0; k < copies.RecordCount(); ++k) {
+            if (copies.text(0, k + 2) != QLatin1String("41")) continue;
+            ++lendable;
+            if (copies.text(1, k + 2) == QLatin1String("0")) ++onShelf;
+        }
+        QStringList shelfNos;
+        for (int k = 0; k < shelves.RecordCount(); ++k) shelfNos << shelves.text(0, k + 2);
+        rows[i] = QStringList{QString(),
+                              callNo,
+                              m_varApplyList.text(9, rec),
+                              m_varApplyList.text(10, rec),
+                              m_varApplyList.text(11, rec),
+                              GetLocationName(m_varApplyList.text(2, rec)),
+                              certId,
+                              m_varApplyList.text(4, rec),
+                              GetLocationName(location),
+                              QString::number(lendable),
+                              QString::number(onShelf),
+                              m_varApplyList.text(6, rec),
+                              m_varApplyList.text(7, rec),
+                              m_varApplyList.text(12, rec),
+                              loans.text(0, 2) + QStringLiteral("/") + m_varApplyList.text(8, rec),
+                              shelfNos.join(QLatin1Char(',')),
+                              m_varApplyList.text(13, rec)};
+    }
+    spdApplyList->SetRedraw(false);
+    spdApplyList->SetTable(rows);
+    spdApplyList->SetRedraw(true);
+    QApplication::restoreOverrideCursor();
+    if (failed) LIB_ShowDBError();
+}
+
+void frmFind::cmdApplyPrint_Click() {
+    if (spdApplyList->MaxRows() == 0) {
+        showInfo(kNoRequests);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool all = isLastEntry(cmbApplyLocation);
+    QStringList captions{QStringLiteral("索书号"), QStringLiteral("题名"),     QStringLiteral("责任者"),
+                         QStringLiteral("出版社"), QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),
+                         QStringLiteral("姓名")};
+    QVector<int> cols{1, 2, 3, 4, 5, 6, 7};
+    if (all) {
+        captions << QStringLiteral("馆藏地");
+        cols << 8;
+    }
+    captions << QStringLiteral("可借数量") << QStringLiteral("在馆数量") << QStringLiteral("电话")
+             << QStringLiteral("移动电话") << QStringLiteral("邮箱") << QStringLiteral("已借/最大")
+             << QStringLiteral("密集库排架号");
+    cols << 9 << 10 << 11 << 12 << 13 << 14 << 15;
+    fillPrintTable(spdApplyList, captions, cols, [this](int r) { return m_varApplyList.text(1, r + 1); });
+    const QString app = QStringLiteral("委托申请清单");
+    showPreview(this, app,
+                {app, QStringLiteral("申请起始日期：") + m_strApplyBegin, QStringLiteral("申请截止日期：") + m_strApplyEnd,
+                 QStringLiteral("委托馆藏组：") + cmbApplyTeam->currentText(),
+                 QStringLiteral("馆藏地：") + cmbApplyLocation->currentText(),
+                 QStringLiteral("总计：%1册").arg(g_lngPrintRows), closingLine()});
+    QApplication::restoreOverrideCursor();
+}
+
+QString frmFind::strFindListSql() const {
+    QString sql =
+        QStringLiteral(" SELECT relegate_arri_lst.call_no,item.location,relegate_arri_lst.prop_no,item.marc_rec_no,") +
+        QStringLiteral(" relegate_arri_lst.relegate_location,relegate_arri_lst.cert_id,reader.name,") +
+        QStringLiteral(" relegate_arri_lst.relegate_arri_date,relegate_arri_lst.relegate_keep_end_date,") +
+        QStringLiteral(" reader_cert.redr_cert_id,reader.tele,reader.mobile,relegate_arri_lst.relegate_keep_days,") +
+        QStringLiteral(" relegate_arri_lst.rele_send_addr ") +
+        QStringLiteral(" FROM relegate_arri_lst,item,reader,reader_cert ") +
+        QStringLiteral(" WHERE substr(relegate_arri_lst.relegate_arri_date,1,10)>=") + LIB_SqlQuote(m_strFindBegin) +
+        QStringLiteral(" AND substr(relegate_arri_lst.relegate_arri_date,1,10)<=") + LIB_SqlQuote(m_strFindEnd) +
+        QStringLiteral(" AND reader_cert.cert_flag='1' ") +
+        QStringLiteral(" AND relegate_arri_lst.prop_no=item.prop_no ") +
+        QStringLiteral(" AND relegate_arri_lst.cert_id=reader.cert_id ") +
+        QStringLiteral(" AND reader.cert_id=reader_cert.cert_id ");
+    if (optType[1]->isChecked())
+        sql += QStringLiteral(" AND relegate_arri_lst.relegate_end_flag=") + QStringLiteral("'2'");
+    else if (optType[2]->isChecked())
+        sql += QStringLiteral(" AND relegate_arri_lst.relegate_end_flag=") + QStringLiteral("'1'");
+    else
+        sql += QStringLiteral(" AND relegate_arri_lst.relegate_end_flag<") + QStringLiteral("'3'");
+    if (!isLastEntry(cmbFindTeam))
+        sql += QStringLiteral(" AND relegate_arri_lst.relegate_location IN (SELECT location FROM location_lst ") +
+               QStringLiteral(" WHERE location_lst.location_property=") + LIB_SqlQuote(strGroupOf(cmbFindTeam)) +
+               QStringLiteral(")");
+    if (!isLastEntry(cmbFindTeamII))
+        sql += QStringLiteral(" AND relegate_arri_lst.relegate_find_location IN (SELECT location FROM location_lst "
+                              "WHERE location_property=") +
+               LIB_SqlQuote(strGroupOf(cmbFindTeamII)) + QStringLiteral(")");
+    if (chkSend->isChecked()) sql += QStringLiteral(" AND relegate_arri_lst.rele_send_addr IS NOT NULL ");
+    return sql + QStringLiteral(" ORDER BY relegate_arri_lst.call_no");
+}
+
+void frmFind::cmdFindSearch_Click() {
+    if (LIB_GetSysPara(40).toBool() && strGroupOf(cmbFindTeam) != g_varLocalProperty.text(0, 2)) {
+        LIB_ShowMsg(QStringLiteral("E本地不是该书的接收地。"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_strFindBegin = dateText(dtpFindBegin);
+    m_strFindEnd = dateText(dtpFindEnd);
+    SelectResult list;
+    if (LIB_DB_SelectData(strFindListSql(), list, 0) < 0) {
+        QApplication::restoreOverrideCursor();
+        LIB_ShowDBError();
+        return;
+    }
+    m_varFindList = list;
+    const int count = m_varFindList.RecordCount();
+    if (count == 0) {
+        spdFindList->SetMaxRows(0);
+        QApplication::restoreOverrideCursor();
+        showInfo(kNoArrivals);
+        return;
+    }
+    const QString today = LIB_GetSysValue(1).toString();
+    QVector<QStringList> rows(count);
+    QVector<int> late;
+    for (int i = 0; i < count; ++i) {
+        const int rec = i + 2;
+        // The title comes from the bibliographic record, read into the
+        // shared current record as every copy display does.
+        g_udtCurMarc = BM_ReadMarc(m_varFindList.text(3, rec));
+        const QString keepEnd = m_varFindList.text(8, rec);
+        rows[i] = QStringList{QString(),
+                              m_varFindList.text(0, rec),
+                              GetLocationName(m_varFindList.text(1, rec)),
+                              m_varFindList.text(2, rec),
+                              BM_GetMarcItem(g_udtCurMarc, 0),
+                              GetLocationName(m_varFindList.text(4, rec)),
+                              m_varFindList.text(5, rec),
+                              m_varFindList.text(6, rec),
+                              m_varFindList.text(7, rec),
+                              keepEnd,
+                              m_varFindList.text(9, rec),
+                              m_varFindList.text(10, rec),
+                              m_varFindList.text(11, rec),
+                              m_varFindList.text(3, rec),
+                              m_varFindList.text(12, rec),
+                              m_varFindList.text(13, rec)};
+        if (today > keepEnd) late << i + 1;
+    }
+    spdFindList->SetRedraw(false);
+    spdFindList->SetTable(rows);
+    // The keep period has ended: the whole row in red (&H000000FF).
+    for (int row : late) spdFindList->SetRangeForeColor(row, 1, row, spdFindList->MaxCols(), QColor(Qt::red));
+    spdFindList->SetRedraw(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void frmFind::cmdFindPrint_Click() {
+    if (spdFindList->MaxRows() == 0) {
+        showInfo(kNoArrivals);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList captions{QStringLiteral("索书号"),   QStringLiteral("馆藏地"),     QStringLiteral("财产号"),
+                               QStringLiteral("题名"),     QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),
+                               QStringLiteral("姓名"),     QStringLiteral("到书日期"),   QStringLiteral("到书保留截至日期"),
+                               QStringLiteral("读者条码号"), QStringLiteral("电话"),       QStringLiteral("移动电话"),
+                               QStringLiteral("送书地")};
+    fillPrintTable(spdFindList, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15},
+                   [this](int r) { return m_varFindList.text(3, r + 1); });
+    const QString app = optType[1]->isChecked()   ? QStringLiteral("委托到书清单(已接收)")
+                        : optType[2]->isChecked() ? QStringLiteral("委托到书清单(未接收)")
+                                                  : QStringLiteral("委托到书清单(全部)");
+    showPreview(this, app,
+                {app, QStringLiteral("到书起始日期：") + m_strFindBegin, QStringLiteral("到书截止日期：") + m_strFindEnd,
+                 QStringLiteral("委托馆藏组：") + cmbFindTeam->currentText(), QString(),
+                 QStringLiteral("总计：%1册").arg(g_lngPrintRows), closingLine()});
+    QApplication::restoreOverrideCursor();
+}
+
+int frmFind::intPrintFindBook() {
+    if (spdFind->MaxRows() == 0) {
+        showInfo(QStringLiteral("没有任何书刊划到数据。"));
+        return 0;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList captions{QStringLiteral("索书号"), QStringLiteral("馆藏地"),     QStringLiteral("财产号"),
+                               QStringLiteral("题名"),   QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),
+                               QStringLiteral("姓名"),   QStringLiteral("到书日期"),   QStringLiteral("到书保留截至日期")};
+    fillPrintTable(spdFind, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                   [this](int r) { return spdFind->GetText(COL_FIND_MARC, r); });
+    const QString app = QStringLiteral("书刊划到清单");
+    showPreview(this, app,
+                {app, QStringLiteral("总计：%1册").arg(g_lngPrintRows),
+                 QStringLiteral("制表日期：") + LIB_GetSysValue(1).toString(),
+                 QStringLiteral("经手人：") + LIB_GetSysValue(4).toString(), QString(), QString(), QString()});
+    QApplication::restoreOverrideCursor();
+    return 0;
+}
