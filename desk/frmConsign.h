@@ -154,6 +154,26 @@ public:
     int intShowLendDetail();
 
     // ---- title search and request submission
+    // The book box's key press: Enter (13) searches the box text (trimmed,
+    // upper case) in the mode of cmbQuery; the text of system parameter 22
+    // starts the next reader instead.
+    void txtApplyBook_KeyPress(int keyAscii);
+    // Fills spdApplyBook with one row per found record that has a call
+    // number and lists the locations of the first; 0, or -1 when no title
+    // row was listed (the worker has been told why).
+    int intBookSearch();
+    // A click on a row of spdApplyBook: the title above (or at) the row
+    // becomes m_varCallNo; on a title row its locations are listed anew.
+    void spdApplyBook_Click(int col, int row);
+    // Moves the row marker ("*" and the highlight) to the row.
+    void spdApplyBook_LeaveCell(int newRow);
+    // Lists under the active title row the locations holding lendable
+    // copies of m_varCallNo that a rule covers for the reader; 0 or -1.
+    int intShowLocations();
+    // -1 when no rule assignment covers the three codes; 0 when the
+    // location is in the desk's location group, 1 when in another.
+    int intLocationCampus(const QString& location, const QString& circType, const QString& readerType);
+    int m_intMarkedRow = -1;  // the row of spdApplyBook carrying the marker
 
     // ---- lending page
 
@@ -187,5 +207,6 @@ private:
     void subBuildCommandBar();
     void subSwitchPage(int mode, const QString& key, const QString& right);
     void subClearGrid(PlatformGrid* grid);
+    void subConnectTitleSearch();
     bool m_blnUnloaded = false;
 };

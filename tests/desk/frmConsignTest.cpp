@@ -993,3 +993,161 @@ TEST_F(DeskReader, ABarcodeRuleAndAVirtualCardBecomeTheCardNumber) {
 }
 
 #include "frmConsignTest.moc"
+
+// The title search of the request page: titles, their locations and the
+// requests waiting there, for a reader of type '1' at a desk of group '01'.
+class DeskTitle : public DeskReader {
+protected:
+    static void SetUpTestSuite() {
+        DeskReader::SetUpTestSuite();
+        ExecSql(dbConnInfo(), QString::fromUtf8(
+            "update location_lst set rele_flag = '1', rele_trans_flag = '0' where location = 'SK01';"
+            "insert into location_lst (location, location_name, location_property, rele_flag, rele_trans_flag) values"
+            " ('SK02', '东区书库', '02', '0', '1'), ('SK03', '阅览室', '01', '0', '1'),"
+            " ('SK04', '保存本库', '01', '1', '1'), ('SK05', '剔旧库', '01', '1', '1'), ('SK06', '西区书库', '03', '1', '0');"
+            "insert into circ_rule (rule_no, rule_name, time_unit, norm_term, limt_lend_qty, max_lend_qty,"
+            " keep_book_qty, rele_keep_days, rule_flag) values ('C1', '普通', 'D', 30, 10, 10, 0, 7, '1');"
+            "insert into rule_comp (no, rule_no, loca_code_c, circ_type_code_c, redr_type_code_c) values"
+            " (1, 'C1', 'SK01,SK02,SK03,SK05,SK06', '*', '1');"));
+        storeTitle(dbConnInfo(), QStringLiteral("0000000005"), QStringLiteral("I247/5"), "边城");
+        storeTitle(dbConnInfo(), QStringLiteral("0000000006"), QStringLiteral("AB10"), "长河");
+        storeTitle(dbConnInfo(), QStringLiteral("0000000007"), QStringLiteral("AC10"), "湘行散记");
+        ExecSql(dbConnInfo(), QString::fromUtf8(
+            "insert into call_no_lst (call_no, marc_rec_no) values ('AB1', '0000000006'), ('AB12', '0000000006'),"
+            " ('AC12', '0000000007');"
+            "insert into marc_idx (marc_rec_no, marc_idx_grp, marc_idx_cont) values ('0000000005', '02', '边城'),"
+            " ('0000000009', '02', '边城孤本'), ('0000000007', '03', '沈从文');"
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, book_stat_code, book_lend_flag) values"
+            " ('P51', '0000000005', 'I247/5', 'B51', 'SK01', '41', '0'), ('P52', '0000000005', 'I247/5', 'B52', 'SK02', '41', '0'),"
+            " ('P53', '0000000005', 'I247/5', 'B53', 'SK02', '41', '1'), ('P54', '0000000005', 'I247/5', 'B54', 'SK03', '41', '1'),"
+            " ('P55', '0000000005', 'I247/5', 'B55', 'SK04', '41', '0'), ('P56', '0000000005', 'I247/5', 'B56', 'SK05', '42', '0'),"
+            " ('P57', '0000000005', 'I247/5', 'B57', 'SK02', '43', '0'), ('P71', '0000000007', 'AC12', 'B71', 'SK06', '41', '1')"));
+    }
+
+    void SetUp() override {
+        DeskReader::SetUp();
+        g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+        sql("update item set book_stat_code = '42' where prop_no = 'P56';"
+            "update item set book_stat_code = '43' where prop_no = 'P57'");
+        ASSERT_NE(openDesk(), nullptr);
+        ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+        boxes->clear();
+    }
+
+    // The worker picks a mode, types into the book box and presses Enter.
+    void search(int mode, const QString& text) {
+        desk->cmbQuery->setCurrentIndex(mode);
+        desk->txtApplyBook->setText(text);
+        QTest::keyClick(desk->txtApplyBook, Qt::Key_Return);
+    }
+    QStringList cells(int row, std::initializer_list<int> cols) {
+        QStringList out;
+        for (int c : cols) out << desk->spdApplyBook->GetText(c, row);
+        return out;
+    }
+    bool isButton(int row) { return desk->spdApplyBook->CellTypeAt(row, 9) == PlatformGrid::CellType::Button; }
+};
+
+TEST_F(DeskTitle, ATitleListsItsCoveredLocationsWithCountsAndButtons) {
+    sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-10', '0'),"   // ends today: waits
+        " ('R8', 'I247/5', 'SK01', 2, '2026-03-0109:00:00', '2026-03-09', '0'),"   // ended yesterday
+        " ('R9', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '2')");  // no longer waiting
+    search(0, QStringLiteral("  i247/5 "));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_TRUE(desk->txtApplyBook->text().isEmpty());
+    PlatformGrid* g = desk->spdApplyBook;
+    ASSERT_EQ(g->MaxRows(), 3);
+    // The first location on the title row; the later ones below it, last first.
+    EXPECT_EQ(cells(1, {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+              (QStringList{"I247/5", "边城", "闭架书库", "1", "1", "1", "提交", "SK01", "1", "1", "0"}));
+    EXPECT_EQ(cells(2, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+              (QStringList{"", "阅览室", "1", "0", "0", "", "SK03", "", "1", "0"}));
+    EXPECT_EQ(cells(3, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+              (QStringList{"", "东区书库", "2", "1", "0", "提交", "SK02", "", "1", "1"}));
+    EXPECT_TRUE(isButton(1));
+    EXPECT_FALSE(isButton(2)) << "a desk-campus location that takes no requests";
+    EXPECT_TRUE(isButton(3)) << "another campus taking requests across campuses";
+    EXPECT_EQ(g->GetText(0, 1), QStringLiteral("*"));
+    EXPECT_EQ(g->CellBackColor(1, 2), QColor(192, 255, 255));
+    EXPECT_EQ(desk->m_varCallNo.toString(), QStringLiteral("I247/5"));
+
+    // A location row only makes its title current; the header row does nothing.
+    desk->m_varCallNo = QString();
+    desk->spdApplyBook_Click(1, 3);
+    EXPECT_EQ(desk->m_varCallNo.toString(), QStringLiteral("I247/5"));
+    EXPECT_EQ(g->MaxRows(), 3);
+    desk->spdApplyBook_Click(1, 0);
+    EXPECT_EQ(g->MaxRows(), 3);
+    // The marker follows the worker's row.
+    desk->spdApplyBook_LeaveCell(3);
+    EXPECT_EQ(g->GetText(0, 1), QString());
+    EXPECT_EQ(g->CellBackColor(1, 2), QColor(255, 255, 255));
+    EXPECT_EQ(g->GetText(0, 3), QStringLiteral("*"));
+    // Choosing the title again lists its locations once, not twice.
+    desk->spdApplyBook_Click(2, 1);
+    EXPECT_EQ(g->MaxRows(), 3);
+
+    // The loans of the title at the chosen location.
+    sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) values"
+        " ('R1', 'P53', '2026-03-0109:00:00', '2026-03-31', 'SK02')");
+    g->SetActiveCell(1, 3);
+    ASSERT_EQ(desk->intShowLendDetail(), 0);
+    ASSERT_EQ(desk->spdLendDetail->MaxRows(), 1);
+    EXPECT_EQ(desk->spdLendDetail->RowTexts(1).mid(1),
+              (QStringList{"I247/5", "P53", "东区书库", "2026-03-0109:00:00", "2026-03-31", "", "", ""}));
+}
+
+TEST_F(DeskTitle, AnOwnCampusCopyOnTheShelfIsMarkedOnEveryRowOnlyWhenThereIsOne) {
+    sql("update item set book_lend_flag = '1' where prop_no = 'P51'");
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(desk->spdApplyBook->GetText(12, row), QStringLiteral("0")) << row;
+}
+
+TEST_F(DeskTitle, SeveralCallNumbersBecomeAListWithTheBestMatchChosen) {
+    struct Case {
+        const char* text;
+        QString chosen;
+        QStringList items;
+    } cases[] = {{"AB1", "AB1", {"AB10", "AB1", "AB12"}}, {"AC1", "AC12", {"AC10", "AC12"}}};
+    for (const Case& c : cases) {
+        search(0, QString::fromLatin1(c.text));
+        ASSERT_EQ(desk->spdApplyBook->MaxRows() >= 1, true) << c.text;
+        EXPECT_EQ(desk->spdApplyBook->CellTypeAt(1, 1), PlatformGrid::CellType::List) << c.text;
+        EXPECT_EQ(desk->spdApplyBook->CellList(1, 1), c.items) << c.text;
+        EXPECT_EQ(desk->spdApplyBook->GetText(1, 1), c.chosen) << c.text;
+        EXPECT_EQ(desk->m_varCallNo.toString(), c.chosen) << c.text;
+    }
+    // A title with no listed location has no button.
+    EXPECT_FALSE(isButton(1));
+    EXPECT_TRUE(desk->spdApplyBook->GetText(9, 1).isEmpty());
+}
+
+TEST_F(DeskTitle, EachModeSearchesItsIndexAndFailuresAreToldPlainly) {
+    search(1, QStringLiteral("边城"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3) << "the record without call numbers gets no row";
+    EXPECT_EQ(desk->spdApplyBook->GetText(2, 1), QStringLiteral("边城"));
+    search(2, QStringLiteral("沈从"));
+    ASSERT_GE(desk->spdApplyBook->MaxRows(), 1);
+    EXPECT_EQ(desk->spdApplyBook->GetText(2, 1), QStringLiteral("湘行散记"));
+
+    search(1, QStringLiteral("边城孤"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("没有符合该读者借阅条件的书刊！")});
+    EXPECT_EQ(desk->spdApplyBook->MaxRows(), 0);
+    boxes->clear();
+    search(3, QStringLiteral("无此社"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所查询书刊不存在！")});
+    EXPECT_EQ(desk->spdApplyBook->MaxRows(), 0);
+    // Blanks only: nothing searched, nothing told.
+    boxes->clear();
+    search(0, QStringLiteral("   "));
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(DeskTitle, TheNextReaderCodeStartsAfreshInsteadOfSearching) {
+    search(0, QStringLiteral("next"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_TRUE(desk->fraBack[frmConsign::FRA_READER]->isEnabled()) << "the page waits for a reader again";
+}
