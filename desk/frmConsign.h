@@ -36,6 +36,7 @@ class QLineEdit;
 class zvCommand;
 class zvCommandBar;
 class zvImageList;
+class frmReleKeepDay;
 
 // The desk's search mode (0 call number, 1 title, 2 author, 3 publisher),
 // kept from run to run in Settings\QuerySelect.
@@ -174,6 +175,12 @@ public:
     // location is in the desk's location group, 1 when in another.
     int intLocationCampus(const QString& location, const QString& circType, const QString& readerType);
     int m_intMarkedRow = -1;  // the row of spdApplyBook carrying the marker
+    // The button of the active row of spdApplyBook: the request of the
+    // loaded reader for that row's title and location, after the tests,
+    // the keep days the worker confirms (frmReleKeepDay) and under the
+    // queue's lock; 0 stored, -1 refused, cancelled or failed.
+    int intSubmitRequest();
+    QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
 
     // ---- lending page
 
@@ -208,5 +215,8 @@ private:
     void subSwitchPage(int mode, const QString& key, const QString& right);
     void subClearGrid(PlatformGrid* grid);
     void subConnectTitleSearch();
+    // Ends a submission's transaction by a commit and tells the worker: the
+    // message, or the pending database error when it is empty. -1.
+    int intSubmitFails(const QString& message);
     bool m_blnUnloaded = false;
 };

@@ -66,6 +66,12 @@ void frmConsign::subConnectTitleSearch() {
     // A new choice in a title row's call-number list is a row choice.
     connect(spdApplyBook, &PlatformGrid::CellChanged, this, [this](int row, int) { spdApplyBook_Click(TC_CALL_NO, row); });
     connect(spdApplyBook, &PlatformGrid::RowColChange, this, [this](int row, int) { spdApplyBook_LeaveCell(row); });
+    // The pressed row becomes the active one: its title and location are
+    // what is submitted, whichever row was chosen before.
+    connect(spdApplyBook, &PlatformGrid::ButtonClicked, this, [this](int row, int col) {
+        spdApplyBook->SetActiveCell(col, row);
+        intSubmitRequest();
+    });
 }
 
 void frmConsign::txtApplyBook_KeyPress(int keyAscii) {

@@ -35,6 +35,7 @@
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmSelRedr.h"
+#include "frmReleKeepDay.h"
 #include "gbk.h"
 #include "httpserver.h"
 
@@ -1150,4 +1151,139 @@ TEST_F(DeskTitle, TheNextReaderCodeStartsAfreshInsteadOfSearching) {
     search(0, QStringLiteral("next"));
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
     EXPECT_TRUE(desk->fraBack[frmConsign::FRA_READER]->isEnabled()) << "the page waits for a reader again";
+}
+
+// The worker presses the button of a row and answers the keep-days dialog.
+class DeskSubmit : public DeskTitle {
+protected:
+    // Presses row's "提交"; the dialog gets the days (empty: left as filled)
+    // and OK, or Cancel.
+    void submit(int row, bool ok = true, const QString& days = QString()) {
+        onModal([ok, days](QWidget* w) {
+            auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+            if (!dlg) return;
+            if (!days.isEmpty()) dlg->txtKeepDay->setText(days);
+            (ok ? dlg->cmdOK : dlg->cmdCancel)->click();
+        });
+        emit desk->spdApplyBook->ButtonClicked(row, 9);
+    }
+    QStringList requests() {
+        return rows("select cert_id || ':' || call_no || ':' || location || ':' || relegate_no || ':' || relegate_flag "
+                    "from relegate_lst order by rele_key_no");
+    }
+};
+
+TEST_F(DeskSubmit, ARequestJoinsTheEndOfItsQueueWithItsLogRecord) {
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    const QString next = sql("select last_value + case when is_called then 1 else 0 end from s_rele_key_no");
+    submit(1);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(rows("select cert_id, call_no, location, relegate_no, relegate_date, relegate_keep_days, relegate_end_date,"
+                   " relegate_location, wkr_no, relegate_flag, rele_key_no, coalesce(rele_send_addr, 'NULL') from relegate_lst"),
+              (QStringList{"R1|I247/5|SK01|1|2026-03-1010:00:00|7|2026-03-17|QT01|D001|0|" + next + "|NULL"}));
+    const QStringList logs = rows("select log_type, marc_rec_no, coalesce(prop_no, '-'), cert_id, data1, data2 from log_detl "
+                                  "where log_type = '44001'");
+    EXPECT_EQ(logs, (QStringList{QString::fromUtf8("44001|0000000005|-|R1|闭架书库|I247/5")})) << logs.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(desk->spdApplyBook->GetText(9, 1), QStringLiteral("提交成功"));
+    ASSERT_EQ(desk->spdApplyList->MaxRows(), 1);
+    EXPECT_EQ(desk->spdApplyList->GetText(2, 1), QStringLiteral("I247/5"));
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
+    EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
+
+    // Once is enough: at another location of the title too.
+    boxes->clear();
+    submit(3);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该读者已经委托了该种书")});
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
+}
+
+TEST_F(DeskSubmit, TheNextRequestTakesTheNextNumberAndCancelWritesNothing) {
+    sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK02', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
+        " ('R8', 'I247/5', 'SK02', 5, '2026-03-0109:00:00', '2026-03-31', '2')");
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->GetText(10, 3), QStringLiteral("SK02"));
+    submit(3, false);
+    EXPECT_EQ(requests().size(), 2);
+    EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44001'"), QStringLiteral("0"));
+    EXPECT_EQ(desk->spdApplyBook->GetText(9, 3), QStringLiteral("提交"));
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R7'"), QStringLiteral("free"));
+    // A title row chosen before does not change what the pressed row submits.
+    desk->spdApplyBook_Click(1, 1);
+    submit(3, true, QStringLiteral("3"));
+    EXPECT_EQ(sql("select relegate_no || ':' || relegate_keep_days || ':' || relegate_end_date from relegate_lst "
+                  "where cert_id = 'R1'"),
+              QStringLiteral("2:3:2026-03-13"));
+}
+
+TEST_F(DeskSubmit, EachRefusalIsToldAndWritesNothing) {
+    struct Case {
+        const char* setup;
+        int row;
+        QString message;
+    } cases[] = {
+        {"insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+         " ('R7', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'), ('R8', 'I247/5', 'SK01', 2, '2026-03-0109:00:00', '2026-03-31', '0'),"
+         " ('R9', 'I247/5', 'SK01', 3, '2026-03-0109:00:00', '2026-03-31', '0')",
+         1, QStringLiteral("该书已达到最大委托人数：3人")},
+        {"insert into relegate_arri_lst (cert_id, call_no, relegate_keep_end_date, relegate_end_flag) values"
+         " ('R1', 'I247/5', '2026-03-10', '0')",
+         1, QStringLiteral("该读者已委托该书并已到书")},
+        {"insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) values"
+         " ('R1', 'P53', '2026-03-0109:00:00', '2026-03-31', 'SK02')",
+         1, LIB_GetMsgText(QStringLiteral("ELT165"))},
+    };
+    for (const Case& c : cases) {
+        resetData();
+        sql("delete from relegate_arri_lst; delete from lend_lst");
+        sql(QString::fromUtf8(c.setup));
+        search(0, QStringLiteral("I247/5"));
+        const QStringList before = written();
+        boxes->clear();
+        submit(c.row);
+        EXPECT_EQ(boxes->texts(), QStringList{c.message}) << c.setup;
+        EXPECT_EQ(written(), before) << c.setup;
+        EXPECT_EQ(lockOf("relegate_lst", "true"), QStringLiteral("free")) << c.setup;
+    }
+    // An arrived hold whose keep period ended yesterday no longer refuses.
+    resetData();
+    sql("delete from lend_lst; delete from relegate_arri_lst;"
+        "insert into relegate_arri_lst (cert_id, call_no, relegate_keep_end_date, relegate_end_flag) values"
+        " ('R1', 'I247/5', '2026-03-09', '0')");
+    search(0, QStringLiteral("I247/5"));
+    boxes->clear();
+    submit(1);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(requests().size(), 1);
+}
+
+TEST(KeepDays, OnlyWholeDaysFromOneToTheMaximumAreAccepted) {
+    struct Case {
+        const char* text;
+        int days;
+    } cases[] = {{"7", 7}, {"1", 1}, {"0", 0}, {"8", 0}, {"-1", 0}, {"2.5", 0}, {"", 0}, {"3x", 0}, {" 3", 0}};
+    for (const Case& c : cases) EXPECT_EQ(frmReleKeepDay::intValidKeepDays(QString::fromLatin1(c.text), 7), c.days) << c.text;
+}
+
+TEST(KeepDays, TheEndDateFollowsTheBoxAndABadValueGivesTheMaximumBack) {
+    frmReleKeepDay dlg;
+    dlg.lblBeginDate->setText(QStringLiteral("2026-03-10"));
+    dlg.lblMaxKeepDay->setText(QStringLiteral("7"));
+    dlg.txtKeepDay->setText(QStringLiteral("7"));
+    dlg.Form_Activate();
+    EXPECT_EQ(dlg.lblEndDate->text(), QStringLiteral("2026-03-17"));
+    dlg.txtKeepDay->setText(QStringLiteral("2"));
+    EXPECT_EQ(dlg.lblEndDate->text(), QStringLiteral("2026-03-12"));
+    for (const char* bad : {"", "9", "0", "2.5"}) {
+        dlg.txtKeepDay->setText(QString::fromLatin1(bad));
+        dlg.cmdOK_Click();
+        EXPECT_FALSE(dlg.m_blnOk) << bad;
+        EXPECT_EQ(dlg.txtKeepDay->text(), QStringLiteral("7")) << bad;
+        EXPECT_EQ(dlg.lblEndDate->text(), QStringLiteral("2026-03-17")) << bad;
+    }
+    dlg.txtKeepDay->setText(QStringLiteral("5"));
+    dlg.cmdOK_Click();
+    EXPECT_TRUE(dlg.m_blnOk);
 }
