@@ -1287,3 +1287,45 @@ TEST(KeepDays, TheEndDateFollowsTheBoxAndABadValueGivesTheMaximumBack) {
     dlg.cmdOK_Click();
     EXPECT_TRUE(dlg.m_blnOk);
 }
+
+TEST_F(DeskSubmit, TheParametersOfTheDeskAndTheTitleRefuseBeforeAnyLock) {
+    const auto setPara = [](const char* code, const char* value) {
+        const int codeField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_code"));
+        const int valueField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_value"));
+        for (int row = 2; row < g_varSysPara.RecordCount() + 2; ++row)
+            if (g_varSysPara.text(codeField, row) == QLatin1String(code)) g_varSysPara.setData(valueField, row, QString::fromLatin1(value));
+    };
+    sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK02', 1, '2026-03-0109:00:00', '2026-03-31', '0'), ('R8', 'I247/5', 'SK02', 2, '2026-03-0109:00:00', '2026-03-31', '0'),"
+        " ('R9', 'I247/5', 'SK02', 3, '2026-03-0109:00:00', '2026-03-31', '0')");
+    struct Case {
+        const char* code;
+        const char* value;
+        int row;
+        QString message;  // empty: the request passes this test
+    } cases[] = {
+        {"8", "2", 3, QString()},  // 2 x 2 lendable copies: a fourth requester may wait
+        {"8", "1", 3, QStringLiteral("该书已达到最大委托人数：2人")},
+        {"8", "0", 1, QStringLiteral("该书已达到最大委托人数：0人")},
+        {"44", "0", 3, QStringLiteral("本校区存在可借阅书刊，不能委托。")},
+        {"46", "0", 2, QStringLiteral("该馆藏地无可借阅书刊，不能委托。")},
+    };
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    for (const Case& c : cases) {
+        ASSERT_EQ(LIB_LoadBaseData(), 0);
+        setPara(c.code, c.value);
+        boxes->clear();
+        submit(c.row, false);  // a request that passes reaches the dialog, which is cancelled
+        EXPECT_EQ(boxes->texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.code << "=" << c.value;
+        EXPECT_EQ(requests().size(), 3) << c.code << "=" << c.value;
+    }
+    // A title above the reader's lending grade.
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    sql("update call_no_lst set lend_grd = '3' where call_no = 'I247/5'");
+    boxes->clear();
+    submit(1, false);
+    sql("update call_no_lst set lend_grd = null where call_no = 'I247/5'");
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT1643"))});
+    EXPECT_EQ(requests().size(), 3);
+}
