@@ -274,6 +274,7 @@ void frmConsign::subBuildControls() {
     connect(txtReader, &QLineEdit::returnPressed, this, [this] { txtReader_KeyPress(13); });
     connect(spdApplyList, &PlatformGrid::ButtonClicked, this,
             [this](int row, int col) { spdApplyList_ButtonClicked(col, row); });
+    subConnectTitleSearch();
 }
 
 void frmConsign::subBuildCommandBar() {
@@ -508,7 +509,3 @@ bool frmConsign::blnCheckAdmAuth(const QString& msgArgument) {
     return auth->blnAskAdmAuth(LIB_GetMsgText(msgArgument));
 }
 
-int frmConsign::intShowLendDetail() {
-    // The title search fills the loans of the chosen title in here.
-    return -1;
-}

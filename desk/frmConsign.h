@@ -36,6 +36,7 @@ class QLineEdit;
 class zvCommand;
 class zvCommandBar;
 class zvImageList;
+class frmReleKeepDay;
 
 // The desk's search mode (0 call number, 1 title, 2 author, 3 publisher),
 // kept from run to run in Settings\QuerySelect.
@@ -154,6 +155,32 @@ public:
     int intShowLendDetail();
 
     // ---- title search and request submission
+    // The book box's key press: Enter (13) searches the box text (trimmed,
+    // upper case) in the mode of cmbQuery; the text of system parameter 22
+    // starts the next reader instead.
+    void txtApplyBook_KeyPress(int keyAscii);
+    // Fills spdApplyBook with one row per found record that has a call
+    // number and lists the locations of the first; 0, or -1 when no title
+    // row was listed (the worker has been told why).
+    int intBookSearch();
+    // A click on a row of spdApplyBook: the title above (or at) the row
+    // becomes m_varCallNo; on a title row its locations are listed anew.
+    void spdApplyBook_Click(int col, int row);
+    // Moves the row marker ("*" and the highlight) to the row.
+    void spdApplyBook_LeaveCell(int newRow);
+    // Lists under the active title row the locations holding lendable
+    // copies of m_varCallNo that a rule covers for the reader; 0 or -1.
+    int intShowLocations();
+    // -1 when no rule assignment covers the three codes; 0 when the
+    // location is in the desk's location group, 1 when in another.
+    int intLocationCampus(const QString& location, const QString& circType, const QString& readerType);
+    int m_intMarkedRow = -1;  // the row of spdApplyBook carrying the marker
+    // The button of the active row of spdApplyBook: the request of the
+    // loaded reader for that row's title and location, after the tests,
+    // the keep days the worker confirms (frmReleKeepDay) and under the
+    // queue's lock; 0 stored, -1 refused, cancelled or failed.
+    int intSubmitRequest();
+    QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
 
     // ---- lending page
 
@@ -187,5 +214,9 @@ private:
     void subBuildCommandBar();
     void subSwitchPage(int mode, const QString& key, const QString& right);
     void subClearGrid(PlatformGrid* grid);
+    void subConnectTitleSearch();
+    // Ends a submission's transaction by a commit and tells the worker: the
+    // message, or the pending database error when it is empty. -1.
+    int intSubmitFails(const QString& message);
     bool m_blnUnloaded = false;
 };

@@ -35,6 +35,7 @@
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmSelRedr.h"
+#include "frmReleKeepDay.h"
 #include "gbk.h"
 #include "httpserver.h"
 
@@ -993,3 +994,338 @@ TEST_F(DeskReader, ABarcodeRuleAndAVirtualCardBecomeTheCardNumber) {
 }
 
 #include "frmConsignTest.moc"
+
+// The title search of the request page: titles, their locations and the
+// requests waiting there, for a reader of type '1' at a desk of group '01'.
+class DeskTitle : public DeskReader {
+protected:
+    static void SetUpTestSuite() {
+        DeskReader::SetUpTestSuite();
+        ExecSql(dbConnInfo(), QString::fromUtf8(
+            "update location_lst set rele_flag = '1', rele_trans_flag = '0' where location = 'SK01';"
+            "insert into location_lst (location, location_name, location_property, rele_flag, rele_trans_flag) values"
+            " ('SK02', '东区书库', '02', '0', '1'), ('SK03', '阅览室', '01', '0', '1'),"
+            " ('SK04', '保存本库', '01', '1', '1'), ('SK05', '剔旧库', '01', '1', '1'), ('SK06', '西区书库', '03', '1', '0');"
+            "insert into circ_rule (rule_no, rule_name, time_unit, norm_term, limt_lend_qty, max_lend_qty,"
+            " keep_book_qty, rele_keep_days, rule_flag) values ('C1', '普通', 'D', 30, 10, 10, 0, 7, '1');"
+            "insert into rule_comp (no, rule_no, loca_code_c, circ_type_code_c, redr_type_code_c) values"
+            " (1, 'C1', 'SK01,SK02,SK03,SK05,SK06', '*', '1');"));
+        storeTitle(dbConnInfo(), QStringLiteral("0000000005"), QStringLiteral("I247/5"), "边城");
+        storeTitle(dbConnInfo(), QStringLiteral("0000000006"), QStringLiteral("AB10"), "长河");
+        storeTitle(dbConnInfo(), QStringLiteral("0000000007"), QStringLiteral("AC10"), "湘行散记");
+        ExecSql(dbConnInfo(), QString::fromUtf8(
+            "insert into call_no_lst (call_no, marc_rec_no) values ('AB1', '0000000006'), ('AB12', '0000000006'),"
+            " ('AC12', '0000000007');"
+            "insert into marc_idx (marc_rec_no, marc_idx_grp, marc_idx_cont) values ('0000000005', '02', '边城'),"
+            " ('0000000009', '02', '边城孤本'), ('0000000007', '03', '沈从文');"
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, book_stat_code, book_lend_flag) values"
+            " ('P51', '0000000005', 'I247/5', 'B51', 'SK01', '41', '0'), ('P52', '0000000005', 'I247/5', 'B52', 'SK02', '41', '0'),"
+            " ('P53', '0000000005', 'I247/5', 'B53', 'SK02', '41', '1'), ('P54', '0000000005', 'I247/5', 'B54', 'SK03', '41', '1'),"
+            " ('P55', '0000000005', 'I247/5', 'B55', 'SK04', '41', '0'), ('P56', '0000000005', 'I247/5', 'B56', 'SK05', '42', '0'),"
+            " ('P57', '0000000005', 'I247/5', 'B57', 'SK02', '43', '0'), ('P71', '0000000007', 'AC12', 'B71', 'SK06', '41', '1')"));
+    }
+
+    void SetUp() override {
+        DeskReader::SetUp();
+        g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+        sql("update item set book_stat_code = '42' where prop_no = 'P56';"
+            "update item set book_stat_code = '43' where prop_no = 'P57'");
+        ASSERT_NE(openDesk(), nullptr);
+        ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+        boxes->clear();
+    }
+
+    // The worker picks a mode, types into the book box and presses Enter.
+    void search(int mode, const QString& text) {
+        desk->cmbQuery->setCurrentIndex(mode);
+        desk->txtApplyBook->setText(text);
+        QTest::keyClick(desk->txtApplyBook, Qt::Key_Return);
+    }
+    QStringList cells(int row, std::initializer_list<int> cols) {
+        QStringList out;
+        for (int c : cols) out << desk->spdApplyBook->GetText(c, row);
+        return out;
+    }
+    bool isButton(int row) { return desk->spdApplyBook->CellTypeAt(row, 9) == PlatformGrid::CellType::Button; }
+};
+
+TEST_F(DeskTitle, ATitleListsItsCoveredLocationsWithCountsAndButtons) {
+    sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-10', '0'),"   // ends today: waits
+        " ('R8', 'I247/5', 'SK01', 2, '2026-03-0109:00:00', '2026-03-09', '0'),"   // ended yesterday
+        " ('R9', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '2')");  // no longer waiting
+    search(0, QStringLiteral("  i247/5 "));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_TRUE(desk->txtApplyBook->text().isEmpty());
+    PlatformGrid* g = desk->spdApplyBook;
+    ASSERT_EQ(g->MaxRows(), 3);
+    // The first location on the title row; the later ones below it, last first.
+    EXPECT_EQ(cells(1, {1, 2, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+              (QStringList{"I247/5", "边城", "闭架书库", "1", "1", "1", "提交", "SK01", "1", "1", "0"}));
+    EXPECT_EQ(cells(2, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+              (QStringList{"", "阅览室", "1", "0", "0", "", "SK03", "", "1", "0"}));
+    EXPECT_EQ(cells(3, {1, 5, 6, 7, 8, 9, 10, 11, 12, 13}),
+              (QStringList{"", "东区书库", "2", "1", "0", "提交", "SK02", "", "1", "1"}));
+    EXPECT_TRUE(isButton(1));
+    EXPECT_FALSE(isButton(2)) << "a desk-campus location that takes no requests";
+    EXPECT_TRUE(isButton(3)) << "another campus taking requests across campuses";
+    EXPECT_EQ(g->GetText(0, 1), QStringLiteral("*"));
+    EXPECT_EQ(g->CellBackColor(1, 2), QColor(192, 255, 255));
+    EXPECT_EQ(desk->m_varCallNo.toString(), QStringLiteral("I247/5"));
+
+    // A location row only makes its title current; the header row does nothing.
+    desk->m_varCallNo = QString();
+    desk->spdApplyBook_Click(1, 3);
+    EXPECT_EQ(desk->m_varCallNo.toString(), QStringLiteral("I247/5"));
+    EXPECT_EQ(g->MaxRows(), 3);
+    desk->spdApplyBook_Click(1, 0);
+    EXPECT_EQ(g->MaxRows(), 3);
+    // The marker follows the worker's row.
+    desk->spdApplyBook_LeaveCell(3);
+    EXPECT_EQ(g->GetText(0, 1), QString());
+    EXPECT_EQ(g->CellBackColor(1, 2), QColor(255, 255, 255));
+    EXPECT_EQ(g->GetText(0, 3), QStringLiteral("*"));
+    // Choosing the title again lists its locations once, not twice.
+    desk->spdApplyBook_Click(2, 1);
+    EXPECT_EQ(g->MaxRows(), 3);
+
+    // The loans of the title at the chosen location.
+    sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) values"
+        " ('R1', 'P53', '2026-03-0109:00:00', '2026-03-31', 'SK02')");
+    g->SetActiveCell(1, 3);
+    ASSERT_EQ(desk->intShowLendDetail(), 0);
+    ASSERT_EQ(desk->spdLendDetail->MaxRows(), 1);
+    EXPECT_EQ(desk->spdLendDetail->RowTexts(1).mid(1),
+              (QStringList{"I247/5", "P53", "东区书库", "2026-03-0109:00:00", "2026-03-31", "", "", ""}));
+}
+
+TEST_F(DeskTitle, AnOwnCampusCopyOnTheShelfIsMarkedOnEveryRowOnlyWhenThereIsOne) {
+    sql("update item set book_lend_flag = '1' where prop_no = 'P51'");
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(desk->spdApplyBook->GetText(12, row), QStringLiteral("0")) << row;
+}
+
+TEST_F(DeskTitle, SeveralCallNumbersBecomeAListWithTheBestMatchChosen) {
+    struct Case {
+        const char* text;
+        QString chosen;
+        QStringList items;
+    } cases[] = {{"AB1", "AB1", {"AB10", "AB1", "AB12"}}, {"AC1", "AC12", {"AC10", "AC12"}}};
+    for (const Case& c : cases) {
+        search(0, QString::fromLatin1(c.text));
+        ASSERT_EQ(desk->spdApplyBook->MaxRows() >= 1, true) << c.text;
+        EXPECT_EQ(desk->spdApplyBook->CellTypeAt(1, 1), PlatformGrid::CellType::List) << c.text;
+        EXPECT_EQ(desk->spdApplyBook->CellList(1, 1), c.items) << c.text;
+        EXPECT_EQ(desk->spdApplyBook->GetText(1, 1), c.chosen) << c.text;
+        EXPECT_EQ(desk->m_varCallNo.toString(), c.chosen) << c.text;
+    }
+    // A title with no listed location has no button.
+    EXPECT_FALSE(isButton(1));
+    EXPECT_TRUE(desk->spdApplyBook->GetText(9, 1).isEmpty());
+}
+
+TEST_F(DeskTitle, EachModeSearchesItsIndexAndFailuresAreToldPlainly) {
+    search(1, QStringLiteral("边城"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3) << "the record without call numbers gets no row";
+    EXPECT_EQ(desk->spdApplyBook->GetText(2, 1), QStringLiteral("边城"));
+    search(2, QStringLiteral("沈从"));
+    ASSERT_GE(desk->spdApplyBook->MaxRows(), 1);
+    EXPECT_EQ(desk->spdApplyBook->GetText(2, 1), QStringLiteral("湘行散记"));
+
+    search(1, QStringLiteral("边城孤"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("没有符合该读者借阅条件的书刊！")});
+    EXPECT_EQ(desk->spdApplyBook->MaxRows(), 0);
+    boxes->clear();
+    search(3, QStringLiteral("无此社"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("所查询书刊不存在！")});
+    EXPECT_EQ(desk->spdApplyBook->MaxRows(), 0);
+    // Blanks only: nothing searched, nothing told.
+    boxes->clear();
+    search(0, QStringLiteral("   "));
+    EXPECT_EQ(boxes->count(), 0);
+}
+
+TEST_F(DeskTitle, TheNextReaderCodeStartsAfreshInsteadOfSearching) {
+    search(0, QStringLiteral("next"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_TRUE(desk->fraBack[frmConsign::FRA_READER]->isEnabled()) << "the page waits for a reader again";
+}
+
+// The worker presses the button of a row and answers the keep-days dialog.
+class DeskSubmit : public DeskTitle {
+protected:
+    // Presses row's "提交"; the dialog gets the days (empty: left as filled)
+    // and OK, or Cancel.
+    void submit(int row, bool ok = true, const QString& days = QString()) {
+        onModal([ok, days](QWidget* w) {
+            auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+            if (!dlg) return;
+            if (!days.isEmpty()) dlg->txtKeepDay->setText(days);
+            (ok ? dlg->cmdOK : dlg->cmdCancel)->click();
+        });
+        emit desk->spdApplyBook->ButtonClicked(row, 9);
+    }
+    QStringList requests() {
+        return rows("select cert_id || ':' || call_no || ':' || location || ':' || relegate_no || ':' || relegate_flag "
+                    "from relegate_lst order by rele_key_no");
+    }
+};
+
+TEST_F(DeskSubmit, ARequestJoinsTheEndOfItsQueueWithItsLogRecord) {
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    const QString next = sql("select last_value + case when is_called then 1 else 0 end from s_rele_key_no");
+    submit(1);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(rows("select cert_id, call_no, location, relegate_no, relegate_date, relegate_keep_days, relegate_end_date,"
+                   " relegate_location, wkr_no, relegate_flag, rele_key_no, coalesce(rele_send_addr, 'NULL') from relegate_lst"),
+              (QStringList{"R1|I247/5|SK01|1|2026-03-1010:00:00|7|2026-03-17|QT01|D001|0|" + next + "|NULL"}));
+    const QStringList logs = rows("select log_type, marc_rec_no, coalesce(prop_no, '-'), cert_id, data1, data2 from log_detl "
+                                  "where log_type = '44001'");
+    EXPECT_EQ(logs, (QStringList{QString::fromUtf8("44001|0000000005|-|R1|闭架书库|I247/5")})) << logs.join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(desk->spdApplyBook->GetText(9, 1), QStringLiteral("提交成功"));
+    ASSERT_EQ(desk->spdApplyList->MaxRows(), 1);
+    EXPECT_EQ(desk->spdApplyList->GetText(2, 1), QStringLiteral("I247/5"));
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
+    EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
+
+    // Once is enough: at another location of the title too.
+    boxes->clear();
+    submit(3);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该读者已经委托了该种书")});
+    EXPECT_EQ(requests().size(), 1);
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
+}
+
+TEST_F(DeskSubmit, TheNextRequestTakesTheNextNumberAndCancelWritesNothing) {
+    sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK02', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
+        " ('R8', 'I247/5', 'SK02', 5, '2026-03-0109:00:00', '2026-03-31', '2')");
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->GetText(10, 3), QStringLiteral("SK02"));
+    submit(3, false);
+    EXPECT_EQ(requests().size(), 2);
+    EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44001'"), QStringLiteral("0"));
+    EXPECT_EQ(desk->spdApplyBook->GetText(9, 3), QStringLiteral("提交"));
+    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R7'"), QStringLiteral("free"));
+    // A title row chosen before does not change what the pressed row submits.
+    desk->spdApplyBook_Click(1, 1);
+    submit(3, true, QStringLiteral("3"));
+    EXPECT_EQ(sql("select relegate_no || ':' || relegate_keep_days || ':' || relegate_end_date from relegate_lst "
+                  "where cert_id = 'R1'"),
+              QStringLiteral("2:3:2026-03-13"));
+}
+
+TEST_F(DeskSubmit, EachRefusalIsToldAndWritesNothing) {
+    struct Case {
+        const char* setup;
+        int row;
+        QString message;
+    } cases[] = {
+        {"insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+         " ('R7', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'), ('R8', 'I247/5', 'SK01', 2, '2026-03-0109:00:00', '2026-03-31', '0'),"
+         " ('R9', 'I247/5', 'SK01', 3, '2026-03-0109:00:00', '2026-03-31', '0')",
+         1, QStringLiteral("该书已达到最大委托人数：3人")},
+        {"insert into relegate_arri_lst (cert_id, call_no, relegate_keep_end_date, relegate_end_flag) values"
+         " ('R1', 'I247/5', '2026-03-10', '0')",
+         1, QStringLiteral("该读者已委托该书并已到书")},
+        {"insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) values"
+         " ('R1', 'P53', '2026-03-0109:00:00', '2026-03-31', 'SK02')",
+         1, LIB_GetMsgText(QStringLiteral("ELT165"))},
+    };
+    for (const Case& c : cases) {
+        resetData();
+        sql("delete from relegate_arri_lst; delete from lend_lst");
+        sql(QString::fromUtf8(c.setup));
+        search(0, QStringLiteral("I247/5"));
+        const QStringList before = written();
+        boxes->clear();
+        submit(c.row);
+        EXPECT_EQ(boxes->texts(), QStringList{c.message}) << c.setup;
+        EXPECT_EQ(written(), before) << c.setup;
+        EXPECT_EQ(lockOf("relegate_lst", "true"), QStringLiteral("free")) << c.setup;
+    }
+    // An arrived hold whose keep period ended yesterday no longer refuses.
+    resetData();
+    sql("delete from lend_lst; delete from relegate_arri_lst;"
+        "insert into relegate_arri_lst (cert_id, call_no, relegate_keep_end_date, relegate_end_flag) values"
+        " ('R1', 'I247/5', '2026-03-09', '0')");
+    search(0, QStringLiteral("I247/5"));
+    boxes->clear();
+    submit(1);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(requests().size(), 1);
+}
+
+TEST(KeepDays, OnlyWholeDaysFromOneToTheMaximumAreAccepted) {
+    struct Case {
+        const char* text;
+        int days;
+    } cases[] = {{"7", 7}, {"1", 1}, {"0", 0}, {"8", 0}, {"-1", 0}, {"2.5", 0}, {"", 0}, {"3x", 0}, {" 3", 0}};
+    for (const Case& c : cases) EXPECT_EQ(frmReleKeepDay::intValidKeepDays(QString::fromLatin1(c.text), 7), c.days) << c.text;
+}
+
+TEST(KeepDays, TheEndDateFollowsTheBoxAndABadValueGivesTheMaximumBack) {
+    frmReleKeepDay dlg;
+    dlg.lblBeginDate->setText(QStringLiteral("2026-03-10"));
+    dlg.lblMaxKeepDay->setText(QStringLiteral("7"));
+    dlg.txtKeepDay->setText(QStringLiteral("7"));
+    dlg.Form_Activate();
+    EXPECT_EQ(dlg.lblEndDate->text(), QStringLiteral("2026-03-17"));
+    dlg.txtKeepDay->setText(QStringLiteral("2"));
+    EXPECT_EQ(dlg.lblEndDate->text(), QStringLiteral("2026-03-12"));
+    for (const char* bad : {"", "9", "0", "2.5"}) {
+        dlg.txtKeepDay->setText(QString::fromLatin1(bad));
+        dlg.cmdOK_Click();
+        EXPECT_FALSE(dlg.m_blnOk) << bad;
+        EXPECT_EQ(dlg.txtKeepDay->text(), QStringLiteral("7")) << bad;
+        EXPECT_EQ(dlg.lblEndDate->text(), QStringLiteral("2026-03-17")) << bad;
+    }
+    dlg.txtKeepDay->setText(QStringLiteral("5"));
+    dlg.cmdOK_Click();
+    EXPECT_TRUE(dlg.m_blnOk);
+}
+
+TEST_F(DeskSubmit, TheParametersOfTheDeskAndTheTitleRefuseBeforeAnyLock) {
+    const auto setPara = [](const char* code, const char* value) {
+        const int codeField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_code"));
+        const int valueField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_value"));
+        for (int row = 2; row < g_varSysPara.RecordCount() + 2; ++row)
+            if (g_varSysPara.text(codeField, row) == QLatin1String(code)) g_varSysPara.setData(valueField, row, QString::fromLatin1(value));
+    };
+    sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK02', 1, '2026-03-0109:00:00', '2026-03-31', '0'), ('R8', 'I247/5', 'SK02', 2, '2026-03-0109:00:00', '2026-03-31', '0'),"
+        " ('R9', 'I247/5', 'SK02', 3, '2026-03-0109:00:00', '2026-03-31', '0')");
+    struct Case {
+        const char* code;
+        const char* value;
+        int row;
+        QString message;  // empty: the request passes this test
+    } cases[] = {
+        {"8", "2", 3, QString()},  // 2 x 2 lendable copies: a fourth requester may wait
+        {"8", "1", 3, QStringLiteral("该书已达到最大委托人数：2人")},
+        {"8", "0", 1, QStringLiteral("该书已达到最大委托人数：0人")},
+        {"44", "0", 3, QStringLiteral("本校区存在可借阅书刊，不能委托。")},
+        {"46", "0", 2, QStringLiteral("该馆藏地无可借阅书刊，不能委托。")},
+    };
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    for (const Case& c : cases) {
+        ASSERT_EQ(LIB_LoadBaseData(), 0);
+        setPara(c.code, c.value);
+        boxes->clear();
+        submit(c.row, false);  // a request that passes reaches the dialog, which is cancelled
+        EXPECT_EQ(boxes->texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.code << "=" << c.value;
+        EXPECT_EQ(requests().size(), 3) << c.code << "=" << c.value;
+    }
+    // A title above the reader's lending grade.
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    sql("update call_no_lst set lend_grd = '3' where call_no = 'I247/5'");
+    boxes->clear();
+    submit(1, false);
+    sql("update call_no_lst set lend_grd = null where call_no = 'I247/5'");
+    EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT1643"))});
+    EXPECT_EQ(requests().size(), 3);
+}
