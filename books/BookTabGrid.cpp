@@ -2,6 +2,7 @@
 
 #include "LibDb.h"
 #include "LibError.h"
+#include "LibText.h"
 #include "PlatformGrid.h"
 #include "basCodeTable.h"
 #include "frmBookInfo.h"
@@ -10,9 +11,7 @@ QColor BookOverdueColour() { return QColor(255, 0, 0); }
 QColor BookPdaColour() { return QColor(255, 255, 223); }
 QColor BookHighlightColour() { return QColor(0, 0, 255); }
 
-QString BookDateTimeText(const QString& stored) {
-    return stored.left(10) + QLatin1Char(' ') + stored.mid(10);
-}
+QString BookDateTimeText(const QString& stored) { return LIB_DateTimeBlank(stored); }
 
 QString BookLocationNames::operator()(const QString& code) {
     auto it = m_names.constFind(code);

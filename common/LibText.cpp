@@ -224,3 +224,7 @@ QString LIB_LikeText(const QString& text) {
     t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return t;
 }
+
+QString LIB_DateTimeBlank(const QString& stored) {
+    return stored.left(10) + QLatin1Char(' ') + stored.mid(10);
+}

@@ -72,3 +72,9 @@ QString PlainDecimal(double value);
 // database the searches were written for (PostgreSQL's LIKE takes it as its
 // escape character). "%" and "_" keep their pattern meaning.
 QString LIB_LikeText(const QString& text);
+
+// A stored date-time "yyyy-mm-ddhh:mm:ss" as lists show it: the first ten
+// characters, one blank, then the rest ("yyyy-mm-dd hh:mm:ss"). Applied to
+// whatever is stored: an empty value becomes one blank, a bare date gains a
+// trailing blank.
+QString LIB_DateTimeBlank(const QString& stored);

@@ -1,6 +1,8 @@
 #include "ReadersWindows.h"
 
 #include "CommandRegistry.h"
+#include "basRedrAbout.h"
+#include "basRedrHold.h"
 #include "basRedrLend.h"
 #include "frmRedrAuth.h"
 #include "frmRedrDetail.h"
@@ -16,6 +18,8 @@ void RegisterReadersWindows() {
         return w;
     });
     RegisterRedrLendLoaders();
+    RegisterRedrHoldLoaders();
+    RegisterRedrAboutLoaders();
     // The desk's reader dialogs: a fresh modal dialog per use, loaded as it is
     // created; it unloads itself when it closes.
     RegisterWindow(QStringLiteral("frmRedrDetail"), [](QWidget* mainWindow) -> QWidget* {

@@ -221,14 +221,29 @@ void ResetItemLists() {
     g_varItemList14 = SelectResult();
     g_varItemList15 = SelectResult();
     g_intAutoSearch = 0;
+    g_varCampusCode = SelectResult();
 }
 
-QString GetLocaProperty(const QString& location) {
-    for (int row = 2; row < g_varLocation.RecordCount() + 2; ++row) {
-        if (g_varLocation.text(0, row) == location) return g_varLocation.text(2, row);
+namespace {
+
+// The lookups of this module share one walk: the first record whose column 0
+// equals the code exactly gives the column asked for; no record, the code.
+QString codeColumn(const SelectResult& table, const QString& code, int column) {
+    for (int row = 2; row < table.RecordCount() + 2; ++row) {
+        if (table.text(0, row) == code) return table.text(column, row);
     }
-    return location;
+    return code;
 }
+
+}  // namespace
+
+SelectResult g_varCampusCode;
+
+QString GetLocaProperty(const QString& location) { return codeColumn(g_varLocation, location, 2); }
+
+QString GetLimitTypeName(const QString& code) { return codeColumn(g_varLimitType, code, 1); }
+
+QString GetCodeName(const QString& code, int which) { return codeColumn(g_varCampusCode, code, which == 0 ? 1 : 2); }
 
 int WaitRowLock(const QString& sql) {
     g_strSql = sql;

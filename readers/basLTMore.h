@@ -86,3 +86,15 @@ QString GetLocaProperty(const QString& location);
 // let them go again. The caller's operation is not redone; the worker runs
 // it again. Returns 0; the select's own outcome is not used.
 int WaitRowLock(const QString& sql);
+
+// The name of a restriction kind (limit_type_code) from the limit-type table
+// loaded at login (the first row whose code equals the argument exactly);
+// the code itself when the table does not hold it.
+QString GetLimitTypeName(const QString& code);
+
+// The campus code table: code, name, second name. Nothing in the system
+// fills it, so campuses show as their codes.
+extern SelectResult g_varCampusCode;
+// The name (which 0) or second name (any other) of a campus; the code itself
+// when the campus table does not hold it.
+QString GetCodeName(const QString& code, int which);

@@ -145,3 +145,62 @@ TEST_F(DemoBookRows, BookWindowLoansHistoryAndHoldings) {
                   "left join reader r on r.cert_id = h.c where r.cert_id is null"),
               QStringLiteral("0"));
 }
+
+// The reader window's hold and activity tabs and the book window's hold,
+// penalty and processing tabs: 周子安 (R0060) and his queue neighbours on
+// copies of 国富论, 昆虫记 and 撒哈拉的故事 of their own.
+class DemoTabRows : public DemoRows {
+protected:
+    void loadTabFiles(std::initializer_list<const char*> files) {
+        for (const char* f : {"10_library.sql", "30_workers.sql", "40_readers.sql"}) runFile(QString::fromLatin1(f));
+        // The model copies the files copy from, with their call numbers.
+        sql("insert into call_no_lst (call_no, marc_rec_no) values ('F091.33/275', '0000000025'), "
+            "('Q96-49/317', '0000000031'), ('I266/324', '0000000032');"
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
+            "book_lend_flag, price) values ('T002501', '0000000025', 'F091.33/275', 'T002501', 'SK01', 'SK01', '41', "
+            "'0', '60.00'), ('T003101', '0000000031', 'Q96-49/317', 'T003101', 'SK01', 'SK01', '41', '0', '35.00'), "
+            "('T003201', '0000000032', 'I266/324', 'T003201', 'SK01', 'SK01', '41', '0', '28.00')");
+        for (const char* f : files) runFile(QStringLiteral("after-copies/") + QString::fromLatin1(f));
+    }
+};
+
+TEST_F(DemoTabRows, ReaderWindowHoldAndActivityTabs) {
+    loadTabFiles({"80_reader_tabs.sql"});
+    const QString today = QStringLiteral("to_char(current_date, 'YYYY-MM-DD')");
+    // Third in the queue of 国富论, two pending, unexpired requests ahead.
+    EXPECT_EQ(sql("select count(*) + 1 from relegate_lst a join relegate_lst m on m.cert_id = 'R0060' "
+                  "and m.relegate_flag = '0' and m.call_no = a.call_no and a.location = m.location "
+                  "and m.relegate_end_date >= " + today +
+                  " where a.relegate_flag = '0' and a.relegate_end_date >= " + today +
+                  " and a.relegate_no between 1 and m.relegate_no - 1"),
+              "3");
+    EXPECT_EQ(sql("select string_agg(relegate_flag, '' order by relegate_flag) from relegate_lst where cert_id = 'R0060'"),
+              "0012345");
+    EXPECT_EQ(sql("select count(*) from relegate_lst where cert_id = 'R0060' and relegate_flag = '0' "
+                  "and relegate_end_date < " + today),
+              "1");
+    EXPECT_EQ(sql("select string_agg(relegate_end_flag, '' order by relegate_end_flag) from relegate_arri_lst "
+                  "where cert_id = 'R0060'"),
+              "34578");
+    EXPECT_EQ(sql("select string_agg(preg_flag, '' order by preg_flag) from preg_lst where cert_id = 'R0060'"), "001234");
+    EXPECT_EQ(sql("select count(*) from preg_arri_lst where cert_id = 'R0060' and take_flag = '1'"), "1");
+    EXPECT_EQ(sql("select count(*) from preg_arri_lst where cert_id = 'R0060' and pregarri_deal_flag = '0' "
+                  "and keep_end_date < " + today),
+              "1");
+    EXPECT_EQ(sql("select string_agg(cert_flag, '' order by cert_flag) from reader_cert where cert_id = 'R0060'"), "12");
+    EXPECT_EQ(sql("select string_agg(limit_flag, '' order by limit_flag) from reader_limit where cert_id = 'R0060'"), "01");
+    EXPECT_EQ(sql("select count(*) from reader_credit_detl where cert_id = 'R0060' "
+                  "and substr(credit_date, 1, 10) < to_char(current_date - 730, 'YYYY-MM-DD')"),
+              "1");
+    EXPECT_EQ(sql("select (select count(*) from suggest where cert_id = 'R0060') || '+' || "
+                  "(select count(*) from recm_doc where cert_id = 'R0060')"),
+              "3+2");
+    EXPECT_EQ(sql("select (select count(*) from reader_stat where cert_id = 'R0060') || '+' || "
+                  "(select count(*) from reader_book_stat where cert_id = 'R0060')"),
+              "2+1");
+    EXPECT_EQ(sql("select count(*) from virtual_shelf_book b join virtual_shelf_class c on c.class_id = b.class_id "
+                  "where c.user_id = 'R0060'"),
+              "2");
+    // No copy of this file is on loan or held by a loan.
+    EXPECT_EQ(sql("select count(*) from lend_lst where prop_no like 'T25%'"), "0");
+}
