@@ -82,6 +82,7 @@ int BookFillFromResult(PlatformGrid* grid, const SelectResult& r, const BookGrid
             case BookCellForm::LocationName: cells << names(text); break;
             }
         }
+        if (how.rewrite) how.rewrite(r, row, cells);
         rows.append(std::move(cells));
         if (how.colours) colours.append(how.colours(r, row));
     }

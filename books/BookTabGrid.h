@@ -84,6 +84,10 @@ struct BookGridFill {
     // the grid is left alone. Otherwise the grid's data rows are replaced and
     // a select without records leaves the caption row alone.
     bool append = false;
+    // Rewrites the cells of a record's row (cells[0] is column 0) after the
+    // display forms: codes into words, amounts into money and the like.
+    // none: the cells as the forms made them.
+    std::function<void(const SelectResult& result, int row, QStringList& cells)> rewrite;
     // The colours of the row of a record (result row, from 2); none: no
     // colours.
     std::function<BookRowColours(const SelectResult& result, int row)> colours;

@@ -1,5 +1,6 @@
 #include "BooksWindows.h"
 
+#include "BookCircTabLoaders.h"
 #include "BookTabLoaders.h"
 #include "CommandRegistry.h"
 #include "frmBookInfo.h"
@@ -11,4 +12,5 @@ void RegisterBooksWindows() {
         return new frmBookInfo(mainWindow);
     });
     RegisterBookRecordTabLoaders();
+    RegisterBookCircTabLoaders();
 }

@@ -204,3 +204,33 @@ TEST_F(DemoTabRows, ReaderWindowHoldAndActivityTabs) {
     // No copy of this file is on loan or held by a loan.
     EXPECT_EQ(sql("select count(*) from lend_lst where prop_no like 'T25%'"), "0");
 }
+
+class DemoTabBookRows : public DemoTabRows {};  // a database of its own
+
+TEST_F(DemoTabBookRows, BookWindowTransportPenaltyAndProcessingTabs) {
+    loadTabFiles({"80_reader_tabs.sql", "80_tabs_books.sql"});
+    EXPECT_EQ(sql("select string_agg(distinct batch_type, '' order by batch_type) from transport_batch"), "1234");
+    EXPECT_EQ(sql("select string_agg(distinct book_flag, '' order by book_flag) from transport_detl"), "01");
+    EXPECT_EQ(sql("select string_agg(recoup_type, '' order by recoup_type) from lost_recoup_lst"), "1234");
+    EXPECT_EQ(sql("select string_agg(volt_deal_flag, '' order by volt_deal_flag) from reader_volt_lst "
+                  "where prop_no like 'T25%'"),
+              "01234567");
+    // Open violations only on readers the desk's demo does not rely on.
+    EXPECT_EQ(sql("select count(*) from reader_volt_lst where prop_no like 'T25%' and cert_id not between 'R0061' and 'R0064'"),
+              "0");
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag <> '1' and prop_no like 'T25%'"), "0");
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where real_fine_amt < 0"), "1");
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where time_unit = 'H'"), "2");
+    // Every fine finds its returned loan.
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst e join lend_hist h on h.prop_no_f = e.prop_no "
+                  "and h.cert_id_f = e.cert_id and e.ret_date like h.ret_date"),
+              "4");
+    EXPECT_EQ(sql("select string_agg(distinct deal_stat_flag, '' order by deal_stat_flag) from deal_batch_lst"), "01");
+    EXPECT_EQ(sql("select string_agg(distinct deal_type_code, ',' order by deal_type_code) from deal_log"),
+              "01,02,03,04,05");
+    EXPECT_EQ(sql("select count(*) from goto_detl"), "3");
+    EXPECT_EQ(sql("select string_agg(book_stat_code, ',' order by book_stat_code) from item where bar_code like 'T2503%'"),
+              "11,12,13,14,15,17");
+    EXPECT_EQ(sql("select count(*) from indi_acct where bar_code like 'T25%'"),
+              sql("select count(*) from item where bar_code like 'T25%'"));
+}
