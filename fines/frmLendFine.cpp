@@ -63,6 +63,8 @@ frmLendFine::frmLendFine(QWidget* parent) : QDialog(parent) {
     fraFine->setObjectName(QStringLiteral("fraFine"));
     spdFine = new PlatformGrid(fraFine);
     spdFine->setObjectName(QStringLiteral("spdFine"));
+    // Widths in characters are of the font the grid shows.
+    LIB_SetStdFont(spdFine);
     spdFine->SetColumnHeads({{"财产号", 10},
                              {"条码号", 10},
                              {"题名", 20.25},
@@ -217,7 +219,6 @@ void frmLendFine::Form_Load() {
     cboFineType->setCurrentIndex(kind < cboFineType->count() ? kind : 0);
     cboFineType->setEnabled(LIB_HasRight(QStringLiteral("4043"), 0, false));
     subSetCardVisible();
-    LIB_SetStdFont(spdFine);
     m_blnLoaded = true;
 }
 
@@ -452,6 +453,10 @@ void frmLendFine::subFillGrid() {
             spdFine->SetRangeForeColor(row, 0, row, spdFine->Cols() - 1, kRed);
         }
     }
+    // Dates and location names are read whole: those columns grow to their
+    // texts (never below their designed widths).
+    for (int col : {4, 5, 8, 9})
+        spdFine->SetColWidth(col, std::max(spdFine->ColWidth(col), spdFine->MaxTextColWidth(col)));
     spdFine->SetRedraw(true);
 }
 
