@@ -1,10 +1,13 @@
 #include "basFine.h"
 
 #include <QDate>
+#include <QDialog>
 
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibMoney.h"
+#include "PrintTable.h"
+#include "CommandRegistry.h"
 #include "basCalendar.h"
 #include "basCircRule.h"
 #include "basCodeTable.h"
@@ -97,6 +100,24 @@ FinePrice PriceOverdueFine(const QString& dueDate, const QString& retDate, const
         price.amount = LIB_RoundMoney(price.amount, 0);
     }
     return price;
+}
+
+void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner) {
+    const int n = static_cast<int>(lines.size()) - 1;
+    if (n < 1) return;
+    g_varPrintData.Redim(n, 17);
+    for (int row = 1; row <= n; ++row)
+        for (int col = 1; col <= 17 && col < lines[row].size(); ++col) g_varPrintData.SetCell(row, col, lines[row][col]);
+    g_lngPrintRows = n;
+    g_lngPrintCols = 17;
+    QWidget* preview = LoadRegisteredWindow(QStringLiteral("frmPrtABF"), owner);
+    if (!preview) return;
+    SetWindowValue(preview, "m_iAddOrder", 1);
+    SetWindowValue(preview, "m_Cols", 1);
+    SetWindowValue(preview, "m_strApp", app);
+    if (auto* dialog = qobject_cast<QDialog*>(preview)) dialog->exec();
+    ReleaseRegisteredWindow(QStringLiteral("frmPrtABF"));
+    preview->deleteLater();
 }
 
 void ResetFineState() {

@@ -4,6 +4,8 @@
 // credit-point rate and booking, the percent-encoding of a payment form, the
 // pricing of an overdue fine by its lending rule.
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include "SelectResult.h"
 
@@ -58,6 +60,15 @@ struct FinePrice {
 // ruleNo; closed days of location are taken off when g_intDeductCloseDay is 1.
 FinePrice PriceOverdueFine(const QString& dueDate, const QString& retDate, const QString& timeUnit,
                            const QString& ruleNo, const QString& location);
+
+// Hands the receipt lines of a settlement or waiver (line 0 empty, then one
+// per fine, cells 0..17, kind "ExceedFine" in cell 17) to the notice and
+// receipt preview: the print table becomes lines 1..n by cells 0..17, and
+// the preview frmPrtABF, when a printing module registered it, is shown
+// modally with the report name app ("超期违约金收款单" or "超期违约金免交单").
+// The fine window calls it only while g_intPrintFineReceipt is 1.
+class QWidget;
+void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner);
 
 // Back to a fresh run's state (test support).
 void ResetFineState();

@@ -197,6 +197,8 @@ frmLendFine::frmLendFine(QWidget* parent) : QDialog(parent) {
     connect(chkCredit, &QCheckBox::clicked, this, [this] { chkCredit_Click(); });
     connect(tmrCredit, &QTimer::timeout, this, [this] { tmrCredit_Timer(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancelExceed, &QPushButton::clicked, this, [this] { cmdCancelExceed_Click(); });
     for (QLineEdit* b : {txtTrueFineExceed, txtBillNo, txtCredit}) b->installEventFilter(this);
 
     Form_Load();

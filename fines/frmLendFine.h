@@ -96,6 +96,19 @@ public:
 
     void cmdCancel_Click();
 
+    // ---- settling and waiving the selected fines
+    // Settles: the paid amount spread over the fines, the rest written off,
+    // the debt lowered, the ledger booked under one bill number; the window
+    // closes. 0 when committed; -1 when refused or failed (told; nothing
+    // written).
+    int cmdOK_Click();
+    // Waives: the fines settled with nothing paid, one ledger entry; the list
+    // reloads. 0 when committed, -1 otherwise.
+    int cmdCancelExceed_Click();
+    // The receipt lines of the last settlement or waiver: line 0 empty, then
+    // one per fine, cells 0..17.
+    QVector<QStringList> m_varReceipt;
+
     // ---- controls
     QGroupBox* fraFine = nullptr;
     PlatformGrid* spdFine = nullptr;
@@ -136,6 +149,24 @@ private:
     void subPrepareCredit();
     void subUnload();
     QString strFineListSql(bool forRecompute) const;
+    QList<int> SelectedFineRows() const;
+    // Completes the bill number in txtBillNo and counts it in the ledger: 0
+    // free, 1 in use (ELT179 shown), -1 the count failed (reported).
+    int intCheckBillNo(const QString& serverTime);
+    // Inside the operation's transaction: the number taken in turn and
+    // counted again. 0, or -1 after the transaction was rolled back.
+    int intRecountBillNo(const QString& bill);
+    // Locks the reader row (NOWAIT); -1 after rollback, report and wait.
+    int intLockReader(const QString& columns, SelectResult& reader);
+    // Every selected fine still unsettled with the amount shown; -1 after
+    // rollback and report (a stale list is reloaded).
+    int intCheckSelectedFines(const QList<int>& rows);
+    int intUpdateFine(int record, const QString& paid, const QString& bill, const QString& serverTime,
+                      const QString& remark);
+    int intInsertDeposit(const QString& kind, const QString& payKind, const QString& bill, double amount,
+                         const QString& remark, const QString& serverTime);
+    void subWriteFineLog(int record, int row, const QString& amountText);
+    void subAddReceiptLine(int row, const QString& paid);
 
     bool m_blnPrepared = false;
     bool m_blnLoaded = false;

@@ -77,3 +77,14 @@ exception when others then
     raise notice 'xt_reader_credit: % (%)', sqlerrm, sqlstate;
 end;
 $$;
+
+-- Bookings under one bill number take their turn: the lock lasts until the
+-- booking transaction ends, and its wait is bounded by lock_timeout like a
+-- row lock's.
+create or replace function lt_lock_bill_no(p_bill_no text) returns integer
+language plpgsql as $$
+begin
+    perform pg_advisory_xact_lock(hashtextextended('deposit_account_lst.bill_no:' || coalesce(p_bill_no, ''), 0));
+    return 1;
+end;
+$$;
