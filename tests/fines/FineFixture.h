@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <libpq-fe.h>
+
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "FinesWindows.h"
@@ -30,6 +32,32 @@
 #include "basFine.h"
 #include "frmLendFine.h"
 #include "testsupport.h"
+
+// Another desk's session holding rows locked (the select given, FOR UPDATE)
+// while it lives.
+class HeldRows {
+public:
+    HeldRows(const QString& connInfo, const char* lockingSelect) {
+        m_conn = PQconnectdb(connInfo.toUtf8().constData());
+        EXPECT_EQ(PQstatus(m_conn), CONNECTION_OK);
+        PQclear(PQexec(m_conn, "begin"));
+        PGresult* r = PQexec(m_conn, lockingSelect);
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    ~HeldRows() { release(); }
+    void release() {
+        if (!m_conn) return;
+        PQclear(PQexec(m_conn, "rollback"));
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    HeldRows(const HeldRows&) = delete;
+    HeldRows& operator=(const HeldRows&) = delete;
+
+private:
+    PGconn* m_conn = nullptr;
+};
 
 class FineSuite : public DatabaseSuite {
 protected:
@@ -85,6 +113,9 @@ protected:
         home.reset();
         DatabaseSuite::TearDown();
     }
+
+    // The client gives up waiting for a held row after a second.
+    void shortLockWait() { ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '1s'")), 0); }
 
     void setRights(const QStringList& codes) {
         QList<QVariantList> rows;

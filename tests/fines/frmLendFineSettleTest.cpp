@@ -5,8 +5,6 @@
 #include <QProcess>
 #include <QThread>
 
-#include <libpq-fe.h>
-
 #include <vector>
 
 #include "OraDatabase.h"
@@ -310,14 +308,10 @@ TEST_F(FineSettle, BillNumberInUseIsRefused) {
 
 TEST_F(FineSettle, ReaderRowHeldElsewhereReportsWaitsAndKeepsTheList) {
     openWith({4, 6});
-    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-    PQclear(PQexec(other, "begin"));
-    PQclear(PQexec(other, "select * from reader where cert_id = 'R01' for update"));
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '1s'")), 0);
+    HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
+    shortLockWait();
     EXPECT_EQ(fine->cmdOK_Click(), -1);
-    PQclear(PQexec(other, "rollback"));
-    PQfinish(other);
+    other.release();
     EXPECT_EQ(boxes->texts(), (QStringList{W2, QStringLiteral("该记录已经被锁定!")}));
     EXPECT_TRUE(fine->cmdOK->isEnabled());
     EXPECT_TRUE(fine->isVisible());
@@ -587,14 +581,10 @@ TEST_F(FineTwoDesks, ASecondPressAfterAnotherDeskSettledIsRefused) {
     openWith({4, 6}, 13);
     fine->txtBillNo->setText(QStringLiteral("D1"));
     // Desk 1's settlement meets the reader row locked by a third session.
-    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-    PQclear(PQexec(other, "begin"));
-    PQclear(PQexec(other, "select * from reader where cert_id = 'R01' for update"));
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '1s'")), 0);
+    HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
+    shortLockWait();
     EXPECT_EQ(fine->cmdOK_Click(), -1);
-    PQclear(PQexec(other, "rollback"));
-    PQfinish(other);
+    other.release();
     EXPECT_EQ(fine->spdFine->MaxRows(), 3) << "desk 1 keeps its list without locks";
     // Desk 2 opens the same reader and settles.
     auto desk2 = startDesk(QStringLiteral("R01"), QStringLiteral("D2"), QStringLiteral("desk-2"), false);

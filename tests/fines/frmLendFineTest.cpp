@@ -7,8 +7,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <libpq-fe.h>
-
 #include <vector>
 
 #include "OraDatabase.h"
@@ -203,17 +201,13 @@ TEST_F(FineSuite, FineRowsStayLockedWhileTheWindowIsOpen) {
 TEST_F(FineSuite, OpeningWhileAnotherDeskHoldsTheRowsReportsWaitsAndShowsNothing) {
     addFine({QStringLiteral("P1"), 4});
     setDebt(QStringLiteral("R01"), 4);
-    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
-    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-    PQclear(PQexec(other, "begin"));
-    PQclear(PQexec(other, "select * from exceed_fine_lst for update"));
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '1s'")), 0);
+    HeldRows other(dbConnInfo(), "select * from exceed_fine_lst for update");
+    shortLockWait();
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(open(), -1);
     const qint64 waited = t.elapsed();
-    PQclear(PQexec(other, "rollback"));
-    PQfinish(other);
+    other.release();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该记录已经被锁定!")});
     EXPECT_GE(waited, 900) << "the window waits for the other desk";
     EXPECT_LT(waited, 20000) << "the wait is bounded";
