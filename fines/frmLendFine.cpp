@@ -200,6 +200,7 @@ frmLendFine::frmLendFine(QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancelExceed, &QPushButton::clicked, this, [this] { cmdCancelExceed_Click(); });
     for (QLineEdit* b : {txtTrueFineExceed, txtBillNo, txtCredit}) b->installEventFilter(this);
+    spdFine->installEventFilter(this);
 
     Form_Load();
 }
@@ -524,6 +525,14 @@ int frmLendFine::txtCredit_KeyPress(int keyCode) {
 }
 
 bool frmLendFine::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == spdFine && e->type() == QEvent::KeyPress) {
+        // Rows are chosen by clicking, which checks each one: keys that
+        // would select rows unchecked (all of them, or the current one) are
+        // not taken.
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->matches(QKeySequence::SelectAll) || key->key() == Qt::Key_Space) return true;
+        return QDialog::eventFilter(watched, e);
+    }
     if (e->type() == QEvent::KeyPress) {
         const int code = LIB_KeyCodeOf(static_cast<QKeyEvent*>(e));
         if (code != 0) {

@@ -158,8 +158,9 @@ private:
     int intRecountBillNo(const QString& bill);
     // Locks the reader row (NOWAIT); -1 after rollback, report and wait.
     int intLockReader(const QString& columns, SelectResult& reader);
-    // Every selected fine still unsettled with the amount shown; -1 after
-    // rollback and report (a stale list is reloaded).
+    // Every selected fine still unsettled with the amount shown: 0; -1 after
+    // a failed select (rolled back, reported); -2 when the list was stale
+    // (rolled back, the worker told, the list reloaded).
     int intCheckSelectedFines(const QList<int>& rows);
     int intUpdateFine(int record, const QString& paid, const QString& bill, const QString& serverTime,
                       const QString& remark);

@@ -122,7 +122,7 @@ int frmLendFine::intCheckSelectedFines(const QList<int>& rows) {
             LIB_DB_Rollback();
             LIB_ShowMsg(QStringLiteral("ELT291"));
             initShowForm();
-            return -1;
+            return -2;
         }
     }
     return 0;
@@ -275,7 +275,14 @@ int frmLendFine::cmdOK_Click() {
         const QString bill = txtBillNo->text();
         if (intRecountBillNo(bill) < 0) return failed();
         const QList<int> rows = SelectedFineRows();
-        if (rows.isEmpty() || intCheckSelectedFines(rows) < 0) return failed();
+        if (rows.isEmpty()) {
+            LIB_DB_Rollback();
+            return failed();
+        }
+        // A stale list has been reloaded with its own buttons.
+        const int checked = intCheckSelectedFines(rows);
+        if (checked == -2) return -1;
+        if (checked < 0) return failed();
 
         const QString creditText = credit ? QStringLiteral("～使用") + txtCredit->text() + QStringLiteral("积分抵扣") +
                                                 lblRemark->text()
@@ -400,7 +407,11 @@ int frmLendFine::cmdCancelExceed_Click() {
         const QString bill = txtBillNo->text().trimmed();
         if (intRecountBillNo(bill) < 0) return -1;
         const QList<int> rows = SelectedFineRows();
-        if (rows.isEmpty() || intCheckSelectedFines(rows) < 0) return -1;
+        if (rows.isEmpty()) {
+            LIB_DB_Rollback();
+            return -1;
+        }
+        if (intCheckSelectedFines(rows) < 0) return -1;
 
         m_varReceipt.clear();
         m_varReceipt << QStringList(18);
