@@ -846,6 +846,24 @@ QList<int> PlatformGrid::SelectedRows() const {
     return out;
 }
 
+void PlatformGrid::SetMultiSelect(bool on) {
+    m_multiSelect = on;
+    setSelectionMode(on ? MultiSelection : ExtendedSelection);
+    if (on) setSelectionBehavior(SelectRows);
+}
+
+bool PlatformGrid::IsRowSelected(int row) const {
+    if (row < m_fixedRows || row >= Rows()) return false;
+    return selectionModel()->isRowSelected(row - m_fixedRows, QModelIndex());
+}
+
+void PlatformGrid::SetRowSelected(int row, bool selected) {
+    if (row < m_fixedRows || row >= Rows() || m_cols <= m_fixedCols) return;
+    const QModelIndex i = m_model->index(row - m_fixedRows, 0);
+    selectionModel()->select(i, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                    QItemSelectionModel::Rows);
+}
+
 // ---- sorting
 
 void PlatformGrid::Sort(int col, bool ascending) {
@@ -1176,6 +1194,18 @@ void PlatformGrid::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_corner && e->type() == QEvent::MouseButtonDblClick) {
+        // The corner cell answers a double-click as the caption cells do.
+        m_mouseRow = firstShownFixedRow();
+        m_mouseCol = m_fixedCols > 0 ? 0 : -1;
+        emit MouseDoubleClick(m_mouseRow, m_mouseCol);
+        return true;
+    }
+    // In a list ticked row by row the corner selects nothing: selecting all
+    // would tick rows the window refuses one by one.
+    if (watched == m_corner && m_multiSelect &&
+        (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
+        return true;
     if (watched == m_corner && e->type() == QEvent::Paint) {
         QPainter p(m_corner);
         QStyleOptionHeader opt;

@@ -172,6 +172,11 @@ public:
     void SetActiveCell(int col, int row) { SetCurrentCell(row, col); }
     // The data rows that are selected, in order.
     QList<int> SelectedRows() const;
+    // Whole rows, several at a time, each click turning its row's selection
+    // over (a list the worker ticks row by row); off: the usual selection.
+    void SetMultiSelect(bool on);
+    bool IsRowSelected(int row) const;
+    void SetRowSelected(int row, bool selected);
 
     // ---- sorting: the data rows by one column's text; numbers compare as
     // numbers when both cells hold one. Rows keep their colours and data.
@@ -340,6 +345,7 @@ private:
     int m_mouseRow = -1;
     int m_mouseCol = -1;
     bool m_headerPressed = false;
+    bool m_multiSelect = false;
     int m_resizedCol = -1;
     QWidget* m_corner = nullptr;
 };

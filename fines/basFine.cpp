@@ -1,0 +1,131 @@
+#include "basFine.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibMoney.h"
+#include "PrintTable.h"
+#include "CommandRegistry.h"
+#include "basCalendar.h"
+#include "basCircRule.h"
+#include "basCodeTable.h"
+
+int g_intCardQr = 0;
+int g_intDeductCloseDay = 0;
+int g_intExtraPayTypes = 0;
+int g_intDefaultPayType = 0;
+QString g_strCardPayUrl;
+int g_intPrintFineReceipt = 0;
+SelectResult g_varCreditRule;
+
+int GetCreditRate(const QString& code) {
+    for (int row = 2; row < g_varCreditRule.RecordCount() + 2; ++row) {
+        if (g_varCreditRule.text(0, row) != code) continue;
+        if (g_varCreditRule.text(4, row).trimmed() != QLatin1String("1")) return kNoCreditRate;
+        const int rate = static_cast<int>(g_varCreditRule.number(3, row));
+        return rate == 0 ? kNoCreditRate : rate;
+    }
+    return kNoCreditRate;
+}
+
+int AddRedrCredit(const QString& certId, const QString& code, int points, const QString& content,
+                  const QString& dateTime) {
+    const QString call = QStringLiteral("XT_reader_credit ") + LIB_SqlQuote(certId) + QLatin1Char(',') +
+                         LIB_SqlQuote(code) + QLatin1Char(',') + LIB_SqlQuote(QString::number(points)) +
+                         QLatin1Char(',') + LIB_SqlQuote(content) + QLatin1Char(',') + LIB_SqlQuote(dateTime) +
+                         QLatin1Char(',') + LIB_SqlQuote(LIB_GetSysValue(4).toString());
+    return LIB_DB_CallProc(call, 0) < 0 ? -1 : 0;
+}
+
+QString UrlEncodeUtf8(const QString& text) {
+    if (text.isEmpty()) return text;
+    QString out;
+    const QByteArray bytes = text.toUtf8();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 128) out += QLatin1Char(c);
+        else out += QLatin1Char('%') + QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return out;
+}
+
+FinePrice PriceOverdueFine(const QString& dueDate, const QString& retDate, const QString& timeUnit,
+                           const QString& ruleNo, const QString& location) {
+    FinePrice price;
+    // Hours are priced by the hour when the copy comes back; counting them
+    // as days here would turn a few hours into whole days' fines.
+    if (timeUnit.trimmed() != QLatin1String("D")) return price;
+    const QDate due = QDate::fromString(dueDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate ret = QDate::fromString(retDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid() || !ret.isValid()) return price;
+    int rule = -1;
+    for (int row = 2; row < g_varCircRule.RecordCount() + 2; ++row) {
+        if (g_varCircRule.text(kRuleNo, row) == ruleNo) {
+            rule = row;
+            break;
+        }
+    }
+    // Another loan's rule would give another reader's price.
+    if (rule < 0 || ruleNo.isEmpty()) return price;
+
+    int days = static_cast<int>(due.daysTo(ret));
+    QString note;
+    if (g_intDeductCloseDay == 1) {
+        g_varLocaCloseDay = GetLocationCloseDays(location);
+        g_varLocaOpenTime = GetLocationOpenTimes(location);
+        const int closed = CountClosedDays(due.toString(QStringLiteral("yyyy-MM-dd")),
+                                           ret.toString(QStringLiteral("yyyy-MM-dd")), g_varLocaCloseDay);
+        days -= closed;
+        if (closed >= 1) note = QStringLiteral("已扣减闭馆日%1天；").arg(closed);
+    }
+    const double grace = g_varCircRule.number(kRuleUnfineExtDays, rule);
+    const int firstDays = static_cast<int>(g_varCircRule.number(kRuleFstFineDays, rule));
+    const double firstPrice = g_varCircRule.number(kRuleFstFinePrice, rule);
+    const double laterPrice = g_varCircRule.number(kRuleOtherFinePrice, rule);
+    price.priced = true;
+    price.remark = note;
+    if (days - grace > 0) {
+        const int extra = days - firstDays;
+        if (extra > 0) {
+            price.amount = firstDays * firstPrice + extra * laterPrice;
+            price.remark += QString::number(firstDays) + QStringLiteral("首期天 * ") + LIB_MoneyText(firstPrice) +
+                            QStringLiteral("+") + QString::number(extra) + QStringLiteral("附加天 * ") +
+                            LIB_MoneyText(laterPrice);
+        } else {
+            price.amount = days * firstPrice;
+            price.remark += QString::number(days) + QStringLiteral("首期天 * ") + LIB_MoneyText(firstPrice);
+        }
+        price.amount = LIB_RoundMoney(price.amount, 0);
+    }
+    return price;
+}
+
+void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner) {
+    const int n = static_cast<int>(lines.size()) - 1;
+    if (n < 1) return;
+    g_varPrintData.Redim(n, 17);
+    for (int row = 1; row <= n; ++row)
+        for (int col = 1; col <= 17 && col < lines[row].size(); ++col) g_varPrintData.SetCell(row, col, lines[row][col]);
+    g_lngPrintRows = n;
+    g_lngPrintCols = 17;
+    QWidget* preview = LoadRegisteredWindow(QStringLiteral("frmPrtABF"), owner);
+    if (!preview) return;
+    SetWindowValue(preview, "m_iAddOrder", 1);
+    SetWindowValue(preview, "m_Cols", 1);
+    SetWindowValue(preview, "m_strApp", app);
+    if (auto* dialog = qobject_cast<QDialog*>(preview)) dialog->exec();
+    ReleaseRegisteredWindow(QStringLiteral("frmPrtABF"));
+    preview->deleteLater();
+}
+
+void ResetFineState() {
+    g_intCardQr = 0;
+    g_intDeductCloseDay = 0;
+    g_intExtraPayTypes = 0;
+    g_intDefaultPayType = 0;
+    g_strCardPayUrl.clear();
+    g_intPrintFineReceipt = 0;
+    g_varCreditRule = SelectResult();
+}

@@ -1,0 +1,633 @@
+#include "FineFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <vector>
+
+#include "OraDatabase.h"
+#include "PrintTable.h"
+
+// Settling and waiving at the server clock 2026-03-02 09:30:00 (T below) by
+// worker W07 at desk QT01.
+
+namespace {
+
+const QString kT = QStringLiteral("2026-03-0209:30:00");
+
+}  // namespace
+
+class FineSettle : public FineSuite {
+protected:
+    void SetUp() override {
+        FineSuite::SetUp();
+        // Questions are answered OK unless a test scripts them in answers.
+        boxes->setHandler([this](const MsgRecord& r) {
+            if (r.buttons == MsgButtons::Ok) return kMsgOk;
+            return answers.isEmpty() ? kMsgOk : answers.takeFirst();
+        });
+    }
+    QList<int> answers;
+
+    // Opens the window for R01 over the fines given (amounts) on copies P1,
+    // P2, ...; the stored debt is their total unless given.
+    void openWith(const QList<double>& amounts, double debt = -1) {
+        const char* const props[] = {"P1", "P2", "P4", "P5"};
+        double total = 0;
+        for (int i = 0; i < amounts.size(); ++i) {
+            Fine f{QString::fromLatin1(props[i]), amounts[i]};
+            f.remark = QStringLiteral("备注%1").arg(i + 1);
+            addFine(f);
+            total += amounts[i];
+        }
+        setDebt(QStringLiteral("R01"), debt < 0 ? total : debt);
+        ASSERT_EQ(open(), 0);
+        boxes->clear();
+    }
+
+    // prop|real_fine_amt|bill_no|fine_date|flag|resp_wkr|remark of the fines.
+    QStringList fineRows(bool settledOnly = false) {
+        return rows(QStringLiteral("select prop_no || '|' || coalesce(real_fine_amt::text, '') || '|' || coalesce(bill_no, '') || '|' || "
+                    "coalesce(fine_date, '') || '|' || debt_deal_flag || '|' || coalesce(resp_wkr, '') || '|' || "
+                    "coalesce(remark, '') from exceed_fine_lst ") +
+                    (settledOnly ? QStringLiteral("where debt_deal_flag <> '0' ") : QString()) +
+                    QStringLiteral("order by prop_no"));
+    }
+    // kind|pay kind|flag|time|bill|worker|amount|remark of the ledger.
+    QStringList ledger() {
+        return rows("select payment_item || '|' || payment_type || '|' || payment_flag || '|' || payment_time || '|' || "
+                    "bill_no || '|' || resp_wkr || '|' || payment_money || '|' || coalesce(remark, '') "
+                    "from deposit_account_lst order by bill_no, payment_item");
+    }
+    QStringList logs() {
+        return rows("select log_type || '|' || coalesce(marc_rec_no, '') || '|' || prop_no || '|' || cert_id || '|' || "
+                    "coalesce(data1, '') || '|' || coalesce(data2, '') || '|' || coalesce(data3, '') from log_detl "
+                    "order by prop_no");
+    }
+    QStringList jobs() {
+        return rows("select job_type || '|' || kind || '|' || volume || '|' || amount from wkr_job_qty order by job_type");
+    }
+    QString debtAndBalance() {
+        return sql("select debt_flag || '|' || obligate from reader where cert_id = 'R01'");
+    }
+    // Nothing of an operation was written.
+    void expectNothingWritten(const QString& debt) {
+        EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag <> '0'"), QStringLiteral("0"));
+        EXPECT_TRUE(ledger().isEmpty());
+        EXPECT_TRUE(logs().isEmpty());
+        EXPECT_TRUE(jobs().isEmpty());
+        EXPECT_EQ(debtAndBalance(), debt);
+    }
+};
+
+// ------------------------------------------------------------------ settlement cases
+
+struct SettleCase {
+    const char* name;
+    QList<double> fines;
+    double storedDebt;  // -1: the fines' total
+    const char* paid;
+    int payKind;
+    QList<int> answers;  // message boxes answered in order
+    int status;
+    QStringList messages;
+    QStringList fineRows;  // of the settled fines: prop|paid|bill|T|flag|worker|remark
+    QStringList ledger;
+    QStringList jobs;
+    const char* debtAndBalance;
+};
+
+class SettleCases : public FineSettle, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(SettleCases, BookAsTheRulesSay) {
+    const SettleCase& c = GetParam();
+    openWith(c.fines, c.storedDebt);
+    fine->txtBillNo->setText(QStringLiteral(" b-7 "));
+    fine->txtRemark->setText(QStringLiteral("现场"));
+    fine->txtTrueFineExceed->setText(QString::fromLatin1(c.paid));
+    fine->cboFineType->setCurrentIndex(c.payKind);
+    answers = c.answers;
+    const double before = g_dblReaderDebt;
+    EXPECT_EQ(fine->cmdOK_Click(), c.status);
+    EXPECT_EQ(boxes->texts(), c.messages);
+    if (c.status == 0) {
+        EXPECT_EQ(fineRows(true), c.fineRows);
+        EXPECT_FALSE(fine->isVisible());
+    } else {
+        EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag <> '0'"), QStringLiteral("0"));
+        EXPECT_DOUBLE_EQ(g_dblReaderDebt, before);
+    }
+    EXPECT_EQ(ledger(), c.ledger);
+    EXPECT_EQ(jobs(), c.jobs);
+    EXPECT_EQ(debtAndBalance(), QString::fromLatin1(c.debtAndBalance));
+}
+
+const QString W2 = QStringLiteral("已选择2条记录,即将进行交款操作,是否继续?");
+const QString W1 = QStringLiteral("已选择1条记录,即将进行交款操作,是否继续?");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettleCases,
+    ::testing::Values(
+        SettleCase{"OneFineInFull", {10}, -1, "10.00", 0, {}, 0, {W1},
+                   {QStringLiteral("P1|10|B-7|2026-03-0209:30:00|1|W07|现场～备注1")},
+                   {QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|10|现场")},
+                   {QStringLiteral("415|1|1|10")}, "0.00|20"},
+        SettleCase{"PartPaidRestWrittenOff", {4, 6}, -1, "6", 0, {}, 0, {W2},
+                   {QStringLiteral("P1|2.4|B-7|2026-03-0209:30:00|1|W07|现场～备注1"),
+                    QStringLiteral("P2|3.6|B-7|2026-03-0209:30:00|1|W07|现场～备注2")},
+                   {QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|6|现场"),
+                    QStringLiteral("6|0|1|2026-03-0209:30:00|B-7C|W07|4|现场")},
+                   {QStringLiteral("415|2|2|6"), QStringLiteral("419|2|2|4")}, "0.00|20"},
+        SettleCase{"AboveThePayableAfterTheQuestion", {10}, -1, "10.03", 0, {1, 1}, 0,
+                   {W1, QStringLiteral("实际交款额超过最大可交款额,是否继续?")},
+                   {QStringLiteral("P1|10.03|B-7|2026-03-0209:30:00|1|W07|现场～备注1")},
+                   {QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|10.03|现场")},
+                   {QStringLiteral("415|1|1|10.03")}, "0.00|20"},
+        SettleCase{"AboveTheBound", {10}, -1, "10.06", 0, {}, -1, {W1, QStringLiteral("实际交款额过大!")}, {}, {}, {},
+                   "10|20"},
+        SettleCase{"RoundingRemainderWithoutQuestion", {10}, -1, "9.95", 0, {}, 0, {W1},
+                   {QStringLiteral("P1|9.95|B-7|2026-03-0209:30:00|1|W07|现场～备注1")},
+                   {QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|9.95|现场"),
+                    QStringLiteral("6|0|1|2026-03-0209:30:00|B-7C|W07|0.05|现场")},
+                   {QStringLiteral("415|1|1|9.95"), QStringLiteral("419|1|1|0.05")}, "0.00|20"},
+        SettleCase{"NothingPaid", {10}, -1, "0", 0, {}, -1, {W1, QStringLiteral("实际交款额为0,请使用“免交”!")}, {}, {},
+                   {}, "10|20"},
+        SettleCase{"NothingPaidOfAPayableBelowOneJiao", {0.05}, -1, "0", 0, {}, 0, {W1},
+                   {QStringLiteral("P1|0|B-7|2026-03-0209:30:00|1|W07|现场～备注1")},
+                   {QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|0|现场"),
+                    QStringLiteral("6|0|1|2026-03-0209:30:00|B-7C|W07|0.05|现场")},
+                   {QStringLiteral("415|1|1|0"), QStringLiteral("419|1|1|0.05")}, "0.00|20"},
+        SettleCase{"DebtNeverBelowZero", {10}, 8, "10", 0, {}, 0, {W1},
+                   {QStringLiteral("P1|10|B-7|2026-03-0209:30:00|1|W07|现场～备注1")},
+                   {QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|10|现场")},
+                   {QStringLiteral("415|1|1|10")}, "0.00|20"},
+        SettleCase{"PrepaymentTooSmall", {4, 30}, -1, "34", 2, {}, -1,
+                   {W2, QStringLiteral("读者预付款不足(20.00),不能交款!")}, {}, {}, {}, "34|20"},
+        SettleCase{"PrepaymentDeducted", {4, 2}, -1, "6", 2, {}, 0, {W2},
+                   {QStringLiteral("P1|4|B-7|2026-03-0209:30:00|1|W07|现场～备注1"),
+                    QStringLiteral("P2|2|B-7|2026-03-0209:30:00|1|W07|现场～备注2")},
+                   {QStringLiteral("5|2|1|2026-03-0209:30:00|B-7|W07|6|现场")},
+                   {QStringLiteral("415|2|2|6")}, "0.00|14.00"},
+        SettleCase{"CardKindCancelled", {4, 6}, -1, "10", 1, {1, 2}, -1,
+                   {W2, QStringLiteral("未启用一卡通接口,是否确定以刷卡方式结算?")}, {}, {}, {}, "10|20"},
+        SettleCase{"CardKindConfirmed", {10}, -1, "10", 1, {1, 1}, 0,
+                   {W1, QStringLiteral("未启用一卡通接口,是否确定以刷卡方式结算?")},
+                   {QStringLiteral("P1|10|B-7|2026-03-0209:30:00|1|W07|现场～备注1")},
+                   {QStringLiteral("5|1|1|2026-03-0209:30:00|B-7|W07|10|现场")},
+                   {QStringLiteral("415|1|1|10")}, "0.00|20"}),
+    [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
+
+TEST_F(FineSettle, LogRecordsAndReceiptLinesPerFine) {
+    openWith({12.5, 6});
+    fine->txtBillNo->setText(QStringLiteral("B-8"));
+    fine->txtTrueFineExceed->setText(QStringLiteral("18.5"));
+    ASSERT_EQ(fine->cmdOK_Click(), 0);
+    EXPECT_EQ(logs(), (QStringList{QStringLiteral("42012|M1|P1|R01|总馆书库|B-8|应交:12.5,实交:12.5"),
+                                   QStringLiteral("42012|M2|P2|R01|总馆书库|B-8|应交:6,实交:6")}));
+    EXPECT_EQ(sql("select wkr_no || '|' || computer || '|' || log_date || '|' || log_time from log_detl limit 1"),
+              QStringLiteral("W07|DESK-1|2026-03-02|09:30:00"));
+    ASSERT_EQ(fine->m_varReceipt.size(), 3);
+    EXPECT_EQ(fine->m_varReceipt[0].join(QLatin1Char('|')), QString(17, QLatin1Char('|')));
+    EXPECT_EQ(fine->m_varReceipt[1].join(QLatin1Char('|')),
+              QStringLiteral("|P1|B1|围城|2026-01-02|2026-02-11|10天|12.50|总馆书库|2026-02-01|备注1|12.5|甲|R01|B-8|"
+                             "W07|X-08|ExceedFine"));
+    EXPECT_EQ(g_dblReaderDebt, 0);
+}
+
+TEST_F(FineSettle, CreditPointsAreSharedAndBooked) {
+    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
+    g_varCreditRule = MakeSelectResult(
+        {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
+         QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
+        {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    openWith({4, 6});
+    fine->txtBillNo->setText(QStringLiteral("B-9"));
+    fine->chkCredit->setChecked(true);
+    fine->chkCredit_Click();
+    fine->txtCredit->setText(QStringLiteral("100"));
+    fine->tmrCredit_Timer();
+    EXPECT_EQ(fine->lblRemark->text(), QStringLiteral("0.10"));
+    ASSERT_EQ(fine->cmdOK_Click(), 0);
+    EXPECT_EQ(rows("select prop_no || '|' || real_fine_amt || '|' || remark from exceed_fine_lst order by prop_no"),
+              (QStringList{QStringLiteral("P1|3.96|～备注1～使用40积分抵扣"),
+                           QStringLiteral("P2|5.94|～备注2～使用60积分抵扣")}));
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("5|0|1|2026-03-0209:30:00|B-9|W07|9.9|～使用100积分抵扣0.10"),
+                                     QStringLiteral("6|3|1|2026-03-0209:30:00|B-9F|W07|0.1|～使用100积分抵扣0.10")}));
+    EXPECT_EQ(jobs(), (QStringList{QStringLiteral("415|2|2|10"), QStringLiteral("419|2|2|0.1")}));
+    EXPECT_EQ(logs()[0], QStringLiteral("42012|M1|P1|R01|总馆书库|B-9|应交:4,实交:3.96～使用40积分抵扣"));
+    EXPECT_EQ(rows("select credit_num || '|' || credit_cont || '|' || credit_date from reader_credit_detl"),
+              QStringList{QStringLiteral("-100|积分抵扣超期违约金0.10|2026-03-0209:30:00")});
+    EXPECT_EQ(sql("select credit_num from reader where cert_id = 'R01'"), QStringLiteral("200"));
+}
+
+TEST_F(FineSettle, WriteOffOfOneJiaoOrMoreNeedsTheWaivingRight) {
+    setRights({QStringLiteral("4051")});
+    openWith({10});
+    fine->txtTrueFineExceed->setText(QStringLiteral("9.90"));
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->texts(), (QStringList{W1, QStringLiteral("您没有此项操作权限（4024）！")}));
+    expectNothingWritten(QStringLiteral("10|20"));
+    EXPECT_TRUE(g_objOraDatabase->InTransaction()) << "a refusal keeps the window's locks";
+    // A rounding remainder below 0.1 needs no such right.
+    boxes->clear();
+    fine->txtTrueFineExceed->setText(QStringLiteral("9.95"));
+    EXPECT_EQ(fine->cmdOK_Click(), 0);
+}
+
+TEST_F(FineSettle, RefusalsBeforeWriting) {
+    openWith({10});
+    setRights({});
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（4051）！"));
+    setRights({QStringLiteral("4051")});
+    for (const char* bad : {"", "x", "-1"}) {
+        boxes->clear();
+        fine->txtTrueFineExceed->setText(QString::fromLatin1(bad));
+        EXPECT_EQ(fine->cmdOK_Click(), -1);
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("实交款额输入错误!")});
+    }
+    boxes->clear();
+    fine->txtTrueFineExceed->setText(QStringLiteral("10"));
+    answers << 2;
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{W1});
+    expectNothingWritten(QStringLiteral("10|20"));
+}
+
+// ------------------------------------------------------------------ bill numbers
+
+struct BillCase {
+    const char* typed;
+    const char* stored;
+};
+
+class BillNumbers : public FineSettle, public ::testing::WithParamInterface<BillCase> {};
+
+TEST_P(BillNumbers, AreTrimmedUpperCasedOrGenerated) {
+    openWith({10});
+    fine->txtBillNo->setText(QString::fromUtf8(GetParam().typed));
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    const QString bill = QString::fromUtf8(GetParam().stored);
+    EXPECT_EQ(sql("select bill_no from exceed_fine_lst"), bill);
+    EXPECT_EQ(sql("select bill_no from deposit_account_lst"), bill);
+    EXPECT_EQ(sql("select data2 from log_detl"), bill);
+    EXPECT_EQ(fine->m_varReceipt[1][14], bill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BillNumbers,
+                         ::testing::Values(BillCase{"  ab-12 ", "AB-12"}, BillCase{"", "W0720260302093000"},
+                                           BillCase{"R01", "W0720260302093000"},
+                                           BillCase{"r01", "W0720260302093000"},
+                                           BillCase{"c-r01", "W0720260302093000"},
+                                           BillCase{"票据ａ1", "票据Ａ1"}));
+
+TEST_F(FineSettle, BillNumberInUseIsRefused) {
+    sql("insert into deposit_account_lst (cert_id, payment_item, bill_no) values ('R02', '5', 'B-1')");
+    openWith({10});
+    fine->txtBillNo->setText(QStringLiteral("b-1"));
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("票据号已经存在，请重新输入！")});
+    EXPECT_EQ(QApplication::focusWidget() == fine->txtBillNo || !fine->isActiveWindow(), true);
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag <> '0'"), QStringLiteral("0"));
+    // The same worker in the same server second generates the same number.
+    boxes->clear();
+    fine->txtBillNo->clear();
+    ASSERT_EQ(fine->cmdOK_Click(), 0);
+    addFine({QStringLiteral("P2"), 3});
+    setDebt(QStringLiteral("R01"), 3);
+    ASSERT_EQ(open(), 0);
+    boxes->clear();
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("票据号已经存在，请重新输入！")});
+    EXPECT_EQ(fine->txtBillNo->text(), QStringLiteral("W0720260302093000"));
+}
+
+// ------------------------------------------------------------------ failures
+
+TEST_F(FineSettle, ReaderRowHeldElsewhereReportsWaitsAndKeepsTheList) {
+    openWith({4, 6});
+    HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
+    shortLockWait();
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    other.release();
+    EXPECT_EQ(boxes->texts(), (QStringList{W2, QStringLiteral("该记录已经被锁定!")}));
+    EXPECT_TRUE(fine->cmdOK->isEnabled());
+    EXPECT_TRUE(fine->isVisible());
+    EXPECT_EQ(fine->spdFine->MaxRows(), 2);
+    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    expectNothingWritten(QStringLiteral("10|20"));
+}
+
+TEST_F(FineSettle, FailedFineUpdateLeavesNothing) {
+    openWith({4, 6});
+    sql("create or replace function refuse_p2() returns trigger language plpgsql as $$ begin "
+        "if new.prop_no = 'P2' then raise exception 'refused'; end if; return new; end $$;"
+        "create trigger refuse_p2 before update on exceed_fine_lst for each row execute function refuse_p2()");
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    sql("drop trigger refuse_p2 on exceed_fine_lst");
+    EXPECT_EQ(boxes->count(), 2);
+    EXPECT_TRUE(fine->isVisible());
+    EXPECT_TRUE(fine->cmdOK->isEnabled());
+    expectNothingWritten(QStringLiteral("10|20"));
+}
+
+TEST_F(FineSettle, FailedSecondLedgerEntryLeavesNothing) {
+    openWith({4, 6});
+    fine->txtTrueFineExceed->setText(QStringLiteral("6"));
+    sql("create or replace function refuse_c() returns trigger language plpgsql as $$ begin "
+        "if new.bill_no like '%C' then raise exception 'refused'; end if; return new; end $$;"
+        "create trigger refuse_c before insert on deposit_account_lst for each row execute function refuse_c()");
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    sql("drop trigger refuse_c on deposit_account_lst");
+    EXPECT_TRUE(fine->isVisible());
+    expectNothingWritten(QStringLiteral("10|20"));
+}
+
+TEST_F(FineSettle, FailingLogAndCreditBookingDoNotStopTheSettlement) {
+    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
+    g_varCreditRule = MakeSelectResult(
+        {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
+         QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
+        {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    openWith({10});
+    sql("alter table log_detl add constraint no_logs check (log_type <> '42012') not valid;"
+        "alter table reader_credit_detl add constraint no_credit check (credit_num > 0) not valid;"
+        "alter table wkr_job_qty add constraint no_jobs check (job_type <> '415') not valid");
+    fine->chkCredit->setChecked(true);
+    fine->chkCredit_Click();
+    fine->txtCredit->setText(QStringLiteral("100"));
+    fine->tmrCredit_Timer();
+    const int status = fine->cmdOK_Click();
+    sql("alter table log_detl drop constraint no_logs; alter table reader_credit_detl drop constraint no_credit;"
+        "alter table wkr_job_qty drop constraint no_jobs");
+    EXPECT_EQ(status, 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(boxes->texts(), QStringList{W1});
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag = '1'"), QStringLiteral("1"));
+    EXPECT_EQ(ledger().size(), 2);
+    EXPECT_TRUE(logs().isEmpty());
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("419|1|1|0.1")});
+}
+
+TEST_F(FineSettle, FailedCommitLeavesNothingAndTheWindowOpen) {
+    openWith({10});
+    sql("create or replace function refuse_at_commit() returns trigger language plpgsql as $$ begin "
+        "raise exception 'refused at commit'; end $$;"
+        "create constraint trigger refuse_at_commit after insert on deposit_account_lst deferrable initially deferred "
+        "for each row execute function refuse_at_commit()");
+    g_dblReaderDebt = 10;
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    sql("drop trigger refuse_at_commit on deposit_account_lst");
+    EXPECT_EQ(boxes->count(), 2);
+    EXPECT_DOUBLE_EQ(g_dblReaderDebt, 10);
+    EXPECT_TRUE(fine->isVisible());
+    EXPECT_TRUE(fine->cmdOK->isEnabled());
+    expectNothingWritten(QStringLiteral("10|20"));
+}
+
+TEST_F(FineSettle, DebtAlreadyZeroClosesTheWindow) {
+    openWith({10});
+    sql("update reader set debt_flag = 0 where cert_id = 'R01'");
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->texts(), (QStringList{W1, QStringLiteral("读者无未处理超期违约金记录,请检查!")}));
+    EXPECT_FALSE(fine->isVisible());
+    EXPECT_DOUBLE_EQ(g_dblReaderDebt, 0);
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag <> '0'"), QStringLiteral("0"));
+}
+
+TEST_F(FineSettle, StaleListIsRefusedAndReloaded) {
+    openWith({4, 6});
+    // The window lost its locks (a failed attempt); another desk then
+    // settled one fine.
+    LIB_DB_Rollback();
+    sql("update exceed_fine_lst set debt_deal_flag = '1' where prop_no = 'P1'; "
+        "update reader set debt_flag = 6 where cert_id = 'R01'");
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->texts(), (QStringList{W2, QStringLiteral("超期违约金记录已被其他操作处理或修改，请重新确认！")}));
+    EXPECT_TRUE(ledger().isEmpty());
+    EXPECT_EQ(fine->spdFine->MaxRows(), 1);
+    EXPECT_EQ(fine->txtTotalFine->text(), QStringLiteral("6.00"));
+    EXPECT_TRUE(g_objOraDatabase->InTransaction());
+    // A fine recomputed meanwhile is refused the same way.
+    LIB_DB_Rollback();
+    sql("update exceed_fine_lst set fine_amt = 7 where prop_no = 'P2'");
+    boxes->clear();
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("超期违约金记录已被其他操作处理或修改，请重新确认！"));
+    EXPECT_EQ(fine->txtTotalFine->text(), QStringLiteral("7.00"));
+}
+
+TEST_F(FineSettle, SettlingAnAlreadySettledFineIsRefusedByTheServer) {
+    LIB_DB_BeginTrans();
+    addFine({QStringLiteral("P1"), 4});
+    sql("update exceed_fine_lst set debt_deal_flag = '1'");
+    EXPECT_EQ(LIB_DB_CallProc(QStringLiteral("LT_UPD_exceed_fine_lst 'P1','R01','2026-01-0209:00:00',NULL,NULL,NULL,"
+                                             "NULL,NULL,NULL,NULL,NULL,4,'B','T','1','W07','r',NULL,NULL")),
+              -1);
+    LIB_DB_Rollback();
+    LIB_ClearError();
+}
+
+// ------------------------------------------------------------------ waiver
+
+TEST_F(FineSettle, WaiverSettlesWithNothingPaidAndReloads) {
+    addFine({QStringLiteral("P3"), 3});  // another location's: stays
+    openWith({4, 6}, 13);
+    fine->txtBillNo->setText(QStringLiteral(" w-1 "));
+    fine->txtRemark->setText(QStringLiteral("校庆免交"));
+    EXPECT_EQ(fine->cmdCancelExceed_Click(), 0);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("确实要免交选择的超期违约金吗？")});
+    EXPECT_EQ(fineRows(), (QStringList{QStringLiteral("P1|0.00|W-1|2026-03-0209:30:00|1|W07|校庆免交"),
+                                       QStringLiteral("P2|0.00|W-1|2026-03-0209:30:00|1|W07|校庆免交"),
+                                       QStringLiteral("P3||||0||10首期天 * 0.10")}));
+    EXPECT_EQ(ledger(), QStringList{QStringLiteral("6|0|1|2026-03-0209:30:00|W-1|W07|10|校庆免交")});
+    EXPECT_EQ(logs(), (QStringList{QStringLiteral("42012|M1|P1|R01|总馆书库|W-1|应交:4,实交:0"),
+                                   QStringLiteral("42012|M2|P2|R01|总馆书库|W-1|应交:6,实交:0")}));
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("419|2|2|10")});
+    EXPECT_EQ(debtAndBalance(), QStringLiteral("3.00|20"));
+    EXPECT_EQ(fine->m_varReceipt[2][11], QStringLiteral("0"));
+    // Reloaded: the remaining fine, locked again; the remark box emptied.
+    EXPECT_TRUE(fine->isVisible());
+    EXPECT_EQ(fine->spdFine->MaxRows(), 1);
+    EXPECT_EQ(fine->txtTotalFine->text(), QStringLiteral("3.00"));
+    EXPECT_TRUE(fine->txtRemark->text().isEmpty());
+    EXPECT_DOUBLE_EQ(g_dblReaderDebt, 3);
+    EXPECT_TRUE(g_objOraDatabase->InTransaction());
+}
+
+TEST_F(FineSettle, WaivingEverythingLeavesAnEmptyList) {
+    openWith({4, 6}, 8);
+    EXPECT_EQ(fine->cmdCancelExceed_Click(), 0);
+    EXPECT_EQ(fine->spdFine->MaxRows(), 0);
+    EXPECT_DOUBLE_EQ(g_dblReaderDebt, 0);
+    // Never a negative debt that would swallow the next fines.
+    EXPECT_EQ(sql("select debt_flag from reader where cert_id = 'R01'"), QStringLiteral("0.00"));
+    EXPECT_TRUE(fine->isVisible());
+}
+
+TEST_F(FineSettle, WaiverRefusals) {
+    openWith({4, 6});
+    setRights({QStringLiteral("4051")});
+    EXPECT_EQ(fine->cmdCancelExceed_Click(), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（4024）！"));
+    setRights({QStringLiteral("4024")});
+    boxes->clear();
+    fine->txtBillNo->setText(QStringLiteral("typed"));
+    answers << 2;
+    EXPECT_EQ(fine->cmdCancelExceed_Click(), -1);
+    EXPECT_TRUE(fine->txtBillNo->text().isEmpty());
+    sql("insert into deposit_account_lst (cert_id, payment_item, bill_no) values ('R02', '6', 'USED')");
+    fine->txtBillNo->setText(QStringLiteral("used"));
+    boxes->clear();
+    EXPECT_EQ(fine->cmdCancelExceed_Click(), -1);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("票据号已经存在，请重新输入！")});
+    sql("delete from deposit_account_lst");
+    expectNothingWritten(QStringLiteral("10|20"));
+    sql("update reader set debt_flag = 0 where cert_id = 'R01'");
+    boxes->clear();
+    EXPECT_EQ(fine->cmdCancelExceed_Click(), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("读者无未处理超期违约金记录,请检查!"));
+    EXPECT_FALSE(fine->isVisible());
+    EXPECT_DOUBLE_EQ(g_dblReaderDebt, 0);
+}
+
+TEST_F(FineSettle, ReceiptsAreHandedOverOnlyWithTheSwitchOn) {
+    openWith({4});
+    ASSERT_EQ(fine->cmdOK_Click(), 0);
+    EXPECT_EQ(g_varPrintData.LastRow(), -1) << "the receipt switch is off";
+    HandFineReceipts(fine->m_varReceipt, QStringLiteral("超期违约金收款单"), nullptr);
+    EXPECT_EQ(g_varPrintData.LastRow(), 1);
+    EXPECT_EQ(g_varPrintData.LastCol(), 17);
+    EXPECT_EQ(g_varPrintData.Text(1, 1), QStringLiteral("P1"));
+    EXPECT_EQ(g_varPrintData.Text(1, 17), QStringLiteral("ExceedFine"));
+}
+
+// ------------------------------------------------------------------ two desks
+
+namespace {
+
+constexpr int kSettleBarrier = 4361;
+const char* const kDeskConn = "QUORIN_FINE_DESK_CONN";
+const char* const kDeskReader = "QUORIN_FINE_DESK_READER";
+const char* const kDeskBill = "QUORIN_FINE_DESK_BILL";
+const char* const kDeskName = "QUORIN_FINE_DESK_NAME";
+const char* const kDeskBarrier = "QUORIN_FINE_DESK_BARRIER";
+
+}  // namespace
+
+// A desk of its own process: opens the reader's fines, and settles them all
+// (at the barrier first when one is given).
+TEST(FineDesk, DISABLED_SettlesTheReader) {
+    if (qEnvironmentVariableIsEmpty(kDeskConn)) GTEST_SKIP() << "run by the two-desk tests in a process of its own";
+    ResetSharedState();
+    MessageResponder boxes;
+    boxes.setHandler([](const MsgRecord&) { return kMsgOk; });
+    TempProgramFolder home;
+    OraSetAnswerBound(300);
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kDeskConn)), 0) << g_strErrDesc.toStdString();
+    SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_EQ(LoadWorkerLocations(-1), 0);
+    g_strWorkerNo = QStringLiteral("ROOT");
+    g_strLocation = QStringLiteral("QT01");
+    g_strCurCertId = qEnvironmentVariable(kDeskReader);
+    SelectResult r;
+    LIB_DB_SelectData(QStringLiteral("select debt_flag from reader where cert_id = ") + LIB_SqlQuote(g_strCurCertId), r);
+    g_dblReaderDebt = r.number(0, 2);
+    frmLendFine f;
+    ASSERT_EQ(f.initShowForm(), 0);
+    f.txtBillNo->setText(qEnvironmentVariable(kDeskBill));
+    if (!qEnvironmentVariableIsEmpty(kDeskBarrier)) {
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kDeskName))), 0);
+        SelectResult b;
+        ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kSettleBarrier), b), 0);
+        LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kSettleBarrier), b);
+    }
+    const int result = f.cmdOK_Click();
+    std::printf("RESULT %d %s\n", result, boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
+    std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+class FineTwoDesks : public FineSettle {
+protected:
+    std::unique_ptr<QProcess> startDesk(const QString& reader, const QString& bill, const QString& name, bool barrier) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kDeskConn), dbConnInfo());
+        env.insert(QString::fromLatin1(kDeskReader), reader);
+        env.insert(QString::fromLatin1(kDeskBill), bill);
+        env.insert(QString::fromLatin1(kDeskName), name);
+        if (barrier) env.insert(QString::fromLatin1(kDeskBarrier), QStringLiteral("1"));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=FineDesk.*")});
+        EXPECT_TRUE(p->waitForStarted(10000));
+        return p;
+    }
+    QString result(QProcess& p) {
+        EXPECT_TRUE(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
+        return at < 0 ? out + QString::fromUtf8(p.readAllStandardError())
+                      : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+};
+
+TEST_F(FineTwoDesks, ASecondPressAfterAnotherDeskSettledIsRefused) {
+    addFine({QStringLiteral("P3"), 3});  // another location's: not settled here
+    openWith({4, 6}, 13);
+    fine->txtBillNo->setText(QStringLiteral("D1"));
+    // Desk 1's settlement meets the reader row locked by a third session.
+    HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
+    shortLockWait();
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    other.release();
+    EXPECT_EQ(fine->spdFine->MaxRows(), 3) << "desk 1 keeps its list without locks";
+    // Desk 2 opens the same reader and settles.
+    auto desk2 = startDesk(QStringLiteral("R01"), QStringLiteral("D2"), QStringLiteral("desk-2"), false);
+    EXPECT_EQ(result(*desk2), QStringLiteral("0 已选择2条记录,即将进行交款操作,是否继续?"));
+    // Desk 1 presses again.
+    boxes->clear();
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("超期违约金记录已被其他操作处理或修改，请重新确认！"));
+    EXPECT_EQ(ledger(), QStringList{QStringLiteral("5|0|1|2026-03-0209:30:00|D2|ROOT|10|")});
+    EXPECT_EQ(rows("select prop_no || '|' || coalesce(bill_no, '') from exceed_fine_lst order by prop_no"),
+              (QStringList{QStringLiteral("P1|D2"), QStringLiteral("P2|D2"), QStringLiteral("P3|")}));
+    EXPECT_EQ(sql("select count(*) from log_detl"), QStringLiteral("2"));
+    EXPECT_EQ(sql("select debt_flag from reader where cert_id = 'R01'"), QStringLiteral("3.00"));
+    // Reloaded on what is left.
+    EXPECT_EQ(fine->spdFine->MaxRows(), 1);
+}
+
+TEST_F(FineTwoDesks, OneTypedBillNumberForTwoReadersAtOnceBooksOnce) {
+    addFine({QStringLiteral("P1"), 4});
+    addFine({QStringLiteral("P2"), 6, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-11"), QStringLiteral("D"),
+             QStringLiteral("R1"), QString(), 1, QStringLiteral("R02")});
+    sql("update reader set debt_flag = 4 where cert_id = 'R01'; update reader set debt_flag = 6 where cert_id = 'R02'");
+    SelectResult r;
+    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kSettleBarrier), r), 0);
+    auto d1 = startDesk(QStringLiteral("R01"), QStringLiteral("same-1"), QStringLiteral("bill-race-1"), true);
+    auto d2 = startDesk(QStringLiteral("R02"), QStringLiteral("same-1"), QStringLiteral("bill-race-2"), true);
+    QElapsedTimer t;
+    t.start();
+    auto waiting = [this] {
+        return sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'bill-race-%' "
+                                  "and wait_event_type = 'Lock'"))
+            .toInt();
+    };
+    while (waiting() < 2 && t.elapsed() < 240000) QThread::msleep(20);
+    ASSERT_EQ(waiting(), 2);
+    LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSettleBarrier), r);
+    QStringList results{result(*d1), result(*d2)};
+    results.sort();
+    // Refused at the first count or, when both passed it, at the second.
+    EXPECT_TRUE(results[0].startsWith(QStringLiteral("-1 ")) &&
+                results[0].endsWith(QStringLiteral("票据号已经存在，请重新输入！")))
+        << results.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(results[1], QStringLiteral("0 已选择1条记录,即将进行交款操作,是否继续?"));
+    EXPECT_EQ(sql("select count(*) from deposit_account_lst where bill_no = 'SAME-1'"), QStringLiteral("1"));
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag = '1'"), QStringLiteral("1"));
+}
