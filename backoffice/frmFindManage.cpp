@@ -424,8 +424,10 @@ int frmFindManage::intPassToReservation(int row, const QString& today) {
     SelectResult reservations;
     if (LIB_DB_SelectData(g_strSql, reservations, 0) < 0) {
         const QString lockedSelect = g_strSql;
+        // Reporting may write a log row and overwrite the error number.
+        const long errNo = g_lngErrNo;
         subRollbackAndReport();
-        if (g_lngErrNo == 54) WaitRowLock(lockedSelect);
+        if (errNo == 54) WaitRowLock(lockedSelect);
         return -1;
     }
     if (reservations.RecordCount() == 0) return 0;
