@@ -183,6 +183,22 @@ public:
     QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
 
     // ---- lending page
+    // The book box's key press: Enter (13) takes the box text (trimmed,
+    // upper case); the text of system parameter 22 starts the next reader
+    // (the Lend command anew), any other text goes to intLendArrived; the
+    // box is then emptied and focused.
+    void txtLendBook_KeyPress(int keyAscii);
+    // The copy in txtLendBook for the loaded reader: this reader's arrived
+    // hold inside its keep period becomes an ordinary loan (new lend and due
+    // date from the loan's rule, lend flag '1', arrival record '3' with the
+    // lend date: all three or none); a copy that is nobody's open hold is
+    // lent directly (intLendBook); another reader's hold or an expired one
+    // is refused. 0 lent, -1 refused or failed (the worker has been told).
+    int intLendArrived();
+    // Direct lending of the copy with this barcode to the loaded reader after
+    // every lending check, through LT_lendbook_new, workload 401, the new
+    // loan on top of spdLendBook. 0 lent, -1 refused or failed.
+    int intLendBook(const QString& barcode);
 
     // ---- return page
 

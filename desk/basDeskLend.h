@@ -1,0 +1,66 @@
+#pragma once
+// basDeskLend: the pieces every lending of the hold flow shares - the desk's
+// direct lending, the hand-on of a returned copy to the next requester and
+// the fulfilment window's lending on hold. They read the copy the same way,
+// compare lending grades the same way, apply the same limits of the lending
+// rule under the same lock, and list a new loan the same way, so a copy one
+// window refuses is never lent by another.
+#include <QString>
+#include <QStringList>
+
+#include "SelectResult.h"
+
+class PlatformGrid;
+
+// Fields of the copy row of strLendCopySql.
+enum LendCopyField {
+    kCopyPropNo = 0,
+    kCopyMarcRecNo = 1,
+    kCopyLocation = 2,
+    kCopyCallNo = 3,
+    kCopyBarCode = 4,
+    kCopyStat = 5,
+    kCopyLendFlag = 6,
+    kCopyAttachment = 7,
+    kCopyLendGrd = 8,
+    kCopyCircType = 9,
+    kCopyPrice = 10,
+    kCopyInDate = 11
+};
+
+// The copy with its title's lending grade and circulation type (twelve
+// fields above), by a column of item ("item.bar_code", "item.prop_no") and
+// its value; a copy whose title has no call_no_lst row is not found.
+QString strLendCopySql(const QString& column, const QString& value);
+
+// A reader's lending grade below a title's: numerically when both are
+// numbers, as texts otherwise.
+bool blnLendGradeBelow(const QString& reader, const QString& title);
+
+// The tests a lending makes inside its transaction, after the reader's loans
+// are locked (" SELECT cert_id FROM lend_lst WHERE cert_id = ... FOR
+// UPDATE", done here first): one copy per title unless system parameter 4
+// allows two (ELT118), a rule for the copy's location, circulation type and
+// reader type (ELT119), the rule's limits counted over the reader's loans at
+// the copy's location (ELT120, ELT121), and, unless the copy is the reader's
+// own reservation, more lendable copies of the title on the shelf than the
+// rule keeps (ELT122). `location` is where the copy is lent from.
+//   0   all passed; ruleIndex is the rule's index in g_varCircRule;
+//   1   refused; refusal holds the message code (nothing shown);
+//   -1  a select failed; its error is pending.
+int intCheckLendLimits(const QString& certId, const QString& readerType, const SelectResult& copy,
+                       const QString& location, bool ownReservation, int& ruleIndex, QString& refusal);
+
+// A loan put on top of a lending or return grid: the grid grows by one row,
+// the former first row loses the highlight, the new row 1 gets the cells
+// (cells[0] in column 1, an empty text leaves a cell empty) and the
+// highlight &HFFFFC0, the only highlighted row.
+void subAddTopRow(PlatformGrid* grid, const QStringList& cells);
+
+// The highlight of the row acted on last (&HFFFFC0) taken off every row.
+void subClearHighlight(PlatformGrid* grid);
+
+// A list of location codes as the worker reads it in ELT111 and ELT131: each
+// comma-separated code replaced by its location's name (a text that is no
+// code stays as it is), joined again by ",".
+QString strLocationNames(const QString& codes);
