@@ -64,3 +64,22 @@ void subClearHighlight(PlatformGrid* grid);
 // comma-separated code replaced by its location's name (a text that is no
 // code stays as it is), joined again by ",".
 QString strLocationNames(const QString& codes);
+
+// ---- A hold requester's reader test
+//
+// The silent test of a requester before a copy is lent to them on hold (the
+// desk's hand-on of a returned copy, the fulfilment window's queue walk):
+// the reader and a valid card are read and locked into `reader` (the desk's
+// 22-column reader layout, the type's name, chk_validity_period,
+// max_lend_qty, max_debt_amt, max_preg_qty and max_preg_days in columns 13
+// to 17 and 21), then the reader's state, the card's validity, unsettled
+// violations, debt and loans are tested. Opens and ends its own transaction;
+// shows nothing but database errors.
+enum class RequesterDebtTest {
+    AtOrAboveMax,  // a debt reaching max_debt_amt refuses
+    AboveMax,      // only a debt beyond it refuses
+    None,          // debt is not tested
+};
+// 0 the requester may borrow; -1 refused or failed (a failure reported).
+int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
+                          bool overdueRefuses);

@@ -201,6 +201,31 @@ public:
     int intLendBook(const QString& barcode);
 
     // ---- return page
+    // The book box's key press: Enter (13) returns the copy whose barcode
+    // was typed (trimmed, upper case) with intReturnBook; the box is then
+    // emptied and focused, whatever the outcome.
+    void txtReturnBook_KeyPress(int keyAscii);
+    // Takes back the copy in txtReturnBook: finds it and its loan (locked),
+    // shows the borrower, asks about the loan's accessories, counts the
+    // overdue days or hours and the fine from the loan's rule, returns it
+    // through LT_retbook_new with workload 402 and the borrower's collected
+    // hold marked returned, then the follow-ups (a waiting reservation; a
+    // copy of another campus sent back or handed on to the next requester),
+    // the grid and the notes. 0 returned and listed, -1 refused or failed.
+    int intReturnBook();
+    // The hand-on of a returned copy to the first requester of its title at
+    // its location who passes the reader test and the copy and limit tests:
+    // lent on hold (LT_lendbook, workload 401, arrival record '1', lend flag
+    // '3'), the served request deleted and the queue moved up, under the
+    // queue's lock. 0 lent; -1 nobody took it. Shows only database errors.
+    int intPassToRequester(const QString& propNo);
+    // The silent reader test of one requester; the requester is left in
+    // m_varReader. 0 may borrow, -1 refused or failed.
+    int intCheckRequester(const QString& certId);
+    // The copy and limit tests and the lending for requester m_intRequester
+    // of m_varRequesters. 0 lent; 1 the copy itself is refused (the walk
+    // stops); -1 this requester is refused or a step failed.
+    int intLendToRequester(const QString& propNo);
 
 public slots:
     void cmbQuery_Click();
@@ -234,5 +259,9 @@ private:
     // Ends a submission's transaction by a commit and tells the worker: the
     // message, or the pending database error when it is empty. -1.
     int intSubmitFails(const QString& message);
+    // The follow-ups of a committed return: 0 go on with the grid, -1 a
+    // failure was reported (the return stays done).
+    int intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
+                           const QString& borrower, bool ownCampus, int collected);
     bool m_blnUnloaded = false;
 };

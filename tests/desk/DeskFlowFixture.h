@@ -5,6 +5,8 @@
 // for everything, readers with valid cards, and the desk opened on its own
 // by a worker at QT01 whose rights reach every page.
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
