@@ -39,12 +39,17 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
                        const QString& location, bool ownReservation, int& ruleIndex, QString& refusal) {
     ruleIndex = -1;
     refusal.clear();
+    auto failed = [] {
+        LIB_DB_CommitTrans();
+        LIB_ShowDBError();
+        return -1;
+    };
     // Another workstation lending to the same reader waits here until this
     // lending ends, so two desks never both pass a limit with one loan left.
     if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
                               QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
                           g_varResult, 0) < 0)
-        return -1;
+        return failed();
     SelectResult loans;
     if (LIB_DB_SelectData(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
                               QStringLiteral("        call_no_lst.circ_type_code,") +
@@ -54,7 +59,7 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
                               QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
                               QStringLiteral("    AND item.call_no = call_no_lst.call_no"),
                           loans, 0) < 0)
-        return -1;
+        return failed();
     const QString callNo = copy.text(kCopyCallNo, 2);
     if (!LIB_GetSysPara(4).toBool()) {
         for (int row = 2; row < loans.RecordCount() + 2; ++row)
@@ -91,13 +96,30 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
                                   LIB_SqlQuote(QStringLiteral("41")) + QStringLiteral("    AND book_lend_flag = ") +
                                   LIB_SqlQuote(QStringLiteral("0")),
                               onShelf, 0) < 0)
-            return -1;
+            return failed();
         if (onShelf.RecordCount() <= g_varCircRule.number(kRuleKeepBookQty, ruleRow)) {
             refusal = QStringLiteral("ELT122");
             return 1;
         }
     }
     ruleIndex = rule;
+    return 0;
+}
+
+int intReservationArrivals(const QString& certId, const QString& propNo, const QString& callNo, bool& own,
+                           bool& sameTitle) {
+    own = sameTitle = false;
+    SelectResult arrived;
+    if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") +
+                              LIB_SqlQuote(certId),
+                          arrived, 0) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    for (int row = 2; row < arrived.RecordCount() + 2; ++row) {
+        if (arrived.text(0, row) == propNo) own = true;
+        if (arrived.text(1, row) == callNo) sameTitle = true;
+    }
     return 0;
 }
 

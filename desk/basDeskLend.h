@@ -47,9 +47,17 @@ bool blnLendGradeBelow(const QString& reader, const QString& title);
 // rule keeps (ELT122). `location` is where the copy is lent from.
 //   0   all passed; ruleIndex is the rule's index in g_varCircRule;
 //   1   refused; refusal holds the message code (nothing shown);
-//   -1  a select failed; its error is pending.
+//   -1  a select failed: the transaction has been committed (releasing the
+//       reader's loans) and the error reported.
 int intCheckLendLimits(const QString& certId, const QString& readerType, const SelectResult& copy,
                        const QString& location, bool ownReservation, int& ruleIndex, QString& refusal);
+
+// A reserved copy (lend flag '2') against the reader's reservation
+// arrivals, whatever their state: own when one of them is this copy,
+// sameTitle when one is of the copy's title. 0, or -1 after a failed select
+// (reported).
+int intReservationArrivals(const QString& certId, const QString& propNo, const QString& callNo, bool& own,
+                           bool& sameTitle);
 
 // A loan put on top of a lending or return grid: the grid grows by one row,
 // the former first row loses the highlight, the new row 1 gets the cells

@@ -251,6 +251,17 @@ private:
     // A run-time failure inside a routine that runs SQL: the transaction
     // goes, the failure is reported and the desk closes.
     void subRunTimeFailure(const char* routine);
+    // Runs the body of such a routine: a run-time failure inside it ends as
+    // subRunTimeFailure says, and the routine answers -1.
+    template <class Body>
+    int intGuarded(const char* routine, Body&& body) {
+        try {
+            return body();
+        } catch (...) {
+            subRunTimeFailure(routine);
+        }
+        return -1;
+    }
     void subBuildControls();
     void subBuildCommandBar();
     void subSwitchPage(int mode, const QString& key, const QString& right);

@@ -80,7 +80,7 @@ void frmConsign::txtLendBook_KeyPress(int keyAscii) {
 }
 
 int frmConsign::intLendArrived() {
-    try {
+    return intGuarded("intLendArrived", [&]() -> int {
         const QString barcode = txtLendBook->text();
         SelectResult copy;
         if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no,location ") + QStringLiteral(" FROM item ") +
@@ -201,16 +201,11 @@ int frmConsign::intLendArrived() {
         spdLendBook->SetText(7, gridRow, QStringLiteral("借出"));
         spdLendBook->SetRangeBackColor(gridRow, 1, gridRow, spdLendBook->MaxCols(), ColorFromBgr(kHighlight));
         return 0;
-    } catch (const std::exception&) {
-        subRunTimeFailure("intLendArrived");
-    } catch (...) {
-        subRunTimeFailure("intLendArrived");
-    }
-    return -1;
+    });
 }
 
 int frmConsign::intLendBook(const QString& barcode) {
-    try {
+    return intGuarded("intLendBook", [&]() -> int {
         SelectResult copy;
         if (LIB_DB_SelectData(strLendCopySql(QStringLiteral("item.bar_code"), barcode), copy, 0) < 0) {
             LIB_ShowDBError();
@@ -265,18 +260,8 @@ int frmConsign::intLendBook(const QString& barcode) {
         }
         bool ownReservation = false;
         if (lendFlag == kReserved) {
-            SelectResult arrived;
-            if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") +
-                                      quote(certId),
-                                  arrived, 0) < 0) {
-                LIB_ShowDBError();
-                return -1;
-            }
             bool sameTitle = false;
-            for (int row = 2; row < arrived.RecordCount() + 2; ++row) {
-                if (arrived.text(0, row) == propNo) ownReservation = true;
-                if (arrived.text(1, row) == callNo) sameTitle = true;
-            }
+            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
             if (!ownReservation) {
                 LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
                 return -1;
@@ -288,11 +273,7 @@ int frmConsign::intLendBook(const QString& barcode) {
         QString refusal;
         const int checked =
             intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
-        if (checked < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
-        }
+        if (checked < 0) return -1;
         if (checked > 0) return refuseAfterCommit(refusal);
         const QString due = strDueDate(rule, location);
         if (due.isEmpty()) return refuseAfterCommit(QStringLiteral("ELT193"));
@@ -339,10 +320,5 @@ int frmConsign::intLendBook(const QString& barcode) {
             cells[i + 6] = BM_GetMarcItem(g_udtCurMarc, g_udtLendItem[i].item.toInt());
         subAddTopRow(spdLendBook, cells);
         return 0;
-    } catch (const std::exception&) {
-        subRunTimeFailure("intLendBook");
-    } catch (...) {
-        subRunTimeFailure("intLendBook");
-    }
-    return -1;
+    });
 }

@@ -79,7 +79,7 @@ void frmConsign::txtReturnBook_KeyPress(int keyAscii) {
 }
 
 int frmConsign::intReturnBook() {
-    try {
+    return intGuarded("intReturnBook", [&]() -> int {
         const QString barcode = txtReturnBook->text();
         const QString deskLocation = LIB_GetSysValue(3).toString();
         SelectResult copy;
@@ -306,12 +306,7 @@ int frmConsign::intReturnBook() {
             }
         }
         return 0;
-    } catch (const std::exception&) {
-        subRunTimeFailure("intReturnBook");
-    } catch (...) {
-        subRunTimeFailure("intReturnBook");
-    }
-    return -1;
+    });
 }
 
 int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
@@ -388,7 +383,7 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
 // ------------------------------------------------ hand-on to the next requester
 
 int frmConsign::intPassToRequester(const QString& propNo) {
-    try {
+    return intGuarded("intPassToRequester", [&]() -> int {
         if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
                                   QStringLiteral(" relegate_lst.relegate_location ") +
                                   QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.prop_no=") +
@@ -411,27 +406,17 @@ int frmConsign::intPassToRequester(const QString& propNo) {
             if (lent == 1) return -1;
         }
         return -1;
-    } catch (const std::exception&) {
-        subRunTimeFailure("intPassToRequester");
-    } catch (...) {
-        subRunTimeFailure("intPassToRequester");
-    }
-    return -1;
+    });
 }
 
 int frmConsign::intCheckRequester(const QString& certId) {
-    try {
+    return intGuarded("intCheckRequester", [&]() -> int {
         return intCheckHoldRequester(certId, m_varReader, RequesterDebtTest::AtOrAboveMax, true);
-    } catch (const std::exception&) {
-        subRunTimeFailure("intCheckRequester");
-    } catch (...) {
-        subRunTimeFailure("intCheckRequester");
-    }
-    return -1;
+    });
 }
 
 int frmConsign::intLendToRequester(const QString& propNo) {
-    try {
+    return intGuarded("intLendToRequester", [&]() -> int {
         SelectResult copy;
         if (LIB_DB_SelectData(strLendCopySql(QStringLiteral("item.prop_no"), propNo), copy, 0) < 0) {
             LIB_ShowDBError();
@@ -455,15 +440,8 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         if (blnLendGradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) return -1;
         bool ownReservation = false;
         if (lendFlag == QLatin1String("2")) {
-            SelectResult arrived;
-            if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") +
-                                      quote(certId),
-                                  arrived, 0) < 0) {
-                LIB_ShowDBError();
-                return -1;
-            }
-            for (int row = 2; row < arrived.RecordCount() + 2; ++row)
-                if (arrived.text(0, row) == propNo) ownReservation = true;
+            bool sameTitle = false;
+            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
             if (!ownReservation) return 1;
         }
 
@@ -497,11 +475,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         QString refusal;
         const int checked =
             intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
-        if (checked < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
-        }
+        if (checked < 0) return -1;
         if (checked > 0) {
             LIB_DB_CommitTrans();
             return -1;
@@ -564,10 +538,5 @@ int frmConsign::intLendToRequester(const QString& propNo) {
             return -1;
         }
         return 0;
-    } catch (const std::exception&) {
-        subRunTimeFailure("intLendToRequester");
-    } catch (...) {
-        subRunTimeFailure("intLendToRequester");
-    }
-    return -1;
+    });
 }

@@ -3,23 +3,17 @@
 // its own (the client keeps one database session per process), released
 // together from a barrier: an advisory lock the test holds while the desks
 // line up behind it.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QThread>
-
 #include <cstdio>
-#include <vector>
 
 #include "DeskFlowFixture.h"
 #include "OraDatabase.h"
+#include "racebarrier.h"
 
 namespace {
 
 constexpr int kBarrierKey = 4343;
 const char* const kChildConn = "QUORIN_RETURN_RACE_CONN";
 const char* const kChildBarcode = "QUORIN_RETURN_RACE_BARCODE";
-const char* const kChildName = "QUORIN_RETURN_RACE_NAME";
 
 }  // namespace
 
@@ -38,7 +32,7 @@ TEST(ReturnRaceDesk, DISABLED_ReturnsOneCopy) {
     ASSERT_EQ(LoadBaseCodes(), 0);
     ASSERT_EQ(BM_InitMarcIndexParams(), 0);
     g_strWorkerNo = QStringLiteral("D001");
-    g_strComputerName = qEnvironmentVariable(kChildName).toUpper();
+    g_strComputerName = qEnvironmentVariable("QUORIN_RACE_NAME").toUpper();
     g_strLocation = QStringLiteral("QT01");
     g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
     g_varWorkLocation = MakeSelectResult(
@@ -50,13 +44,8 @@ TEST(ReturnRaceDesk, DISABLED_ReturnsOneCopy) {
     RegisterDeskWindows();
     frmConsign desk;
     desk.txtReturnBook->setText(qEnvironmentVariable(kChildBarcode));
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kChildName))), 0);
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")), 0);
-    SelectResult barrier;
-    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kBarrierKey), barrier), 0)
-        << g_strErrDesc.toStdString();
-    LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kBarrierKey), barrier);
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")), 0);
+    // Ready: wait at the barrier until the test lets every desk go.
+    ASSERT_EQ(RaceWaitAtBarrier(kBarrierKey, qEnvironmentVariable("QUORIN_RACE_NAME")), 0) << g_strErrDesc.toStdString();
     const int result = desk.intReturnBook();
     std::printf("RESULT %d %s\n", result, boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stdout);
@@ -67,43 +56,15 @@ class DeskReturnRace : public DeskFlowSuite {
 protected:
     // One desk per barcode, released together; their outputs.
     QStringList race(const QStringList& barcodes) {
-        SelectResult r;
-        EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kBarrierKey), r), 0);
-        std::vector<std::unique_ptr<QProcess>> desks;
-        for (int i = 0; i < barcodes.size(); ++i) {
-            auto p = std::make_unique<QProcess>();
+        QList<QProcessEnvironment> envs;
+        for (const QString& barcode : barcodes) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(kChildConn), dbConnInfo());
-            env.insert(QString::fromLatin1(kChildBarcode), barcodes.at(i));
-            env.insert(QString::fromLatin1(kChildName), QStringLiteral("return-race-%1").arg(i));
-            p->setProcessEnvironment(env);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=ReturnRaceDesk.*")});
-            EXPECT_TRUE(p->waitForStarted(10000));
-            desks.push_back(std::move(p));
+            env.insert(QString::fromLatin1(kChildBarcode), barcode);
+            envs << env;
         }
-        // Every desk is at the barrier before any is let go.
-        QElapsedTimer t;
-        t.start();
-        int waiting = 0;
-        while (t.elapsed() < 240000) {
-            waiting = sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'return-race-%' "
-                                         "and wait_event_type = 'Lock'"))
-                          .toInt();
-            if (waiting == barcodes.size()) break;
-            QThread::msleep(20);
-        }
-        EXPECT_EQ(waiting, barcodes.size()) << "not every desk reached the barrier";
-        EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kBarrierKey), r), 0);
-        QStringList results;
-        for (auto& p : desks) {
-            EXPECT_TRUE(p->waitForFinished(120000));
-            const QString out = QString::fromUtf8(p->readAllStandardOutput());
-            EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
-            const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
-            results << (at < 0 ? QStringLiteral("none") : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0));
-        }
-        return results;
+        return RaceRun(dbConnInfo(), kBarrierKey, QStringLiteral("return-race-"), QStringLiteral("ReturnRaceDesk.*"),
+                       envs);
     }
 };
 

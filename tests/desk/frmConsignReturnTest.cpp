@@ -193,9 +193,13 @@ TEST_F(DeskReturn, TheGridStartsAfreshForAnotherBorrowerUnlessSetOtherwise) {
         for (const char* b : {"B1", "B2", "B3"}) scan(desk->txtReturnBook, QString::fromLatin1(b));
         EXPECT_EQ(grid()->MaxRows(), clear ? 1 : 3);
         EXPECT_EQ(grid()->GetText(1, 1), QStringLiteral("B3"));
-        if (!clear) EXPECT_EQ(grid()->GetText(1, 3), QStringLiteral("B1"));
+        if (!clear) {
+            EXPECT_EQ(grid()->GetText(1, 3), QStringLiteral("B1"));
+        }
         EXPECT_EQ(grid()->CellBackColor(1, 1), ColorFromBgr(0xFFFFC0));
-        if (!clear) EXPECT_NE(grid()->CellBackColor(2, 1), ColorFromBgr(0xFFFFC0));
+        if (!clear) {
+            EXPECT_NE(grid()->CellBackColor(2, 1), ColorFromBgr(0xFFFFC0));
+        }
     }
 }
 
@@ -224,7 +228,9 @@ TEST_F(DeskReturn, TheFineWindowOpensForABorrowerWhoOwesATenthOrMore) {
         sql(QStringLiteral("update reader set debt_flag = %1 where cert_id = 'R1'").arg(QLatin1String(debt)));
         sql("delete from lend_lst; delete from lend_hist; update item set book_lend_flag = '0'");
         addLoan("R1", "P1", "2026-03-0109:00:00", "2026-04-01");
-        if (!desk) ASSERT_NE(openDesk("Return"), nullptr);
+        if (!desk) {
+            ASSERT_NE(openDesk("Return"), nullptr);
+        }
         scan(desk->txtReturnBook, QStringLiteral("B1"));
     }
     EXPECT_EQ(opened, QStringList{QStringLiteral("R1 0.1")});
