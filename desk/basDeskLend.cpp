@@ -6,6 +6,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibMsg.h"
 #include "LibText.h"
 #include "PlatformGrid.h"
 #include "basCircRule.h"
@@ -14,6 +15,24 @@
 
 namespace {
 constexpr unsigned int kHighlight = 0xFFFFC0;
+}
+
+int intRefuseAfterCommit(const QString& message) {
+    LIB_DB_CommitTrans();
+    LIB_ShowMsg(message);
+    return -1;
+}
+
+int intRollbackAndReport() {
+    LIB_DB_Rollback();
+    LIB_ShowDBError();
+    return -1;
+}
+
+int intCommitAndReport() {
+    LIB_DB_CommitTrans();
+    LIB_ShowDBError();
+    return -1;
 }
 
 QString strLendCopySql(const QString& column, const QString& value) {
@@ -39,17 +58,12 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
                        const QString& location, bool ownReservation, int& ruleIndex, QString& refusal) {
     ruleIndex = -1;
     refusal.clear();
-    auto failed = [] {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
-    };
     // Another workstation lending to the same reader waits here until this
     // lending ends, so two desks never both pass a limit with one loan left.
     if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
                               QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
                           g_varResult, 0) < 0)
-        return failed();
+        return intCommitAndReport();
     SelectResult loans;
     if (LIB_DB_SelectData(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
                               QStringLiteral("        call_no_lst.circ_type_code,") +
@@ -59,7 +73,7 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
                               QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
                               QStringLiteral("    AND item.call_no = call_no_lst.call_no"),
                           loans, 0) < 0)
-        return failed();
+        return intCommitAndReport();
     const QString callNo = copy.text(kCopyCallNo, 2);
     if (!LIB_GetSysPara(4).toBool()) {
         for (int row = 2; row < loans.RecordCount() + 2; ++row)
@@ -96,7 +110,7 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
                                   LIB_SqlQuote(QStringLiteral("41")) + QStringLiteral("    AND book_lend_flag = ") +
                                   LIB_SqlQuote(QStringLiteral("0")),
                               onShelf, 0) < 0)
-            return failed();
+            return intCommitAndReport();
         if (onShelf.RecordCount() <= g_varCircRule.number(kRuleKeepBookQty, ruleRow)) {
             refusal = QStringLiteral("ELT122");
             return 1;
@@ -177,11 +191,7 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
         QStringLiteral("   FROM reader,reader_cert") + QStringLiteral("  WHERE reader.cert_id=") + LIB_SqlQuote(certId) +
         QStringLiteral("    AND reader_cert.cert_flag=") + LIB_SqlQuote(QStringLiteral("1")) +
         QStringLiteral("    AND reader.cert_id = reader_cert.cert_id") + QStringLiteral("    FOR UPDATE");
-    if (LIB_DB_SelectData(sql, reader, 0) < 0) {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
-    }
+    if (LIB_DB_SelectData(sql, reader, 0) < 0) return intCommitAndReport();
     if (reader.RecordCount() == 0) return refuseRequester();
     // The limits of the reader's type go into the placeholders; a type the
     // table does not know leaves them empty (and an empty maximum is 0).
@@ -210,11 +220,7 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
             QStringLiteral("   FROM reader_volt_lst ") + QStringLiteral("  WHERE cert_id=") +
             LIB_SqlQuote(reader.text(kRdrCertId, 2)) + QStringLiteral("    AND reader_volt_lst.volt_deal_flag <> ") +
             LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(voltSql, volts, 0) < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
-        }
+        if (LIB_DB_SelectData(voltSql, volts, 0) < 0) return intCommitAndReport();
         if (volts.RecordCount() > 0) return refuseRequester();
     }
     LIB_DB_CommitTrans();

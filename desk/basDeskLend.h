@@ -59,6 +59,17 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
 int intReservationArrivals(const QString& certId, const QString& propNo, const QString& callNo, bool& own,
                            bool& sameTitle);
 
+// How a lending or return ends early inside its transaction; each answers
+// -1 for the routine to return.
+// A refusal: the transaction is committed (the rows it locked go) before
+// the worker reads the message.
+int intRefuseAfterCommit(const QString& message);
+// A failed statement: nothing of the transaction stays; the error is shown.
+int intRollbackAndReport();
+// A failed select before anything was written: the locks go; the error is
+// shown.
+int intCommitAndReport();
+
 // A loan put on top of a lending or return grid: the grid grows by one row,
 // the former first row loses the highlight, the new row 1 gets the cells
 // (cells[0] in column 1, an empty text leaves a cell empty) and the

@@ -247,6 +247,10 @@ private:
     // when an administrator passed the check.
     bool blnRefuse(const QString& msgCode, const QString& argument = QString());
     void subShowArrivedHolds(const SelectResult& arrivals);
+    // The overdue-fine window (opened by name) for g_strCurCertId, prepared
+    // and shown modally; g_dblReaderDebt then holds what the reader still
+    // owes. Without the window installed the worker is told so.
+    void subShowFineWindow();
     void subFillLendBook(const SelectResult& loans);
     // A run-time failure inside a routine that runs SQL: the transaction
     // goes, the failure is reported and the desk closes.

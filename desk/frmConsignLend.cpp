@@ -45,21 +45,6 @@ void showPlainError(const QString& text) {
     PlatformMessageBox(MsgKind::Error, text, kProgramTitle, MsgButtons::Ok, kMsgOk);
 }
 
-// A refusal inside a lending's transaction: the reader's loans are released
-// before the worker reads the message.
-int refuseAfterCommit(const QString& message) {
-    LIB_DB_CommitTrans();
-    LIB_ShowMsg(message);
-    return -1;
-}
-
-// A failed statement inside a transaction: nothing of it stays.
-int failAndRollback() {
-    LIB_DB_Rollback();
-    LIB_ShowDBError();
-    return -1;
-}
-
 }  // namespace
 
 void frmConsign::txtLendBook_KeyPress(int keyAscii) {
@@ -154,21 +139,21 @@ int frmConsign::intLendArrived() {
                                   QStringLiteral(" AND relegate_keep_end_date>=") + quote(today) +
                                   QStringLiteral(" FOR UPDATE"),
                               now, 0) < 0)
-            return failAndRollback();
+            return intRollbackAndReport();
         SelectResult loan;
         if (LIB_DB_SelectData(QStringLiteral(" SELECT rule_no_f,cert_id ") + QStringLiteral(" FROM lend_lst ") +
                                   QStringLiteral(" WHERE prop_no=") + quote(propNo) + QStringLiteral(" FOR UPDATE"),
                               loan, 0) < 0)
-            return failAndRollback();
+            return intRollbackAndReport();
         if (now.RecordCount() == 0 || loan.RecordCount() == 0 || loan.text(1, 2) != g_strCurCertId)
-            return refuseAfterCommit(QStringLiteral("ELT192"));
+            return intRefuseAfterCommit(QStringLiteral("ELT192"));
 
         // A loan whose rule is no longer in the rule table cannot get a due
         // date; it is refused rather than falling due at once.
         const int rule = FindCircRuleByNo(loan.text(0, 2));
-        if (rule < 0) return refuseAfterCommit(QStringLiteral("ELT119"));
+        if (rule < 0) return intRefuseAfterCommit(QStringLiteral("ELT119"));
         const QString due = strDueDate(rule, location);
-        if (due.isEmpty()) return refuseAfterCommit(QStringLiteral("ELT193"));
+        if (due.isEmpty()) return intRefuseAfterCommit(QStringLiteral("ELT193"));
 
         // The loan, the copy and the arrival record change together or not at
         // all: each update must find its row.
@@ -184,7 +169,7 @@ int frmConsign::intLendArrived() {
                 QStringLiteral(" WHERE cert_id=") + quote(g_strCurCertId) + QStringLiteral(" AND prop_no=") +
                 quote(propNo) + QStringLiteral(" AND relegate_end_flag<") + quote(QStringLiteral("3"))};
         for (const QString& statement : statements) {
-            if (LIB_DB_Execute(statement, 0) < 0) return failAndRollback();
+            if (LIB_DB_Execute(statement, 0) < 0) return intRollbackAndReport();
             if (LIB_DB_RowsAffected() == 0) {
                 LIB_DB_Rollback();
                 LIB_ShowMsg(QStringLiteral("ELT192"));
@@ -274,9 +259,9 @@ int frmConsign::intLendBook(const QString& barcode) {
         const int checked =
             intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
         if (checked < 0) return -1;
-        if (checked > 0) return refuseAfterCommit(refusal);
+        if (checked > 0) return intRefuseAfterCommit(refusal);
         const QString due = strDueDate(rule, location);
-        if (due.isEmpty()) return refuseAfterCommit(QStringLiteral("ELT193"));
+        if (due.isEmpty()) return intRefuseAfterCommit(QStringLiteral("ELT193"));
 
         const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
         if (!attachment.isEmpty()) {
@@ -296,7 +281,7 @@ int frmConsign::intLendBook(const QString& barcode) {
                                LIB_GetSysValue(4).toString(), QStringLiteral("0"), QStringLiteral("1")};
         QString call = QStringLiteral("LT_lendbook_new ");
         for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + quote(args.at(i));
-        if (LIB_DB_CallProc(call, 0) < 0) return failAndRollback();
+        if (LIB_DB_CallProc(call, 0) < 0) return intRollbackAndReport();
         LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0);
         if (LIB_DB_CommitTrans() < 0) {
             LIB_ShowDBError();

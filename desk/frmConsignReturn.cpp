@@ -1,14 +1,11 @@
 // The desk's return page: a copy comes back at the counter, its overdue days
 // and fine are counted, and it goes on to a waiting reservation, back towards
 // its own campus, or at once to the next requester of its title.
-#include <QApplication>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <algorithm>
 #include <exception>
 
-#include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LeadingNumber.h"
 #include "LibDb.h"
@@ -55,14 +52,8 @@ void showPlainInfo(const QString& text) {
     PlatformMessageBox(MsgKind::Information, text, kProgramTitle, MsgButtons::Ok, kMsgOk);
 }
 
-int failAndRollback() {
-    LIB_DB_Rollback();
-    LIB_ShowDBError();
-    return -1;
-}
-
 // Runs one statement of an open transaction; a failure rolls it back.
-int execOrRollback(const QString& sql) { return LIB_DB_Execute(sql, 0) < 0 ? failAndRollback() : 0; }
+int execOrRollback(const QString& sql) { return LIB_DB_Execute(sql, 0) < 0 ? intRollbackAndReport() : 0; }
 
 }  // namespace
 
@@ -130,9 +121,7 @@ int frmConsign::intReturnBook() {
             QStringLiteral("    AND lend_lst.cert_id = reader.cert_id") +
             QStringLiteral("    AND reader_cert.cert_id = reader.cert_id") + QStringLiteral(" FOR UPDATE");
         if (LIB_DB_SelectData(loanSql, loan, 0) < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
+            return intCommitAndReport();
         }
         if (loan.RecordCount() == 0) {
             LIB_DB_CommitTrans();
@@ -222,7 +211,7 @@ int frmConsign::intReturnBook() {
                              QString::number(late.count) + QStringLiteral(",") + PlainDecimal(late.fine) +
                              QStringLiteral(",") + quote(late.unit) + QStringLiteral(",") + quote(late.detail) +
                              QStringLiteral(",") + quote(LIB_GetSysValue(4).toString());
-        if (LIB_DB_CallProc(call, 0) < 0) return failAndRollback();
+        if (LIB_DB_CallProc(call, 0) < 0) return intRollbackAndReport();
         LIB_AddWorkQty(QStringLiteral("402"), 0, 1, 0);
         SelectResult collected;
         if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral(" FROM relegate_arri_lst ") +
@@ -230,7 +219,7 @@ int frmConsign::intReturnBook() {
                                   QStringLiteral(" AND prop_no=") + quote(propNo) +
                                   QStringLiteral(" AND relegate_end_flag=") + quote(QStringLiteral("3")),
                               collected, 0) < 0)
-            return failAndRollback();
+            return intRollbackAndReport();
         if (collected.RecordCount() == 1 &&
             execOrRollback(QStringLiteral(" UPDATE relegate_arri_lst SET relegate_end_flag=") + quote(QStringLiteral("4")) +
                            QStringLiteral(",") + QStringLiteral(" relegate_ret_date=") + quote(today) +
@@ -294,16 +283,7 @@ int frmConsign::intReturnBook() {
                 return 0;
             }
             g_dblReaderDebt = owed.number(0, 2);
-            if (g_dblReaderDebt >= 0.1) {
-                if (QWidget* fine = LoadRegisteredWindow(QStringLiteral("frmLendFine"), window())) {
-                    QPointer<QWidget> guard(fine);
-                    CallWindowIntProc(fine, "initShowForm");
-                    if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->exec();
-                } else {
-                    LIB_ShowMsg(kMsgNotAvailable);
-                }
-                QApplication::processEvents();
-            }
+            if (g_dblReaderDebt >= 0.1) subShowFineWindow();
         }
         return 0;
     });
@@ -319,9 +299,9 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
                               quote(callNo) + QStringLiteral(" AND preg_end_date>=") +
                               quote(LIB_GetSysValue(1).toString()) + QStringLiteral(" AND location=") + quote(location),
                           reservations, 0) < 0)
-        return failAndRollback();
+        return intRollbackAndReport();
     if (reservations.RecordCount() > 0) {
-        if (LIB_DB_CallProc(QStringLiteral("LT_retpregbook ") + quote(propNo), 0) < 0) return failAndRollback();
+        if (LIB_DB_CallProc(QStringLiteral("LT_retpregbook ") + quote(propNo), 0) < 0) return intRollbackAndReport();
         if (LIB_DB_CommitTrans() < 0) {
             LIB_ShowDBError();
             return -1;
@@ -394,9 +374,7 @@ int frmConsign::intPassToRequester(const QString& propNo) {
                                   QStringLiteral(" AND relegate_lst.relegate_flag=") + quote(QStringLiteral("0")) +
                                   QStringLiteral(" ORDER BY relegate_lst.relegate_no"),
                               m_varRequesters, 0) < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
+            return intCommitAndReport();
         }
         for (int i = 0; i < m_varRequesters.RecordCount(); ++i) {
             if (intCheckRequester(m_varRequesters.text(kReqCertId, i + 2)) != 0) continue;
@@ -450,7 +428,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         // or another desk may have served this request or lent this copy
         // since the walk read them.
         LIB_DB_BeginTrans();
-        if (LockRequestQueue(callNo, location) < 0) return failAndRollback();
+        if (LockRequestQueue(callNo, location) < 0) return intRollbackAndReport();
         SelectResult now;
         if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.relegate_no, (SELECT book_lend_flag FROM item WHERE "
                                              "prop_no=") +
@@ -458,9 +436,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
                                   QStringLiteral(" AND call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
                                   quote(location) + QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0")),
                               now, 0) < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
+            return intCommitAndReport();
         }
         if (now.RecordCount() == 0) {
             LIB_DB_CommitTrans();
@@ -496,7 +472,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         const QStringList args{certId, propNo, due, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker};
         QString call = QStringLiteral("LT_lendbook ");
         for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + quote(args.at(i));
-        if (LIB_DB_CallProc(call, 0) < 0) return failAndRollback();
+        if (LIB_DB_CallProc(call, 0) < 0) return intRollbackAndReport();
         LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0);
         const QStringList values{quote(certId),
                                  quote(propNo),

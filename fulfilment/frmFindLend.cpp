@@ -34,14 +34,6 @@ void showPlainInfo(const QString& text) {
     PlatformMessageBox(MsgKind::Information, text, kProgramTitle, MsgButtons::Ok, kMsgOk);
 }
 
-// Refusal inside the lending's transaction: the locks go first, then the
-// message (a worker reading a box must not hold a reader's loans).
-int refuseAfterCommit(const QString& message) {
-    LIB_DB_CommitTrans();
-    LIB_ShowMsg(message);
-    return -1;
-}
-
 }  // namespace
 
 void frmFind::txtFindBook_KeyPress(int keyAscii) {
@@ -66,9 +58,7 @@ int frmFind::intFindBook(const QString& barcode) {
                         QStringLiteral(" AND relegate_lst.location=item.location ") +
                         QStringLiteral(" ORDER BY relegate_lst.relegate_no");
     if (LIB_DB_SelectData(sql, m_varRequesters, 0) < 0) {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
+        return intCommitAndReport();
     }
     if (m_varRequesters.RecordCount() == 0) {
         showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
@@ -203,7 +193,7 @@ int frmFind::intLendOnHold(const QString& barcode) {
                        g_varCircRule.text(refusal == QLatin1String("ELT120") ? kRuleMaxLendQty : kRuleLimtLendQty, limitRow) +
                        QStringLiteral("]");
         }
-        return refuseAfterCommit(refusal);
+        return intRefuseAfterCommit(refusal);
     }
     const QString dueDate = strDueDate(rule, location);
     if (dueDate.isEmpty()) {
