@@ -272,6 +272,8 @@ void frmConsign::subBuildControls() {
     connect(tbConsign, &zvCommandBar::SizeChanged, this, &frmConsign::Form_Resize);
     // Enter in the reader box; the box never takes the key itself.
     connect(txtReader, &QLineEdit::returnPressed, this, [this] { txtReader_KeyPress(13); });
+    connect(txtLendBook, &QLineEdit::returnPressed, this, [this] { txtLendBook_KeyPress(13); });
+    connect(txtReturnBook, &QLineEdit::returnPressed, this, [this] { txtReturnBook_KeyPress(13); });
     connect(spdApplyList, &PlatformGrid::ButtonClicked, this,
             [this](int row, int col) { spdApplyList_ButtonClicked(col, row); });
     subConnectTitleSearch();

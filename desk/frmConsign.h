@@ -183,8 +183,49 @@ public:
     QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
 
     // ---- lending page
+    // The book box's key press: Enter (13) takes the box text (trimmed,
+    // upper case); the text of system parameter 22 starts the next reader
+    // (the Lend command anew), any other text goes to intLendArrived; the
+    // box is then emptied and focused.
+    void txtLendBook_KeyPress(int keyAscii);
+    // The copy in txtLendBook for the loaded reader: this reader's arrived
+    // hold inside its keep period becomes an ordinary loan (new lend and due
+    // date from the loan's rule, lend flag '1', arrival record '3' with the
+    // lend date: all three or none); a copy that is nobody's open hold is
+    // lent directly (intLendBook); another reader's hold or an expired one
+    // is refused. 0 lent, -1 refused or failed (the worker has been told).
+    int intLendArrived();
+    // Direct lending of the copy with this barcode to the loaded reader after
+    // every lending check, through LT_lendbook_new, workload 401, the new
+    // loan on top of spdLendBook. 0 lent, -1 refused or failed.
+    int intLendBook(const QString& barcode);
 
     // ---- return page
+    // The book box's key press: Enter (13) returns the copy whose barcode
+    // was typed (trimmed, upper case) with intReturnBook; the box is then
+    // emptied and focused, whatever the outcome.
+    void txtReturnBook_KeyPress(int keyAscii);
+    // Takes back the copy in txtReturnBook: finds it and its loan (locked),
+    // shows the borrower, asks about the loan's accessories, counts the
+    // overdue days or hours and the fine from the loan's rule, returns it
+    // through LT_retbook_new with workload 402 and the borrower's collected
+    // hold marked returned, then the follow-ups (a waiting reservation; a
+    // copy of another campus sent back or handed on to the next requester),
+    // the grid and the notes. 0 returned and listed, -1 refused or failed.
+    int intReturnBook();
+    // The hand-on of a returned copy to the first requester of its title at
+    // its location who passes the reader test and the copy and limit tests:
+    // lent on hold (LT_lendbook, workload 401, arrival record '1', lend flag
+    // '3'), the served request deleted and the queue moved up, under the
+    // queue's lock. 0 lent; -1 nobody took it. Shows only database errors.
+    int intPassToRequester(const QString& propNo);
+    // The silent reader test of one requester; the requester is left in
+    // m_varReader. 0 may borrow, -1 refused or failed.
+    int intCheckRequester(const QString& certId);
+    // The copy and limit tests and the lending for requester m_intRequester
+    // of m_varRequesters. 0 lent; 1 the copy itself is refused (the walk
+    // stops); -1 this requester is refused or a step failed.
+    int intLendToRequester(const QString& propNo);
 
 public slots:
     void cmbQuery_Click();
@@ -206,10 +247,25 @@ private:
     // when an administrator passed the check.
     bool blnRefuse(const QString& msgCode, const QString& argument = QString());
     void subShowArrivedHolds(const SelectResult& arrivals);
+    // The overdue-fine window (opened by name) for g_strCurCertId, prepared
+    // and shown modally; g_dblReaderDebt then holds what the reader still
+    // owes. Without the window installed the worker is told so.
+    void subShowFineWindow();
     void subFillLendBook(const SelectResult& loans);
     // A run-time failure inside a routine that runs SQL: the transaction
     // goes, the failure is reported and the desk closes.
     void subRunTimeFailure(const char* routine);
+    // Runs the body of such a routine: a run-time failure inside it ends as
+    // subRunTimeFailure says, and the routine answers -1.
+    template <class Body>
+    int intGuarded(const char* routine, Body&& body) {
+        try {
+            return body();
+        } catch (...) {
+            subRunTimeFailure(routine);
+        }
+        return -1;
+    }
     void subBuildControls();
     void subBuildCommandBar();
     void subSwitchPage(int mode, const QString& key, const QString& right);
@@ -218,5 +274,9 @@ private:
     // Ends a submission's transaction by a commit and tells the worker: the
     // message, or the pending database error when it is empty. -1.
     int intSubmitFails(const QString& message);
+    // The follow-ups of a committed return: 0 go on with the grid, -1 a
+    // failure was reported (the return stays done).
+    int intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
+                           const QString& borrower, bool ownCampus, int collected);
     bool m_blnUnloaded = false;
 };

@@ -490,18 +490,7 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
     const double debt = m_varReader.number(RC_DEBT, 2);
     if (debt >= 0.1) {
         g_dblReaderDebt = debt;
-        if (g_intFineLend == 1) {
-            if (QWidget* fine = LoadRegisteredWindow(QStringLiteral("frmLendFine"), window())) {
-                QPointer<QWidget> guard(fine);
-                CallWindowIntProc(fine, "initShowForm");
-                if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->exec();
-            } else {
-                // Not installed: the worker knows, and the reader is served
-                // on the debt as it stands.
-                LIB_ShowMsg(kMsgNotAvailable);
-            }
-            QApplication::processEvents();
-        }
+        if (g_intFineLend == 1) subShowFineWindow();
         txtDetail[8]->setText(LIB_MoneyText(g_dblReaderDebt));
         const double maxDebt = m_varReader.number(RC_MAX_DEBT, 2);
         if (g_dblReaderDebt >= maxDebt && blnRefuse(QStringLiteral("ELT107"), LIB_MoneyText(maxDebt))) return -1;
@@ -558,6 +547,19 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
     }
     subFillLendBook(loans);
     return 0;
+}
+
+void frmConsign::subShowFineWindow() {
+    if (QWidget* fine = LoadRegisteredWindow(QStringLiteral("frmLendFine"), window())) {
+        QPointer<QWidget> guard(fine);
+        CallWindowIntProc(fine, "initShowForm");
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->exec();
+    } else {
+        // Not installed: the worker knows, and the desk goes on with the
+        // debt as it stands.
+        LIB_ShowMsg(kMsgNotAvailable);
+    }
+    QApplication::processEvents();
 }
 
 void frmConsign::subShowArrivedHolds(const SelectResult& arrivals) {

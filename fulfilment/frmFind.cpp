@@ -23,6 +23,7 @@
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
+#include "basDeskLend.h"
 #include "basEmailOption.h"
 #include "units.h"
 #include "zvCommandBar.h"
@@ -513,17 +514,6 @@ QString frmFind::strCleanBarcode(const QString& text) {
     return StripCheckDigit(text.trimmed()).trimmed().toUpper();
 }
 
-void frmFind::subAddTopRow(PlatformGrid* grid, const QStringList& cells) {
-    grid->SetRedraw(false);
-    const int cols = grid->MaxCols();
-    if (grid->MaxRows() > 0) grid->SetRangeBackColor(1, 1, 1, cols, grid->palette().color(QPalette::Base));
-    grid->AddRow(QStringList(), 1);
-    for (int c = 0; c < cells.size() && c < cols; ++c) grid->SetText(c + 1, 1, cells.at(c));
-    // Only the newest row is highlighted (&HFFFFC0).
-    grid->SetRangeBackColor(1, 1, 1, cols, ColorFromBgr(0xFFFFC0));
-    grid->SetRedraw(true);
-}
-
 QString frmFind::strDatePlusDays(const QString& date, int days) {
     const QDate d = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid()) return QString();
@@ -544,19 +534,8 @@ int frmFind::intCallOrRollback(const QString& call) {
     return -1;
 }
 
-QString frmFind::strCopySql(const QString& barcode) {
-    return QStringLiteral(" SELECT item.prop_no, ") + QStringLiteral("        item.marc_rec_no, ") +
-           QStringLiteral("        item.location, ") + QStringLiteral("        item.call_no, ") +
-           QStringLiteral("        item.bar_code, ") + QStringLiteral("        item.book_stat_code, ") +
-           QStringLiteral("        item.book_lend_flag, ") + QStringLiteral("        item.attachment, ") +
-           QStringLiteral("        call_no_lst.lend_grd, ") + QStringLiteral("        call_no_lst.circ_type_code, ") +
-           QStringLiteral("        item.price,") + QStringLiteral("        item.in_date ") +
-           QStringLiteral("   FROM item, call_no_lst") + QStringLiteral("  WHERE item.bar_code = ") +
-           LIB_SqlQuote(barcode) + QStringLiteral("    AND call_no_lst.call_no = item.call_no");
-}
-
 int frmFind::intReadCopy(const QString& barcode, SelectResult& copy) {
-    if (LIB_DB_SelectData(strCopySql(barcode), copy, 0) < 0) {
+    if (LIB_DB_SelectData(strLendCopySql(QStringLiteral("item.bar_code"), barcode), copy, 0) < 0) {
         LIB_ShowDBError();
         return -1;
     }

@@ -201,9 +201,6 @@ protected:
 
 private:
     void subBuildControls();
-    // A row added at the top of a received/lent list, the only one
-    // highlighted.
-    static void subAddTopRow(PlatformGrid* grid, const QStringList& cells);
     // Text of system parameter 39/40 as a switch.
     static bool blnSysFlag(int number);
     // The UPDATE that receives one arrival record (state '1' to '2').
@@ -211,9 +208,6 @@ private:
                                  const QString& serverNow, const QString& keepEnd);
     // Server date plus days "yyyy-mm-dd"; "" when the date cannot be read.
     static QString strDatePlusDays(const QString& date, int days);
-    // The copy of a barcode with its title's lending grade and circulation
-    // type (12 fields, as the lending and the receipt read it).
-    static QString strCopySql(const QString& barcode);
     // Reads the copy of a barcode: 0; 1 when there is none (ELT130 shown);
     // -1 when the select failed (reported).
     static int intReadCopy(const QString& barcode, SelectResult& copy);

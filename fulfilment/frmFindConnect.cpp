@@ -13,6 +13,7 @@
 #include "OraDatabase.h"
 #include "PlatformGrid.h"
 #include "basCodeTable.h"
+#include "basDeskLend.h"
 #include "frmFind.h"
 #include "msgbox.h"
 #include "settings.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-enum { kCopyPropNo = 0, kCopyMarcRecNo = 1, kCopyLocation = 2, kCopyCallNo = 3 };
 enum { kArriCertId = 0, kArriReleLocation = 1, kArriName = 2, kArriDate = 3, kArriKeepEnd = 4, kArriKeepDays = 5 };
 
 const QString kNotHere = QStringLiteral("E本地不是该书的接收地。");

@@ -12,6 +12,7 @@
 #include "PlatformGrid.h"
 #include "basCircRule.h"
 #include "basCodeTable.h"
+#include "basDeskLend.h"
 #include "basDueDate.h"
 #include "basHoldServer.h"
 #include "frmAttachment.h"
@@ -21,47 +22,16 @@
 
 namespace {
 
-// Fields of the copy row read by the lending and by the receipt.
-enum {
-    kCopyPropNo = 0, kCopyMarcRecNo = 1, kCopyLocation = 2, kCopyCallNo = 3, kCopyBarCode = 4, kCopyStat = 5,
-    kCopyLendFlag = 6, kCopyAttachment = 7, kCopyLendGrd = 8, kCopyCircType = 9, kCopyPrice = 10, kCopyInDate = 11
-};
 // Fields of a request in the queue.
 enum { kReqCertId = 0, kReqNo = 1, kReqReleLocation = 2, kReqDate = 3, kReqKeyNo = 4, kReqSendAddr = 5 };
 // Fields of the requester (m_varReader).
-enum {
-    kRdrCertId = 0, kRdrType = 1, kRdrLendGrd = 2, kRdrName = 4, kRdrVoltFlag = 7, kRdrDebt = 8, kRdrFlag = 11,
-    kRdrTypeName = 13, kRdrChkValidity = 14, kRdrMaxLendQty = 15, kRdrMaxDebt = 16, kRdrMaxPregQty = 17,
-    kRdrCertBgn = 19, kRdrCertEnd = 20, kRdrMaxPregDays = 21
-};
-// Fields of g_varReaderType.
-enum { kTypeCode = 0, kTypeName = 1, kTypeChkValidity = 2, kTypeMaxLendQty = 3, kTypeMaxDebt = 4,
-       kTypeMaxPregQty = 5, kTypeMaxPregDays = 6 };
-
+enum { kRdrCertId = 0, kRdrType = 1, kRdrLendGrd = 2, kRdrName = 4 };
 // The location whose copies stand nowhere yet: such a copy is served as if
 // it stood at the desk's location.
 const QString kNoLocation = QStringLiteral("99999");
 
 void showPlainInfo(const QString& text) {
     PlatformMessageBox(MsgKind::Information, text, kProgramTitle, MsgButtons::Ok, kMsgOk);
-}
-
-// A lending grade below another: numerically when both are numbers, as
-// texts otherwise.
-bool gradeBelow(const QString& reader, const QString& title) {
-    bool a = false, b = false;
-    const double x = reader.trimmed().toDouble(&a);
-    const double y = title.trimmed().toDouble(&b);
-    if (a && b) return x < y;
-    return reader < title;
-}
-
-// Refusal inside the lending's transaction: the locks go first, then the
-// message (a worker reading a box must not hold a reader's loans).
-int refuseAfterCommit(const QString& message) {
-    LIB_DB_CommitTrans();
-    LIB_ShowMsg(message);
-    return -1;
 }
 
 }  // namespace
@@ -88,9 +58,7 @@ int frmFind::intFindBook(const QString& barcode) {
                         QStringLiteral(" AND relegate_lst.location=item.location ") +
                         QStringLiteral(" ORDER BY relegate_lst.relegate_no");
     if (LIB_DB_SelectData(sql, m_varRequesters, 0) < 0) {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
+        return intCommitAndReport();
     }
     if (m_varRequesters.RecordCount() == 0) {
         showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
@@ -108,100 +76,11 @@ int frmFind::intFindBook(const QString& barcode) {
 }
 
 int frmFind::intCheckReader(const QString& certId) {
-    LIB_DB_BeginTrans();
-    const QString sql =
-        QStringLiteral(" SELECT reader.cert_id, reader.redr_type_code, reader.lend_grd, reader.id_card, reader.name, "
-                       "        reader.dept, reader.sex, reader.volt_flag, reader.debt_flag, reader.total_lend_qty, "
-                       "        reader.year_lend_qty, reader.redr_flag, reader.redr_del_day, "
-                       "        reader.sex, reader.sex, reader.sex, reader.sex, reader.sex, "
-                       "        reader_cert.cert_flag, reader_cert.bgn_date, "
-                       "        reader_cert.end_date, reader.sex ") +
-        QStringLiteral("   FROM reader,reader_cert") + QStringLiteral("  WHERE reader.cert_id=") + LIB_SqlQuote(certId) +
-        QStringLiteral("    AND reader_cert.cert_flag=") + LIB_SqlQuote(QStringLiteral("1")) +
-        QStringLiteral("    AND reader.cert_id = reader_cert.cert_id") + QStringLiteral("    FOR UPDATE");
-    if (LIB_DB_SelectData(sql, m_varReader, 0) < 0) {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
-    }
-    if (m_varReader.RecordCount() == 0) {
-        LIB_DB_CommitTrans();
-        return -1;
-    }
-    // The limits of the reader's type go into the placeholders; a type the
-    // table does not know leaves them empty (and an empty maximum is 0).
-    for (int f : {kRdrTypeName, kRdrChkValidity, kRdrMaxLendQty, kRdrMaxDebt, kRdrMaxPregQty, kRdrMaxPregDays})
-        m_varReader.setData(f, 2, QVariant());
-    const QString type = m_varReader.text(kRdrType, 2);
-    for (int row = 2; row < g_varReaderType.RecordCount() + 2; ++row) {
-        if (g_varReaderType.text(kTypeCode, row) != type) continue;
-        m_varReader.setData(kRdrTypeName, 2, g_varReaderType.data(kTypeName, row));
-        m_varReader.setData(kRdrChkValidity, 2, g_varReaderType.data(kTypeChkValidity, row));
-        m_varReader.setData(kRdrMaxLendQty, 2, g_varReaderType.data(kTypeMaxLendQty, row));
-        m_varReader.setData(kRdrMaxDebt, 2, g_varReaderType.data(kTypeMaxDebt, row));
-        m_varReader.setData(kRdrMaxPregQty, 2, g_varReaderType.data(kTypeMaxPregQty, row));
-        m_varReader.setData(kRdrMaxPregDays, 2, g_varReaderType.data(kTypeMaxPregDays, row));
-        break;
-    }
-    if (m_varReader.text(kRdrFlag, 2) == QLatin1String("0")) {
-        LIB_DB_CommitTrans();
-        return -1;
-    }
-    const QString today = LIB_GetSysValue(1).toString();
-    if (m_varReader.text(kRdrChkValidity, 2) == QLatin1String("1")) {
-        // An empty end date sorts before any date: such a card is not valid.
-        if (m_varReader.text(kRdrCertEnd, 2).left(10) < today || m_varReader.text(kRdrCertBgn, 2).left(10) > today) {
-            LIB_DB_CommitTrans();
-            return -1;
-        }
-    }
-    if (m_varReader.number(kRdrVoltFlag, 2) > 0) {
-        SelectResult volts;
-        const QString voltSql =
-            QStringLiteral(" SELECT cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date, "
-                           "bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark ") +
-            QStringLiteral("   FROM reader_volt_lst ") + QStringLiteral("  WHERE cert_id=") +
-            LIB_SqlQuote(m_varReader.text(kRdrCertId, 2)) + QStringLiteral("    AND reader_volt_lst.volt_deal_flag <> ") +
-            LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(voltSql, volts, 0) < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
-        }
-        if (volts.RecordCount() > 0) {
-            LIB_DB_CommitTrans();
-            return -1;
-        }
-    }
-    LIB_DB_CommitTrans();
-
-    const double debt = m_varReader.number(kRdrDebt, 2);
-    if (debt >= 0.1) {
-        g_dblReaderDebt = debt;
-        if (m_strPara56 == QLatin1String("0") && debt > m_varReader.number(kRdrMaxDebt, 2)) return -1;
-    }
-    SelectResult loans;
-    const QString loanSql =
-        QStringLiteral(" SELECT lend_lst.cert_id, lend_lst.prop_no, lend_lst.lend_date, lend_lst.norm_ret_date, "
-                       "        item.marc_rec_no, item.bar_code, item.call_no, item.book_stat_code, item.location, "
-                       "        item.book_lend_flag "
-                       "   FROM lend_lst, item "
-                       "  WHERE lend_lst.prop_no = item.prop_no "
-                       "    AND lend_lst.cert_id = ") +
-        LIB_SqlQuote(certId) + QStringLiteral("  ORDER BY lend_lst.lend_date");
-    if (LIB_DB_SelectData(loanSql, loans, 0) < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    bool overdue = false, irregular = false;
-    for (int row = 2; row < loans.RecordCount() + 2; ++row) {
-        if (loans.text(3, row) < today) overdue = true;
-        if (loans.text(7, row) != QLatin1String("41")) irregular = true;
-    }
-    if (m_strPara56 == QLatin1String("0") && overdue) return -1;
-    if (irregular) return -1;
-    if (loans.RecordCount() >= m_varReader.number(kRdrMaxLendQty, 2)) return -1;
-    return 0;
+    // Parameter 56 at "0": a requester with an overdue loan or a debt beyond
+    // the type's maximum is passed over; otherwise neither is tested.
+    const bool strict = m_strPara56 == QLatin1String("0");
+    return intCheckHoldRequester(certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None,
+                                 strict);
 }
 
 void frmFind::subShowFindBook(const SelectResult& copy) {
@@ -253,23 +132,13 @@ int frmFind::intLendOnHold(const QString& barcode) {
         LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(copy.text(kCopyStat, 2)));
         return 1;
     }
-    if (gradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
+    if (blnLendGradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
         LIB_ShowMsg(QStringLiteral("ELT115") + copy.text(kCopyLendGrd, 2));
         return -1;
     }
     if (lendFlag == QLatin1String("2")) {
-        SelectResult arrived;
-        if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") +
-                                  LIB_SqlQuote(certId),
-                              arrived, 0) < 0) {
-            LIB_ShowDBError();
-            return -1;
-        }
         bool sameTitle = false;
-        for (int row = 2; row < arrived.RecordCount() + 2; ++row) {
-            if (arrived.text(0, row) == propNo) ownReservation = true;
-            if (arrived.text(1, row) == callNo) sameTitle = true;
-        }
+        if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
         if (!ownReservation) {
             LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
             return 1;
@@ -310,59 +179,21 @@ int frmFind::intLendOnHold(const QString& barcode) {
     }
     const QString servedNo = now.text(1, 2);
 
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
-                              QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
-                          g_varResult, 0) < 0) {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
-    }
-    SelectResult loans;
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
-                              QStringLiteral("        call_no_lst.circ_type_code,") +
-                              QStringLiteral("        call_no_lst.call_no") +
-                              QStringLiteral("   FROM lend_lst, item, call_no_lst") +
-                              QStringLiteral("  WHERE lend_lst.cert_id = ") + LIB_SqlQuote(certId) +
-                              QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
-                              QStringLiteral("    AND item.call_no = call_no_lst.call_no"),
-                          loans, 0) < 0) {
-        LIB_DB_CommitTrans();
-        LIB_ShowDBError();
-        return -1;
-    }
-    if (!LIB_GetSysPara(4).toBool()) {
-        for (int row = 2; row < loans.RecordCount() + 2; ++row)
-            if (loans.text(3, row) == callNo) return refuseAfterCommit(QStringLiteral("ELT118"));
-    }
-    const QString circType = copy.text(kCopyCircType, 2);
-    const int rule = FindCircRule(location, circType, m_varReader.text(kRdrType, 2));
-    if (rule < 0) return refuseAfterCommit(QStringLiteral("ELT119"));
+    int rule = -1;
+    QString refusal;
+    const int checked =
+        intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
+    if (checked < 0) return -1;
     const int ruleRow = rule + 2;
-    int atLocation = 0, ofType = 0;
-    for (int row = 2; row < loans.RecordCount() + 2; ++row) {
-        if (loans.text(1, row) != location) continue;
-        ++atLocation;
-        if (loans.text(2, row) == circType) ++ofType;
-    }
-    const QString maxLend = g_varCircRule.text(kRuleMaxLendQty, ruleRow);
-    const QString limtLend = g_varCircRule.text(kRuleLimtLendQty, ruleRow);
-    if (atLocation >= g_varCircRule.number(kRuleMaxLendQty, ruleRow))
-        return refuseAfterCommit(QStringLiteral("ELT120最大册数[") + maxLend + QStringLiteral("]"));
-    if (ofType >= g_varCircRule.number(kRuleLimtLendQty, ruleRow))
-        return refuseAfterCommit(QStringLiteral("ELT121最大册数[") + limtLend + QStringLiteral("]"));
-    if (!ownReservation) {
-        SelectResult onShelf;
-        if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no FROM item ") + QStringLiteral("  WHERE call_no = ") +
-                                  LIB_SqlQuote(callNo) + QStringLiteral("    AND book_stat_code = ") +
-                                  LIB_SqlQuote(QStringLiteral("41")) + QStringLiteral("    AND book_lend_flag = ") +
-                                  LIB_SqlQuote(QStringLiteral("0")),
-                              onShelf, 0) < 0) {
-            LIB_DB_CommitTrans();
-            LIB_ShowDBError();
-            return -1;
+    if (checked > 0) {
+        // The stacks tell the worker which limit was reached.
+        if (refusal == QLatin1String("ELT120") || refusal == QLatin1String("ELT121")) {
+            const int limitRow = FindCircRule(location, copy.text(kCopyCircType, 2), m_varReader.text(kRdrType, 2)) + 2;
+            refusal += QStringLiteral("最大册数[") +
+                       g_varCircRule.text(refusal == QLatin1String("ELT120") ? kRuleMaxLendQty : kRuleLimtLendQty, limitRow) +
+                       QStringLiteral("]");
         }
-        if (onShelf.RecordCount() <= g_varCircRule.number(kRuleKeepBookQty, ruleRow))
-            return refuseAfterCommit(QStringLiteral("ELT122"));
+        return intRefuseAfterCommit(refusal);
     }
     const QString dueDate = strDueDate(rule, location);
     if (dueDate.isEmpty()) {

@@ -1,15 +1,11 @@
 #include "FindFixture.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QSet>
-#include <QThread>
 
 #include "OraDatabase.h"
+#include "racebarrier.h"
 
 #include <cstdio>
-#include <vector>
 
 // Several stacks workstations scan copies of one title at the same moment.
 // Each is a client process of its own (the client keeps one database
@@ -21,7 +17,6 @@ namespace {
 constexpr int kBarrierKey = 4242;
 const char* const kChildConn = "QUORIN_FIND_RACE_CONN";
 const char* const kChildBarcode = "QUORIN_FIND_RACE_BARCODE";
-const char* const kChildName = "QUORIN_FIND_RACE_NAME";
 
 }  // namespace
 
@@ -47,15 +42,8 @@ TEST(FindRaceWorkstation, DISABLED_ScansOneCopy) {
     g_strComputerName = QStringLiteral("STACKS-RACE");
     g_strLocation = QStringLiteral("QT01");
     frmFind f;
-    // Named, so the race sees it wait at the barrier.
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kChildName))), 0);
     // Ready: wait at the barrier until the test lets every workstation go.
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")), 0);
-    SelectResult barrier;
-    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kBarrierKey), barrier), 0)
-        << g_strErrDesc.toStdString();
-    LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kBarrierKey), barrier);
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")), 0);
+    ASSERT_EQ(RaceWaitAtBarrier(kBarrierKey, qEnvironmentVariable("QUORIN_RACE_NAME")), 0) << g_strErrDesc.toStdString();
     const int result = f.intFindBook(qEnvironmentVariable(kChildBarcode));
     std::printf("RESULT %d %s\n", result, boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stdout);
@@ -84,44 +72,15 @@ protected:
 
     // Runs one workstation per copy, released together; their outputs.
     QStringList race(int copies) {
-        SelectResult r;
-        EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kBarrierKey), r), 0);
-        std::vector<std::unique_ptr<QProcess>> stations;
+        QList<QProcessEnvironment> envs;
         for (int i = 1; i <= copies; ++i) {
-            auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(kChildConn), dbConnInfo());
             env.insert(QString::fromLatin1(kChildBarcode), QStringLiteral("B%1").arg(i));
-            env.insert(QString::fromLatin1(kChildName), QStringLiteral("find-race-%1").arg(i));
-            p->setProcessEnvironment(env);
-            p->setProcessChannelMode(QProcess::SeparateChannels);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=FindRaceWorkstation.*")});
-            EXPECT_TRUE(p->waitForStarted(10000));
-            stations.push_back(std::move(p));
+            envs << env;
         }
-        // Every workstation is at the barrier before any is let go.
-        QElapsedTimer t;
-        t.start();
-        int waiting = 0;
-        while (t.elapsed() < 240000) {
-            waiting = sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'find-race-%' "
-                                         "and wait_event_type = 'Lock'"))
-                          .toInt();
-            if (waiting == copies) break;
-            QThread::msleep(20);
-        }
-        EXPECT_EQ(waiting, copies) << "not every workstation reached the barrier";
-        EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kBarrierKey), r), 0);
-        QStringList results;
-        for (auto& p : stations) {
-            EXPECT_TRUE(p->waitForFinished(120000));
-            const QString out = QString::fromUtf8(p->readAllStandardOutput());
-            EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
-            const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
-            results << (at < 0 ? QStringLiteral("none") : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0));
-        }
-        return results;
+        return RaceRun(dbConnInfo(), kBarrierKey, QStringLiteral("find-race-"), QStringLiteral("FindRaceWorkstation.*"),
+                       envs);
     }
 
     // Nothing served twice, the queue numbered 1 ... without a gap.
