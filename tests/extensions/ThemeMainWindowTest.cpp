@@ -16,8 +16,12 @@
 #include "MainSettings.h"
 #include "ThemeSupport.h"
 #include "basLibCommon.h"
+#include "frmAddinManager.h"
 #include "frmMain.h"
 #include "frmPush.h"
+#include "frmThemeManager.h"
+#include "zvCommandBar.h"
+#include <QTreeWidget>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -159,4 +163,20 @@ TEST_F(ThemeMainWindow, TheDemoThemesLoadAndTheDefaultOneIsApplied) {
     EXPECT_EQ(statusBack(), QColor(0, 0x54, 0x93));
     EXPECT_TRUE(main->sbStatusBarPanel1->font().bold());
     if (!qEnvironmentVariableIsEmpty("QUORIN_THEME_SHOT")) main->grab().save(qEnvironmentVariable("QUORIN_THEME_SHOT") + "lake.png");
+}
+
+TEST_F(ThemeMainWindow, TheToolsMenuOpensBothManagers) {
+    main = OpenTestMainWindow();
+    main->cmdBar[0]->ActionOf(QStringLiteral("mnuToolTheme"))->trigger();
+    auto* themes = qobject_cast<frmThemeManager*>(LoadedWindow(QStringLiteral("frmThemeManager")));
+    ASSERT_NE(themes, nullptr);
+    EXPECT_TRUE(themes->isVisible());
+    ASSERT_EQ(themes->tvTree->topLevelItemCount(), 2);
+    EXPECT_EQ(themes->tvTree->topLevelItem(0)->text(0), QStringLiteral("主题Green(当前应用主题)"));
+    if (!qEnvironmentVariableIsEmpty("QUORIN_THEME_SHOT")) themes->grab().save(qEnvironmentVariable("QUORIN_THEME_SHOT") + "themes.png");
+    main->cmdBar[0]->ActionOf(QStringLiteral("mnuToolAddins"))->trigger();
+    auto* addins = qobject_cast<frmAddinManager*>(LoadedWindow(QStringLiteral("frmAddinManager")));
+    ASSERT_NE(addins, nullptr);
+    EXPECT_TRUE(addins->isVisible());
+    EXPECT_EQ(addins->parentWidget(), main.data());
 }
