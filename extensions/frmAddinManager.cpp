@@ -26,19 +26,6 @@ PackageVariant addinVariant() {
     return v;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, bool bold) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    f.setBold(bold);
-    l->setFont(f);
-    l->move(TwipsToPixels(left), TwipsToPixels(top));
-    l->adjustSize();
-    return l;
-}
-
 cAddin* addinOf(const QTreeWidgetItem* node) {
     const QString key = frmPackageManager::NodeKey(node);
     return g_objAddins && !key.isEmpty() ? g_objAddins->Addins().Item(key.mid(1)) : nullptr;
@@ -58,13 +45,13 @@ frmAddinManager::frmAddinManager(QWidget* owner)
     : frmPackageManager(owner, QStringLiteral("frmAddinManager"), QStringLiteral("插件管理器"), 7365, 4605,
                         addinVariant()) {
     SetImage(QStringLiteral("Uninstall"), style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    lblCap[0] = label(picInfo, "lblCap", QStringLiteral("版本："), 150, 120, false);
-    lblCap[2] = label(picInfo, "lblCap", QStringLiteral("提供者："), 2565, 120, false);
-    lblCap[1] = label(picInfo, "lblCap", QStringLiteral("描述："), 150, 420, false);
+    lblCap[0] = InfoLabel(picInfo, "lblCap", QStringLiteral("版本："), 150, 120, false);
+    lblCap[2] = InfoLabel(picInfo, "lblCap", QStringLiteral("提供者："), 2565, 120, false);
+    lblCap[1] = InfoLabel(picInfo, "lblCap", QStringLiteral("描述："), 150, 420, false);
     for (int i = 0; i < 3; ++i) SetControlIndex(lblCap[i], i);
-    lblVersion = label(picInfo, "lblVersion", QString(), 780, 120, true);
-    lblProvider = label(picInfo, "lblProvider", QString(), 3300, 120, true);
-    lblDesc = label(picInfo, "lblDesc", QString(), 780, 420, true);
+    lblVersion = InfoLabel(picInfo, "lblVersion", QString(), 780, 120, true);
+    lblProvider = InfoLabel(picInfo, "lblProvider", QString(), 3300, 120, true);
+    lblDesc = InfoLabel(picInfo, "lblDesc", QString(), 780, 420, true);
     lblDesc->setWordWrap(true);
     lblDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PlaceTwips(lblDesc, 780, 420, 4185, 510);

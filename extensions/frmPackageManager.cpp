@@ -47,6 +47,13 @@ QPixmap packagePicture(const QColor& colour) {
     return pm;
 }
 
+QFont songFont() {
+    QFont f;
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
+    f.setPointSize(9);
+    return f;
+}
+
 // "描述|模式|描述|模式" as the open-file dialog takes it: pairs ended by NUL.
 QString dialogFilter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -100,9 +107,7 @@ frmPackageManager::frmPackageManager(QWidget* owner, const QString& name, const 
 
     lblGetOther = new QLabel(this);
     lblGetOther->setObjectName(QStringLiteral("lblGetOther"));
-    QFont song;
-    song.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    song.setPointSize(9);
+    QFont song = songFont();
     song.setUnderline(true);
     lblGetOther->setFont(song);
     QPalette blue = lblGetOther->palette();
@@ -145,6 +150,18 @@ bool frmPackageManager::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmPackageManager::lblGetOther_Click() { QDesktopServices::openUrl(QUrl(kMakerSite)); }
+
+QLabel* frmPackageManager::InfoLabel(QWidget* parent, const char* name, const QString& text, int left, int top,
+                                     bool bold) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    QFont f = songFont();
+    f.setBold(bold);
+    l->setFont(f);
+    l->move(TwipsToPixels(left), TwipsToPixels(top));
+    l->adjustSize();
+    return l;
+}
 
 void frmPackageManager::AddButton(const QString& key, const QString& caption, const QString& image) {
     QAction* a = tbStandard->addAction(ilsToolbar.value(image), caption);

@@ -95,9 +95,6 @@ public:
     ProgressStrip* strip = nullptr;
     cUnzip* m_Unzip = nullptr;
 
-signals:
-    void NodeClicked(QTreeWidgetItem* node);
-
 protected:
     // The collection's folder and descriptor name.
     virtual QString CollectionPath() const = 0;
@@ -108,6 +105,9 @@ protected:
     virtual int AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) = 0;
     virtual void NodeClick(QTreeWidgetItem* node) = 0;
     virtual void ButtonClick(const QString& key) = 0;
+    // A label of the information panel at left, top (twips), 宋体 9, sized
+    // to its text.
+    static QLabel* InfoLabel(QWidget* parent, const char* name, const QString& text, int left, int top, bool bold);
     // Adds a toolbar button (key, caption, image of ilsToolbar).
     void AddButton(const QString& key, const QString& caption, const QString& image);
     // Places the parts by the design (twips of the window's inner area).

@@ -31,19 +31,6 @@ PackageVariant themeVariant() {
     return v;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, bool bold) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f;
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC")});
-    f.setPointSize(9);
-    f.setBold(bold);
-    l->setFont(f);
-    l->move(TwipsToPixels(left), TwipsToPixels(top));
-    l->adjustSize();
-    return l;
-}
-
 cTheme* themeOf(const QTreeWidgetItem* node) {
     const QString key = frmPackageManager::NodeKey(node);
     return g_objThemes && !key.isEmpty() ? g_objThemes->Themes().Item(key.mid(1)) : nullptr;
@@ -64,11 +51,11 @@ bool isOwnThemeFolder(const QString& folder, const QString& themesFolder) {
 frmThemeManager::frmThemeManager(QWidget* owner)
     : frmPackageManager(owner, QStringLiteral("frmThemeManager"), QStringLiteral("主题管理器"), 7380, 4605,
                         themeVariant()) {
-    lblCap[0] = label(picInfo, "lblCap", QStringLiteral("版本："), 150, 120, false);
-    lblCap[1] = label(picInfo, "lblCap", QStringLiteral("描述："), 1695, 120, false);
+    lblCap[0] = InfoLabel(picInfo, "lblCap", QStringLiteral("版本："), 150, 120, false);
+    lblCap[1] = InfoLabel(picInfo, "lblCap", QStringLiteral("描述："), 1695, 120, false);
     for (int i = 0; i < 2; ++i) SetControlIndex(lblCap[i], i);
-    lblVersion = label(picInfo, "lblVersion", QString(), 780, 105, true);
-    lblDesc = label(picInfo, "lblDesc", QString(), 2295, 105, true);
+    lblVersion = InfoLabel(picInfo, "lblVersion", QString(), 780, 105, true);
+    lblDesc = InfoLabel(picInfo, "lblDesc", QString(), 2295, 105, true);
     imgShow->setScaledContents(true);
     PlaceTwips(imgShow, 615, 285, 3960, 2790);
     imgDefault = new QLabel(this);
