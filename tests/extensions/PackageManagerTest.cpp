@@ -4,6 +4,7 @@
 // for removal, options, applying and uninstalling themes.
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -516,4 +517,33 @@ TEST_F(Managers, ThemePackages) {
     install(w, package(QStringLiteral("root.ztz"), {{"theme.xml", themeXml(QStringLiteral("Root"))}}));
     EXPECT_EQ(boxes->lastText(), kThemeBad);
     EXPECT_FALSE(QFileInfo::exists(themes + QStringLiteral("/theme.xml")));
+}
+
+// ---- the demo's packages
+
+TEST_F(Managers, TheDemoPackagesInstall) {
+    const QString source = qEnvironmentVariable("QUORIN_SOURCE_DIR") + QStringLiteral("/server/packages");
+    const auto zipOf = [&](const QString& kind, const QString& top, const QString& name) {
+        QList<Item> items;
+        QDirIterator it(source + QLatin1Char('/') + kind + QLatin1Char('/') + top, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            items.append({(top + QLatin1Char('/') + QFileInfo(f).fileName()).toUtf8(), f.readAll()});
+        }
+        return package(name, items);
+    };
+    addTheme(QStringLiteral("zvui.quorin.vek.a.1"), QStringLiteral("Alpha"));
+    frmAddinManager* a = openAddins();
+    install(a, zipOf(QStringLiteral("addin"), QStringLiteral("QuorinFolders"), QStringLiteral("QuorinFolders.zpz")));
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(nodeTexts(a->tvTree), QStringList{"程序文件夹"});
+    EXPECT_EQ(frmPackageManager::NodeImage(a->tvTree->topLevelItem(0)), QStringLiteral("KQuorinFolders"));
+    themeWindow = new frmThemeManager;
+    themeWindow->LoadThemeTree();
+    boxes->clear();
+    install(themeWindow, zipOf(QStringLiteral("theme"), QStringLiteral("zvui.quorin.vek.jade.1"), QStringLiteral("JadeTheme.ztz")));
+    EXPECT_EQ(boxes->count(), 1) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(nodeKeys(themeWindow->tvTree), (QStringList{"AAlpha", "KJadeTheme"}));
+    EXPECT_FALSE(g_objThemes->Themes().Item(QStringLiteral("JadeTheme"))->DemoPic.isNull());
 }
