@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "LibEnv.h"
+#include "ControlArray.h"
 #include "units.h"
 
 frmWaitMsg::frmWaitMsg(QWidget* parent)
@@ -29,7 +30,7 @@ frmWaitMsg::frmWaitMsg(QWidget* parent)
     lblMsg[0]->setStyleSheet(QStringLiteral("color: rgb(0, 0, 255); background: transparent;"));
     for (int i = 0; i < 2; ++i) {
         lblMsg[i]->setObjectName(QStringLiteral("lblMsg"));
-        lblMsg[i]->setProperty("Index", i);
+        SetControlIndex(lblMsg[i], i);
         lblMsg[i]->setAlignment(Qt::AlignCenter);
         lblMsg[i]->setFont(font);
     }

@@ -12,6 +12,8 @@
 #include "zvCommandBar.h"
 
 cAddinsCollection* g_objAddins = nullptr;
+cThemesCollection* g_objThemes = nullptr;
+std::shared_ptr<cTheme> g_objTheme;
 
 namespace {
 
@@ -53,13 +55,35 @@ AddinLayer* TheAddinLayer() {
 void AddinLayer::CreateCollections() {
     delete g_objAddins;
     g_objAddins = new cAddinsCollection;
+    delete g_objThemes;
+    g_objThemes = new cThemesCollection;
+    g_objTheme.reset();
 }
 
 void AddinLayer::LoadAddins(QWidget* mainForm, const QString& configFile, const QString& folder) {
-    if (!g_objAddins) CreateCollections();
+    if (!g_objAddins) g_objAddins = new cAddinsCollection;
     g_objAddins->SetMainForm(mainForm);
     g_objAddins->ConfigFile = configFile;
     g_objAddins->LoadAddins(folder);
+}
+
+void AddinLayer::LoadThemes(int module, const QString& configFile, const QString& folder) {
+    if (!g_objThemes) g_objThemes = new cThemesCollection;
+    g_objThemes->Module = module;
+    g_objThemes->ConfigFile = configFile;
+    g_objThemes->LoadThemes(folder);
+}
+
+QString AddinLayer::ApplyStartTheme(const QString& styleId) {
+    if (!g_objThemes) return styleId;
+    cCollection<cTheme>& themes = g_objThemes->Themes();
+    // A stored ID that is no longer installed is no error: the first theme.
+    g_objTheme = themes.Shared(styleId);
+    if (!g_objTheme) g_objTheme = themes.Shared(1);
+    if (!g_objTheme) return styleId;
+    g_objTheme->LoadTheme();
+    g_objTheme->ApplyTheme();
+    return g_objTheme->ID;
 }
 
 void AddinLayer::RunAddinStartup() {
@@ -140,6 +164,9 @@ void AddinLayer::RemoveAddins() {
 void AddinLayer::DropCollections() {
     delete g_objAddins;
     g_objAddins = nullptr;
+    g_objTheme.reset();
+    delete g_objThemes;
+    g_objThemes = nullptr;
 }
 
 QString LiveUpdateCommandLine(const QString& updater, const QString& edition) {

@@ -3,63 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include "LibError.h"
+#include "XmlElement.h"
 #include "LibMsg.h"
 #include "mRegisterTypeLib.h"
 #include "mUtility.h"
 #include "msgbox.h"
 
 namespace {
-
-// One element of the descriptor: its name as written and its attributes in
-// document order (a DOM keeps attributes unordered, and the first of two
-// names that differ only in case must win).
-struct XmlElement {
-    QString name;
-    QList<QPair<QString, QString>> attributes;
-    QList<XmlElement> children;
-
-    // The value of the attribute of exactly this name, "" when missing.
-    QString attribute(const QString& attr) const {
-        for (const auto& [n, v] : attributes)
-            if (n == attr) return v;
-        return QString();
-    }
-};
-
-bool readElement(QXmlStreamReader& xml, XmlElement& e) {
-    e.name = xml.qualifiedName().toString();
-    for (const QXmlStreamAttribute& a : xml.attributes())
-        e.attributes.append({a.qualifiedName().toString(), a.value().toString()});
-    while (xml.readNext() != QXmlStreamReader::Invalid) {
-        if (xml.isEndElement()) return true;
-        if (xml.isStartElement()) {
-            e.children.append(XmlElement());
-            if (!readElement(xml, e.children.last())) return false;
-        }
-    }
-    return false;
-}
-
-// An element or attribute name without its namespace prefix.
-QString localName(const QString& name) {
-    const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
-}
-
-bool isNamed(const XmlElement& e, const char* name) {
-    return localName(e.name).compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-
-// The child elements of one kind, in document order.
-QList<const XmlElement*> childrenNamed(const XmlElement& parent, const char* name) {
-    QList<const XmlElement*> out;
-    for (const XmlElement& e : parent.children)
-        if (isNamed(e, name)) out << &e;
-    return out;
-}
 
 QPixmap pictureOf(const QString& folder, const QString& file) {
     if (file.isEmpty()) return QPixmap();
@@ -89,18 +41,8 @@ int cAddin::Initialize(const QString& strFileName, bool bLoad) {
     AddinFileName = strFileName;
     AddinPath = FormatFolderPath(GetParentFolder(strFileName), false);
 
-    QFile file(strFileName);
-    if (!file.open(QIODevice::ReadOnly)) return -1;
-    QXmlStreamReader xml(&file);
-    xml.setNamespaceProcessing(false);
     XmlElement root;
-    bool haveRoot = false;
-    while (!xml.atEnd() && !haveRoot) {
-        if (xml.readNext() == QXmlStreamReader::StartElement) haveRoot = readElement(xml, root);
-    }
-    // A document that is not well-formed to its end is no descriptor.
-    while (haveRoot && !xml.atEnd()) xml.readNext();
-    if (!haveRoot || xml.hasError()) return -1;
+    if (!ReadXmlFile(strFileName, root)) return -1;
 
     ID = root.attribute(QStringLiteral("id"));
     Name = root.attribute(QStringLiteral("name"));
@@ -112,12 +54,12 @@ int cAddin::Initialize(const QString& strFileName, bool bLoad) {
     Description = root.attribute(QStringLiteral("description"));
     if (!bLoad) return 0;
 
-    for (const XmlElement* runtime : childrenNamed(root, "Runtime"))
-        for (const XmlElement* e : childrenNamed(*runtime, "Import"))
+    for (const XmlElement* runtime : root.childrenNamed("Runtime"))
+        for (const XmlElement* e : runtime->childrenNamed("Import"))
             importComponent(e->attribute(QStringLiteral("assembly")), e->attribute(QStringLiteral("class")));
 
-    for (const XmlElement* init : childrenNamed(root, "Initialize"))
-        for (const XmlElement* e : childrenNamed(*init, "Process")) {
+    for (const XmlElement* init : root.childrenNamed("Initialize"))
+        for (const XmlElement* e : init->childrenNamed("Process")) {
             auto p = std::make_shared<cAddinShortCut>();
             p->ShortCut = e->attribute(QStringLiteral("shortcut"));
             p->ClassName = e->attribute(QStringLiteral("class"));
@@ -125,25 +67,25 @@ int cAddin::Initialize(const QString& strFileName, bool bLoad) {
         }
 
     // A later Option element overwrites what an earlier one gave.
-    for (const XmlElement* option : childrenNamed(root, "Option")) {
+    for (const XmlElement* option : root.childrenNamed("Option")) {
         if (!AddinOption) AddinOption = std::make_shared<cAddinShortCut>();
         for (const auto& [name, value] : option->attributes) {
-            const QString n = localName(name);
+            const QString n = XmlLocalName(name);
             if (n.compare(QLatin1String("ShortCut"), Qt::CaseInsensitive) == 0) AddinOption->ShortCut = value;
             else if (n.compare(QLatin1String("Class"), Qt::CaseInsensitive) == 0) AddinOption->ClassName = value;
         }
     }
 
-    for (const XmlElement* ext : childrenNamed(root, "Extension")) {
+    for (const XmlElement* ext : root.childrenNamed("Extension")) {
         auto extension = std::make_shared<cExtension>();
         extension->SetPath(ext->attribute(QStringLiteral("path")));
         // Items are the element children; comments and the text between
         // elements carry no attributes and are no items.
         for (const XmlElement& e : ext->children) {
             auto item = std::make_shared<cExtenItem>();
-            item->ItemKey = localName(e.name);
+            item->ItemKey = XmlLocalName(e.name);
             QList<QPair<QString, QString>> table;
-            for (const auto& [name, value] : e.attributes) table.append({localName(name), value});
+            for (const auto& [name, value] : e.attributes) table.append({XmlLocalName(name), value});
             item->SetAttributeValue(table);
             extension->Items().Add(item);
         }

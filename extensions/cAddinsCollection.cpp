@@ -36,15 +36,7 @@ void cAddinsCollection::LoadAddins(const QString& strPath) {
     const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& folder : folders) {
         const QDir sub(dir.filePath(folder));
-        // The descriptor whatever the case of its name (an exact match first).
-        QString file;
-        for (const QString& f : sub.entryList(QDir::Files, QDir::Name)) {
-            if (f == ConfigFile) {
-                file = f;
-                break;
-            }
-            if (file.isEmpty() && f.compare(ConfigFile, Qt::CaseInsensitive) == 0) file = f;
-        }
+        const QString file = FindFileNoCase(sub.path(), ConfigFile);
         if (file.isEmpty()) continue;
         auto addin = std::make_shared<cAddin>();
         if (addin->Initialize(sub.filePath(file), true) != 0) {

@@ -33,6 +33,10 @@ public:
     std::shared_ptr<T> Shared(int position) const {
         return position >= 1 && position <= Count() ? m_items[position - 1].item : nullptr;
     }
+    std::shared_ptr<T> Shared(const QString& key) const {
+        const int i = indexOf(key);
+        return i < 0 ? nullptr : m_items[i].item;
+    }
     bool Contains(const QString& key) const { return indexOf(key) >= 0; }
 
     // Appends item, under key when key is not empty. False (nothing added)

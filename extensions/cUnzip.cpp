@@ -44,6 +44,18 @@ struct Job {
     QDateTime date;
 };
 
+// "" when every entry of the archive may be written below a folder, else
+// why not: a name that leads out of it, or a link.
+QString unsafeEntry(zip_t* z) {
+    const zip_int64_t count = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = ZipStoredName(z, static_cast<zip_uint64_t>(i));
+        if (!ZipNameIsSafe(name) || ZipEntryIsLink(z, static_cast<zip_uint64_t>(i)))
+            return QStringLiteral("不安全的压缩包条目，未解压任何文件：") + name;
+    }
+    return QString();
+}
+
 }  // namespace
 
 cUnzip::cUnzip(QObject* parent) : QObject(parent) {}
@@ -91,6 +103,28 @@ int cUnzip::Directory() {
     return 0;
 }
 
+QString cUnzip::CheckEntries(QStringList* topNames) const {
+    QString why;
+    Archive z = openArchive(m_zipFile, why);
+    if (!z) return why;
+    if (const QString unsafe = unsafeEntry(z.get()); !unsafe.isEmpty()) return unsafe;
+    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        QString name = ZipStoredName(z.get(), index);
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.get(), index, 0, &st) != 0) return QStringLiteral("压缩包条目无法读取：") + name;
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            return QStringLiteral("压缩包含加密条目：") + name;
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QString top = name.section(QLatin1Char('/'), 0, 0);
+        if (name.size() > top.size()) top += QLatin1Char('/');
+        if (topNames && !top.isEmpty() && !topNames->contains(top)) topNames->append(top);
+    }
+    return QString();
+}
+
 QStringList cUnzip::IncludeList() const {
     QStringList names;
     for (const UnzipEntry& e : m_entries)
@@ -114,11 +148,7 @@ bool cUnzip::Unzip() {
 
     // First every entry is checked and every target worked out; nothing is
     // written unless the whole archive is safe.
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = ZipStoredName(z.get(), static_cast<zip_uint64_t>(i));
-        if (!ZipNameIsSafe(name) || ZipEntryIsLink(z.get(), static_cast<zip_uint64_t>(i)))
-            return failRun(QStringLiteral("不安全的压缩包条目，未解压任何文件：") + name);
-    }
+    if (const QString unsafe = unsafeEntry(z.get()); !unsafe.isEmpty()) return failRun(unsafe);
     QList<Job> jobs;
     for (zip_int64_t i = 0; i < count; ++i) {
         Job job;

@@ -73,6 +73,14 @@ public:
     // run, an encrypted entry asked for, or a write that failed.
     bool Unzip();
 
+    // Checks every entry of ZipFile without writing: "" when the archive can
+    // be read, every name stays below a folder, no entry is a link and none
+    // is encrypted; else why not. topNames (when given) gets the first step
+    // of every stored name (the folders, ending in "/", and the files the
+    // archive would create directly in the folder), in archive order, each
+    // once.
+    QString CheckEntries(QStringList* topNames = nullptr) const;
+
     // The stored names the next Unzip asks for: the selected entries as
     // FileDirectory + "/" + FileName (FileName alone at the top); empty when
     // every entry or none is selected.

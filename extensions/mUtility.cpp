@@ -123,6 +123,15 @@ bool DeleteFolder(const QString& path, bool force) {
     return QDir().rmdir(target);
 }
 
+QString FindFileNoCase(const QString& folder, const QString& name) {
+    QString found;
+    for (const QString& f : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (f == name) return f;
+        if (found.isEmpty() && f.compare(name, Qt::CaseInsensitive) == 0) found = f;
+    }
+    return found;
+}
+
 bool SetCurrentFolder(const QString& path) { return !path.isEmpty() && QDir::setCurrent(path); }
 
 // ---- processes ----------------------------------------------------------

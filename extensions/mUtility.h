@@ -36,6 +36,12 @@ bool IsAbsolutePath(const QString& path);
 // Deletes the file; every failure (missing file, no right) is ignored.
 void DeleteFileQuiet(const QString& path);
 
+// The name of the file called name directly in folder, whatever the case of
+// its letters (an exact match first, else the first in name order); "" when
+// there is none. Descriptors are named "addin.xml" but packages made on
+// systems without letter case carry "ADDIN.XML" as well.
+QString FindFileNoCase(const QString& folder, const QString& name);
+
 // Creates every missing folder of path: 0 done, -1 failed. A relative path is
 // taken under the program folder. The root of an absolute path (its drive,
 // or its first folder below "/") must exist already: when it does not, the

@@ -21,6 +21,7 @@
 #include "LibError.h"
 #include "LibMsg.h"
 #include "LibText.h"
+#include "ProgressStrip.h"
 #include "TwipsLayout.h"
 #include "cHttpDownload.h"
 #include "cProfile.h"
@@ -56,8 +57,6 @@ constexpr int kPaneLeft = 2010;
 constexpr int kHeaderHeight = 780;
 constexpr int kStripWidth = 1440;
 constexpr int kStripHeight = 255;
-constexpr int kCapWidth = 60;
-constexpr int kBlockWidth = 180;
 
 int Tw(int pixels) { return PixelsToTwips(pixels); }
 
@@ -225,28 +224,15 @@ frmNewsManager::frmNewsManager(QWidget* owner) : QWidget(owner, Qt::Window) {
     button(QStringLiteral("Option"), QStringLiteral("消息选项"), QStringLiteral("Apply"));
     PlaceTwips(tbStandard, 60, 4110, 4485, 450);
 
-    picProcess = new QWidget(this);
-    picProcess->setObjectName(QStringLiteral("picProcess"));
-    picProcess->setAutoFillBackground(true);
-    QPalette white = picProcess->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    picProcess->setPalette(white);
+    // The strip the manager windows share, here beside the toolbar.
+    auto* strip = new ProgressStrip(this, kStripWidth, kStripHeight);
+    picProcess = strip->picProcess;
+    imgProcess = strip->imgProcess;
+    imgProcessLeft = strip->imgProcessLeft;
+    imgProcessRight = strip->imgProcessRight;
+    tmProcess = strip->tmProcess;
+    m_strip = strip;
     PlaceTwips(picProcess, 4545, 4200, kStripWidth, kStripHeight);
-    auto part = [this](const char* name, const QColor& colour) {
-        auto* w = new QWidget(picProcess);
-        w->setObjectName(QString::fromLatin1(name));
-        w->setAutoFillBackground(true);
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Window, colour);
-        w->setPalette(pal);
-        return w;
-    };
-    imgProcess = part("imgProcess", QColor(0x3C, 0x8C, 0xE6));
-    PlaceTwips(imgProcess, -200, 30, kBlockWidth, kStripHeight - 60);
-    imgProcessLeft = part("imgProcessLeft", QColor(0x8C, 0x96, 0xA5));
-    imgProcessRight = part("imgProcessRight", QColor(0x8C, 0x96, 0xA5));
-    PlaceTwips(imgProcessLeft, 0, 0, kCapWidth, kStripHeight);
-    PlaceTwips(imgProcessRight, kStripWidth - kCapWidth, 0, kCapWidth, kStripHeight);
 
     imgCorner = new QSizeGrip(this);
     imgCorner->setObjectName(QStringLiteral("imgCorner"));
@@ -255,10 +241,6 @@ frmNewsManager::frmNewsManager(QWidget* owner) : QWidget(owner, Qt::Window) {
     tmReaded->setObjectName(QStringLiteral("tmReaded"));
     tmReaded->setInterval(2000);
     connect(tmReaded, &QTimer::timeout, this, &frmNewsManager::tmReaded_Timer);
-    tmProcess = new QTimer(this);
-    tmProcess->setObjectName(QStringLiteral("tmProcess"));
-    tmProcess->setInterval(50);
-    connect(tmProcess, &QTimer::timeout, this, &frmNewsManager::tmProcess_Timer);
     tmTimeout = new QTimer(this);
     tmTimeout->setObjectName(QStringLiteral("tmTimeout"));
     tmRetry = new QTimer(this);
@@ -610,15 +592,7 @@ void frmNewsManager::subHideProcess() {
     tmProcess->stop();
 }
 
-void frmNewsManager::tmProcess_Timer() {
-    const int left = Tw(imgProcess->x());
-    if (Tw(picProcess->width()) - 100 >= left)
-        imgProcess->move(TwipsToPixels(left + 15), imgProcess->y());
-    else
-        imgProcess->move(TwipsToPixels(-200), imgProcess->y());
-    imgProcessLeft->raise();
-    imgProcessRight->raise();
-}
+void frmNewsManager::tmProcess_Timer() { m_strip->Tick(); }
 
 void frmNewsManager::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);

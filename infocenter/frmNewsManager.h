@@ -16,6 +16,7 @@
 #include "NewsStore.h"
 #include "SelectResult.h"
 
+class ProgressStrip;
 class cHttpDownload;
 class HelpPagePane;
 class InetTransfer;
@@ -130,6 +131,7 @@ private:
     void SetItemIcon(QTreeWidgetItem* item, const QString& key);
     void PlaceProcess();
 
+    ProgressStrip* m_strip = nullptr;
     QHash<QString, QIcon> ilsIcon;
     QHash<QString, QAction*> m_buttons;
     QString m_strHeaderIcon;

@@ -25,6 +25,7 @@
 #include <cmath>
 
 #include "AddinEntry.h"
+#include "ControlArray.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LibDb.h"
@@ -215,6 +216,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     pic->installEventFilter(this);
     auto* menuBar = new zvCommandBar(pic, zvCommandBar::MenuStyle);
     menuBar->setObjectName(QStringLiteral("cmdBar"));
+    SetControlIndex(menuBar, 0);
     cmdBar << menuBar;
     tbToolBar = new zvCommandBar(pic, zvCommandBar::ToolbarStyle);
     tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
@@ -391,7 +393,7 @@ void frmMain::subInitCommandBar() {
 void frmMain::cmdBar_BarHostRequest(zvCommandBar** host) {
     auto* next = new zvCommandBar(this, zvCommandBar::MenuStyle);
     next->setObjectName(QStringLiteral("cmdBar"));
-    next->setProperty("index", static_cast<int>(cmdBar.size()));
+    SetControlIndex(next, static_cast<int>(cmdBar.size()));
     cmdBar << next;
     if (host) *host = next;
 }

@@ -1,5 +1,6 @@
 // Listing and extracting packages, on archives the tests build.
 #include "testsupport.h"
+#include "ZipSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,54 +15,6 @@
 #include "gbk.h"
 
 namespace {
-
-struct Item {
-    QByteArray name;
-    QByteArray data;
-    enum Kind { File, Folder, Link, Encrypted } kind = File;
-};
-
-constexpr time_t kEntryTime = 1700000000;  // the entries' own date and time
-
-// Writes an archive of the items; names go in as the bytes given (a name that
-// is not UTF-8 is stored without the UTF-8 flag). False when libzip refuses.
-bool makeZip(const QString& path, const QList<Item>& items) {
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) return false;
-    for (const Item& it : items) {
-        zip_int64_t idx;
-        if (it.kind == Item::Folder) {
-            idx = zip_dir_add(z, it.name.constData(), ZIP_FL_ENC_GUESS);
-        } else {
-            zip_source_t* src = zip_source_buffer(z, it.data.constData(), it.data.size(), 0);
-            idx = zip_file_add(z, it.name.constData(), src, ZIP_FL_ENC_GUESS);
-            if (idx < 0) zip_source_free(src);
-        }
-        if (idx < 0) {
-            zip_discard(z);
-            return false;
-        }
-        zip_file_set_mtime(z, idx, kEntryTime, 0);
-        if (it.kind == Item::Link)
-            zip_file_set_external_attributes(z, idx, 0, ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
-        if (it.kind == Item::Encrypted && zip_file_set_encryption(z, idx, ZIP_EM_AES_256, "secret") != 0) {
-            zip_discard(z);
-            return false;
-        }
-    }
-    return zip_close(z) == 0;
-}
-
-// Every path below a folder, relative, sorted ("" entries for nothing).
-QStringList filesUnder(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -311,4 +264,31 @@ TEST_F(Unzip, NoArchiveOrABadOneFails) {
     EXPECT_GE(major, 1);
     EXPECT_FALSE(date.isValid());
     EXPECT_EQ(extra, "libzip");
+}
+
+TEST(UnzipCheck, EntriesAreCheckedWithoutWriting) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.zpz");
+    const struct {
+        const char* name;
+        QList<Item> items;
+        bool ok;
+    } cases[] = {
+        {"plain", {{"A/x.txt", "x"}, {"A/B/y.txt", "y"}, {"top.txt", "t"}, {"C/", "", Item::Folder}}, true},
+        {"escape", {{"A/x.txt", "x"}, {"../x.txt", "x"}}, false},
+        {"link", {{"A/l", "/etc", Item::Link}}, false},
+        {"encrypted", {{"A/e", "e", Item::Encrypted}}, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(makeZip(path, c.items)) << c.name;
+        cUnzip unzip;
+        unzip.SetZipFile(path);
+        QStringList tops;
+        EXPECT_EQ(unzip.CheckEntries(&tops).isEmpty(), c.ok) << c.name;
+        if (c.ok) EXPECT_EQ(tops, (QStringList{"A/", "top.txt", "C/"}));
+    }
+    cUnzip none;
+    none.SetZipFile(dir.filePath("missing.zpz"));
+    EXPECT_FALSE(none.CheckEntries().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"p.zpz"});
 }

@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include "AddinEntry.h"
+#include "ControlArray.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LibEnv.h"
@@ -1291,5 +1292,5 @@ TEST_F(MainWindow, BarHostRequestAddsAMemberToTheMenuBarSet) {
     ASSERT_NE(host, nullptr);
     ASSERT_EQ(f->cmdBar.size(), 2);
     EXPECT_EQ(f->cmdBar[1], host);
-    EXPECT_EQ(host->property("index").toInt(), 1);
+    EXPECT_EQ(ControlIndex(host), 1);
 }

@@ -1,0 +1,44 @@
+#pragma once
+// frmAddinManager "插件管理器": the add-ins of g_objAddins with version,
+// provider, description and picture; installs add-in packages (*.zpz,
+// active from the next start), marks an add-in for removal when the program
+// ends, and runs an add-in's option command. The main window calls
+// LoadAddinTree before every showing.
+#include "frmPackageManager.h"
+
+class frmAddinManager : public frmPackageManager {
+    Q_OBJECT
+public:
+    explicit frmAddinManager(QWidget* owner = nullptr);
+
+    // "此插件将在您下次运行 [Solvane] 时启用" / "此插件将在您关闭 [Solvane] 时卸载"
+    static QString StatusTextPending();
+    static QString StatusTextRemove();
+
+    QLabel* lblCap[3] = {};
+    QLabel* lblVersion = nullptr;
+    QLabel* lblProvider = nullptr;
+    QLabel* lblDesc = nullptr;
+
+    // Marks the chosen add-in for removal after the question.
+    void subUnInstall();
+    // Runs the chosen add-in's option command.
+    void subOption();
+    // Node click: panel and buttons for the add-in of node.
+    void tvTree_NodeClick(QTreeWidgetItem* node);
+    // The "Assembly" files the descriptor's RunTime/Import elements name,
+    // appended to files (folder of the descriptor + value). True, also when
+    // the file cannot be read.
+    static bool intGetImportAssemblies(const QString& descriptor, QStringList& files);
+
+public slots:
+    void LoadAddinTree();
+    void tbStandard_ButtonClick(const QString& key);
+
+protected:
+    QString CollectionPath() const override;
+    QString CollectionConfigFile() const override;
+    int AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) override;
+    void NodeClick(QTreeWidgetItem* node) override { tvTree_NodeClick(node); }
+    void ButtonClick(const QString& key) override { tbStandard_ButtonClick(key); }
+};
