@@ -24,6 +24,7 @@
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "basEmailOption.h"
+#include "basLTMore.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -53,18 +54,6 @@ void setUpGrid(PlatformGrid* grid, std::initializer_list<Column> columns) {
     grid->SetMaxRows(0);
     grid->SetEditable(PlatformGrid::Editable::None);
     grid->SetSelectionByRow(true);
-}
-
-// The group names the library gives its fixed location groups.
-QString groupNameOfCode(const QString& code, int position) {
-    static const struct {
-        const char* code;
-        const char* name;
-    } names[] = {{"01", "借书处"}, {"02", "阅览室"}, {"03", "其他藏书处"},
-                 {"04", "赠送交换对象"}, {"05", "远程分馆"}, {"13", "分馆"}};
-    for (const auto& n : names)
-        if (code == QLatin1String(n.code)) return QString::fromUtf8(n.name);
-    return QStringLiteral("%1新增组").arg(position + 1, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -417,28 +406,10 @@ void frmFind::Form_Load() {
 int frmFind::intLoadLocaGroups() {
     QComboBox* const combos[] = {cmbApplyTeam, cmbApplyTeamII, cmbFindTeam, cmbFindTeamII};
     for (QComboBox* c : combos) c->clear();
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT DISTINCT location_property FROM location_lst ORDER BY location_property"),
-                          m_varLocaGroup, 0) < 0) {
-        m_varLocaGroup = SelectResult();
-        LIB_ShowDBError();
-        return -1;
-    }
-    for (int k = 0; k < m_varLocaGroup.RecordCount(); ++k) {
-        const QString code = m_varLocaGroup.text(0, k + 2);
-        SelectResult depts;
-        if (LIB_DB_SelectData(QStringLiteral("SELECT DISTINCT location_dept FROM location_lst WHERE location_property=") +
-                                  LIB_SqlQuote(code),
-                              depts, 0) < 0) {
-            LIB_ShowDBError();
-            return -1;
-        }
-        QString name;
-        if (depts.RecordCount() == 1 && !depts.text(0, 2).isEmpty())
-            name = depts.text(0, 2);
-        else
-            name = groupNameOfCode(code, k);
-        for (QComboBox* c : combos) c->addItem(name);
-    }
+    QStringList names;
+    const int loaded = LoadLocaGroupNames(m_varLocaGroup, names);
+    for (QComboBox* c : combos) c->addItems(names);
+    if (loaded < 0) return -1;
     for (QComboBox* c : combos) {
         c->addItem(QStringLiteral("所有馆藏组"));
         if (c->count() > 0) c->setCurrentIndex(0);
@@ -513,7 +484,7 @@ QString frmFind::strCleanBarcode(const QString& text) {
     return StripCheckDigit(text.trimmed()).trimmed().toUpper();
 }
 
-void frmFind::subAddTopRow(PlatformGrid* grid, const QStringList& cells) {
+void frmFind::subAddTopRow(PlatformGrid* grid, const QStringList& cells, const QColor& textColor) {
     grid->SetRedraw(false);
     const int cols = grid->MaxCols();
     if (grid->MaxRows() > 0) grid->SetRangeBackColor(1, 1, 1, cols, grid->palette().color(QPalette::Base));
@@ -521,6 +492,7 @@ void frmFind::subAddTopRow(PlatformGrid* grid, const QStringList& cells) {
     for (int c = 0; c < cells.size() && c < cols; ++c) grid->SetText(c + 1, 1, cells.at(c));
     // Only the newest row is highlighted (&HFFFFC0).
     grid->SetRangeBackColor(1, 1, 1, cols, ColorFromBgr(0xFFFFC0));
+    if (textColor.isValid()) grid->SetRangeForeColor(1, 1, 1, cols, textColor);
     grid->SetRedraw(true);
 }
 

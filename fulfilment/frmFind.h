@@ -18,6 +18,7 @@
 // directly; the window's events only forward to them. Layout of the files:
 // frmFind.cpp the window as a whole, frmFindLend.cpp the queue walk and the
 // lending on hold, frmFindConnect.cpp the receipt at the pickup location.
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -170,6 +171,10 @@ public:
     // The barcode as a scan gives it to both pages: blanks trimmed, then the
     // check character dropped, then upper case.
     static QString strCleanBarcode(const QString& text);
+    // A row added at the top of a list of copies just handled (lent,
+    // received, checked in at the stacks), the only one highlighted; its
+    // text takes the colour given (the grid's own when none is given).
+    static void subAddTopRow(PlatformGrid* grid, const QStringList& cells, const QColor& textColor = QColor());
 
     // ---- the pending-request and arrival lists
     // Rebuilds m_varApplyLocation and cmbApplyLocation for a location group
@@ -201,9 +206,6 @@ protected:
 
 private:
     void subBuildControls();
-    // A row added at the top of a received/lent list, the only one
-    // highlighted.
-    static void subAddTopRow(PlatformGrid* grid, const QStringList& cells);
     // Text of system parameter 39/40 as a switch.
     static bool blnSysFlag(int number);
     // The UPDATE that receives one arrival record (state '1' to '2').
