@@ -2,6 +2,7 @@
 
 #include "CommandRegistry.h"
 #include "frmFindList.h"
+#include "frmApplyManage.h"
 #include "frmEmail.h"
 #include "frmFindManage.h"
 #include "frmReturnManage.h"
@@ -17,4 +18,7 @@ void RegisterBackofficeWindows() {
     // The return-to-stacks window: an MDI child the main window shows behind
     // right 4030, pressing its page command.
     RegisterWindow(QStringLiteral("frmReturnManage"), [](QWidget*) -> QWidget* { return new frmReturnManage; });
+    // The request management window: an MDI child the main window shows
+    // behind right 4031.
+    RegisterWindow(QStringLiteral("frmApplyManage"), [](QWidget*) -> QWidget* { return new frmApplyManage; });
 }
