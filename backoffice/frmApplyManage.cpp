@@ -18,6 +18,7 @@
 #include "LoginState.h"
 #include "PlatformGrid.h"
 #include "basCodeTable.h"
+#include "basHoldLocations.h"
 #include "basHoldServer.h"
 #include "basMailQueue.h"
 #include "frmApplyEdit.h"
@@ -33,13 +34,6 @@ const QColor kSomeExpired(0, 0, 128);
 
 QString q(const QString& text) { return LIB_SqlQuote(text); }
 QString q(const char* text) { return LIB_SqlQuote(QString::fromLatin1(text)); }
-
-// The hourglass for the time of an operation, put back however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A message box with the normal pointer, whatever the operation shows.
 class NormalCursor {
@@ -191,26 +185,7 @@ void frmApplyManage::subInitToolbar() {
 }
 
 void frmApplyManage::subLoadLocations() {
-    g_strSql = QStringLiteral(
-                   "select location_lst.location, location_lst.location_name from location_lst, location_sort "
-                   "where location_lst.location = location_sort.location and location_sort.oper_type = %1 "
-                   "and (location_lst.rele_flag = %2 or location_lst.rele_trans_flag = %2) "
-                   "order by location_sort.sequence")
-                   .arg(q("3"), q("1"));
-    SelectResult locations;
-    if (LIB_DB_SelectData(g_strSql, locations, 0) < 0) {
-        LIB_ShowDBError();
-        return;
-    }
-    m_varLocations = locations;
-    {
-        const QSignalBlocker quiet(cmbLocation);
-        cmbLocation->clear();
-        for (int r = 2; r < m_varLocations.RecordCount() + 2; ++r) cmbLocation->addItem(m_varLocations.text(1, r));
-        cmbLocation->addItem(kAllLocations);
-        cmbLocation->setCurrentIndex(cmbLocation->count() - 1);
-    }
-    cmbLocation_Click();
+    if (LoadHoldLocations(QString(), m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
 }
 
 int frmApplyManage::cmbLocation_Click() {

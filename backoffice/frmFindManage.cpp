@@ -24,6 +24,7 @@
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
+#include "basHoldLocations.h"
 #include "basLTMore.h"
 #include "frmFindEdit.h"
 #include "units.h"
@@ -43,13 +44,6 @@ const QString kVoltExpiry = QStringLiteral("5");
 const QString kPenaltyRemark = QStringLiteral("因超过委托到书超期限制违章");
 // The penalty's own savepoint inside the cancel's transaction.
 const QString kPenaltySavepoint = QStringLiteral("lt_uncollected");
-
-// The hourglass for the time of an operation, put back however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A stored date-time "yyyy-mm-ddhh:mm:ss" as lists show it: the date, one
 // blank, the time; an empty value as one blank; a bare date as stored.
@@ -176,25 +170,7 @@ void frmFindManage::subInitToolbar() {
 }
 
 void frmFindManage::subLoadLocations() {
-    g_strSql = QStringLiteral(
-                   "select location_lst.location, location_lst.location_name from location_lst, location_sort "
-                   "where location_lst.location = location_sort.location and location_sort.oper_type = %1 "
-                   "and (location_lst.rele_flag = %2 or location_lst.rele_trans_flag = %2) "
-                   "order by location_sort.sequence")
-                   .arg(q(QStringLiteral("3")), q(QStringLiteral("1")));
-    g_intRet = LIB_DB_SelectData(g_strSql, m_varLocations, 0);
-    if (g_intRet < 0) {
-        LIB_ShowDBError();
-        return;
-    }
-    {
-        const QSignalBlocker quiet(cmbLocation);
-        cmbLocation->clear();
-        for (int row = 2; row < m_varLocations.RecordCount() + 2; ++row) cmbLocation->addItem(m_varLocations.text(1, row));
-        cmbLocation->addItem(kAllLocations);
-        cmbLocation->setCurrentIndex(cmbLocation->count() - 1);
-    }
-    cmbLocation_Click();
+    if (LoadHoldLocations(QString(), m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
 }
 
 void frmFindManage::subReadPenaltyParameter() {

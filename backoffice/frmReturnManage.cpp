@@ -26,6 +26,7 @@
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
+#include "basHoldLocations.h"
 #include "basLTMore.h"
 #include "frmFind.h"
 #include "units.h"
@@ -309,37 +310,16 @@ int frmReturnManage::intLoadTeams() {
     return 0;
 }
 
-int frmReturnManage::intLoadGroupLocations(const QString& group, SelectResult& result, QComboBox* combo) {
-    SelectResult locations;
-    g_strSql = QStringLiteral(
-                   "select location_lst.location, location_lst.location_name from location_lst, location_sort "
-                   "where location_lst.location = location_sort.location and location_sort.oper_type = %1 "
-                   "and (location_lst.rele_flag = %2 or location_lst.rele_trans_flag = %2) "
-                   "and location_lst.location_property = %3 order by location_sort.sequence")
-                   .arg(q(QStringLiteral("3")), q(QStringLiteral("1")), q(group));
-    if (LIB_DB_SelectData(g_strSql, locations, 0) < 0) {
-        LIB_ShowDBError();
-        return -1;
-    }
-    result = locations;
-    const QSignalBlocker quiet(combo);
-    combo->clear();
-    for (int r = 2; r < result.RecordCount() + 2; ++r) combo->addItem(result.text(1, r));
-    combo->addItem(kAllLocations);
-    combo->setCurrentIndex(0);
-    return 0;
-}
-
 int frmReturnManage::intLoadReturnLocations() {
     const int n = cmbReturnTeam->currentIndex();
     if (n < 0 || n >= m_varTeam.RecordCount()) return -1;
-    const int result = intLoadGroupLocations(m_varTeam.text(0, n + 2), m_varReturnLocation, cmbReturnLocation);
+    const int result = LoadHoldLocations(m_varTeam.text(0, n + 2), m_varReturnLocation, cmbReturnLocation, kAllLocations, false);
     if (result == 0) subShowLocationColumn(cmbReturnLocation, spdReturnList);
     return result;
 }
 
 int frmReturnManage::intLoadCheckLocations() {
-    const int result = intLoadGroupLocations(g_varLocalProperty.text(0, 2), m_varCheckLocation, cmbCheckLocation);
+    const int result = LoadHoldLocations(g_varLocalProperty.text(0, 2), m_varCheckLocation, cmbCheckLocation, kAllLocations, false);
     if (result == 0) subShowLocationColumn(cmbCheckLocation, spdCheckList);
     return result;
 }

@@ -130,9 +130,6 @@ protected:
 
 private:
     void subBuildControls();
-    // The hold locations of a group into result and combo, "所有馆藏地" last
-    // and the first entry chosen; 0, or -1 after a reported failure.
-    int intLoadGroupLocations(const QString& group, SelectResult& result, QComboBox* combo);
     // Shows the location column of a list grid only for "所有馆藏地".
     static void subShowLocationColumn(QComboBox* combo, PlatformGrid* grid);
 };

@@ -28,6 +28,8 @@
 #include "basBMFunc.h"
 #include "gbk.h"
 #include "OraDatabase.h"
+#include "frmMain.h"
+#include "settings.h"
 #include "basCodeTable.h"
 #include "testsupport.h"
 
@@ -139,6 +141,38 @@ insert into indi_acct (prop_no, bar_code, marc_rec_no, call_no, dis_location, cu
                     "coalesce(cert_id, '') || '|' || coalesce(data1, '') || '|' || coalesce(data2, '') || '|' || "
                     "coalesce(data3, '') from log_detl order by log_type, prop_no, cert_id");
     }
+};
+
+// ---- The main window around a window under test
+
+// The logged-in worker's rights, as the login loads them.
+inline void GiveRights(const QStringList& codes) {
+    SelectResult r(static_cast<int>(codes.size()), 1);
+    r.setData(0, 0, QStringLiteral("MODU_CODE"));
+    r.setData(0, 1, 10);
+    for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
+    g_varUserAuth = r;
+}
+
+// The main window shown as after a login, on a temporary program folder with
+// no stored settings, for as long as it lives.
+class MainWindowSession {
+public:
+    MainWindowSession() {
+        DeleteSetting(kProgramTitle);
+        main = OpenTestMainWindow();
+    }
+    ~MainWindowSession() {
+        main->Form_Unload();
+        delete main;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeleteSetting(kProgramTitle);
+    }
+    MainWindowSession(const MainWindowSession&) = delete;
+    MainWindowSession& operator=(const MainWindowSession&) = delete;
+
+    TempProgramFolder home;
+    frmMain* main = nullptr;
 };
 
 // ---- Workstations racing each other

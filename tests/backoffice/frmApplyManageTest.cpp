@@ -419,21 +419,13 @@ TEST_F(RequestManagement, PurgeOfALocationAndOfAll) {
 
 // Opened from the main window behind right 4031, focused, once.
 TEST_F(RequestManagement, OpensFromTheMainWindowBehindItsRight) {
-    auto rights = [](const QStringList& codes) {
-        SelectResult r(static_cast<int>(codes.size()), 1);
-        r.setData(0, 0, QStringLiteral("MODU_CODE"));
-        r.setData(0, 1, 10);
-        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-        g_varUserAuth = r;
-    };
-    TempProgramFolder home;
-    DeleteSetting(kProgramTitle);
-    frmMain* main = OpenTestMainWindow();
-    rights({QStringLiteral("4030")});
+    MainWindowSession session;
+    frmMain* main = session.main;
+    GiveRights({QStringLiteral("4030")});
     main->subOpenApplyManage();
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmApplyManage")), nullptr);
     EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（4031）！"));
-    rights({QStringLiteral("4031")});
+    GiveRights({QStringLiteral("4031")});
     main->subOpenApplyManage();
     QApplication::processEvents();
     auto* w = qobject_cast<frmApplyManage*>(LoadedWindow(QStringLiteral("frmApplyManage")));
@@ -444,10 +436,6 @@ TEST_F(RequestManagement, OpensFromTheMainWindowBehindItsRight) {
     EXPECT_TRUE(sub->isMaximized());
     main->subOpenApplyManage();
     EXPECT_EQ(main->mdiArea->subWindowList().size(), 1);
-    main->Form_Unload();
-    delete main;
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DeleteSetting(kProgramTitle);
 }
 
 // Grabs the window for a look (QUORIN_SCREENSHOT_DIR keeps the picture).

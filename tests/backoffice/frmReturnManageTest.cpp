@@ -364,21 +364,13 @@ TEST_F(ReturnToStacks, GroupAndLocationLists) {
 
 // Opened from the main window's commands behind right 4030, once.
 TEST_F(ReturnToStacks, OpensFromTheMainWindowBehindItsRight) {
-    auto rights = [](const QStringList& codes) {
-        SelectResult r(static_cast<int>(codes.size()), 1);
-        r.setData(0, 0, QStringLiteral("MODU_CODE"));
-        r.setData(0, 1, 10);
-        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-        g_varUserAuth = r;
-    };
-    TempProgramFolder home;
-    DeleteSetting(kProgramTitle);
-    frmMain* main = OpenTestMainWindow();
-    rights({QStringLiteral("4029")});
+    MainWindowSession session;
+    frmMain* main = session.main;
+    GiveRights({QStringLiteral("4029")});
     main->subOpenReturnList();
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmReturnManage")), nullptr);
     EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（4030）！"));
-    rights({QStringLiteral("4030")});
+    GiveRights({QStringLiteral("4030")});
     main->subOpenReturnList();
     QApplication::processEvents();
     auto* w = qobject_cast<frmReturnManage*>(LoadedWindow(QStringLiteral("frmReturnManage")));
@@ -397,10 +389,6 @@ TEST_F(ReturnToStacks, OpensFromTheMainWindowBehindItsRight) {
     w->txtCheckBook->setText(QStringLiteral("B01"));
     QTest::keyClick(w->txtCheckBook, Qt::Key_Return);
     EXPECT_EQ(flags(QStringLiteral("P01")), QStringLiteral("R1:5"));
-    main->Form_Unload();
-    delete main;
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    DeleteSetting(kProgramTitle);
 }
 
 // Grabs the window for a look (QUORIN_SCREENSHOT_DIR keeps the pictures).
