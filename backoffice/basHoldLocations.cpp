@@ -1,9 +1,12 @@
 #include "basHoldLocations.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 
 #include "LibDb.h"
 #include "LibError.h"
+#include "zvCommandBar.h"
 
 int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* combo, const QString& allEntry,
                       bool chooseAll) {
@@ -26,4 +29,39 @@ int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* com
     combo->addItem(allEntry);
     combo->setCurrentIndex(chooseAll ? combo->count() - 1 : 0);
     return 0;
+}
+
+QWidget* BuildLocationHost(QWidget* window, QLabel*& label, QComboBox*& combo) {
+    auto* host = new QWidget(window);
+    host->setObjectName(QStringLiteral("imgSearch"));
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    label = new QLabel(QStringLiteral("馆藏地："), host);
+    label->setObjectName(QStringLiteral("lblTitle"));
+    combo = new QComboBox(host);
+    combo->setObjectName(QStringLiteral("cmbLocation"));
+    combo->setEditable(false);
+    row->addWidget(label);
+    row->addWidget(combo, 1);
+    return host;
+}
+
+void BuildManageCommandBar(zvCommandBar* bar, zvImageList* images, QWidget* host,
+                           std::initializer_list<BarCommand> commands) {
+    bar->SetRedraw(false);
+    zvBar* toolbar = bar->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
+    for (const BarCommand& c : commands) {
+        const QString key = QString::fromLatin1(c.key);
+        const QString caption = QString::fromUtf8(c.caption);
+        const QString tip = c.tip && *c.tip ? QString::fromUtf8(c.tip) : caption;
+        zvCommand* cmd = bar->AddCommand(key, c.kind == zvCommand::Command ? key : QString(), caption, c.kind, tip);
+        cmd->SetVisible(true);
+        if (c.kind == zvCommand::HostItem) cmd->SetControl(host, 176);
+        toolbar->Add(key);
+    }
+    bar->SetImageList(0, images);
+    bar->SetImageList(1, images);
+    bar->SetActiveBar(QStringLiteral("Standard"));
+    bar->SetRedraw(true);
 }

@@ -84,18 +84,7 @@ frmApplyManage::frmApplyManage(QWidget* parent) : QWidget(parent) {
     for (const auto& i : images) ilsToolBar->Add(QString::fromLatin1(i.key), st->standardIcon(i.icon));
 
     // The host item's area: the label and the location list sit over it.
-    imgSearch = new QWidget(this);
-    imgSearch->setObjectName(QStringLiteral("imgSearch"));
-    auto* searchRow = new QHBoxLayout(imgSearch);
-    searchRow->setContentsMargins(4, 0, 4, 0);
-    searchRow->setSpacing(2);
-    lblTitle = new QLabel(QStringLiteral("馆藏地："), imgSearch);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    cmbLocation = new QComboBox(imgSearch);
-    cmbLocation->setObjectName(QStringLiteral("cmbLocation"));
-    cmbLocation->setEditable(false);
-    searchRow->addWidget(lblTitle);
-    searchRow->addWidget(cmbLocation, 1);
+    imgSearch = BuildLocationHost(this, lblTitle, cmbLocation);
 
     fraBack[0] = new QGroupBox(QStringLiteral("委托书架"), this);
     fraBack[0]->setObjectName(QStringLiteral("fraBack_0"));
@@ -147,41 +136,21 @@ void frmApplyManage::Form_Load() {
 }
 
 void frmApplyManage::subInitToolbar() {
-    tbFindManage->SetRedraw(false);
     const int sep = zvCommand::Separator;
     const int button = zvCommand::Command;
-    const struct {
-        const char* key;
-        int kind;
-        const char* caption;
-        const char* tip;
-    } cmds[] = {
-        {"Split1", sep, "", ""},
-        {"Search", zvCommand::HostItem, "", ""},
-        {"Split2", sep, "", ""},
-        {"Modify", button, "修改", "修改选择的申请记录"},
-        {"Delete", button, "删除", "删除选择的申请记录"},
-        {"DeleteUnFind", button, "无效", "将选择的申请记录置为未找到图书状态"},
-        {"Up", button, "上移", "提高选择的申请读者优先级"},
-        {"Down", button, "下移", "降低选择的申请读者优先级"},
-        {"Split3", sep, "", ""},
-        {"DeleteOld", button, "清除", "删除选择的书目所有过期申请记录"},
-        {"DeleteAllOld", button, "清空", "删除选择的馆藏地所有过期申请记录"},
-        {"Split4", sep, "", ""},
-    };
-    zvBar* bar = tbFindManage->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const auto& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        zvCommand* cmd = tbFindManage->AddCommand(key, c.kind == button ? key : QString(), QString::fromUtf8(c.caption),
-                                                  c.kind, QString::fromUtf8(c.tip));
-        cmd->SetVisible(true);
-        if (c.kind == zvCommand::HostItem) cmd->SetControl(imgSearch, 176);
-        bar->Add(key);
-    }
-    tbFindManage->SetImageList(0, ilsToolBar);
-    tbFindManage->SetImageList(1, ilsToolBar);
-    tbFindManage->SetActiveBar(QStringLiteral("Standard"));
-    tbFindManage->SetRedraw(true);
+    BuildManageCommandBar(tbFindManage, ilsToolBar, imgSearch,
+                          {{"Split1", sep, "", ""},
+                           {"Search", zvCommand::HostItem, "", ""},
+                           {"Split2", sep, "", ""},
+                           {"Modify", button, "修改", "修改选择的申请记录"},
+                           {"Delete", button, "删除", "删除选择的申请记录"},
+                           {"DeleteUnFind", button, "无效", "将选择的申请记录置为未找到图书状态"},
+                           {"Up", button, "上移", "提高选择的申请读者优先级"},
+                           {"Down", button, "下移", "降低选择的申请读者优先级"},
+                           {"Split3", sep, "", ""},
+                           {"DeleteOld", button, "清除", "删除选择的书目所有过期申请记录"},
+                           {"DeleteAllOld", button, "清空", "删除选择的馆藏地所有过期申请记录"},
+                           {"Split4", sep, "", ""}});
 }
 
 void frmApplyManage::subLoadLocations() {

@@ -84,18 +84,7 @@ frmFindManage::frmFindManage(QWidget* parent) : QWidget(parent) {
     ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
 
     // The host item's area: the label and the location list sit over it.
-    imgSearch = new QWidget(this);
-    imgSearch->setObjectName(QStringLiteral("imgSearch"));
-    auto* searchRow = new QHBoxLayout(imgSearch);
-    searchRow->setContentsMargins(4, 0, 4, 0);
-    searchRow->setSpacing(2);
-    lblTitle = new QLabel(QStringLiteral("馆藏地："), imgSearch);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    cmbLocation = new QComboBox(imgSearch);
-    cmbLocation->setObjectName(QStringLiteral("cmbLocation"));
-    cmbLocation->setEditable(false);
-    searchRow->addWidget(lblTitle);
-    searchRow->addWidget(cmbLocation, 1);
+    imgSearch = BuildLocationHost(this, lblTitle, cmbLocation);
 
     fraBack = new QGroupBox(QStringLiteral("到书调整"), this);
     fraBack->setObjectName(QStringLiteral("fraBack"));
@@ -140,33 +129,19 @@ void frmFindManage::Form_Load() {
 }
 
 void frmFindManage::subInitToolbar() {
-    tbFindManage->SetRedraw(false);
-    struct Cmd {
-        const char* key;
-        int kind;
-        const char* caption;
-    };
     const int sep = zvCommand::Separator;
     const int button = zvCommand::Command;
-    const Cmd cmds[] = {
-        {"Split1", sep, ""},       {"Search", zvCommand::HostItem, ""}, {"Split2", sep, ""},
-        {"Modify", button, "修改"}, {"Delete", button, "删除"},           {"Split3", sep, ""},
-        {"DeleteOld", button, "清空"}, {"Split4", sep, ""},              {"Email", button, "邮件"},
-        {"Split5", sep, ""},
-    };
-    zvBar* bar = tbFindManage->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const Cmd& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        const QString caption = QString::fromUtf8(c.caption);
-        zvCommand* cmd = tbFindManage->AddCommand(key, c.kind == button ? key : QString(), caption, c.kind, caption);
-        cmd->SetVisible(true);
-        if (c.kind == zvCommand::HostItem) cmd->SetControl(imgSearch, 176);
-        bar->Add(key);
-    }
-    tbFindManage->SetImageList(0, ilsToolBar);
-    tbFindManage->SetImageList(1, ilsToolBar);
-    tbFindManage->SetActiveBar(QStringLiteral("Standard"));
-    tbFindManage->SetRedraw(true);
+    BuildManageCommandBar(tbFindManage, ilsToolBar, imgSearch,
+                          {{"Split1", sep, "", ""},
+                           {"Search", zvCommand::HostItem, "", ""},
+                           {"Split2", sep, "", ""},
+                           {"Modify", button, "修改", ""},
+                           {"Delete", button, "删除", ""},
+                           {"Split3", sep, "", ""},
+                           {"DeleteOld", button, "清空", ""},
+                           {"Split4", sep, "", ""},
+                           {"Email", button, "邮件", ""},
+                           {"Split5", sep, "", ""}});
 }
 
 void frmFindManage::subLoadLocations() {
