@@ -16,9 +16,14 @@
 #include "LibMsg.h"
 #include "frmFindManage.h"
 
-frmFindEdit::frmFindEdit(frmFindManage* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {
+frmFindEdit::frmFindEdit(frmFindManage* owner, QWidget* parent)
+    : frmFindEdit(owner, {"修改", "委托到书日期：", "原到书保留天数：", "现到书保留天数：", "到书保留截至日期：", "确定(&O)"},
+                  parent) {
     setObjectName(QStringLiteral("frmFindEdit"));
-    setWindowTitle(QStringLiteral("修改"));
+}
+
+frmFindEdit::frmFindEdit(QObject* owner, const Captions& captions, QWidget* parent) : QDialog(parent), m_owner(owner) {
+    setWindowTitle(QString::fromUtf8(captions.title));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
     QFont std(QStringLiteral("宋体"));
@@ -31,26 +36,26 @@ frmFindEdit::frmFindEdit(frmFindManage* owner, QWidget* parent) : QDialog(parent
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(l, row, 0);
     };
-    caption(0, QStringLiteral("委托到书日期："));
+    caption(0, QString::fromUtf8(captions.beginDate));
     lblBeginDate = new QLabel(this);
     lblBeginDate->setObjectName(QStringLiteral("lblBeginDate"));
     grid->addWidget(lblBeginDate, 0, 1);
-    caption(1, QStringLiteral("原到书保留天数："));
+    caption(1, QString::fromUtf8(captions.oldKeepDay));
     lblOldKeepDay = new QLabel(this);
     lblOldKeepDay->setObjectName(QStringLiteral("lblOldKeepDay"));
     lblOldKeepDay->setFrameShape(QFrame::Box);
     grid->addWidget(lblOldKeepDay, 1, 1);
-    caption(2, QStringLiteral("现到书保留天数："));
+    caption(2, QString::fromUtf8(captions.newKeepDay));
     txtNewKeepDay = new QLineEdit(this);
     txtNewKeepDay->setObjectName(QStringLiteral("txtNewKeepDay"));
     grid->addWidget(txtNewKeepDay, 2, 1);
-    caption(3, QStringLiteral("到书保留截至日期："));
+    caption(3, QString::fromUtf8(captions.endDate));
     lblEndDate = new QLabel(this);
     lblEndDate->setObjectName(QStringLiteral("lblEndDate"));
     lblEndDate->setWordWrap(true);
     grid->addWidget(lblEndDate, 3, 1);
     auto* buttons = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
+    cmdOK = new QPushButton(QString::fromUtf8(captions.ok), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
@@ -71,11 +76,12 @@ frmFindEdit::frmFindEdit(frmFindManage* owner, QWidget* parent) : QDialog(parent
 
 void frmFindEdit::Form_Load() {
     g_blnOk = false;
-    lblBeginDate->setText(m_owner->m_strBeginDate.left(10));
-    lblOldKeepDay->setText(m_owner->m_strKeepDay);
-    txtNewKeepDay->setText(m_owner->m_strKeepDay);
+    const QString keepDay = m_owner->property("m_strKeepDay").toString();
+    lblBeginDate->setText(m_owner->property("m_strBeginDate").toString().left(10));
+    lblOldKeepDay->setText(keepDay);
+    txtNewKeepDay->setText(keepDay);
     // The stored end date shows first, not one computed from the keep days.
-    lblEndDate->setText(m_owner->m_strEndDate.left(10));
+    lblEndDate->setText(m_owner->property("m_strEndDate").toString().left(10));
     LIB_CenterForm(this, 0);
 }
 
@@ -87,27 +93,38 @@ QString frmFindEdit::strKeepEndDate(const QString& beginDate, const QString& kee
     return begin.addDays(static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void frmFindEdit::txtNewKeepDay_Change() {
-    lblEndDate->setText(strKeepEndDate(lblBeginDate->text(), txtNewKeepDay->text()));
+QString frmFindEdit::strEndDateFor(const QString& keepDays) const {
+    return strKeepEndDate(lblBeginDate->text(), keepDays);
 }
 
-void frmFindEdit::cmdOK_Click() {
-    const QString text = txtNewKeepDay->text().trimmed();
-    if (txtNewKeepDay->text().isEmpty()) {
-        txtNewKeepDay->setText(lblOldKeepDay->text());
-        return;
-    }
+void frmFindEdit::txtNewKeepDay_Change() { lblEndDate->setText(strEndDateFor(txtNewKeepDay->text())); }
+
+bool frmFindEdit::blnAcceptKeepDays(const QString& text, QString& keepDays, QString& endDate) {
     bool whole = !text.isEmpty();
     for (const QChar c : text) whole = whole && c.isDigit() && c.unicode() < 128;
     const int days = whole && text.size() <= 4 ? text.toInt() : -1;
     if (days < 0 || days > kMaxKeepDays) {
         LIB_ShowMsg(QStringLiteral("E保留天数必须是0至%1之间的整数。").arg(kMaxKeepDays));
+        return false;
+    }
+    keepDays = QString::number(days);
+    endDate = strEndDateFor(keepDays);
+    return true;
+}
+
+void frmFindEdit::cmdOK_Click() {
+    if (txtNewKeepDay->text().isEmpty()) {
+        txtNewKeepDay->setText(lblOldKeepDay->text());
+        return;
+    }
+    QString keepDays, endDate;
+    if (!blnAcceptKeepDays(txtNewKeepDay->text().trimmed(), keepDays, endDate)) {
         txtNewKeepDay->setFocus();
         txtNewKeepDay->selectAll();
         return;
     }
-    m_owner->m_strKeepDay = QString::number(days);
-    m_owner->m_strEndDate = strKeepEndDate(lblBeginDate->text(), m_owner->m_strKeepDay);
+    m_owner->setProperty("m_strKeepDay", keepDays);
+    m_owner->setProperty("m_strEndDate", endDate);
     g_blnOk = true;
     accept();
 }

@@ -3,7 +3,9 @@
 // (caption "修改"). It reads the arrival date, keep days and keep end date of
 // the record being edited from frmFindManage's public members and writes the
 // new keep days and end date back there; g_blnOk tells the window whether
-// the worker confirmed.
+// the worker confirmed. The request management window's keep-days dialog
+// (frmApplyEdit) is the same dialog with its own captions and rule: it
+// derives from this one and reads its window's members by name.
 #include <QDialog>
 
 class QLabel;
@@ -43,9 +45,28 @@ public slots:
     void cmdCancel_Click();
 
 protected:
+    // The captions of the four rows and of the OK button (UTF-8).
+    struct Captions {
+        const char* title;
+        const char* beginDate;
+        const char* oldKeepDay;
+        const char* newKeepDay;
+        const char* endDate;
+        const char* ok;
+    };
+    // A keep-days dialog for a window that carries m_strBeginDate,
+    // m_strKeepDay and m_strEndDate as properties.
+    frmFindEdit(QObject* owner, const Captions& captions, QWidget* parent);
+
+    // The end date shown for the typed keep days.
+    virtual QString strEndDateFor(const QString& keepDays) const;
+    // The keep days to store for the typed text (not empty) with their end
+    // date; false after the refusal was shown (the dialog stays open).
+    virtual bool blnAcceptKeepDays(const QString& text, QString& keepDays, QString& endDate);
+
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    frmFindManage* m_owner;
+    QObject* m_owner;
 };

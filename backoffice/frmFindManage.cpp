@@ -24,6 +24,7 @@
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
+#include "basHoldLocations.h"
 #include "basLTMore.h"
 #include "frmFindEdit.h"
 #include "units.h"
@@ -43,13 +44,6 @@ const QString kVoltExpiry = QStringLiteral("5");
 const QString kPenaltyRemark = QStringLiteral("因超过委托到书超期限制违章");
 // The penalty's own savepoint inside the cancel's transaction.
 const QString kPenaltySavepoint = QStringLiteral("lt_uncollected");
-
-// The hourglass for the time of an operation, put back however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // A stored date-time "yyyy-mm-ddhh:mm:ss" as lists show it: the date, one
 // blank, the time; an empty value as one blank; a bare date as stored.
@@ -90,18 +84,7 @@ frmFindManage::frmFindManage(QWidget* parent) : QWidget(parent) {
     ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
 
     // The host item's area: the label and the location list sit over it.
-    imgSearch = new QWidget(this);
-    imgSearch->setObjectName(QStringLiteral("imgSearch"));
-    auto* searchRow = new QHBoxLayout(imgSearch);
-    searchRow->setContentsMargins(4, 0, 4, 0);
-    searchRow->setSpacing(2);
-    lblTitle = new QLabel(QStringLiteral("馆藏地："), imgSearch);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    cmbLocation = new QComboBox(imgSearch);
-    cmbLocation->setObjectName(QStringLiteral("cmbLocation"));
-    cmbLocation->setEditable(false);
-    searchRow->addWidget(lblTitle);
-    searchRow->addWidget(cmbLocation, 1);
+    imgSearch = BuildLocationHost(this, lblTitle, cmbLocation);
 
     fraBack = new QGroupBox(QStringLiteral("到书调整"), this);
     fraBack->setObjectName(QStringLiteral("fraBack"));
@@ -146,55 +129,23 @@ void frmFindManage::Form_Load() {
 }
 
 void frmFindManage::subInitToolbar() {
-    tbFindManage->SetRedraw(false);
-    struct Cmd {
-        const char* key;
-        int kind;
-        const char* caption;
-    };
     const int sep = zvCommand::Separator;
     const int button = zvCommand::Command;
-    const Cmd cmds[] = {
-        {"Split1", sep, ""},       {"Search", zvCommand::HostItem, ""}, {"Split2", sep, ""},
-        {"Modify", button, "修改"}, {"Delete", button, "删除"},           {"Split3", sep, ""},
-        {"DeleteOld", button, "清空"}, {"Split4", sep, ""},              {"Email", button, "邮件"},
-        {"Split5", sep, ""},
-    };
-    zvBar* bar = tbFindManage->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const Cmd& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        const QString caption = QString::fromUtf8(c.caption);
-        zvCommand* cmd = tbFindManage->AddCommand(key, c.kind == button ? key : QString(), caption, c.kind, caption);
-        cmd->SetVisible(true);
-        if (c.kind == zvCommand::HostItem) cmd->SetControl(imgSearch, 176);
-        bar->Add(key);
-    }
-    tbFindManage->SetImageList(0, ilsToolBar);
-    tbFindManage->SetImageList(1, ilsToolBar);
-    tbFindManage->SetActiveBar(QStringLiteral("Standard"));
-    tbFindManage->SetRedraw(true);
+    BuildManageCommandBar(tbFindManage, ilsToolBar, imgSearch,
+                          {{"Split1", sep, "", ""},
+                           {"Search", zvCommand::HostItem, "", ""},
+                           {"Split2", sep, "", ""},
+                           {"Modify", button, "修改", ""},
+                           {"Delete", button, "删除", ""},
+                           {"Split3", sep, "", ""},
+                           {"DeleteOld", button, "清空", ""},
+                           {"Split4", sep, "", ""},
+                           {"Email", button, "邮件", ""},
+                           {"Split5", sep, "", ""}});
 }
 
 void frmFindManage::subLoadLocations() {
-    g_strSql = QStringLiteral(
-                   "select location_lst.location, location_lst.location_name from location_lst, location_sort "
-                   "where location_lst.location = location_sort.location and location_sort.oper_type = %1 "
-                   "and (location_lst.rele_flag = %2 or location_lst.rele_trans_flag = %2) "
-                   "order by location_sort.sequence")
-                   .arg(q(QStringLiteral("3")), q(QStringLiteral("1")));
-    g_intRet = LIB_DB_SelectData(g_strSql, m_varLocations, 0);
-    if (g_intRet < 0) {
-        LIB_ShowDBError();
-        return;
-    }
-    {
-        const QSignalBlocker quiet(cmbLocation);
-        cmbLocation->clear();
-        for (int row = 2; row < m_varLocations.RecordCount() + 2; ++row) cmbLocation->addItem(m_varLocations.text(1, row));
-        cmbLocation->addItem(kAllLocations);
-        cmbLocation->setCurrentIndex(cmbLocation->count() - 1);
-    }
-    cmbLocation_Click();
+    if (LoadHoldLocations(QString(), m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
 }
 
 void frmFindManage::subReadPenaltyParameter() {

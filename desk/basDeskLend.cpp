@@ -137,13 +137,14 @@ int intReservationArrivals(const QString& certId, const QString& propNo, const Q
     return 0;
 }
 
-void subAddTopRow(PlatformGrid* grid, const QStringList& cells) {
+void subAddTopRow(PlatformGrid* grid, const QStringList& cells, const QColor& textColor) {
     grid->SetRedraw(false);
     const int cols = grid->MaxCols();
     if (grid->MaxRows() > 0) grid->SetRangeBackColor(1, 1, 1, cols, grid->palette().color(QPalette::Base));
     grid->AddRow(QStringList(), 1);
     for (int c = 0; c < cells.size() && c < cols; ++c) grid->SetText(c + 1, 1, cells.at(c));
     grid->SetRangeBackColor(1, 1, 1, cols, ColorFromBgr(kHighlight));
+    if (textColor.isValid()) grid->SetRangeForeColor(1, 1, 1, cols, textColor);
     grid->SetRedraw(true);
 }
 

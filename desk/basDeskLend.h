@@ -5,6 +5,7 @@
 // compare lending grades the same way, apply the same limits of the lending
 // rule under the same lock, and list a new loan the same way, so a copy one
 // window refuses is never lent by another.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -73,8 +74,9 @@ int intCommitAndReport();
 // A loan put on top of a lending or return grid: the grid grows by one row,
 // the former first row loses the highlight, the new row 1 gets the cells
 // (cells[0] in column 1, an empty text leaves a cell empty) and the
-// highlight &HFFFFC0, the only highlighted row.
-void subAddTopRow(PlatformGrid* grid, const QStringList& cells);
+// highlight &HFFFFC0, the only highlighted row; its text takes the colour
+// given (the grid's own when none is given).
+void subAddTopRow(PlatformGrid* grid, const QStringList& cells, const QColor& textColor = QColor());
 
 // The highlight of the row acted on last (&HFFFFC0) taken off every row.
 void subClearHighlight(PlatformGrid* grid);

@@ -25,6 +25,7 @@
 #include "basCodeTable.h"
 #include "basDeskLend.h"
 #include "basEmailOption.h"
+#include "basLTMore.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -54,18 +55,6 @@ void setUpGrid(PlatformGrid* grid, std::initializer_list<Column> columns) {
     grid->SetMaxRows(0);
     grid->SetEditable(PlatformGrid::Editable::None);
     grid->SetSelectionByRow(true);
-}
-
-// The group names the library gives its fixed location groups.
-QString groupNameOfCode(const QString& code, int position) {
-    static const struct {
-        const char* code;
-        const char* name;
-    } names[] = {{"01", "借书处"}, {"02", "阅览室"}, {"03", "其他藏书处"},
-                 {"04", "赠送交换对象"}, {"05", "远程分馆"}, {"13", "分馆"}};
-    for (const auto& n : names)
-        if (code == QLatin1String(n.code)) return QString::fromUtf8(n.name);
-    return QStringLiteral("%1新增组").arg(position + 1, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -418,28 +407,10 @@ void frmFind::Form_Load() {
 int frmFind::intLoadLocaGroups() {
     QComboBox* const combos[] = {cmbApplyTeam, cmbApplyTeamII, cmbFindTeam, cmbFindTeamII};
     for (QComboBox* c : combos) c->clear();
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT DISTINCT location_property FROM location_lst ORDER BY location_property"),
-                          m_varLocaGroup, 0) < 0) {
-        m_varLocaGroup = SelectResult();
-        LIB_ShowDBError();
-        return -1;
-    }
-    for (int k = 0; k < m_varLocaGroup.RecordCount(); ++k) {
-        const QString code = m_varLocaGroup.text(0, k + 2);
-        SelectResult depts;
-        if (LIB_DB_SelectData(QStringLiteral("SELECT DISTINCT location_dept FROM location_lst WHERE location_property=") +
-                                  LIB_SqlQuote(code),
-                              depts, 0) < 0) {
-            LIB_ShowDBError();
-            return -1;
-        }
-        QString name;
-        if (depts.RecordCount() == 1 && !depts.text(0, 2).isEmpty())
-            name = depts.text(0, 2);
-        else
-            name = groupNameOfCode(code, k);
-        for (QComboBox* c : combos) c->addItem(name);
-    }
+    QStringList names;
+    const int loaded = LoadLocaGroupNames(m_varLocaGroup, names);
+    for (QComboBox* c : combos) c->addItems(names);
+    if (loaded < 0) return -1;
     for (QComboBox* c : combos) {
         c->addItem(QStringLiteral("所有馆藏组"));
         if (c->count() > 0) c->setCurrentIndex(0);

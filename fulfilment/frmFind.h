@@ -18,6 +18,7 @@
 // directly; the window's events only forward to them. Layout of the files:
 // frmFind.cpp the window as a whole, frmFindLend.cpp the queue walk and the
 // lending on hold, frmFindConnect.cpp the receipt at the pickup location.
+#include <QColor>
 #include <QString>
 #include <QWidget>
 

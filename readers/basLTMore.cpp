@@ -255,3 +255,44 @@ int WaitRowLock(const QString& sql) {
     LIB_ClearError();
     return 0;
 }
+
+namespace {
+
+// The names the library gives its fixed location groups.
+QString groupNameOfCode(const QString& code, int position) {
+    static const struct {
+        const char* code;
+        const char* name;
+    } names[] = {{"01", "借书处"}, {"02", "阅览室"}, {"03", "其他藏书处"},
+                 {"04", "赠送交换对象"}, {"05", "远程分馆"}, {"13", "分馆"}};
+    for (const auto& n : names)
+        if (code == QLatin1String(n.code)) return QString::fromUtf8(n.name);
+    return QStringLiteral("%1新增组").arg(position + 1, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+int LoadLocaGroupNames(SelectResult& groups, QStringList& names) {
+    names.clear();
+    if (LIB_DB_SelectData(QStringLiteral(" SELECT DISTINCT location_property FROM location_lst ORDER BY location_property"),
+                          groups, 0) < 0) {
+        groups = SelectResult();
+        LIB_ShowDBError();
+        return -1;
+    }
+    for (int k = 0; k < groups.RecordCount(); ++k) {
+        const QString code = groups.text(0, k + 2);
+        SelectResult depts;
+        if (LIB_DB_SelectData(QStringLiteral("SELECT DISTINCT location_dept FROM location_lst WHERE location_property=") +
+                                  LIB_SqlQuote(code),
+                              depts, 0) < 0) {
+            LIB_ShowDBError();
+            return -1;
+        }
+        if (depts.RecordCount() == 1 && !depts.text(0, 2).isEmpty())
+            names << depts.text(0, 2);
+        else
+            names << groupNameOfCode(code, k);
+    }
+    return 0;
+}

@@ -3,6 +3,7 @@
 // five pick lists loaded at start, system parameters read by text code, and
 // the resolution of scanned virtual-card and QR codes into card numbers.
 #include <QString>
+#include <QStringList>
 
 #include "SelectResult.h"
 
@@ -98,3 +99,13 @@ extern SelectResult g_varCampusCode;
 // The name (which 0) or second name (any other) of a campus; the code itself
 // when the campus table does not hold it.
 QString GetCodeName(const QString& code, int which);
+
+// The location groups of the library, as the list pages of the stacks and
+// desk windows show them: the distinct location_property values of
+// location_lst in ascending order into groups (one field), and the name of
+// each, in the same order, into names. A group whose locations carry exactly
+// one non-empty location_dept is named by it; otherwise the fixed codes have
+// their names ("01" 借书处 ... "13" 分馆) and any other group is "新增组"
+// preceded by its position (from 1, at least two digits). 0, or -1 after a
+// failed select, which is reported; names then holds the groups named so far.
+int LoadLocaGroupNames(SelectResult& groups, QStringList& names);

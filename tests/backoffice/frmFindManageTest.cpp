@@ -682,6 +682,8 @@ TEST_F(ArrivalManagement, EmailKeyOpensTheNoticeDialogWithTheLocation) {
     hold("P01", "R1", 3);
     hold("P04", "R2", 3);
     open();
+    // Without the dialog registered the key says so.
+    UnregisterWindow(QStringLiteral("frmEmail"));
     form->tbFindManage->Choose(QStringLiteral("Email"));
     EXPECT_EQ(boxes->lastText(), kMsgNotAvailable.mid(1));
     RegisterWindow(QStringLiteral("frmEmail"), [](QWidget*) -> QWidget* { return new MailStandIn; });

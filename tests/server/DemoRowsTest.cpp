@@ -233,4 +233,39 @@ TEST_F(DemoTabBookRows, BookWindowTransportPenaltyAndProcessingTabs) {
               "11,12,13,14,15,17");
     EXPECT_EQ(sql("select count(*) from indi_acct where bar_code like 'T25%'"),
               sql("select count(*) from item where bar_code like 'T25%'"));
+
+// The back office's stacks and queues: copies of their own waiting for the
+// check-in ('4', '7', '8') and one with nothing waiting, holds with today's
+// notice for the mail queue, and request queues with expired requests.
+class DemoBackOfficeRows : public DemoRows {};  // a database of its own
+
+TEST_F(DemoBackOfficeRows, CheckInNoticesAndQueues) {
+    for (const char* f : {"10_library.sql", "30_workers.sql", "40_readers.sql"}) runFile(QString::fromLatin1(f));
+    // The source copies the two files copy (as the loader makes them).
+    sql("insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+        "select b, 'M' || substr(b, 1, 5), 'C' || substr(b, 1, 5), b, 'SK01', 'SK01', '41', '0' from unnest(array["
+        "'T001801', 'T001301', 'T000901', 'T002601', 'T003001', 'T001201', 'T002801', 'T002501', 'T002401', "
+        "'T002901']) b");
+    runFile(QStringLiteral("after-copies/70_return_stacks.sql"));
+    runFile(QStringLiteral("after-copies/70_stacks_requests.sql"));
+
+    EXPECT_EQ(sql("select count(*) from item where bar_code like 'T22%'"), QStringLiteral("7"));
+    EXPECT_EQ(sql("select count(*) from indi_acct where bar_code like 'T22%'"), QStringLiteral("7"));
+    EXPECT_EQ(sql("select string_agg(prop_no || ':' || relegate_end_flag, ',' order by prop_no) from relegate_arri_lst "
+                  "where relegate_end_flag in ('4', '7', '8')"),
+              QStringLiteral("T220001:4,T220002:7,T220003:8"));
+    // The waiting copies are not where they belong yet.
+    EXPECT_EQ(sql("select count(*) from item where bar_code in ('T220001', 'T220002', 'T220003') and cur_loca <> location"),
+              QStringLiteral("3"));
+    // The notices of today: three open holds, each with its loan.
+    EXPECT_EQ(sql("select count(*) from relegate_arri_lst a join lend_lst l on l.prop_no = a.prop_no and l.cert_id = a.cert_id "
+                  "where a.relegate_end_flag = '2' and substr(a.relegate_noti_date, 1, 10) = to_char(current_date, 'YYYY-MM-DD')"),
+              QStringLiteral("3"));
+    // The queue of four, numbered 1 ... 4; expired requests of two titles.
+    EXPECT_EQ(sql("select string_agg(cert_id || ':' || relegate_no, ',' order by relegate_no) from relegate_lst "
+                  "where call_no = 'CT0025'"),
+              QStringLiteral("R0036:1,R0033:2,R0037:3,R0038:4"));
+    EXPECT_EQ(sql("select count(*) from relegate_lst where relegate_end_date < to_char(current_date, 'YYYY-MM-DD')"),
+              QStringLiteral("3"));
+    EXPECT_EQ(sql("select count(*) from reader_cert where cert_id between 'R0030' and 'R0039'"), QStringLiteral("10"));
 }

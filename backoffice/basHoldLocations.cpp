@@ -1,0 +1,67 @@
+#include "basHoldLocations.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "LibDb.h"
+#include "LibError.h"
+#include "zvCommandBar.h"
+
+int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* combo, const QString& allEntry,
+                      bool chooseAll) {
+    QString sql = QStringLiteral(
+                      "select location_lst.location, location_lst.location_name from location_lst, location_sort "
+                      "where location_lst.location = location_sort.location and location_sort.oper_type = %1 "
+                      "and (location_lst.rele_flag = %2 or location_lst.rele_trans_flag = %2)")
+                      .arg(LIB_SqlQuote(QStringLiteral("3")), LIB_SqlQuote(QStringLiteral("1")));
+    if (!group.isEmpty()) sql += QStringLiteral(" and location_lst.location_property = ") + LIB_SqlQuote(group);
+    g_strSql = sql + QStringLiteral(" order by location_sort.sequence");
+    SelectResult locations;
+    if (LIB_DB_SelectData(g_strSql, locations, 0) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    result = locations;
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (int r = 2; r < result.RecordCount() + 2; ++r) combo->addItem(result.text(1, r));
+    combo->addItem(allEntry);
+    combo->setCurrentIndex(chooseAll ? combo->count() - 1 : 0);
+    return 0;
+}
+
+QWidget* BuildLocationHost(QWidget* window, QLabel*& label, QComboBox*& combo) {
+    auto* host = new QWidget(window);
+    host->setObjectName(QStringLiteral("imgSearch"));
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    label = new QLabel(QStringLiteral("馆藏地："), host);
+    label->setObjectName(QStringLiteral("lblTitle"));
+    combo = new QComboBox(host);
+    combo->setObjectName(QStringLiteral("cmbLocation"));
+    combo->setEditable(false);
+    row->addWidget(label);
+    row->addWidget(combo, 1);
+    return host;
+}
+
+void BuildManageCommandBar(zvCommandBar* bar, zvImageList* images, QWidget* host,
+                           std::initializer_list<BarCommand> commands) {
+    bar->SetRedraw(false);
+    zvBar* toolbar = bar->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
+    for (const BarCommand& c : commands) {
+        const QString key = QString::fromLatin1(c.key);
+        const QString caption = QString::fromUtf8(c.caption);
+        const QString tip = c.tip && *c.tip ? QString::fromUtf8(c.tip) : caption;
+        zvCommand* cmd = bar->AddCommand(key, c.kind == zvCommand::Command ? key : QString(), caption, c.kind, tip);
+        cmd->SetVisible(true);
+        if (c.kind == zvCommand::HostItem) cmd->SetControl(host, 176);
+        toolbar->Add(key);
+    }
+    bar->SetImageList(0, images);
+    bar->SetImageList(1, images);
+    bar->SetActiveBar(QStringLiteral("Standard"));
+    bar->SetRedraw(true);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Shared pieces of the back-office windows: the list of hold locations a
+// window offers (location_lst rows with a location_sort row of operation
+// type '3' and rele_flag or rele_trans_flag '1', in location_sort order),
+// and the hourglass of an operation.
+#include <QApplication>
+#include <QString>
+#include <initializer_list>
+
+#include "SelectResult.h"
+
+class QComboBox;
+class QLabel;
+class zvCommandBar;
+class zvImageList;
+
+// The hold locations (of one location group, or of all when group is empty)
+// into result (location, location_name) and their names into combo, then
+// allEntry as the last entry; the first entry is chosen, or the last when
+// chooseAll. The combo's signals stay quiet. 0, or -1 after a failed select,
+// which is reported (result and combo keep what they had).
+int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* combo, const QString& allEntry,
+                      bool chooseAll);
+
+// The area of a command bar's "Search" host item of the arrival and request
+// management windows: the label lblTitle "馆藏地：" and the fixed location
+// list cmbLocation over the picture area imgSearch (all named so).
+QWidget* BuildLocationHost(QWidget* window, QLabel*& label, QComboBox*& combo);
+
+// One command of such a bar: its kind (zvCommand's), caption and tool tip
+// (UTF-8; no tool tip: the caption). Buttons take the image of their key.
+struct BarCommand {
+    const char* key;
+    int kind;
+    const char* caption;
+    const char* tip;
+};
+// Fills the bar's commands in order on its toolbar "Standard" ("工具栏"),
+// the host item (176 pixels) carrying host, with images as its image list.
+void BuildManageCommandBar(zvCommandBar* bar, zvImageList* images, QWidget* host,
+                           std::initializer_list<BarCommand> commands);
+
+// The hourglass for the time of an operation, put back however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
