@@ -233,6 +233,7 @@ TEST_F(DemoTabBookRows, BookWindowTransportPenaltyAndProcessingTabs) {
               "11,12,13,14,15,17");
     EXPECT_EQ(sql("select count(*) from indi_acct where bar_code like 'T25%'"),
               sql("select count(*) from item where bar_code like 'T25%'"));
+}
 
 // The back office's stacks and queues: copies of their own waiting for the
 // check-in ('4', '7', '8') and one with nothing waiting, holds with today's
