@@ -6,6 +6,7 @@
 #include "frmRedrDetail.h"
 #include "frmRedrInfo.h"
 #include "frmRedrRule.h"
+#include "frmRedrSearch.h"
 
 void RegisterReadersWindows() {
     RegisterWindow(QStringLiteral("frmRedrInfo"), [](QWidget* mainWindow) -> QWidget* {
@@ -16,6 +17,12 @@ void RegisterReadersWindows() {
         return w;
     });
     RegisterRedrLendLoaders();
+    // The general reader search: loaded by the reader window's query button
+    // (which hands it its kind and text before its opening steps), hidden by
+    // OK and Cancel, unloaded by its close box or by the reader window.
+    RegisterWindow(QStringLiteral("frmRedrSearch"), [](QWidget* owner) -> QWidget* {
+        return new frmRedrSearch(owner);
+    });
     // The desk's reader dialogs: a fresh modal dialog per use, loaded as it is
     // created; it unloads itself when it closes.
     RegisterWindow(QStringLiteral("frmRedrDetail"), [](QWidget* mainWindow) -> QWidget* {
