@@ -454,6 +454,27 @@ void PlatformGrid::SetTable(const QVector<QStringList>& rows) {
     scheduleMerges();
 }
 
+void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
+    int width = m_cols;
+    for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
+    m_model->reset([&] {
+        m_cols = width;
+        m_colInfo.resize(width);
+        m_rows.resize(m_fixedRows);
+        for (GridRow& r : m_rows) r.text.resize(width);
+        m_rows.reserve(m_fixedRows + rows.size());
+        for (QStringList& cells : rows) {
+            GridRow r;
+            r.text = std::move(cells);
+            r.text.resize(width);
+            m_rows.append(std::move(r));
+        }
+    });
+    rows.clear();
+    applyShape();
+    scheduleMerges();
+}
+
 void PlatformGrid::AddRows(const QVector<QStringList>& rows) {
     if (rows.isEmpty()) return;
     int width = m_cols;

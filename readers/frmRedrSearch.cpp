@@ -646,19 +646,18 @@ void frmRedrSearch::subShowResult(const SelectResult& result) {
         if (!first && certId == lastCertId) continue;
         first = false;
         lastCertId = certId;
-        QStringList cells;
-        cells.reserve(kResultCols + 1);
-        cells << QString();
-        cells << (result.text(0, row) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
-        for (int field = 1; field <= 10; ++field) cells << result.text(field, row);
-        cells << certStateText(result.text(11, row));
-        rows.append(cells);
+        QStringList cells(kResultCols + 1);
+        cells[1] = result.text(0, row) == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
+        for (int field = 1; field <= 10; ++field) cells[field + 1] = result.text(field, row);
+        cells[12] = certStateText(result.text(11, row));
+        rows.append(std::move(cells));
     }
     spdQueryResult->SetRedraw(false);
     spdQueryResult->clearSelection();
-    spdQueryResult->SetTable(rows);
+    const int shown = static_cast<int>(rows.size());
+    spdQueryResult->SetTable(std::move(rows));
     spdQueryResult->SetRedraw(true);
-    lblQueryResult->setText(QString::number(rows.size()));
+    lblQueryResult->setText(QString::number(shown));
     cmdOK->setEnabled(false);
     RedrPointer(false);
 }
