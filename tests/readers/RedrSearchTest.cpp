@@ -677,6 +677,34 @@ TEST_F(RedrFind, SelectionOkAndCancel) {
     EXPECT_EQ(s->m_strRedrID, "S7");
 }
 
+TEST_F(RedrFind, OkHandsBackTheShownCardAndItsStateCode) {
+    frmRedrSearch* s = openSearch();
+    const struct {
+        const char* card;  // typed into the card barcode row
+        const char* id;
+        const char* barcode;
+        const char* flag;
+    } cases[] = {
+        {"V", "S8", "V001", "1"},
+        {"L001", "S9", "L001", "2"},
+        {"Q", "S7", "Q001", "3"},
+        {"B\\", "S11", "B\\1", "0"},  // a backslash is an ordinary character here too
+    };
+    for (const auto& c : cases) {
+        s->SetRowValue(2, c.card);
+        ASSERT_EQ(s->cmdQuery_Click(), 0);
+        ASSERT_EQ(resultIds(*s), QStringList({c.id})) << c.card;
+        const QModelIndex i = s->spdQueryResult->model()->index(0, 0);
+        s->spdQueryResult->selectionModel()->select(i, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        s->spdQueryResult_Click(1);
+        s->cmdOK_Click();
+        EXPECT_TRUE(s->m_blnIfSelect);
+        EXPECT_EQ(s->m_strRedrID, c.id);
+        EXPECT_EQ(s->m_strRedrBarcode, c.barcode);
+        EXPECT_EQ(s->m_strCertFlag, c.flag) << c.card;
+    }
+}
+
 // ---------------------------------------------------------------- query button of the reader window
 
 TEST_F(RedrFind, ThePickIsShownOnTheLoansTab) {
