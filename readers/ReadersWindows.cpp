@@ -1,7 +1,9 @@
 #include "ReadersWindows.h"
 
 #include "CommandRegistry.h"
+#include "LibEnv.h"
 #include "basRedrLend.h"
+#include "frmBarReadRule.h"
 #include "frmRedrAuth.h"
 #include "frmRedrDetail.h"
 #include "frmRedrInfo.h"
@@ -17,6 +19,15 @@ void RegisterReadersWindows() {
         return w;
     });
     RegisterRedrLendLoaders();
+    // The barcode read rule: modeless beside the desk, a fresh dialog per
+    // opening showing the rule in use.
+    RegisterWindow(QStringLiteral("frmBarReadRule"), [](QWidget* mainWindow) -> QWidget* {
+        auto* w = new frmBarReadRule(mainWindow);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Load();
+        LIB_CenterForm(w, 0);
+        return w;
+    });
     // The general reader search: loaded by the reader window's query button
     // (which hands it its kind and text before its opening steps), hidden by
     // OK and Cancel, unloaded by its close box or by the reader window.

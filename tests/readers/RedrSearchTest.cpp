@@ -3,7 +3,11 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QKeyEvent>
@@ -17,6 +21,7 @@
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LibDb.h"
+#include "LibEnv.h"
 #include "LibMsg.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
@@ -24,6 +29,8 @@
 #include "basBarReadRule.h"
 #include "basCodeTable.h"
 #include "basLTMore.h"
+#include "settings.h"
+#include "frmBarReadRule.h"
 #include "frmRedrInfo.h"
 #include "frmRedrSearch.h"
 #include "units.h"
@@ -818,4 +825,158 @@ TEST_F(RedrFind, Screenshots) {
     EXPECT_TRUE(s->grab().toImage().save(dir + "/reader-search.png"));
     s->hide();
     w->close();
+}
+
+// ---------------------------------------------------------------- barcode read rule settings
+
+class BarRule : public RedrFind {
+protected:
+    void SetUp() override {
+        RedrFind::SetUp();
+        home = std::make_unique<TempProgramFolder>();
+        // The program folder's paths (the configuration directory); the
+        // session stays connected.
+        LIB_ReadIniFile();
+        DeleteSetting(kCircFamilyApp, QStringLiteral("BarReadRule"));
+        QFile::remove(ruleFile());
+        ResetBarReadRule();
+    }
+    void TearDown() override {
+        DeleteSetting(kCircFamilyApp, QStringLiteral("BarReadRule"));
+        home.reset();
+        ResetBarReadRule();
+        RedrFind::TearDown();
+    }
+    QString ruleFile() const { return home->path() + QStringLiteral("/CFG/LT/BarReadRule.ini"); }
+    static QStringList rows(const frmBarReadRule& d) {
+        QStringList out;
+        for (int i = 0; i < d.lstContent->count(); ++i) out << d.lstContent->item(i)->text();
+        return out;
+    }
+    static void add(frmBarReadRule& d, const QString& start, const QString& length) {
+        d.txtStart->setText(start);
+        d.txtLength->setText(length);
+        d.cmdNew_Click();
+    }
+    std::unique_ptr<TempProgramFolder> home;
+};
+
+TEST_F(BarRule, FirstUseSaveAndTheQueryBoxFollowsAtOnce) {
+    LoadBarReadRule();
+    auto* d = qobject_cast<frmBarReadRule*>(LoadRegisteredWindow("frmBarReadRule", nullptr));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "读者条码读取规则");
+    EXPECT_TRUE(d->optType[1]->isChecked());  // separators
+    EXPECT_FALSE(d->chkBarReadRule->isChecked());
+    EXPECT_EQ(d->lstContent->count(), 0);
+    add(*d, " 1 ", "4");
+    add(*d, "9", " 6 ");
+    EXPECT_EQ(rows(*d), QStringList({"01" + QString(8, ' ') + "1" + QString(13, ' ') + "4",
+                                     "02" + QString(8, ' ') + "9" + QString(13, ' ') + "6"}));
+    d->optType[0]->setChecked(true);
+    d->chkBarReadRule->setChecked(true);
+    ASSERT_EQ(d->cmdOK_Click(), 0);
+    QFile f(ruleFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("1,4\r\n9,6\r\n"));
+    EXPECT_EQ(GetSetting(kCircFamilyApp, "BarReadRule", "Type", ""), "True");
+    EXPECT_EQ(GetSetting(kCircFamilyApp, "BarReadRule", "Used", ""), "1");
+    EXPECT_EQ(g_intBarReadRuleUsed, 1);
+    EXPECT_TRUE(g_blnBarReadRuleType);
+    ASSERT_EQ(g_udtBarReadPair.size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(LoadedWindow("frmBarReadRule"), nullptr);  // closed
+    // The reader window reads the next scan by the new rule: characters
+    // 1-4 and 9-14.
+    auto w = openWindow();
+    w->txtQuery->setText("A125xxxxV00199");
+    w->txtQuery_Enter();
+    EXPECT_EQ(w->txtQuery->text(), "A125V00199");
+    EXPECT_EQ(boxes->texts(), QStringList({"读者条码不存在！"}));
+    w->txtQuery->setText("A120xxxx");
+    w->txtQuery_Enter();
+    EXPECT_EQ(w->txtQuery->text(), "A120");
+    EXPECT_EQ(listed(*w), QStringList({"S1"}));
+    // Opened again, the dialog shows the rule in use.
+    auto* again = qobject_cast<frmBarReadRule*>(LoadRegisteredWindow("frmBarReadRule", nullptr));
+    EXPECT_TRUE(again->optType[0]->isChecked());
+    EXPECT_TRUE(again->chkBarReadRule->isChecked());
+    EXPECT_EQ(rows(*again).size(), 2);
+    again->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(BarRule, DeleteRenumbersAndBadPiecesAreRefused) {
+    frmBarReadRule d;
+    d.Form_Load();
+    add(d, "1", "4");
+    add(d, "5", "2");
+    add(d, "9", "6");
+    d.lstContent->setCurrentRow(0);
+    d.cmdDelete_Click();
+    EXPECT_EQ(rows(d), QStringList({"01" + QString(8, ' ') + "5" + QString(13, ' ') + "2",
+                                    "02" + QString(8, ' ') + "9" + QString(13, ' ') + "6"}));
+    d.lstContent->clearSelection();
+    d.lstContent->setCurrentRow(-1);
+    d.cmdDelete_Click();  // no row: nothing
+    EXPECT_EQ(d.lstContent->count(), 2);
+    for (const char* bad : {"abc", "0", "-1", "1.5", "40000", "1 2"}) {
+        boxes->clear();
+        add(d, bad, "3");
+        EXPECT_EQ(boxes->count(), 1) << bad;
+        EXPECT_EQ(boxes->boxes().first().kind, MsgKind::Error);
+        add(d, "3", bad);
+        EXPECT_EQ(boxes->count(), 2) << bad;
+        EXPECT_EQ(d.lstContent->count(), 2) << bad;
+    }
+    boxes->clear();
+    add(d, "", "3");  // an empty box: nothing, nothing said
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(d.lstContent->count(), 2);
+}
+
+TEST_F(BarRule, ASaveThatCannotWriteTheFileChangesNothing) {
+    {
+        QFile f(ruleFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2,3\r\n");
+    }
+    SaveSetting(kCircFamilyApp, "BarReadRule", "Type", "True");
+    SaveSetting(kCircFamilyApp, "BarReadRule", "Used", "0");
+    LoadBarReadRule();
+    ASSERT_EQ(g_udtBarReadPair.size(), 1);
+    frmBarReadRule d;
+    d.Form_Load();
+    add(d, "1", "4");
+    d.chkBarReadRule->setChecked(true);
+    d.optType[1]->setChecked(true);
+    // The rule file's folder is gone.
+    QFile::remove(ruleFile());
+    ASSERT_TRUE(QDir(home->path() + "/CFG/LT").removeRecursively());
+    EXPECT_EQ(d.cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->count(), 1);
+    EXPECT_TRUE(boxes->lastText().startsWith("读取规则文件无法保存"));
+    EXPECT_EQ(GetSetting(kCircFamilyApp, "BarReadRule", "Type", ""), "True");
+    EXPECT_EQ(GetSetting(kCircFamilyApp, "BarReadRule", "Used", ""), "0");
+    EXPECT_EQ(g_intBarReadRuleUsed, 0);
+    EXPECT_TRUE(g_blnBarReadRuleType);
+    ASSERT_EQ(g_udtBarReadPair.size(), 1);
+    EXPECT_EQ(g_udtBarReadPair.first().start, "2");
+    EXPECT_FALSE(QFile::exists(ruleFile()));
+}
+
+TEST_F(BarRule, Screenshot) {
+    QTemporaryDir tmp;
+    const QString dir = qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORIN_SCREENSHOT_DIR")
+                                                                            : tmp.path();
+    frmBarReadRule d;
+    d.Form_Load();
+    add(d, "1", "4");
+    add(d, "9", "6");
+    d.optType[0]->setChecked(true);
+    d.chkBarReadRule->setChecked(true);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().toImage().save(dir + "/bar-read-rule.png"));
+    d.hide();
 }
