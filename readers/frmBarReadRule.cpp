@@ -132,8 +132,7 @@ void frmBarReadRule::cmdDelete_Click() {
     delete lstContent->takeItem(row);
     for (int i = row; i < lstContent->count(); ++i) {
         const QString text = lstContent->item(i)->text();
-        lstContent->item(i)->setText(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')).leftJustified(10) +
-                                     text.mid(10));
+        lstContent->item(i)->setText(RowText(i + 1, LIB_Trim(text.mid(10, 14)), text.mid(24)));
     }
 }
 
