@@ -84,9 +84,11 @@ protected:
         DatabaseSuite::SetUp();
         ASSERT_EQ(connectClient(), 0);
         ASSERT_EQ(LIB_LoadBaseData(), 0);
-        static bool seeded = false;
-        if (!seeded) {
-            seeded = true;
+        // Once per suite database (the read-rule suite has a database of
+        // its own).
+        static QString seeded;
+        if (seeded != dbConnInfo()) {
+            seeded = dbConnInfo();
             sql(kSeed);
         }
         ASSERT_EQ(LoadBaseCodes(), 0);
