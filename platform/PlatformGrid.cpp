@@ -435,6 +435,11 @@ void PlatformGrid::RemoveItem(int row) {
 }
 
 void PlatformGrid::SetTable(const QVector<QStringList>& rows) {
+    // The lists are shared, not copied, until a row is widened.
+    SetTable(QVector<QStringList>(rows));
+}
+
+void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
     int width = m_cols;
     for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
     m_model->reset([&] {
@@ -443,13 +448,14 @@ void PlatformGrid::SetTable(const QVector<QStringList>& rows) {
         m_rows.resize(m_fixedRows);
         for (GridRow& r : m_rows) r.text.resize(width);
         m_rows.reserve(m_fixedRows + rows.size());
-        for (const QStringList& cells : rows) {
+        for (QStringList& cells : rows) {
             GridRow r;
+            r.text = std::move(cells);
             r.text.resize(width);
-            for (int c = 0; c < cells.size(); ++c) r.text[c] = cells[c];
             m_rows.append(std::move(r));
         }
     });
+    rows.clear();
     applyShape();
     scheduleMerges();
 }

@@ -70,6 +70,9 @@ public:
     // Replaces every row after the fixed rows by the given rows (cells from
     // column 0), in one pass. Columns grow to the widest row.
     void SetTable(const QVector<QStringList>& rows);
+    // The same, taking the rows' texts over instead of copying them (long
+    // lists built for the grid alone).
+    void SetTable(QVector<QStringList>&& rows);
     // Appends rows in one pass.
     void AddRows(const QVector<QStringList>& rows);
     // Empties the texts of the data cells (fixed rows and columns kept), and

@@ -9,8 +9,11 @@
 #include "LibMsg.h"
 #include "LibText.h"
 #include "basCodeTable.h"
+#include "CurrentReader.h"
 #include "MainSettings.h"
+#include "PlatformGrid.h"
 #include "basGeneral.h"
+#include "frmRedrInfo.h"
 #include "inet.h"
 
 SelectResult g_varItemList11;
@@ -19,6 +22,8 @@ SelectResult g_varItemList13;
 SelectResult g_varItemList14;
 SelectResult g_varItemList15;
 int g_intAutoSearch = 0;
+int g_intRedrSearchLoaded = 0;
+SelectResult g_varCampusCode;
 
 int LoadItemLists(int& limit) {
     struct List {
@@ -220,30 +225,114 @@ void ResetItemLists() {
     g_varItemList13 = SelectResult();
     g_varItemList14 = SelectResult();
     g_varItemList15 = SelectResult();
-    g_intAutoSearch = 0;
     g_varCampusCode = SelectResult();
+    g_intAutoSearch = 0;
+    g_intRedrSearchLoaded = 0;
 }
+
+QString GetLocaProperty(const QString& location) { return LookupCodeText(g_varLocation, location, 2, location); }
+
+QString GetLimitTypeName(const QString& code) { return LookupCodeText(g_varLimitType, code, 1, code); }
+
+QString GetCodeName(const QString& code, int which) {
+    return LookupCodeText(g_varCampusCode, code, which == 0 ? 1 : 2, code);
+}
+
+void RedrPointer(bool busy) {
+    if (busy) {
+        if (!QGuiApplication::overrideCursor()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+// ------------------------------------------------------------ lookups by key
 
 namespace {
 
-// The lookups of this module share one walk: the first record whose column 0
-// equals the code exactly gives the column asked for; no record, the code.
-QString codeColumn(const SelectResult& table, const QString& code, int column) {
-    for (int row = 2; row < table.RecordCount() + 2; ++row) {
-        if (table.text(0, row) == code) return table.text(column, row);
+// What sets the five lookups apart.
+struct SeekKind {
+    const char* select;     // the select up to the pattern
+    const char* order;      // after the pattern
+    bool upper;             // the text is compared upper-cased
+    const char* notFound;   // message code when nothing matches
+    bool pointerOnFailure;  // a run-time failure restores the default pointer first
+};
+
+const SeekKind kByBarcode = {" SELECT distinct reader_cert.cert_id "
+                             "   FROM reader,reader_cert "
+                             "  WHERE reader.cert_id=reader_cert.cert_id "
+                             "    AND reader_cert.redr_cert_id LIKE ",
+                             " ORDER BY reader_cert.cert_id ", true, "ELT205", false};
+const SeekKind kByCertId = {" SELECT reader.cert_id "
+                            "   FROM reader "
+                            "  WHERE reader.cert_id LIKE ",
+                            " ORDER BY reader.cert_id ", true, "ELT101", false};
+const SeekKind kByIdCard = {" SELECT reader.cert_id "
+                            "   FROM reader "
+                            "  WHERE reader.id_card LIKE ",
+                            " ORDER BY reader.cert_id ", true, "ELT201", true};
+const SeekKind kByCode06 = {" SELECT reader.cert_id "
+                            "   FROM reader "
+                            "  WHERE reader.code06 LIKE ",
+                            " ORDER BY reader.cert_id ", true, "ELT201", true};
+const SeekKind kByName = {" SELECT reader.cert_id "
+                          "   FROM reader "
+                          "  WHERE reader.name LIKE ",
+                          " ORDER BY reader.cert_id ", false, "ELT201", false};
+
+void seekRedr(const SeekKind& kind, const QString& text, frmRedrInfo* window) {
+    try {
+        RedrPointer(true);
+        const QString typed = kind.upper ? text.toUpper() : text;
+        g_strSql = QString::fromUtf8(kind.select) + LIB_SqlQuote(LIB_LikeText(typed) + QStringLiteral("%")) +
+                   QString::fromUtf8(kind.order);
+        // The lookup's own result: the reader window reads it while it is
+        // handed over, and the shared one may be refilled meanwhile.
+        SelectResult found;
+        g_intRet = LIB_DB_SelectData(g_strSql, found, 0);
+        if (g_intRet < 0) {
+            RedrPointer(false);
+            LIB_ShowDBError();
+            return;
+        }
+        // Counted as a 64-bit number: a very common prefix is no failure.
+        const qint64 n = found.RecordCount();
+        if (n == 0) {
+            RedrPointer(false);
+            LIB_ShowMsg(QString::fromLatin1(kind.notFound));
+            return;
+        }
+        if (!window) return;
+        if (n == 1) {
+            RedrPointer(false);
+            const QString certId = found.text(0, 2);
+            window->lRedrSearch = 0;
+            window->vsRedrInfo->SetRows(1);
+            window->frmRedrInfoSet(certId, certId, found);
+            return;
+        }
+        // Several readers: the hourglass stays until the caller ends.
+        RedrPointer(true);
+        g_intAutoSearch = 1;
+        window->lRedrSearch = 1;
+        window->vsRedrInfo->SetRows(1);
+        g_strRedrCertId = found.text(0, 2);
+        g_strRedrBarcode = g_strRedrCertId;
+        window->frmRedrInfoSet(g_strRedrCertId, g_strRedrBarcode, found);
+    } catch (...) {
+        if (kind.pointerOnFailure) RedrPointer(false);
+        LIB_ShowDBError();
     }
-    return code;
 }
 
 }  // namespace
 
-SelectResult g_varCampusCode;
-
-QString GetLocaProperty(const QString& location) { return codeColumn(g_varLocation, location, 2); }
-
-QString GetLimitTypeName(const QString& code) { return codeColumn(g_varLimitType, code, 1); }
-
-QString GetCodeName(const QString& code, int which) { return codeColumn(g_varCampusCode, code, which == 0 ? 1 : 2); }
+void SeekRedrByBarcode(const QString& text, frmRedrInfo* window, const QString&) { seekRedr(kByBarcode, text, window); }
+void SeekRedrByCertId(const QString& text, frmRedrInfo* window, const QString&) { seekRedr(kByCertId, text, window); }
+void SeekRedrByIdCard(const QString& text, frmRedrInfo* window, const QString&) { seekRedr(kByIdCard, text, window); }
+void SeekRedrByName(const QString& text, frmRedrInfo* window, const QString&) { seekRedr(kByName, text, window); }
+void SeekRedrByCode06(const QString& text, frmRedrInfo* window, const QString&) { seekRedr(kByCode06, text, window); }
 
 int WaitRowLock(const QString& sql) {
     g_strSql = sql;

@@ -7,6 +7,8 @@
 
 #include "SelectResult.h"
 
+class frmRedrInfo;
+
 // The value lists of five condition rows of the reader search (item types
 // "11" to "15" of tmp_itemlist), loaded once at start and never reloaded.
 extern SelectResult g_varItemList11;  // reader code01
@@ -71,7 +73,8 @@ QString DecodeQrReader(const QString& code, InetTransfer& transfer);
 // doubt.
 bool RedrValueExists(int kind, const QString& value);
 
-// Back to a fresh run's state (test support).
+// Back to a fresh run's state (test support): the pick lists, the campus
+// table and the flags g_intAutoSearch and g_intRedrSearchLoaded.
 void ResetItemLists();
 
 // The location group (location_property) of a location, from the location
@@ -109,3 +112,28 @@ QString GetCodeName(const QString& code, int which);
 // preceded by its position (from 1, at least two digits). 0, or -1 after a
 // failed select, which is reported; names then holds the groups named so far.
 int LoadLocaGroupNames(SelectResult& groups, QStringList& names);
+
+// ---- Readers found by a key typed into the reader window's query box
+//
+// Each lookup finds every reader whose key begins with the text (a LIKE
+// pattern: the text and "%"; "%" and "_" the worker types keep their pattern
+// meaning, a backslash is an ordinary character) and hands the outcome to
+// the reader window: one reader is shown at once (lRedrSearch 0), several
+// fill the window's reader list and the first is shown (lRedrSearch 1,
+// g_intAutoSearch 1, the first reader's cert id in g_strRedrCertId and
+// g_strRedrBarcode), none gives the kind's message and leaves the window as
+// it was. Card barcode, cert id, identity card and other number compare the
+// text upper-cased, the name as typed. mode names the calling situation; the
+// reader window always passes "". A failed select is reported.
+void SeekRedrByBarcode(const QString& text, frmRedrInfo* window, const QString& mode);
+void SeekRedrByCertId(const QString& text, frmRedrInfo* window, const QString& mode);
+void SeekRedrByIdCard(const QString& text, frmRedrInfo* window, const QString& mode);
+void SeekRedrByName(const QString& text, frmRedrInfo* window, const QString& mode);
+void SeekRedrByCode06(const QString& text, frmRedrInfo* window, const QString& mode);
+
+// 1 while the reader search window (frmRedrSearch) is loaded, else 0.
+extern int g_intRedrSearchLoaded;
+
+// The screen's pointer as the reader lookups set it: the hourglass (shown
+// once, however often it is asked for) or the default (every override gone).
+void RedrPointer(bool busy);

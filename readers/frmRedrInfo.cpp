@@ -24,11 +24,17 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibMsg.h"
+#include "LibText.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
 #include "basCaption.h"
+#include "MainSettings.h"
+#include "basBarReadRule.h"
 #include "basCodeTable.h"
+#include "basLTMore.h"
 #include "basRedrFormat.h"
+#include "frmRedrSearch.h"
+#include "inet.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -193,7 +199,16 @@ void frmRedrInfo::buildControls() {
     cboQuery->setObjectName(QStringLiteral("cboQuery"));
     txtQuery = new QLineEdit(client);
     txtQuery->setObjectName(QStringLiteral("txtQuery"));
-    connect(cboQuery, &QComboBox::currentIndexChanged, this, [this] { m_strLastQuery.clear(); });
+    // Another lookup kind starts over: the box, the last lookup's text and
+    // the text the search dialog was opened for are emptied.
+    connect(cboQuery, &QComboBox::currentIndexChanged, this, [this] {
+        m_strLastQuery.clear();
+        m_strSearchText.clear();
+        txtQuery->clear();
+    });
+    txtQuery->installEventFilter(this);
+    inetGeneral = new InetTransfer(this);
+    inetGeneral->setObjectName(QStringLiteral("inetGeneral"));
 
     tbStandard = new zvCommandBar(client, zvCommandBar::ToolbarStyle);
     tbStandard->setObjectName(QStringLiteral("tbStandard"));
@@ -411,6 +426,7 @@ void frmRedrInfo::pInitialize() {
             cboQuery->setCurrentIndex(0);
         }
         m_strLastQuery.clear();
+        m_strSearchText.clear();
         lRedrSearch = 0;
         m_blnUnloading = false;
         LIB_SetStdFont(vsInfo);
@@ -580,6 +596,90 @@ void frmRedrInfo::vsRedrInfo_Click() {
     frmRedrInfoSet(g_strRedrCertId, g_strRedrBarcode, m_varInfo);
 }
 
+// ---------------------------------------------------------------- lookups
+
+bool frmRedrInfo::txtQuery_Enter() {
+    QString code = LIB_Trim(txtQuery->text());
+    txtQuery->setText(code);
+    if (code.isEmpty()) {
+        txtQuery->setFocus();
+        return false;
+    }
+    QPointer<frmRedrInfo> self(this);
+    RedrPointer(true);
+    lRedrSearch = 0;
+    const int kind = cboQuery->currentIndex();
+    if (kind <= 0) {
+        if (g_strQrType == QLatin1String("1") || g_strQrType == QLatin1String("3") ||
+            g_strQrType == QLatin1String("4")) {
+            code = ResolveRedrCode(code, *inetGeneral);
+            if (!self) return true;
+            if (code.isEmpty()) {
+                // The worker has been told why the code gave no card.
+                RedrPointer(false);
+                txtQuery->setFocus();
+                return true;
+            }
+        }
+        if (g_intBarReadRuleUsed == 1) code = ApplyBarReadRule(code);
+        RedrPointer(false);
+        if (code.isEmpty()) {
+            txtQuery->setFocus();
+            return true;
+        }
+    }
+    code = code.toUpper();
+    txtQuery->setText(code);
+    switch (kind) {
+        case 1: SeekRedrByCertId(code, this, QString()); break;
+        case 2: SeekRedrByIdCard(code, this, QString()); break;
+        case 3: SeekRedrByName(code, this, QString()); break;
+        case 4: SeekRedrByCode06(code, this, QString()); break;
+        default: SeekRedrByBarcode(code, this, QString()); break;
+    }
+    RedrPointer(false);
+    // A window closed while a list was handed over is left alone.
+    if (!self || m_blnUnloading) return true;
+    m_strLastQuery = txtQuery->text();
+    // The next scan or typing replaces the text.
+    txtQuery->selectAll();
+    txtQuery->setFocus();
+    return true;
+}
+
+void frmRedrInfo::cmdRedrQuery_Click() {
+    if (m_blnHanding) return;
+    if (g_intRedrSearchLoaded == 1) {
+        // The dialog keeps its conditions and results only when it opens
+        // again for the same text as the last lookup from the box.
+        m_strSearchText = txtQuery->text();
+        if (!(m_strSearchText == m_strLastQuery && !m_strSearchText.isEmpty())) {
+            if (QWidget* old = LoadedWindow(QStringLiteral("frmRedrSearch"))) LIB_UnloadWidget(old);
+        }
+    }
+    QPointer<frmRedrSearch> search =
+        qobject_cast<frmRedrSearch*>(LoadRegisteredWindow(QStringLiteral("frmRedrSearch"), this));
+    if (!search) {
+        LIB_ShowMsg(kMsgNotAvailable);
+        return;
+    }
+    search->idxCbo = cboQuery->currentIndex();
+    search->txtCbo = txtQuery->text();
+    search->Form_Load();  // a kept dialog is loaded already and stays as it was
+    search->exec();
+    if (!search || !search->m_blnIfSelect) return;
+    QPointer<frmRedrInfo> self(this);
+    g_strRedrCertId = search->m_strRedrID;
+    g_strRedrBarcode = search->m_strRedrBarcode;
+    vsRedrInfo->SetRows(1);
+    lRedrSearch = 0;
+    subInitForm();
+    if (!self || m_blnUnloading) return;
+    RedrPointer(true);
+    SelectTab(6);
+    RedrPointer(false);
+}
+
 // ---------------------------------------------------------------- toolbar
 
 void frmRedrInfo::tbStandard_ButtonClick(zvCommand* button) {
@@ -587,10 +687,8 @@ void frmRedrInfo::tbStandard_ButtonClick(zvCommand* button) {
     const QString key = button->Key();
     if (key == QLatin1String("Search")) {
         lRedrSearch = 0;
-        // The lookups live with the reader search; until it is there the key
-        // says so.
-        const char* proc = txtQuery->text().trimmed().isEmpty() ? "cmdRedrQuery_Click" : "txtQuery_Enter";
-        if (!CallWindowProc(this, proc)) LIB_ShowMsg(kMsgNotAvailable);
+        if (LIB_Trim(txtQuery->text()).isEmpty()) cmdRedrQuery_Click();
+        else txtQuery_Enter();
     } else if (key == QLatin1String("General")) {
         QWidget* w = LoadRegisteredWindow(QStringLiteral("frmGeneralInfo"), parentWidget());
         if (!w) {
@@ -927,6 +1025,13 @@ void frmRedrInfo::changeEvent(QEvent* e) {
 }
 
 bool frmRedrInfo::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == txtQuery && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // An empty box takes the Enter as it is (nothing is looked up).
+            return txtQuery_Enter();
+        }
+    }
     if ((watched == tbsRedrInfo || watched == vsInfo) && e->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(e)->key() == Qt::Key_Insert) {
         subInsertKey();

@@ -22,6 +22,7 @@
 
 #include "SelectResult.h"
 
+class InetTransfer;
 class PlatformGrid;
 class QAction;
 class QComboBox;
@@ -93,6 +94,8 @@ public:
     QPushButton* cmdBak = nullptr;
     QMenu* mnuPopup = nullptr;
     QVector<QAction*> mnuItem;
+    // The window's transfer control for scanned virtual cards and QR codes.
+    InetTransfer* inetGeneral = nullptr;
 
     // ---- state readable by tests and by the loaders
     bool General() const { return m_blnGeneral; }
@@ -121,6 +124,14 @@ public:
     int intFillPage(const QString& sql, const std::function<QStringList(int row)>& rowOf);
 
 public slots:
+    // Enter in the query box: the lookup of the kind chosen in cboQuery
+    // with the box's text (a card barcode first resolved as a scanned code
+    // and through the barcode read rule). False when the box was empty and
+    // nothing was looked up.
+    bool txtQuery_Enter();
+    // The query button: the general reader search, and the reader picked
+    // there shown on the current-loans tab.
+    void cmdRedrQuery_Click();
     void pInitialize();
     void subInitForm();
     void frmRedrInfoSet(const QString& certid, const QString& barcode, const SelectResult& varSearch);
@@ -173,6 +184,8 @@ private:
     void subShowListMode(const SelectResult& varSearch);
 
     QString m_strLastQuery;
+    // The query box's text when the search dialog was last opened.
+    QString m_strSearchText;
     bool m_blnGeneral = false;
     bool m_blnUnloading = false;
     bool m_blnHanding = false;

@@ -141,12 +141,9 @@ QList<CodeTableLoad> codeTableLoads() {
 }
 
 // The lookup family: field 1 of the first record whose field 0 equals the
-// code, else the code. Every record is scanned (no 16-bit record limit).
+// code, else the code.
 QString lookup(const SelectResult& table, const QString& compared, const QString& code) {
-    const int n = table.RecordCount();
-    for (int i = 0; i < n; ++i)
-        if (table.text(0, i + 2) == compared) return table.text(1, i + 2);
-    return code;
+    return LookupCodeText(table, compared, 1, code);
 }
 
 struct FixedText {
@@ -189,6 +186,14 @@ template <int N>
 constexpr int count(const FixedText (&)[N]) { return N; }
 
 }  // namespace
+
+QString LookupCodeText(const SelectResult& table, const QString& code, int field, const QString& otherwise) {
+    // Every record is scanned (no 16-bit record limit).
+    const int n = table.RecordCount();
+    for (int i = 0; i < n; ++i)
+        if (table.text(0, i + 2) == code) return table.text(field, i + 2);
+    return otherwise;
+}
 
 int LoadBaseCodes() {
     // The operation log names the desk's location from this table.

@@ -56,6 +56,11 @@ int LoadCircRuleTable();
 // select failed (not reported: the error stays pending).
 int LoadWorkerLocations(int operType);
 
+// The one lookup under every code-to-text routine: field `field` of the first
+// record whose field 0 equals code exactly (same case, no trimming), in stored
+// order; otherwise when no record does (also for an empty table).
+QString LookupCodeText(const SelectResult& table, const QString& code, int field, const QString& otherwise);
+
 // Code-to-name lookups over the loaded tables: the name of the first record
 // whose code equals the argument exactly, else the argument itself.
 QString GetLocationName(const QString& code);

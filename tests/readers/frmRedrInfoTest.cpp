@@ -580,11 +580,16 @@ TEST_F(RedrInfo, SearchAndGeneralWithoutTheirWindowsSayNotAvailable) {
     frmRedrInfo w;
     open(w, "B1");
     MessageResponder boxes;
+    // An empty box opens the general search, which is not there.
+    UnregisterWindow("frmRedrSearch");
     w.tbStandard->Choose("Search");
     EXPECT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.lastText(), "该功能暂未提供。");
+    // A text is looked up.
     w.txtQuery->setText("x");
     w.tbStandard->Choose("Search");
     EXPECT_EQ(boxes.count(), 2);
+    EXPECT_EQ(boxes.lastText(), "读者条码不存在！");
     UnregisterWindow("frmGeneralInfo");
     w.tbStandard->Choose("General");
     EXPECT_EQ(boxes.count(), 3);

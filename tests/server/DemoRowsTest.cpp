@@ -270,3 +270,26 @@ TEST_F(DemoBackOfficeRows, CheckInNoticesAndQueues) {
               QStringLiteral("3"));
     EXPECT_EQ(sql("select count(*) from reader_cert where cert_id between 'R0030' and 'R0039'"), QStringLiteral("10"));
 }
+
+class DemoReaderSearchRows : public DemoRows {};
+
+TEST_F(DemoReaderSearchRows, ReadersForFindingReaders) {
+    for (const char* f : {"10_library.sql", "30_workers.sql", "47_reader_search.sql"}) runFile(QString::fromLatin1(f));
+    // Card barcodes sharing a prefix across readers; two readers without a card.
+    EXPECT_EQ(sql("select count(distinct cert_id) from reader_cert where redr_cert_id like 'C005%'"), QStringLiteral("8"));
+    EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from reader r where cert_id like 'R005%' "
+                  "and not exists (select 1 from reader_cert c where c.cert_id = r.cert_id)"),
+              QStringLiteral("R0058,R0059"));
+    // Names sharing characters, a Latin name, dates over more than two years.
+    EXPECT_EQ(sql("select count(*) from reader where name like '张明%'"), QStringLiteral("3"));
+    EXPECT_EQ(sql("select name from reader where cert_id = 'R0053'"), QStringLiteral("LI MING"));
+    EXPECT_EQ(sql("select min(redr_reg_day) || ' ' || max(redr_reg_day) from reader where cert_id like 'R005%'"),
+              QStringLiteral("2012-09-01 2026-01-05"));
+    // The five pick lists, different types and departments, a missing type.
+    EXPECT_EQ(sql("select count(distinct itemtype) from tmp_itemlist"), QStringLiteral("5"));
+    EXPECT_EQ(sql("select count(distinct redr_type_code) from reader where cert_id like 'R005%'"), QStringLiteral("4"));
+    EXPECT_EQ(sql("select count(distinct r_dep_id) from reader where cert_id like 'R005%'"), QStringLiteral("3"));
+    EXPECT_EQ(sql("select cert_id from reader r where cert_id like 'R005%' and not exists "
+                  "(select 1 from reader_type t where t.redr_type_code = r.redr_type_code)"),
+              QStringLiteral("R0056"));
+}
