@@ -5,6 +5,7 @@
 // submission tests again under locks.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "LibDb.h"
@@ -72,6 +73,17 @@ void frmConsign::subConnectTitleSearch() {
         spdApplyBook->SetActiveCell(col, row);
         intSubmitRequest();
     });
+    spdApplyBook->installEventFilter(this);
+}
+
+bool frmConsign::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == spdApplyBook && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+        spdApplyBook_KeyUp(static_cast<QKeyEvent*>(e)->key());
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmConsign::spdApplyBook_KeyUp(int) {
+    if (spdApplyBook->MaxRows() > 0) spdApplyBook_Click(TC_CALL_NO, spdApplyBook->Row());
 }
 
 void frmConsign::txtApplyBook_KeyPress(int keyAscii) {

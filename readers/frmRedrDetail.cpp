@@ -25,6 +25,7 @@ constexpr int kCertFirst = 29;
 constexpr int kCertBoxes = 8;
 constexpr int kSexCol = 5;
 constexpr int kPasswordCol = 20;
+constexpr int kRemarkCol = 24;
 
 // The picture shown until the reader's portrait replaces it.
 QPixmap stockPortrait(const QSize& size) {
@@ -41,6 +42,18 @@ QPixmap stockPortrait(const QSize& size) {
 
 }  // namespace
 
+RedrDetailBox::RedrDetailBox(QWidget* parent, int lines) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(2);
+    setVerticalScrollBarPolicy(lines > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (lines <= 1) setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As high as a one-line box, or that plus further lines of text.
+    const int oneLine = QLineEdit().sizeHint().height();
+    setFixedHeight(oneLine + (lines - 1) * fontMetrics().lineSpacing());
+}
+
 frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRedrDetail"));
     setWindowTitle(QStringLiteral("读者详细信息"));
@@ -54,22 +67,19 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     outer->addWidget(picRedrMore);
 
     for (int i = 0; i < kReaderCols; ++i) {
-        auto* b = new QLineEdit(picRedrMore);
+        auto* b = new RedrDetailBox(picRedrMore, i == kRemarkCol ? 2 : 1);
         b->setObjectName(QStringLiteral("txtRedrField_%1").arg(i));
-        b->setReadOnly(true);
         b->hide();
         txtRedrField << b;
     }
     for (int i = 0; i < kCertBoxes; ++i) {
-        auto* b = new QLineEdit(picRedrMore);
+        auto* b = new RedrDetailBox(picRedrMore, 1);
         b->setObjectName(QStringLiteral("txtRedrCertField_%1").arg(i));
-        b->setReadOnly(true);
         b->hide();
         txtRedrCertField << b;
     }
-    txtSex = new QLineEdit(picRedrMore);
+    txtSex = new RedrDetailBox(picRedrMore, 1);
     txtSex->setObjectName(QStringLiteral("txtSex"));
-    txtSex->setReadOnly(true);
 
     imgRedr = new QLabel(picRedrMore);
     imgRedr->setObjectName(QStringLiteral("imgRedr"));
@@ -82,7 +92,7 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     grid->addWidget(imgRedr, 0, 0, 5, 2, Qt::AlignTop | Qt::AlignLeft);
     struct Pair {
         const char* label;
-        QLineEdit* box;
+        RedrDetailBox* box;
         int span;
     };
     auto R = [this](int i) { return txtRedrField[i]; };
@@ -159,9 +169,9 @@ QString frmRedrDetail::strDetailSql(const QString& barcode) {
 }
 
 void frmRedrDetail::subClearFields() {
-    QVector<QLineEdit*> all = txtRedrField + txtRedrCertField;
+    QVector<RedrDetailBox*> all = txtRedrField + txtRedrCertField;
     all << txtSex;
-    for (QLineEdit* b : all) {
+    for (RedrDetailBox* b : all) {
         b->clear();
         QPalette p = b->palette();
         p.setColor(QPalette::Base, Qt::white);
