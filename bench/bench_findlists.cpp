@@ -26,7 +26,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
-#include "LibLogin.h"
+#include "LibMsg.h"
 #include "LoginState.h"
 #include "PlatformGrid.h"
 #include "basCodeTable.h"

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include "PlatformGrid.h"
 #include "TwipsLayout.h"
 #include "mUtility.h"

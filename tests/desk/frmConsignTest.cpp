@@ -1465,10 +1465,14 @@ TEST(DeskRaceStation, DISABLED_SubmitsOneRequest) {
         << g_strErrDesc.toStdString();
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kSubmitBarrier), barrier);
     ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")), 0);
-    // The worker confirms the keep days the dialog offers.
-    QTimer::singleShot(0, [] {
+    // The worker confirms the keep days the dialog offers, whenever it comes
+    // (the wait for the other desk's queue lock comes first).
+    QTimer confirm;
+    confirm.setInterval(20);
+    QObject::connect(&confirm, &QTimer::timeout, [] {
         if (auto* dlg = qobject_cast<frmReleKeepDay*>(QApplication::activeModalWidget())) dlg->cmdOK->click();
     });
+    confirm.start();
     const int result = d.intSubmitRequest();
     std::printf("RESULT %d %s\n", result, answers.texts().join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "MarcRecord.h"
+#include "basBMFunc.h"
 #include "PlatformGrid.h"
 #include "gbk.h"
 #include "PrintTable.h"
@@ -23,7 +24,7 @@ protected:
         RegisterPrintingWindows();
         // A second stacks location SK02 of the east campus, both stacks
         // locations serve requests; the title has a record and shelf numbers.
-        sql("delete from marc; delete from indi_acct; delete from location_sort;"
+        sql("delete from marc_data; delete from marc; delete from indi_acct; delete from location_sort;"
             "delete from location_lst where location = 'SK02';"
             "insert into location_lst (location, location_name, location_property, rele_flag) values "
             "  ('SK02', '东区书库', '13', '1');"
@@ -156,7 +157,9 @@ protected:
             "  ('R03', 'P3', 'TP311/3', '2026-02-2710:06:00', '2026-03-06', 7, 'QT01', 'SK01', '1', null),"
             "  ('R04', 'P4', 'TP311/4', '2026-02-2610:00:00', '2026-03-06', 7, 'QT01', 'SK02', '1', null),"
             "  ('R05', 'P4', 'TP311/5', '2026-02-2710:07:00', '2026-03-06', 7, 'QT01', 'SK02', '3', null);");
-        // The arrival list reads the title from the catalogue record itself.
+        // The arrival list reads the title from the catalogue record itself,
+        // with the record parameters the login loads.
+        ASSERT_EQ(BM_InitMarcIndexParams(), 0);
         const QString iso = GbkToString(BM_BuildIso2709(
             QStringLiteral("00000nam0 2200000   450 "),
             {{QStringLiteral("001"), QStringLiteral("M1")},

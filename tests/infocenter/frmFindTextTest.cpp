@@ -18,6 +18,7 @@
 #include "InfocenterWindows.h"
 #include "LibDb.h"
 #include "LibEnv.h"
+#include "LibMsg.h"
 #include "LoginState.h"
 #include "PlatformGrid.h"
 #include "frmFindText.h"
@@ -114,8 +115,9 @@ protected:
         find->cmdFind->click();
         if (boxes->count() > 0) return boxes->lastText();
         const int row = find->MatchRow(), col = find->MatchCol();
-        if (grid && row >= grid->FixedRows() && col >= grid->FixedCols())
+        if (grid && row >= grid->FixedRows() && col >= grid->FixedCols()) {
             EXPECT_EQ(QStringLiteral("%1,%2").arg(grid->Row()).arg(grid->Col()), QStringLiteral("%1,%2").arg(row).arg(col));
+        }
         return QStringLiteral("%1,%2").arg(row).arg(col);
     }
 

@@ -159,7 +159,7 @@ TEST_F(ReaderDialogs, DetailUnknownBarcodeLeavesEveryBoxEmpty) {
     for (const QString& barcode : {QStringLiteral("NOPE"), QString(), QStringLiteral("x' or '1'='1")}) {
         QPointer<frmRedrDetail> d = loadDetail(barcode);
         ASSERT_TRUE(d);
-        for (QLineEdit* b : d->txtRedrField + d->txtRedrCertField) EXPECT_EQ(b->text(), "") << b->objectName().toStdString();
+        for (RedrDetailBox* b : d->txtRedrField + d->txtRedrCertField) EXPECT_EQ(b->text(), "") << b->objectName().toStdString();
         EXPECT_EQ(d->txtSex->text(), "");
         delete d;
     }

@@ -3,8 +3,8 @@
 -- 数据结构 (T200101, T200102) with shelf numbers of the compact stacks, on the
 -- shelf; a third (T200103) found today for 梁雪 and sent to her office.
 --
---   申请清单: 何静 and 马骏 wait for 数据结构 at the stacks (two copies that
---             can be lent, both on the shelf, shelf numbers M-03-1,M-03-2),
+--   申请清单: 何静 and 马骏 wait for 数据结构 at the stacks (its copies on
+--             the shelf there show the shelf numbers M-03-1,M-03-2),
 --             高岩 for 线性代数; the pickup desks QT01 and QT02.
 --   划到清单: the copy found for 梁雪 today, with the send address.
 begin;
