@@ -4,6 +4,7 @@
 // Everything here reads; the counts shown are a snapshot that the
 // submission tests again under locks.
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -157,6 +158,9 @@ int frmConsign::intBookSearch() {
             spdApplyBook->SetText(TC_AUTHOR, row, BM_GetMarcItem(g_udtCurMarc, 1));
             spdApplyBook->SetText(TC_PUBLISHER, row, BM_GetMarcItem(g_udtCurMarc, 3));
         }
+        // Call numbers are shown whole.
+        spdApplyBook->SetColWidth(TC_CALL_NO,
+                                  std::max(spdApplyBook->ColWidth(TC_CALL_NO), spdApplyBook->MaxTextColWidth(TC_CALL_NO)));
         spdApplyBook->SetRedraw(true);
         if (spdApplyBook->MaxRows() > 0) {
             spdApplyBook->SetActiveCell(TC_CALL_NO, 1);

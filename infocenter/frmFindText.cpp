@@ -329,6 +329,14 @@ void frmFindText::Form_Deactivate() {
     UpdateFindOptions();
 }
 
+void frmFindText::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The worker types the text at once.
+    activateWindow();
+    cmbValue->setFocus();
+    cmbValue->lineEdit()->selectAll();
+}
+
 void frmFindText::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) Form_Deactivate();

@@ -66,6 +66,7 @@ public slots:
 
 protected:
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void CollectGrids();

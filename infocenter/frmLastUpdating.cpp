@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPair>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include <functional>
 #include <QUrl>
@@ -381,7 +382,10 @@ void frmLastUpdating::subLayout() {
     int others = 0;
     for (int c = 0; c <= (list ? 5 : 4); ++c)
         if (c != content) others += g->ColWidth(c);
-    g->SetColWidth(content, std::max(40, g->viewport()->width() - others - TwipsToPixels(80)));
+    // The vertical scroll bar comes with the rows: its room is kept, so that
+    // no horizontal one follows.
+    const int room = g->width() - 2 * g->frameWidth() - g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    g->SetColWidth(content, std::max(40, room - others - TwipsToPixels(80)));
     g->SetAutoSizeMode(1);
     g->AutoSize(content);
     g->SetAutoSizeMode(0);

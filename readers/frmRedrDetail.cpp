@@ -11,6 +11,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "PortraitBox.h"
 #include "basCaption.h"
 #include "frmRedrAuth.h"
 #include "basCodeTable.h"
@@ -50,8 +51,9 @@ RedrDetailBox::RedrDetailBox(QWidget* parent, int lines) : QPlainTextEdit(parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (lines <= 1) setLineWrapMode(QPlainTextEdit::NoWrap);
     // As high as a one-line box, or that plus further lines of text.
-    const int oneLine = QLineEdit().sizeHint().height();
-    setFixedHeight(oneLine + (lines - 1) * fontMetrics().lineSpacing());
+    const QSize line = QLineEdit().sizeHint();
+    setFixedHeight(line.height() + (lines - 1) * fontMetrics().lineSpacing());
+    m_hint = QSize(line.width(), height());
 }
 
 frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
@@ -81,7 +83,7 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     txtSex = new RedrDetailBox(picRedrMore, 1);
     txtSex->setObjectName(QStringLiteral("txtSex"));
 
-    imgRedr = new QLabel(picRedrMore);
+    imgRedr = new PortraitBox(picRedrMore);
     imgRedr->setObjectName(QStringLiteral("imgRedr"));
     imgRedr->setFixedSize(TwipsToPixels(990), TwipsToPixels(1335));
     imgRedr->setScaledContents(true);
@@ -118,7 +120,8 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
             for (const Pair& p : rows[r]) {
                 grid->addWidget(new QLabel(QString::fromUtf8(p.label), picRedrMore), firstRow + r, col);
                 grid->addWidget(p.box, firstRow + r, col + 1, 1, p.span == 2 ? 3 : 1);
-                p.box->setMinimumWidth(TwipsToPixels(1500));
+                // Wide enough for an identity card number or a date and time.
+                p.box->setMinimumWidth(TwipsToPixels(2000));
                 p.box->show();
                 col += p.span * 2;
             }

@@ -19,6 +19,11 @@ public:
     RedrDetailBox(QWidget* parent, int lines);
     QString text() const { return toPlainText(); }
     void setText(const QString& text) { setPlainText(text); }
+    // As wide as a one-line box would ask (a text editor asks for far more).
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
 };
 
 class frmRedrDetail : public QDialog {

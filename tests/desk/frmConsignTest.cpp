@@ -366,6 +366,11 @@ TEST_F(DeskWindow, ControlsCarryTheirNamesAndTheGridsTheirColumns) {
                              "spdReturnBook", "spdVolt", "tbConsign", "imgPhoto"})
         EXPECT_NE(d->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(d->spdApplyBook->MaxCols(), 13);
+    // Captions are never cut.
+    for (int c = 1; c <= 9; ++c)
+        EXPECT_GE(d->spdApplyBook->ColWidth(c),
+                  d->spdApplyBook->fontMetrics().horizontalAdvance(d->spdApplyBook->GetText(c, 0)) + 12)
+            << c << " " << d->spdApplyBook->ColWidth(c);
     EXPECT_EQ(d->spdApplyBook->GetText(9, 0), QStringLiteral("提交申请"));
     for (int c = 10; c <= 13; ++c) EXPECT_TRUE(d->spdApplyBook->ColHidden(c)) << c;
     EXPECT_EQ(d->spdApplyList->GetText(1, 0), QStringLiteral("删除申请"));

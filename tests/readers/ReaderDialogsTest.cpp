@@ -126,6 +126,9 @@ TEST_F(ReaderDialogs, DetailShowsTheCardAndReader) {
     ASSERT_FALSE(d->imgRedr->pixmap().isNull());
     EXPECT_EQ(d->imgRedr->pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
     EXPECT_TRUE(QFile::exists(home->path() + QStringLiteral("/DOC/portrait.jpg")));
+    // Drawn in its own colours, though its panel is disabled.
+    const QImage shown = d->imgRedr->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
     // The remark box shows several lines, wrapped.
     EXPECT_EQ(d->txtRedrField[24]->text(), "说明文字");
     EXPECT_GT(d->txtRedrField[24]->height(), d->txtRedrField[23]->height() * 3 / 2);
