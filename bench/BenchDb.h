@@ -21,20 +21,30 @@ inline bool BenchExec(PGconn* c, const QByteArray& sql) {
     return ok;
 }
 
-// The connection string of the benchmark's database, created when missing;
-// "" (said on stderr) when there is no cluster or it cannot be reached.
-inline QString BenchDatabase(const char* name) {
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
+// A connection to the maintenance database of the cluster QUORIN_TEST_PG
+// names, and that cluster's connection string; nullptr (said on stderr) when
+// there is no cluster or it cannot be reached.
+inline PGconn* BenchClusterAdmin(QString& cluster) {
+    cluster = qEnvironmentVariable("QUORIN_TEST_PG");
     if (cluster.isEmpty()) {
         std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return QString();
+        return nullptr;
     }
     PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
     if (PQstatus(admin) != CONNECTION_OK) {
         std::fprintf(stderr, "%s", PQerrorMessage(admin));
         PQfinish(admin);
-        return QString();
+        return nullptr;
     }
+    return admin;
+}
+
+// The connection string of the benchmark's database, created when missing;
+// "" (said on stderr) when there is no cluster or it cannot be reached.
+inline QString BenchDatabase(const char* name) {
+    QString cluster;
+    PGconn* admin = BenchClusterAdmin(cluster);
+    if (!admin) return QString();
     const QByteArray db(name);
     PGresult* r = PQexec(admin, "select 1 from pg_database where datname = '" + db + "'");
     const bool exists = PQntuples(r) > 0;
@@ -57,17 +67,9 @@ inline void BenchClientBasics(PGconn* c) {
 // files; "" (said on stderr) when it cannot be built. For benches that drive
 // a window which reads many tables at load.
 inline QString BenchServerDatabase(const char* name) {
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
-    if (cluster.isEmpty()) {
-        std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return QString();
-    }
-    PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
-    if (PQstatus(admin) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(admin));
-        PQfinish(admin);
-        return QString();
-    }
+    QString cluster;
+    PGconn* admin = BenchClusterAdmin(cluster);
+    if (!admin) return QString();
     const QByteArray db(name);
     const QByteArray path = "\"$user\", public, oracle";
     BenchExec(admin, "drop database if exists " + db + " with (force)");
