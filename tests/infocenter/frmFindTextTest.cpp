@@ -76,7 +76,7 @@ protected:
         owned->setObjectName(QStringLiteral("frmOwned"));
         vsOwned = new PlatformGrid(owned);
         vsOwned->setObjectName(QStringLiteral("vsOwned"));
-        vsOwned->SetTable({{"", "abc"}});
+        vsOwned->SetTable({{"", "abc"}, {"abc", ""}});
         QApplication::processEvents();
     }
 
@@ -279,6 +279,7 @@ TEST_F(FindText, EveryWindowInLoadOrderAndAClosedWindowPassedOver) {
     EXPECT_EQ(click("abc", spdB), "1,1") << "the next window's grid";
     EXPECT_EQ(click("abc", spdB), "2,2");
     EXPECT_EQ(click("abc", vsOwned), "1,1") << "the owned window last";
+    EXPECT_EQ(click("abc", vsOwned), "2,0") << "after the last column, column 0 of the next row";
     EXPECT_EQ(click("abc", vsOwned), "已搜索指定区域！");
     // A new search starts again with the first grid.
     EXPECT_EQ(click("abc", vsA), "1,1");
