@@ -4,6 +4,9 @@
 #include <libpq-fe.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QString>
 
 #include <cstdio>
@@ -18,20 +21,30 @@ inline bool BenchExec(PGconn* c, const QByteArray& sql) {
     return ok;
 }
 
-// The connection string of the benchmark's database, created when missing;
-// "" (said on stderr) when there is no cluster or it cannot be reached.
-inline QString BenchDatabase(const char* name) {
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
+// A connection to the maintenance database of the cluster QUORIN_TEST_PG
+// names, and that cluster's connection string; nullptr (said on stderr) when
+// there is no cluster or it cannot be reached.
+inline PGconn* BenchClusterAdmin(QString& cluster) {
+    cluster = qEnvironmentVariable("QUORIN_TEST_PG");
     if (cluster.isEmpty()) {
         std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return QString();
+        return nullptr;
     }
     PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
     if (PQstatus(admin) != CONNECTION_OK) {
         std::fprintf(stderr, "%s", PQerrorMessage(admin));
         PQfinish(admin);
-        return QString();
+        return nullptr;
     }
+    return admin;
+}
+
+// The connection string of the benchmark's database, created when missing;
+// "" (said on stderr) when there is no cluster or it cannot be reached.
+inline QString BenchDatabase(const char* name) {
+    QString cluster;
+    PGconn* admin = BenchClusterAdmin(cluster);
+    if (!admin) return QString();
     const QByteArray db(name);
     PGresult* r = PQexec(admin, "select 1 from pg_database where datname = '" + db + "'");
     const bool exists = PQntuples(r) > 0;
@@ -47,4 +60,42 @@ inline void BenchClientBasics(PGconn* c) {
     BenchExec(c, "create extension if not exists orafce");
     BenchExec(c, "create or replace view nls_database_parameters as "
                  "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value");
+}
+
+// A benchmark database with the whole server side (the server/*.sql files of
+// the source tree, in name order), made afresh at every run so it follows the
+// files; "" (said on stderr) when it cannot be built. For benches that drive
+// a window which reads many tables at load.
+inline QString BenchServerDatabase(const char* name) {
+    QString cluster;
+    PGconn* admin = BenchClusterAdmin(cluster);
+    if (!admin) return QString();
+    const QByteArray db(name);
+    const QByteArray path = "\"$user\", public, oracle";
+    BenchExec(admin, "drop database if exists " + db + " with (force)");
+    const bool made =
+        BenchExec(admin, "create database " + db + " template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'") &&
+        BenchExec(admin, "alter database " + db + " set search_path = " + path);
+    PQfinish(admin);
+    if (!made) return QString();
+    const QString conninfo = cluster + QStringLiteral(" dbname=") + QString::fromLatin1(db);
+    QString source = qEnvironmentVariable("QUORIN_SOURCE_DIR");
+#ifdef QUORIN_SOURCE_DIR_DEFAULT
+    if (source.isEmpty()) source = QStringLiteral(QUORIN_SOURCE_DIR_DEFAULT);
+#endif
+    const QDir dir(source + QStringLiteral("/server"));
+    const QStringList files = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "no server files in %s\n", qPrintable(dir.path()));
+        return QString();
+    }
+    PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
+    PQsetClientEncoding(c, "UTF8");
+    bool ok = BenchExec(c, "set search_path = " + path) && BenchExec(c, "set client_min_messages = warning");
+    for (const QString& f : files) {
+        QFile file(dir.filePath(f));
+        ok = ok && file.open(QIODevice::ReadOnly) && BenchExec(c, file.readAll());
+    }
+    PQfinish(c);
+    return ok ? conninfo : QString();
 }

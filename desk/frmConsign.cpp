@@ -17,7 +17,9 @@
 #include "LibLogin.h"
 #include "LibMsg.h"
 #include "CurrentReader.h"
+#include "GridCaptions.h"
 #include "PlatformGrid.h"
+#include "PortraitBox.h"
 #include "frmAdmAuth.h"
 #include "inet.h"
 #include "settings.h"
@@ -49,6 +51,7 @@ void setUpGrid(PlatformGrid* grid, std::initializer_list<Column> columns) {
         if (c.hidden) grid->SetColHidden(col, true);
         ++col;
     }
+    KeepCaptionsWhole(grid, grid->window()->font());
     grid->SetMaxRows(10);
     grid->SetEditable(PlatformGrid::Editable::None);
     grid->SetSelectionByRow(true);
@@ -139,7 +142,7 @@ void frmConsign::subBuildControls() {
 
     // Reader area: portrait, reader box, reader panel.
     frame(FRA_READER, this);
-    imgPhoto = new QLabel(fraBack[FRA_READER]);
+    imgPhoto = new PortraitBox(fraBack[FRA_READER]);
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setScaledContents(true);
     imgPhoto->setFrameShape(QFrame::Box);

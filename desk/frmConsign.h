@@ -168,6 +168,9 @@ public:
     void spdApplyBook_Click(int col, int row);
     // Moves the row marker ("*" and the highlight) to the row.
     void spdApplyBook_LeaveCell(int newRow);
+    // Key up in the candidate grid: the active row is chosen as by a click
+    // on its call number (moving with the arrows lists that row's title).
+    void spdApplyBook_KeyUp(int keyCode);
     // Lists under the active title row the locations holding lendable
     // copies of m_varCallNo that a rule covers for the reader; 0 or -1.
     int intShowLocations();
@@ -234,6 +237,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // The two stages of intLoadReader: the checks under the row locks, and

@@ -4,7 +4,9 @@
 // Everything here reads; the counts shown are a snapshot that the
 // submission tests again under locks.
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "LibDb.h"
@@ -72,6 +74,17 @@ void frmConsign::subConnectTitleSearch() {
         spdApplyBook->SetActiveCell(col, row);
         intSubmitRequest();
     });
+    spdApplyBook->installEventFilter(this);
+}
+
+bool frmConsign::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == spdApplyBook && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+        spdApplyBook_KeyUp(static_cast<QKeyEvent*>(e)->key());
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmConsign::spdApplyBook_KeyUp(int) {
+    if (spdApplyBook->MaxRows() > 0) spdApplyBook_Click(TC_CALL_NO, spdApplyBook->Row());
 }
 
 void frmConsign::txtApplyBook_KeyPress(int keyAscii) {
@@ -145,6 +158,9 @@ int frmConsign::intBookSearch() {
             spdApplyBook->SetText(TC_AUTHOR, row, BM_GetMarcItem(g_udtCurMarc, 1));
             spdApplyBook->SetText(TC_PUBLISHER, row, BM_GetMarcItem(g_udtCurMarc, 3));
         }
+        // Call numbers are shown whole.
+        spdApplyBook->SetColWidth(TC_CALL_NO,
+                                  std::max(spdApplyBook->ColWidth(TC_CALL_NO), spdApplyBook->MaxTextColWidth(TC_CALL_NO)));
         spdApplyBook->SetRedraw(true);
         if (spdApplyBook->MaxRows() > 0) {
             spdApplyBook->SetActiveCell(TC_CALL_NO, 1);

@@ -315,7 +315,12 @@ void sortByCreation(QList<QWidget*>& list) {
 
 bool isProgramWindow(QWidget* w) {
     if (qobject_cast<QMdiSubWindow*>(w)) return false;
-    if (qobject_cast<QMdiSubWindow*>(w->parentWidget())) return true;
+    // The MDI area's own title-bar controls (the buttons and icon a maximised
+    // child puts into the main window's menu bar) are parts, not windows.
+    if (QByteArray(w->metaObject()->className()).startsWith("QMdi::")) return false;
+    // The window an MDI child shows, not the child frame's own system menu
+    // and title-bar controls, which are its children too.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub->widget() == w;
     if (!w->isWindow()) return false;
     switch (w->windowType()) {
     case Qt::Window:

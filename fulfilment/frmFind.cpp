@@ -20,6 +20,7 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibMsg.h"
+#include "GridCaptions.h"
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
@@ -52,6 +53,7 @@ void setUpGrid(PlatformGrid* grid, std::initializer_list<Column> columns) {
             grid->SetColWidthChars(col, c.width);
         ++col;
     }
+    KeepCaptionsWhole(grid, grid->window()->font());
     grid->SetMaxRows(0);
     grid->SetEditable(PlatformGrid::Editable::None);
     grid->SetSelectionByRow(true);

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <functional>
 
 #include "CommandRegistry.h"
@@ -204,6 +205,8 @@ void frmFind::cmdApplySearch_Click() {
     }
     spdApplyList->SetRedraw(false);
     spdApplyList->SetTable(rows);
+    // Call numbers are shown whole.
+    spdApplyList->SetColWidth(1, std::max(spdApplyList->ColWidth(1), spdApplyList->MaxTextColWidth(1)));
     spdApplyList->SetRedraw(true);
     QApplication::restoreOverrideCursor();
     if (failed) LIB_ShowDBError();
@@ -321,6 +324,7 @@ void frmFind::cmdFindSearch_Click() {
     }
     spdFindList->SetRedraw(false);
     spdFindList->SetTable(rows);
+    spdFindList->SetColWidth(1, std::max(spdFindList->ColWidth(1), spdFindList->MaxTextColWidth(1)));
     // The keep period has ended: the whole row in red (&H000000FF).
     for (int row : late) spdFindList->SetRangeForeColor(row, 1, row, spdFindList->MaxCols(), QColor(Qt::red));
     spdFindList->SetRedraw(true);

@@ -60,6 +60,10 @@ public:
                 const QColor c = g->CellForeColor(row, col);
                 return c.isValid() ? QVariant(c) : QVariant();
             }
+            case Qt::DecorationRole: {
+                const PlatformGrid::CellStyle* s = g->styleOf(row, col);
+                return s && !s->picture.isNull() ? QVariant(s->picture) : QVariant();
+            }
             case Qt::FontRole: {
                 const PlatformGrid::CellStyle* s = g->styleOf(row, col);
                 if (s && s->hasFont) return g->CellFont(row, col);
@@ -89,6 +93,10 @@ public:
             if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
             const int first = g->firstShownFixedRow();
             if (first >= 0) {
+                if (role == Qt::DecorationRole) {
+                    const PlatformGrid::CellStyle* st = g->styleOf(first, col);
+                    return st && !st->picture.isNull() ? QVariant(st->picture) : QVariant();
+                }
                 if (role == Qt::BackgroundRole) {
                     const QColor c = g->CellBackColor(first, col);
                     return c.isValid() ? QVariant(QBrush(c)) : QVariant();
@@ -314,6 +322,11 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
 }
 
 PlatformGrid::~PlatformGrid() = default;
+
+PlatformGrid::Kind PlatformGrid::GridKind() const {
+    if (m_kind != Kind::Unset) return m_kind;
+    return objectName().startsWith(QLatin1String("spd")) ? Kind::Spreadsheet : Kind::Flexible;
+}
 
 bool PlatformGrid::validCell(int row, int col) const {
     return row >= 0 && row < m_rows.size() && col >= 0 && col < m_cols;
@@ -736,6 +749,17 @@ bool PlatformGrid::CellFontBold(int row, int col) const {
 void PlatformGrid::SetCellFontBold(int row, int col, bool bold) {
     if (!validCell(row, col)) return;
     styleRef(row, col).bold = bold ? 1 : 0;
+    m_model->cellChanged(row, col);
+}
+
+QPixmap PlatformGrid::CellPicture(int row, int col) const {
+    const CellStyle* s = styleOf(row, col);
+    return s ? s->picture : QPixmap();
+}
+
+void PlatformGrid::SetCellPicture(int row, int col, const QPixmap& picture) {
+    if (!validCell(row, col)) return;
+    styleRef(row, col).picture = picture;
     m_model->cellChanged(row, col);
 }
 

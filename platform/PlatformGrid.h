@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -39,6 +40,15 @@ public:
     // default), no data rows and no data columns.
     explicit PlatformGrid(QWidget* parent = nullptr);
     ~PlatformGrid() override;
+
+    // ---- which grid control of the design the grid stands for: the
+    // flexible grid (cells addressed from row 0 and column 0, fixed cells
+    // included) or the spreadsheet (data rows 1..MaxRows, columns
+    // 1..MaxCols). A window may say so; unsaid, the design's name prefix of
+    // the grid tells: "spd" the spreadsheet, anything else the flexible grid.
+    enum class Kind { Unset, Flexible, Spreadsheet };
+    Kind GridKind() const;
+    void SetGridKind(Kind kind) { m_kind = kind; }
 
     // ---- shape (whole-grid numbering)
     int Rows() const;
@@ -131,6 +141,11 @@ public:
     void SetRangeForeColor(int row1, int col1, int row2, int col2, const QColor& c);
     bool CellFontBold(int row, int col) const;
     void SetCellFontBold(int row, int col, bool bold);
+    // A cell's picture (the flexible grid's CellPicture), drawn before its
+    // text; in a fixed row it shows in the column's caption. A null picture
+    // removes it.
+    QPixmap CellPicture(int row, int col) const;
+    void SetCellPicture(int row, int col, const QPixmap& picture);
 
     // ---- cell kinds
     CellType ColType(int col) const;
@@ -286,6 +301,7 @@ private:
         bool hasList = false;
         QFont font;
         bool hasFont = false;
+        QPixmap picture;
     };
     struct GridRow {
         QVector<QString> text;
@@ -351,4 +367,5 @@ private:
     bool m_multiSelect = false;
     int m_resizedCol = -1;
     QWidget* m_corner = nullptr;
+    Kind m_kind = Kind::Unset;
 };

@@ -11,6 +11,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "PortraitBox.h"
 #include "basCaption.h"
 #include "frmRedrAuth.h"
 #include "basCodeTable.h"
@@ -25,6 +26,7 @@ constexpr int kCertFirst = 29;
 constexpr int kCertBoxes = 8;
 constexpr int kSexCol = 5;
 constexpr int kPasswordCol = 20;
+constexpr int kRemarkCol = 24;
 
 // The picture shown until the reader's portrait replaces it.
 QPixmap stockPortrait(const QSize& size) {
@@ -41,6 +43,19 @@ QPixmap stockPortrait(const QSize& size) {
 
 }  // namespace
 
+RedrDetailBox::RedrDetailBox(QWidget* parent, int lines) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(2);
+    setVerticalScrollBarPolicy(lines > 1 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (lines <= 1) setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As high as a one-line box, or that plus further lines of text.
+    const QSize line = QLineEdit().sizeHint();
+    setFixedHeight(line.height() + (lines - 1) * fontMetrics().lineSpacing());
+    m_hint = QSize(line.width(), height());
+}
+
 frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRedrDetail"));
     setWindowTitle(QStringLiteral("读者详细信息"));
@@ -54,24 +69,21 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     outer->addWidget(picRedrMore);
 
     for (int i = 0; i < kReaderCols; ++i) {
-        auto* b = new QLineEdit(picRedrMore);
+        auto* b = new RedrDetailBox(picRedrMore, i == kRemarkCol ? 2 : 1);
         b->setObjectName(QStringLiteral("txtRedrField_%1").arg(i));
-        b->setReadOnly(true);
         b->hide();
         txtRedrField << b;
     }
     for (int i = 0; i < kCertBoxes; ++i) {
-        auto* b = new QLineEdit(picRedrMore);
+        auto* b = new RedrDetailBox(picRedrMore, 1);
         b->setObjectName(QStringLiteral("txtRedrCertField_%1").arg(i));
-        b->setReadOnly(true);
         b->hide();
         txtRedrCertField << b;
     }
-    txtSex = new QLineEdit(picRedrMore);
+    txtSex = new RedrDetailBox(picRedrMore, 1);
     txtSex->setObjectName(QStringLiteral("txtSex"));
-    txtSex->setReadOnly(true);
 
-    imgRedr = new QLabel(picRedrMore);
+    imgRedr = new PortraitBox(picRedrMore);
     imgRedr->setObjectName(QStringLiteral("imgRedr"));
     imgRedr->setFixedSize(TwipsToPixels(990), TwipsToPixels(1335));
     imgRedr->setScaledContents(true);
@@ -82,7 +94,7 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     grid->addWidget(imgRedr, 0, 0, 5, 2, Qt::AlignTop | Qt::AlignLeft);
     struct Pair {
         const char* label;
-        QLineEdit* box;
+        RedrDetailBox* box;
         int span;
     };
     auto R = [this](int i) { return txtRedrField[i]; };
@@ -108,7 +120,8 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
             for (const Pair& p : rows[r]) {
                 grid->addWidget(new QLabel(QString::fromUtf8(p.label), picRedrMore), firstRow + r, col);
                 grid->addWidget(p.box, firstRow + r, col + 1, 1, p.span == 2 ? 3 : 1);
-                p.box->setMinimumWidth(TwipsToPixels(1500));
+                // Wide enough for an identity card number or a date and time.
+                p.box->setMinimumWidth(TwipsToPixels(2000));
                 p.box->show();
                 col += p.span * 2;
             }
@@ -159,9 +172,9 @@ QString frmRedrDetail::strDetailSql(const QString& barcode) {
 }
 
 void frmRedrDetail::subClearFields() {
-    QVector<QLineEdit*> all = txtRedrField + txtRedrCertField;
+    QVector<RedrDetailBox*> all = txtRedrField + txtRedrCertField;
     all << txtSex;
-    for (QLineEdit* b : all) {
+    for (RedrDetailBox* b : all) {
         b->clear();
         QPalette p = b->palette();
         p.setColor(QPalette::Base, Qt::white);

@@ -4,13 +4,27 @@
 // dialog modally; the dialog reads the barcode once when it loads and writes
 // nothing. Any key that produces a character closes it.
 #include <QDialog>
+#include <QPlainTextEdit>
 #include <QVector>
 
 #include "SelectResult.h"
 
 class QFrame;
 class QLabel;
-class QLineEdit;
+
+// A read-only box of the dialog: one line high, or several lines for the
+// remark, which wraps its text; text()/setText() as a one-line box has them.
+class RedrDetailBox : public QPlainTextEdit {
+public:
+    RedrDetailBox(QWidget* parent, int lines);
+    QString text() const { return toPlainText(); }
+    void setText(const QString& text) { setPlainText(text); }
+    // As wide as a one-line box would ask (a text editor asks for far more).
+    QSize sizeHint() const override { return m_hint; }
+
+private:
+    QSize m_hint;
+};
 
 class frmRedrDetail : public QDialog {
     Q_OBJECT
@@ -36,9 +50,9 @@ public:
 
     QFrame* picRedrMore = nullptr;
     QLabel* imgRedr = nullptr;
-    QVector<QLineEdit*> txtRedrField;      // 28 boxes, reader columns 0..27
-    QVector<QLineEdit*> txtRedrCertField;  // 8 boxes, card columns 29..36
-    QLineEdit* txtSex = nullptr;
+    QVector<RedrDetailBox*> txtRedrField;      // 28 boxes, reader columns 0..27 (24 the remark)
+    QVector<RedrDetailBox*> txtRedrCertField;  // 8 boxes, card columns 29..36
+    RedrDetailBox* txtSex = nullptr;
     SelectResult m_varRedr;
 
 protected:

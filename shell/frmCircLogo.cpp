@@ -26,6 +26,7 @@
 #include "basEmailOption.h"
 #include "basMainHost.h"
 #include "frmCommonView.h"
+#include "frmLastUpdating.h"
 #include "msgbox.h"
 #include "units.h"
 
@@ -542,7 +543,14 @@ void frmCircLogo::lblViewLicense_Click() {
 }
 
 void frmCircLogo::lblViewUpdate_Click() {
-    // Nothing to show until the update-notes window is part of the client.
+    m_blnCloseOnDeactivate = false;
+    {
+        frmLastUpdating notes(this);
+        notes.m_Signature = QStringLiteral("zv.quorin.vek");
+        notes.m_LoadPath = LIB_ProgramFolder() + QStringLiteral("/Update/Solvane");
+        notes.exec();
+    }
+    m_blnCloseOnDeactivate = true;
 }
 
 void frmCircLogo::lblWebPage_Click() { QDesktopServices::openUrl(QUrl(lblWebPage->text())); }

@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -38,6 +41,10 @@
 #include "frmReleKeepDay.h"
 #include "gbk.h"
 #include "httpserver.h"
+#include "OraDatabase.h"
+
+#include <cstdio>
+#include <vector>
 
 // The request desk as a worker opens it from the main window and moves
 // between its pages.
@@ -359,6 +366,11 @@ TEST_F(DeskWindow, ControlsCarryTheirNamesAndTheGridsTheirColumns) {
                              "spdReturnBook", "spdVolt", "tbConsign", "imgPhoto"})
         EXPECT_NE(d->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(d->spdApplyBook->MaxCols(), 13);
+    // Captions are never cut.
+    for (int c = 1; c <= 9; ++c)
+        EXPECT_GE(d->spdApplyBook->ColWidth(c),
+                  d->spdApplyBook->fontMetrics().horizontalAdvance(d->spdApplyBook->GetText(c, 0)) + 12)
+            << c << " " << d->spdApplyBook->ColWidth(c);
     EXPECT_EQ(d->spdApplyBook->GetText(9, 0), QStringLiteral("提交申请"));
     for (int c = 10; c <= 13; ++c) EXPECT_TRUE(d->spdApplyBook->ColHidden(c)) << c;
     EXPECT_EQ(d->spdApplyList->GetText(1, 0), QStringLiteral("删除申请"));
@@ -1328,4 +1340,197 @@ TEST_F(DeskSubmit, TheParametersOfTheDeskAndTheTitleRefuseBeforeAnyLock) {
     sql("update call_no_lst set lend_grd = null where call_no = 'I247/5'");
     EXPECT_EQ(boxes->texts(), QStringList{shown(QStringLiteral("ELT1643"))});
     EXPECT_EQ(requests().size(), 3);
+}
+
+TEST_F(DeskSubmit, TheReadersReservationsLimitAndTheLocationsRuleRefuse) {
+    // Each case: rows that make the refusal, and the rows that undo it.
+    struct Case {
+        const char* setup;
+        const char* undo;
+        QString message;
+    } cases[] = {
+        {"insert into preg_lst (cert_id, call_no, location, preg_flag) values ('R1', 'I247/5', 'SK01', '0')",
+         "delete from preg_lst", QStringLiteral("该读者已经预约了该种书")},
+        {"insert into preg_arri_lst (cert_id, prop_no, call_no_f, keep_end_date, pregarri_deal_flag) values"
+         " ('R1', 'P51', 'I247/5', '2026-03-10', '0')",
+         "delete from preg_arri_lst", QStringLiteral("该读者已预约该书并已到书")},
+        // Three pending requests of other titles: the reader type's limit.
+        {"insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+         " ('R1', 'I247/1', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'), ('R1', 'I247/2', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
+         " ('R1', 'AB10', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0')",
+         "delete from relegate_lst", QStringLiteral("该读者已达到最大委托册数：3册")},
+        // A loan of another title at the location against the rule's limits.
+        {"insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) values"
+         " ('R1', 'P1', '2026-03-0109:00:00', '2026-03-31', 'SK01'); update circ_rule set max_lend_qty = 1",
+         "delete from lend_lst; update circ_rule set max_lend_qty = 10", shown(QStringLiteral("ELT120"))},
+        {"insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) values"
+         " ('R1', 'P1', '2026-03-0109:00:00', '2026-03-31', 'SK01'); update circ_rule set limt_lend_qty = 1",
+         "delete from lend_lst; update circ_rule set limt_lend_qty = 10", shown(QStringLiteral("ELT121"))},
+        // The title was listed; its location lost its rule since.
+        {"update rule_comp set loca_code_c = 'SK02,SK03,SK05,SK06'",
+         "update rule_comp set loca_code_c = 'SK01,SK02,SK03,SK05,SK06'", shown(QStringLiteral("ELT161"))},
+    };
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
+    for (const Case& c : cases) {
+        sql(QString::fromUtf8(c.setup));
+        ASSERT_EQ(LoadBaseCodes(), 0);
+        const QStringList before = written();
+        boxes->clear();
+        submit(1);
+        EXPECT_EQ(boxes->texts(), QStringList{c.message}) << c.setup;
+        EXPECT_EQ(written(), before) << c.setup;
+        EXPECT_EQ(lockOf("relegate_lst", "true"), QStringLiteral("free")) << c.setup;
+        EXPECT_EQ(lockOf("reader", "true"), QStringLiteral("free")) << c.setup;
+        sql(QString::fromUtf8(c.undo));
+    }
+    // Undone, the same press is accepted.
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    boxes->clear();
+    submit(1);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(requests(), QStringList{QStringLiteral("R1:I247/5:SK01:1:0")});
+}
+
+TEST_F(DeskSubmit, KeyUpInTheListChoosesTheActiveRowsTitle) {
+    search(0, QStringLiteral("AB1"));
+    ASSERT_GE(desk->spdApplyBook->MaxRows(), 1);
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    // The locations are listed again when the worker comes back to the title
+    // row by the keyboard; a location row keeps the list as it is.
+    desk->m_varCallNo = QString();
+    desk->spdApplyBook->SetActiveCell(1, 3);
+    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Down);
+    EXPECT_EQ(desk->m_varCallNo.toString(), QStringLiteral("I247/5"));
+    EXPECT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    desk->spdApplyBook->SetText(5, 1, QString());
+    desk->spdApplyBook->SetActiveCell(4, 1);
+    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Up);
+    EXPECT_EQ(desk->spdApplyBook->GetText(5, 1), QStringLiteral("闭架书库")) << "the title row's locations listed afresh";
+    EXPECT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    // An empty grid ignores the key.
+    desk->spdApplyBook->SetMaxRows(0);
+    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Up);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Two desks submitting for one title and location at the same moment. Each
+// desk is a client process of its own (one database session each), released
+// together from a barrier: an advisory lock the test holds while both line up.
+
+namespace {
+
+constexpr int kSubmitBarrier = 4716;
+const char* const kDeskConn = "QUORIN_DESK_RACE_CONN";
+const char* const kDeskCard = "QUORIN_DESK_RACE_CARD";
+const char* const kDeskName = "QUORIN_DESK_RACE_NAME";
+
+}  // namespace
+
+// One desk, run by the race below as a process of its own: loads its reader,
+// lists the title and presses the first location's button at the barrier.
+TEST(DeskRaceStation, DISABLED_SubmitsOneRequest) {
+    if (qEnvironmentVariableIsEmpty(kDeskConn)) GTEST_SKIP() << "run by DeskRace in a process of its own";
+    ResetSharedState();
+    MessageResponder answers;
+    TempProgramFolder home;
+    // The other desk may take a while to line up on a busy machine.
+    OraSetAnswerBound(300);
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kDeskConn)), 0) << g_strErrDesc.toStdString();
+    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
+    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+    g_strWorkerNo = QStringLiteral("D001");
+    g_strComputerName = qEnvironmentVariable(kDeskName);
+    g_strLocation = QStringLiteral("QT01");
+    RegisterDeskWindows();
+    RegisterBackofficeWindows();
+    SelectResult rights(1, 1);
+    rights.setData(0, 0, QStringLiteral("MODU_CODE"));
+    rights.setData(0, 1, 10);
+    rights.setData(0, 2, QStringLiteral("4026"));
+    g_varUserAuth = rights;
+    frmConsign d;
+    d.show();
+    d.subPressCommand(QStringLiteral("Apply"));
+    d.txtReader->setText(qEnvironmentVariable(kDeskCard));
+    QTest::keyClick(d.txtReader, Qt::Key_Return);
+    ASSERT_FALSE(d.fraBack[frmConsign::FRA_READER]->isEnabled()) << answers.lastText().toStdString();
+    d.txtApplyBook->setText(QStringLiteral("I247/5"));
+    QTest::keyClick(d.txtApplyBook, Qt::Key_Return);
+    ASSERT_EQ(d.spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kDeskName))), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")), 0);
+    SelectResult barrier;
+    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kSubmitBarrier), barrier), 0)
+        << g_strErrDesc.toStdString();
+    LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kSubmitBarrier), barrier);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")), 0);
+    // The worker confirms the keep days the dialog offers, whenever it comes
+    // (the wait for the other desk's queue lock comes first).
+    QTimer confirm;
+    confirm.setInterval(20);
+    QObject::connect(&confirm, &QTimer::timeout, [] {
+        if (auto* dlg = qobject_cast<frmReleKeepDay*>(QApplication::activeModalWidget())) dlg->cmdOK->click();
+    });
+    confirm.start();
+    const int result = d.intSubmitRequest();
+    std::printf("RESULT %d %s\n", result, answers.texts().join(QLatin1Char('/')).toUtf8().constData());
+    std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+TEST_F(DeskSubmit, TwoDesksSubmittingAtOnceTakeNumbersOneAndTwo) {
+    sql("insert into reader (cert_id, redr_type_code, name, volt_flag, debt_flag, redr_flag) values"
+        " ('R2', '1', '李四', 0, 0, '1');"
+        "insert into reader_cert (redr_cert_id, cert_id, cert_flag, bgn_date, end_date) values"
+        " ('K2', 'R2', '1', '2020-01-01', '2099-12-31')");
+    // The parent's own desk lets the reader go.
+    desk->close();
+    QApplication::processEvents();
+    SelectResult r;
+    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kSubmitBarrier), r), 0);
+    std::vector<std::unique_ptr<QProcess>> desks;
+    for (const char* card : {"K1", "K2"}) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kDeskConn), dbConnInfo());
+        env.insert(QString::fromLatin1(kDeskCard), QString::fromLatin1(card));
+        env.insert(QString::fromLatin1(kDeskName), QStringLiteral("desk-race-") + QString::fromLatin1(card));
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DeskRaceStation.*")});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        desks.push_back(std::move(p));
+    }
+    // Both desks wait at the barrier before either is let go.
+    QElapsedTimer t;
+    t.start();
+    int waiting = 0;
+    while (t.elapsed() < 240000) {
+        waiting = sql("select count(*) from pg_stat_activity where application_name like 'desk-race-%' "
+                      "and wait_event_type = 'Lock'")
+                      .toInt();
+        if (waiting == 2) break;
+        bool ended = false;  // a desk failed before the barrier
+        for (auto& p : desks) ended = ended || p->state() == QProcess::NotRunning;
+        if (ended) break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(waiting, 2) << "not both desks reached the barrier";
+    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSubmitBarrier), r), 0);
+    for (auto& p : desks) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("RESULT 0 \n"))) << out.toStdString();
+    }
+    EXPECT_EQ(rows("select relegate_no from relegate_lst where call_no = 'I247/5' and location = 'SK01' order by 1"),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(sql("select count(distinct cert_id) from relegate_lst"), QStringLiteral("2"));
+    EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44001'"), QStringLiteral("2"));
 }

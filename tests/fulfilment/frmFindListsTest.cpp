@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "MarcRecord.h"
+#include "basBMFunc.h"
 #include "PlatformGrid.h"
+#include "gbk.h"
 #include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "msgbox.h"
@@ -21,7 +24,7 @@ protected:
         RegisterPrintingWindows();
         // A second stacks location SK02 of the east campus, both stacks
         // locations serve requests; the title has a record and shelf numbers.
-        sql("delete from marc; delete from indi_acct; delete from location_sort;"
+        sql("delete from marc_data; delete from marc; delete from indi_acct; delete from location_sort;"
             "delete from location_lst where location = 'SK02';"
             "insert into location_lst (location, location_name, location_property, rele_flag) values "
             "  ('SK02', '东区书库', '13', '1');"
@@ -154,6 +157,15 @@ protected:
             "  ('R03', 'P3', 'TP311/3', '2026-02-2710:06:00', '2026-03-06', 7, 'QT01', 'SK01', '1', null),"
             "  ('R04', 'P4', 'TP311/4', '2026-02-2610:00:00', '2026-03-06', 7, 'QT01', 'SK02', '1', null),"
             "  ('R05', 'P4', 'TP311/5', '2026-02-2710:07:00', '2026-03-06', 7, 'QT01', 'SK02', '3', null);");
+        // The arrival list reads the title from the catalogue record itself,
+        // with the record parameters the login loads.
+        ASSERT_EQ(BM_InitMarcIndexParams(), 0);
+        const QString iso = GbkToString(BM_BuildIso2709(
+            QStringLiteral("00000nam0 2200000   450 "),
+            {{QStringLiteral("001"), QStringLiteral("M1")},
+             {QStringLiteral("200"), QStringLiteral("1 ") + QChar(kMarcSubfieldMark) + QStringLiteral("a数据库系统")}}));
+        sql("delete from marc_data; insert into marc_data (marc_rec_no, data_serial, marc01) values ('M1', 1, " +
+            LIB_SqlQuote(iso) + ")");
     }
     frmFind* openFindList() {
         frmFind* f = openFind();
@@ -175,7 +187,7 @@ TEST_F(FindArrivalList, RowsStatesCardsAndLateRows) {
     // listed; R01 once per valid card.
     ASSERT_EQ(f->spdFindList->MaxRows(), 3);
     EXPECT_EQ(row(f->spdFindList, 1),
-              QStringList({"TP311/1", "总馆书库", "P1", f->spdFindList->GetText(4, 1), "总馆取书处", "R01", "甲", "2026-02-2710:00:00",
+              QStringList({"TP311/1", "总馆书库", "P1", "数据库系统", "总馆取书处", "R01", "甲", "2026-02-2710:00:00",
                            "2026-03-01", f->spdFindList->GetText(10, 1), "6001", "1380", "M1", "7", ""}));
     QStringList cards{f->spdFindList->GetText(10, 1), f->spdFindList->GetText(10, 2)};
     cards.sort();

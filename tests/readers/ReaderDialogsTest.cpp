@@ -3,6 +3,8 @@
 #include "testsupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +48,11 @@ class ReaderDialogs : public DatabaseSuite {
 protected:
     void SetUp() override {
         DatabaseSuite::SetUp();
+        // The portrait is written into the program folder's DOC folder: a
+        // temporary program folder, never the working folder.
+        home = std::make_unique<TempProgramFolder>();
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
+        ASSERT_TRUE(QDir().mkpath(home->path() + QStringLiteral("/DOC")));
         ASSERT_EQ(connectClient(), 0);
         {
             sql("insert into reader_type (redr_type_code, redr_type_name) values ('DT1', '详情本科生') "
@@ -76,6 +83,12 @@ protected:
         ASSERT_EQ(LoadBaseCodes(), 0);
         RegisterReadersWindows();
     }
+    void TearDown() override {
+        LIB_DB_Disconnect();
+        home.reset();
+        DatabaseSuite::TearDown();
+    }
+    std::unique_ptr<TempProgramFolder> home;
     // The dialog as the desk's "Detail" button loads it.
     frmRedrDetail* loadDetail(const QString& barcode) {
         g_strRedrBarcode = barcode;
@@ -112,6 +125,14 @@ TEST_F(ReaderDialogs, DetailShowsTheCardAndReader) {
     // The portrait from the database.
     ASSERT_FALSE(d->imgRedr->pixmap().isNull());
     EXPECT_EQ(d->imgRedr->pixmap().toImage().pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_TRUE(QFile::exists(home->path() + QStringLiteral("/DOC/portrait.jpg")));
+    // Drawn in its own colours, though its panel is disabled.
+    const QImage shown = d->imgRedr->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
+    // The remark box shows several lines, wrapped.
+    EXPECT_EQ(d->txtRedrField[24]->text(), "说明文字");
+    EXPECT_GT(d->txtRedrField[24]->height(), d->txtRedrField[23]->height() * 3 / 2);
+    EXPECT_EQ(d->txtRedrField[24]->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     delete d;
 }
 
@@ -141,7 +162,7 @@ TEST_F(ReaderDialogs, DetailUnknownBarcodeLeavesEveryBoxEmpty) {
     for (const QString& barcode : {QStringLiteral("NOPE"), QString(), QStringLiteral("x' or '1'='1")}) {
         QPointer<frmRedrDetail> d = loadDetail(barcode);
         ASSERT_TRUE(d);
-        for (QLineEdit* b : d->txtRedrField + d->txtRedrCertField) EXPECT_EQ(b->text(), "") << b->objectName().toStdString();
+        for (RedrDetailBox* b : d->txtRedrField + d->txtRedrCertField) EXPECT_EQ(b->text(), "") << b->objectName().toStdString();
         EXPECT_EQ(d->txtSex->text(), "");
         delete d;
     }

@@ -4,6 +4,8 @@
 #include "LoginFixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +16,8 @@
 
 #include "CommandRegistry.h"
 #include "frmCommonView.h"
+#include "frmLastUpdating.h"
+#include "PlatformGrid.h"
 #include "frmMain.h"
 
 class LoginWindow : public LoginFixture {
@@ -428,6 +432,41 @@ TEST_F(LoginWindow, AbandonedReLoginKeepsThePreviousWorker) {
 // The window leaves only through its own links (or a login): a close from
 // the window system (Alt+F4 under a window manager) would otherwise end a
 // timed re-login without the password, or the start-up without the question.
+TEST_F(LoginWindow, AboutBoxLinkShowsTheUpdateNotesOfTheProgramFolder) {
+    const QString folder = m_home->path() + QStringLiteral("/Update/Solvane");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile note(folder + QStringLiteral("/5.6.xml"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write(QStringLiteral("<u><properties><property name=\"数字签名\" value=\"zv.quorin.vek\"/>"
+                              "<property name=\"发布时间\" value=\"2024-10-01\"/></properties>"
+                              "<item subject=\"新功能\" catalog=\"功能\"/></u>").toUtf8());
+    note.close();
+    auto* w = new frmCircLogo;
+    g_frmCircLogo = w;
+    w->subShowMode(frmCircLogo::kModeAbout);
+    w->show();
+    ASSERT_TRUE(w->lblViewUpdate->isVisible());
+    QString signature, path;
+    bool modal = false;
+    QStringList rows;
+    QTimer::singleShot(0, [&] {
+        auto* notes = qobject_cast<frmLastUpdating*>(QApplication::activeModalWidget());
+        if (!notes) return;
+        modal = notes->isModal();
+        signature = notes->m_Signature;
+        path = notes->m_LoadPath;
+        for (int r = 1; r < notes->vsUpdating->Rows(); ++r) rows << notes->vsUpdating->TextMatrix(r, 1);
+        notes->close();
+    });
+    QTest::mouseClick(w->lblViewUpdate, Qt::LeftButton);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(signature, "zv.quorin.vek");
+    EXPECT_EQ(QDir(path), QDir(folder));
+    EXPECT_EQ(rows, (QStringList{"2024-10-01", "新功能\r\n  "}));
+    EXPECT_TRUE(w->isVisible()) << "the about box stays";
+    EXPECT_EQ(boxes->count(), 0);
+}
+
 TEST_F(LoginWindow, WindowSystemCloseIsRefusedOutsideTheAboutBox) {
     auto windowSystemClose = [](QWidget* w) {
         QCloseEvent e;

@@ -1,0 +1,12 @@
+#pragma once
+// Column widths of the windows' lists are given in average characters of the
+// font, which ideographs exceed by far: a caption such as "提交申请" would be
+// cut. The lists widen a column to its caption after setting their widths.
+#include <QFont>
+
+class PlatformGrid;
+
+// Widens every shown data column whose caption (its text in the first fixed
+// row) does not fit in the given font, the font the grid will show in (a
+// grid not yet shown has not taken its window's font).
+void KeepCaptionsWhole(PlatformGrid* grid, const QFont& font);
