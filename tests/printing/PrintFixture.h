@@ -3,14 +3,36 @@
 // windows, the print table filled as the list windows fill it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
+
+#include <functional>
+#include <memory>
 
 #include "CommandRegistry.h"
 #include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "frmFlexPrint.h"
 #include "testsupport.h"
+
+// Acts on the next modal dialog of type T (a font, colour or save dialog,
+// the style dialog, the MARC pop-up) as soon as it is shown.
+template <class T>
+void OnNextModal(std::function<void(T*)> act) {
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weak = poll;
+    *poll = [act, weak] {
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(d);
+            return;
+        }
+        if (auto p = weak.lock()) QTimer::singleShot(5, *p);
+    };
+    // Kept alive by the timer until the dialog is found.
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+}
 
 class PrintFixture : public ::testing::Test {
 protected:
