@@ -175,6 +175,7 @@ frmFlexPrint::frmFlexPrint(QWidget* parent) : QDialog(parent) {
 
     buildMenus();
     connectEditCommands();
+    connectExportCommands();
 }
 
 frmFlexPrint::~frmFlexPrint() = default;

@@ -24,6 +24,7 @@
 class PlatformGrid;
 class PagePrinter;
 class frmFlexPrtStyle;
+class QFileDialog;
 class QAction;
 
 class QMenu;
@@ -142,6 +143,27 @@ public:
     static bool PickFont(QWidget* parent, const QFont& initial, QFont& chosen);
     static bool PickColor(QWidget* parent, const QColor& initial, QColor& chosen);
 
+    // ---- exports (menu "导出(&E)"). One save dialog per window keeps what
+    // the window's earlier exports set (a default extension, a folder).
+    QFileDialog* dlgFile = nullptr;
+    // Shows the save dialog with the title and filter; a default extension
+    // and a folder only when given (null keeps the earlier export's). "" when
+    // the worker cancelled.
+    QString ChooseExportFile(const QString& title, const QString& filter, const QString* defaultExt,
+                             const QString* initDir);
+    // The design page texts 0..6 as the exports write them.
+    QStringList ExportPageTexts() const;
+    void subExpText(PlatformGrid* grid);
+    // The writing steps after the save dialog (tests call them with a path).
+    void subExpTextFile(PlatformGrid* grid, const QString& path);
+    void subExpToExcelFile(PlatformGrid* grid, const QString& path, const QString& info, const QString& title);
+    void menuExp04_Click();
+    void menuExp05_Click();
+    void menuExp03_Click();
+    void menuExp02_Click();
+    void subExpToExcel(PlatformGrid* grid, const QString& info, const QString& title);
+    void subExpToAccess(PlatformGrid* grid, int firstRow);
+
     // ---- private state (kept public for the window's tests)
     bool m_blnPageView = true;
     int m_iClickX = 0;
@@ -204,5 +226,6 @@ private:
     QMenu* m_lastPopup = nullptr;
     frmFlexPrtStyle* m_frmStyle = nullptr;
     void connectEditCommands();
+    void connectExportCommands();
     void refitAfterColumnChange();
 };

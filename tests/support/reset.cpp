@@ -21,6 +21,7 @@
 #include "frmFindManage.h"
 #include "frmNewsManager.h"
 #include "AddinLayer.h"
+#include "basExport.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -130,4 +131,7 @@ void ResetSharedState() {
 
     // Add-ins: no collection until a main window loads one.
     TheAddinLayer()->DropCollections();
+
+    // Print preview exports: the exported-column tables, file and table.
+    ResetExportState();
 }
