@@ -128,7 +128,7 @@ void frmExpAccessTable::optTable_Click(int index) {
         txtTable->setReadOnly(false);
         txtTable->clear();
         lstTable->hide();
-        resize(width(), TwipsToPixels(1600));
+        resize(width(), TwipsToPixels(m_newHeight));
     }
 }
 

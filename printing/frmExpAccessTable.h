@@ -32,11 +32,12 @@ public:
     // dialog closes).
     bool Form_Load();
     void optTable_Click(int index);
-    bool cmdOK_Click();
+    virtual bool cmdOK_Click();
 
-private:
+protected:
     bool fillTables();
     bool m_listStyle;
+    int m_newHeight = 1600;  // twips: the window without its list
 };
 
 class frmExpTable : public frmExpAccessTable {

@@ -31,7 +31,9 @@ QString Lit(const QString& s) {
     return QStringLiteral("'") + t + QStringLiteral("'");
 }
 
-void OnNextNode(std::function<void(frmFlexPrtNode*)> act) { OnNextModal<frmFlexPrtNode>(std::move(act)); }
+std::shared_ptr<bool> OnNextNode(std::function<void(frmFlexPrtNode*)> act) {
+    return OnNextModal<frmFlexPrtNode>(std::move(act));
+}
 
 void Type(frmFlexPrtNode* d, const QString& cn, const QString& us, QLineEdit* enterIn = nullptr) {
     d->txtCN->setText(cn);
@@ -149,13 +151,14 @@ TEST_F(MarcColumn, TitleColumnFillsFromEachLinesRecord) {
 
     // Double-clicks on a data cell or a list column's caption open nothing.
     bool opened = false;
-    OnNextNode([&](frmFlexPrtNode* d) {
+    auto waiting = OnNextNode([&](frmFlexPrtNode* d) {
         opened = true;
         d->reject();
     });
     w->grdOrder_DblClick(3, 2);
     w->grdOrder_DblClick(0, 1);
     QTest::qWait(30);
+    *waiting = false;
     EXPECT_FALSE(opened);
 }
 

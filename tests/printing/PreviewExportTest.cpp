@@ -385,7 +385,7 @@ TEST_F(PreviewExport, NewTableNamedAndFieldsNamedFromCaptions) {
         EXPECT_TRUE(d->optTable[1]->isChecked());
         ASSERT_EQ(d->lstTable->count(), 1);
         d->lstTable->setCurrentRow(0);
-        d->lstTable_Click();
+        emit d->lstTable->itemClicked(d->lstTable->item(0));
         EXPECT_EQ(d->txtTable->text(), QStringLiteral("T1"));
         d->cmdOK->click();
     });
@@ -417,7 +417,7 @@ TEST_F(PreviewExport, FailuresLeaveNoRowsAndSayWhy) {
     SaveAs(db);
     OnNextModal<frmExp2Table>([](frmExp2Table* d) {
         d->lstTable->setCurrentRow(0);
-        d->lstTable_Click();
+        emit d->lstTable->itemClicked(d->lstTable->item(0));
         d->cmdOK->click();
     });
     Menu("menuExp02");
