@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -53,11 +54,13 @@ public:
             case Qt::TextAlignmentRole:
                 return static_cast<int>(g->CellAlignment(row, col));
             case Qt::BackgroundRole: {
-                const QColor c = g->CellBackColor(row, col);
+                QColor c = g->CellBackColor(row, col);
+                if (!c.isValid()) c = g->m_backColor;
                 return c.isValid() ? QVariant(c) : QVariant();
             }
             case Qt::ForegroundRole: {
-                const QColor c = g->CellForeColor(row, col);
+                QColor c = g->CellForeColor(row, col);
+                if (!c.isValid()) c = g->m_foreColor;
                 return c.isValid() ? QVariant(c) : QVariant();
             }
             case Qt::DecorationRole: {
@@ -220,7 +223,24 @@ public:
             QApplication::style()->drawControl(QStyle::CE_PushButton, &b, painter, g);
             return;
         }
-        QStyledItemDelegate::paint(painter, opt, index);
+        const int textStyle = g->CellTextStyle(row, col);
+        if (textStyle == 0) {
+            QStyledItemDelegate::paint(painter, opt, index);
+        } else {
+            // The cell as usual without its text, then the text in relief.
+            QStyleOptionViewItem o(opt);
+            initStyleOption(&o, index);
+            const QString text = o.text;
+            o.text.clear();
+            const QWidget* w = o.widget ? o.widget : g;
+            w->style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, w);
+            const QRect tr = w->style()->subElementRect(QStyle::SE_ItemViewItemText, &o, w);
+            PlatformGrid::DrawReliefText(painter, tr, static_cast<int>(o.displayAlignment) | Qt::TextWordWrap, text,
+                                         o.font, o.palette.color(QPalette::Text), textStyle);
+        }
+        if (g->m_styled)
+            PlatformGrid::DrawCellLines(painter, option.rect, g->ShownGridLines(row, col), g->ShownGridColor(row, col),
+                                        g->m_gridLineWidth);
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -277,9 +297,51 @@ private:
     QPersistentModelIndex m_pressed;
 };
 
+// ------------------------------------------------------------------ header
+
+// The captions and row headers. Until the grid is styled they look as the
+// platform draws headers; once lines, styles or fixed colours are set they
+// are drawn as fixed cells: their colours, text style and line mode.
+class PlatformGridHeader : public QHeaderView {
+public:
+    PlatformGridHeader(Qt::Orientation o, PlatformGrid* g) : QHeaderView(o, g), g(g) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        if (!g->m_styled) {
+            QHeaderView::paintSection(painter, rect, section);
+            return;
+        }
+        int row = 0;
+        int col = 0;
+        if (orientation() == Qt::Horizontal) {
+            row = std::max(0, g->firstShownFixedRow());
+            col = section + g->m_fixedCols;
+        } else {
+            row = section + g->m_fixedRows;
+            col = 0;
+        }
+        painter->save();
+        painter->fillRect(rect, g->ShownBackColor(row, col));
+        const QString text = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+        const Qt::Alignment align = orientation() == Qt::Horizontal ? g->CellAlignment(row, col) : Qt::AlignCenter;
+        PlatformGrid::DrawReliefText(painter, rect.adjusted(3, 0, -3, 0), static_cast<int>(align) | Qt::TextWordWrap,
+                                     text, g->CellFont(row, col), g->ShownForeColor(row, col),
+                                     g->CellTextStyle(row, col));
+        PlatformGrid::DrawCellLines(painter, rect, g->m_gridLinesFixed, g->ShownGridColor(row, col), g->m_gridLineWidth);
+        painter->restore();
+    }
+
+private:
+    PlatformGrid* g;
+};
+
 // -------------------------------------------------------------------- grid
 
 PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
+    setHorizontalHeader(new PlatformGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new PlatformGridHeader(Qt::Vertical, this));
+    horizontalHeader()->setSectionsClickable(true);
     m_rows.resize(1);
     m_rows[0].text.resize(1);
     m_colInfo.resize(1);
@@ -1236,6 +1298,16 @@ bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
     if (watched == m_corner && m_multiSelect &&
         (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
         return true;
+
+    if (watched == m_captionEditor && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        // Esc gives the edit up: the caption stays as it was.
+        QLineEdit* editor = m_captionEditor;
+        m_captionEditor = nullptr;
+        editor->hide();
+        editor->deleteLater();
+        return true;
+    }
     if (watched == m_corner && e->type() == QEvent::Paint) {
         QPainter p(m_corner);
         QStyleOptionHeader opt;
@@ -1294,4 +1366,263 @@ bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
         emit MouseDoubleClick(row, col);
     }
     return QTableView::eventFilter(watched, e);
+}
+
+// ---- column moves
+
+void PlatformGrid::MoveCol(int from, int to) {
+    if (from < 0 || from >= m_cols || to < 0 || to >= m_cols || from == to) return;
+    auto mapCol = [from, to](int k) {
+        if (k == from) return to;
+        if (from < to && k > from && k <= to) return k - 1;
+        if (from > to && k >= to && k < from) return k + 1;
+        return k;
+    };
+    m_model->reset([&] {
+        for (GridRow& r : m_rows) {
+            r.text.move(from, to);
+            if (!r.style.isEmpty()) {
+                QHash<int, CellStyle> moved;
+                for (auto it = r.style.cbegin(); it != r.style.cend(); ++it) moved.insert(mapCol(it.key()), it.value());
+                r.style = std::move(moved);
+            }
+        }
+        m_colInfo.move(from, to);
+        for (int& c : m_mergeCols) c = mapCol(c);
+        if (m_sortCol >= 0) m_sortCol = mapCol(m_sortCol);
+    });
+    // The view keeps widths by position: give every column its own again.
+    for (int c = m_fixedCols; c < m_cols; ++c) {
+        if (m_colInfo[c].width < 0) m_colInfo[c].width = std::max(8, columnWidth(c - m_fixedCols));
+    }
+    applyShape();
+    scheduleMerges();
+}
+
+// ---- selection
+
+void PlatformGrid::SelectRange(int row1, int col1, int row2, int col2) {
+    auto clampRow = [this](int r) { return std::clamp(r, m_fixedRows, std::max(m_fixedRows, Rows() - 1)); };
+    auto clampCol = [this](int c) { return std::clamp(c, m_fixedCols, std::max(m_fixedCols, m_cols - 1)); };
+    if (Rows() <= m_fixedRows || m_cols <= m_fixedCols) return;
+    row1 = clampRow(row1);
+    row2 = clampRow(row2);
+    col1 = clampCol(col1);
+    col2 = clampCol(col2);
+    const QModelIndex a = m_model->index(row1 - m_fixedRows, col1 - m_fixedCols);
+    const QModelIndex b = m_model->index(row2 - m_fixedRows, col2 - m_fixedCols);
+    selectionModel()->setCurrentIndex(a, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(a, b), QItemSelectionModel::ClearAndSelect);
+    viewport()->update();
+}
+
+void PlatformGrid::SelectionRange(int& row1, int& col1, int& row2, int& col2) const {
+    row1 = Row();
+    col1 = Col();
+    row2 = row1;
+    col2 = col1;
+    if (row1 < 0) return;
+    int minR = row1, maxR = row1, minC = col1, maxC = col1;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes()) {
+        minR = std::min(minR, i.row() + m_fixedRows);
+        maxR = std::max(maxR, i.row() + m_fixedRows);
+        minC = std::min(minC, i.column() + m_fixedCols);
+        maxC = std::max(maxC, i.column() + m_fixedCols);
+    }
+    row2 = row1 == minR ? maxR : minR;
+    col2 = col1 == minC ? maxC : minC;
+}
+
+// ---- looks
+
+void PlatformGrid::markStyled() {
+    if (!m_styled) {
+        m_styled = true;
+        setShowGrid(false);
+    }
+    viewport()->update();
+    horizontalHeader()->viewport()->update();
+    verticalHeader()->viewport()->update();
+}
+
+void PlatformGrid::SetTextStyle(int style) {
+    m_textStyle = style;
+    viewport()->update();
+}
+
+void PlatformGrid::SetTextStyleFixed(int style) {
+    m_textStyleFixed = style;
+    markStyled();
+}
+
+int PlatformGrid::CellTextStyle(int row, int col) const {
+    if (const CellStyle* s = styleOf(row, col); s && s->textStyle >= 0) return s->textStyle;
+    return (row < m_fixedRows || col < m_fixedCols) ? m_textStyleFixed : m_textStyle;
+}
+
+void PlatformGrid::SetCellTextStyle(int row, int col, int style) {
+    if (!validCell(row, col)) return;
+    styleRef(row, col).textStyle = style;
+    if (row < m_fixedRows || col < m_fixedCols) markStyled();
+    m_model->cellChanged(row, col);
+}
+
+void PlatformGrid::SetGridLines(int mode) {
+    m_gridLines = mode;
+    markStyled();
+}
+
+void PlatformGrid::SetGridLinesFixed(int mode) {
+    m_gridLinesFixed = mode;
+    markStyled();
+}
+
+void PlatformGrid::SetGridLineWidth(int pixels) {
+    m_gridLineWidth = std::max(1, pixels);
+    markStyled();
+}
+
+void PlatformGrid::SetBackColor(const QColor& c) {
+    m_backColor = c;
+    viewport()->update();
+}
+
+void PlatformGrid::SetForeColor(const QColor& c) {
+    m_foreColor = c;
+    viewport()->update();
+}
+
+void PlatformGrid::SetBackColorFixed(const QColor& c) {
+    m_backColorFixed = c;
+    markStyled();
+}
+
+void PlatformGrid::SetForeColorFixed(const QColor& c) {
+    m_foreColorFixed = c;
+    markStyled();
+}
+
+void PlatformGrid::SetGridColorFixed(const QColor& c) {
+    m_gridColorFixed = c;
+    markStyled();
+}
+
+void PlatformGrid::SetSheetBorder(const QColor& c) {
+    m_sheetBorder = c;
+    viewport()->update();
+}
+
+QColor PlatformGrid::ShownBackColor(int row, int col) const {
+    const QColor own = CellBackColor(row, col);
+    if (own.isValid()) return own;
+    const bool fixed = row < m_fixedRows || col < m_fixedCols;
+    const QColor grid = fixed ? m_backColorFixed : m_backColor;
+    return grid.isValid() ? grid : QColor(Qt::white);
+}
+
+QColor PlatformGrid::ShownForeColor(int row, int col) const {
+    const QColor own = CellForeColor(row, col);
+    if (own.isValid()) return own;
+    const bool fixed = row < m_fixedRows || col < m_fixedCols;
+    const QColor grid = fixed ? m_foreColorFixed : m_foreColor;
+    return grid.isValid() ? grid : QColor(Qt::black);
+}
+
+int PlatformGrid::ShownGridLines(int row, int col) const {
+    return (row < m_fixedRows || col < m_fixedCols) ? m_gridLinesFixed : m_gridLines;
+}
+
+QColor PlatformGrid::ShownGridColor(int row, int col) const {
+    const bool fixed = row < m_fixedRows || col < m_fixedCols;
+    QColor c = fixed ? m_gridColorFixed : m_gridColor;
+    if (!c.isValid()) c = m_gridColor;
+    return c.isValid() ? c : QColor(0xC0, 0xC0, 0xC0);
+}
+
+void PlatformGrid::DrawReliefText(QPainter* p, const QRect& r, int flags, const QString& text, const QFont& font,
+                                  const QColor& color, int style, int offset) {
+    if (text.isEmpty()) return;
+    p->save();
+    p->setFont(font);
+    if (style == 1 || style == 2) {
+        // Raised: lit from the top left, shadowed to the bottom right; inset
+        // the other way round.
+        const QColor light(Qt::white);
+        const QColor dark(0x80, 0x80, 0x80);
+        p->setPen(style == 1 ? light : dark);
+        p->drawText(r.translated(-offset, -offset), flags, text);
+        p->setPen(style == 1 ? dark : light);
+        p->drawText(r.translated(offset, offset), flags, text);
+    }
+    p->setPen(color);
+    p->drawText(r, flags, text);
+    p->restore();
+}
+
+void PlatformGrid::DrawCellLines(QPainter* p, const QRect& r, int mode, const QColor& color, int width) {
+    const bool horizontal = mode == 1 || mode == 4;
+    const bool vertical = mode == 1 || mode == 8;
+    if (!horizontal && !vertical) return;
+    width = std::max(1, width);
+    if (horizontal) p->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), color);
+    if (vertical) p->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), color);
+}
+
+void PlatformGrid::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    if (!m_sheetBorder.isValid() || m_cols <= m_fixedCols) return;
+    // The border around the sheet of cells, as far as it is on screen.
+    int right = -1;
+    for (int c = m_cols - 1; c >= m_fixedCols && right < 0; --c)
+        if (!isColumnHidden(c - m_fixedCols)) right = columnViewportPosition(c - m_fixedCols) + columnWidth(c - m_fixedCols);
+    int bottom = -1;
+    for (int r = Rows() - 1; r >= m_fixedRows && bottom < 0; --r)
+        if (!isRowHidden(r - m_fixedRows)) bottom = rowViewportPosition(r - m_fixedRows) + rowHeight(r - m_fixedRows);
+    if (right < 0 || bottom < 0) return;
+    QPainter p(viewport());
+    p.setPen(QPen(m_sheetBorder, m_gridLineWidth));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(0, 0, right - 1, bottom - 1));
+}
+
+// ---- editing
+
+bool PlatformGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid() && (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+        !BeforeEdit(index.row() + m_fixedRows, index.column() + m_fixedCols))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void PlatformGrid::EditCell() {
+    const QModelIndex i = currentIndex();
+    if (i.isValid()) QTableView::edit(i, AllEditTriggers, nullptr);
+}
+
+void PlatformGrid::EditCaption(int col) {
+    if (col < m_fixedCols || col >= m_cols || !BeforeEdit(0, col)) return;
+    delete m_captionEditor;
+    auto* editor = new QLineEdit(horizontalHeader()->viewport());
+    editor->setObjectName(QStringLiteral("captionEditor"));
+    m_captionEditor = editor;
+    const int section = col - m_fixedCols;
+    editor->setGeometry(horizontalHeader()->sectionViewportPosition(section), 0, horizontalHeader()->sectionSize(section),
+                        horizontalHeader()->height());
+    editor->setText(TextMatrix(0, col));
+    editor->selectAll();
+    auto finish = [this, editor, col](bool take) {
+        if (m_captionEditor != editor) return;
+        m_captionEditor = nullptr;
+        if (take && TextMatrix(0, col) != editor->text()) {
+            SetTextMatrix(0, col, editor->text());
+            emit CellChanged(0, col);
+        }
+        editor->hide();
+        editor->deleteLater();
+    };
+    connect(editor, &QLineEdit::editingFinished, this, [finish] { finish(true); });
+    editor->installEventFilter(this);
+    editor->setProperty("col", col);
+    editor->show();
+    editor->setFocus();
 }

@@ -25,8 +25,10 @@
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 
 class QAbstractTableModel;
+class QPainter;
 class PlatformGridModel;
 class PlatformGridDelegate;
 
@@ -251,6 +253,75 @@ public:
     QColor GridColor() const { return m_gridColor; }
     void SetGridColor(const QColor& c);
 
+    // ---- column moves: the column at `from` (texts, styles, settings and
+    // column data) goes to place `to`, the columns between closing up.
+    void MoveCol(int from, int to);
+
+    // ---- the selection as a rectangle: from the current cell to the far
+    // corner of the selected cells (whole-grid numbering).
+    void SelectRange(int row1, int col1, int row2, int col2);
+    void SelectionRange(int& row1, int& col1, int& row2, int& col2) const;
+
+    // ---- looks of the flexible grid. Text styles: 0 flat, 1 raised,
+    // 2 inset (for the data cells, for the fixed cells, and per cell).
+    // Grid lines: 0 none, 1 flat, 4 horizontal only, 8 vertical only, for
+    // the data cells and the fixed cells apart, drawn LineWidth pixels wide.
+    // Colours: the cells' background and text colours (a cell's own colour
+    // wins), the same for the fixed cells, the fixed cells' grid lines and the
+    // border drawn around the sheet of cells (invalid: none).
+    int TextStyle() const { return m_textStyle; }
+    void SetTextStyle(int style);
+    int TextStyleFixed() const { return m_textStyleFixed; }
+    void SetTextStyleFixed(int style);
+    int CellTextStyle(int row, int col) const;
+    void SetCellTextStyle(int row, int col, int style);
+    int GridLines() const { return m_gridLines; }
+    void SetGridLines(int mode);
+    int GridLinesFixed() const { return m_gridLinesFixed; }
+    void SetGridLinesFixed(int mode);
+    int GridLineWidth() const { return m_gridLineWidth; }
+    void SetGridLineWidth(int pixels);
+    QColor BackColor() const { return m_backColor; }
+    void SetBackColor(const QColor& c);
+    QColor ForeColor() const { return m_foreColor; }
+    void SetForeColor(const QColor& c);
+    QColor BackColorFixed() const { return m_backColorFixed; }
+    void SetBackColorFixed(const QColor& c);
+    QColor ForeColorFixed() const { return m_foreColorFixed; }
+    void SetForeColorFixed(const QColor& c);
+    QColor GridColorFixed() const { return m_gridColorFixed; }
+    void SetGridColorFixed(const QColor& c);
+    QColor SheetBorder() const { return m_sheetBorder; }
+    void SetSheetBorder(const QColor& c);
+    // The colours a cell is drawn in: its own, else the grid's for its kind
+    // (fixed or not), else white on black text.
+    QColor ShownBackColor(int row, int col) const;
+    QColor ShownForeColor(int row, int col) const;
+    // Line mode of a cell's kind.
+    int ShownGridLines(int row, int col) const;
+    QColor ShownGridColor(int row, int col) const;
+    // True once lines, styles or fixed colours have been set: the grid then
+    // draws its cells, captions and lines itself.
+    bool Styled() const { return m_styled; }
+    // Drawing helpers shared with the printed document: a text in relief
+    // (style 1 raised, 2 inset, 0 plain) and a cell's right and bottom lines
+    // by line mode.
+    static void DrawReliefText(QPainter* p, const QRect& r, int flags, const QString& text, const QFont& font,
+                               const QColor& color, int style, int offset = 1);
+    static void DrawCellLines(QPainter* p, const QRect& r, int mode, const QColor& color, int width);
+
+    // ---- editing: the guard asked before a cell is edited (false refuses);
+    // EditCell edits the current cell, a caption cell (row 0) in place.
+    void SetBeforeEdit(std::function<bool(int row, int col)> guard) { m_beforeEdit = std::move(guard); }
+    bool BeforeEdit(int row, int col) const { return !m_beforeEdit || m_beforeEdit(row, col); }
+    void EditCell();
+    using QTableView::edit;
+    // Edits the caption (row 0) of a column in place; what is typed becomes
+    // the caption when the editor closes (Enter or leaving it), Esc keeps it.
+    void EditCaption(int col);
+    // The caption editor while a caption is edited (nullptr otherwise).
+    class QLineEdit* CaptionEditor() const { return m_captionEditor; }
+
     // ---- the mouse as the flexible grid reports it: the cell under the
     // pointer at the last press (whole-grid numbering, fixed rows and
     // columns included; -1 outside the cells).
@@ -282,6 +353,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -289,6 +362,7 @@ protected:
 private:
     friend class PlatformGridModel;
     friend class PlatformGridDelegate;
+    friend class PlatformGridHeader;
 
     struct CellStyle {
         QColor back;
@@ -302,6 +376,8 @@ private:
         QFont font;
         bool hasFont = false;
         QPixmap picture;
+
+        int textStyle = -1;  // -1 the grid's
     };
     struct GridRow {
         QVector<QString> text;
@@ -368,4 +444,20 @@ private:
     int m_resizedCol = -1;
     QWidget* m_corner = nullptr;
     Kind m_kind = Kind::Unset;
+
+    int m_textStyle = 0;
+    int m_textStyleFixed = 0;
+    int m_gridLines = 1;
+    int m_gridLinesFixed = 1;
+    int m_gridLineWidth = 1;
+    QColor m_backColor;
+    QColor m_foreColor;
+    QColor m_backColorFixed;
+    QColor m_foreColorFixed;
+    QColor m_gridColorFixed;
+    QColor m_sheetBorder;
+    bool m_styled = false;
+    std::function<bool(int, int)> m_beforeEdit;
+    class QLineEdit* m_captionEditor = nullptr;
+    void markStyled();
 };

@@ -160,19 +160,42 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
                 for (int k = c; k < c + colSpan && k < grid->Cols(); ++k) spanUntil[k] = r + rowSpan - 1;
             }
             const QRect cell(x[i], top, x[last + 1] - x[i], height);
-            QColor back = grid->CellBackColor(r, c);
-            if (!back.isValid()) back = Qt::white;
-            page.items.append({Item::Fill, cell, QString(), QFont(), back, 0});
-            QColor fore = grid->CellForeColor(r, c);
-            if (!fore.isValid()) fore = Qt::black;
+            page.items.append({Item::Fill, cell, QString(), QFont(), grid->ShownBackColor(r, c), 0});
+            const QColor fore = grid->ShownForeColor(r, c);
             const bool fixed = r < grid->FixedRows();
-            const int flags = static_cast<int>(fixed ? (Qt::AlignCenter) : grid->CellAlignment(r, c)) |
-                              Qt::TextWordWrap;
+            const int flags = static_cast<int>(fixed ? Qt::AlignCenter : grid->CellAlignment(r, c)) | Qt::TextWordWrap;
             const QString text = grid->TextMatrix(r, c);
-            if (!text.isEmpty())
-                page.items.append({Item::Text, cell.adjusted(kCellPad, 0, -kCellPad, 0), text,
-                                   TwipsFont(grid->CellFont(r, c)), fore, flags});
-            page.items.append({Item::Frame, cell, QString(), QFont(), lineColor, 0});
+            if (!text.isEmpty()) {
+                const QRect textRect = cell.adjusted(kCellPad, 0, -kCellPad, 0);
+                const QFont font = TwipsFont(grid->CellFont(r, c));
+                const int style = grid->CellTextStyle(r, c);
+                if (style == 1 || style == 2) {
+                    // Raised or inset text: a light and a dark copy a pixel
+                    // apart under the text, as the page shows it.
+                    const QColor light(Qt::white);
+                    const QColor dark(0x80, 0x80, 0x80);
+                    page.items.append({Item::Text, textRect.translated(-kTwipsPerPixel, -kTwipsPerPixel), text, font,
+                                       style == 1 ? light : dark, flags});
+                    page.items.append({Item::Text, textRect.translated(kTwipsPerPixel, kTwipsPerPixel), text, font,
+                                       style == 1 ? dark : light, flags});
+                }
+                page.items.append({Item::Text, textRect, text, font, fore, flags});
+            }
+            if (!grid->Styled()) {
+                page.items.append({Item::Frame, cell, QString(), QFont(), lineColor, 0});
+            } else {
+                // The cell's right and bottom lines by the line mode of its
+                // kind (fixed or not), in the grid's line width.
+                const int mode = grid->ShownGridLines(r, c);
+                const QColor color = grid->ShownGridColor(r, c);
+                const int w = std::max(1, grid->GridLineWidth()) * kTwipsPerPixel;
+                if (mode == 1 || mode == 4)
+                    page.items.append({Item::Fill, QRect(cell.left(), cell.bottom() - w + 1, cell.width(), w), QString(),
+                                       QFont(), color, 0});
+                if (mode == 1 || mode == 8)
+                    page.items.append({Item::Fill, QRect(cell.right() - w + 1, cell.top(), w, cell.height()), QString(),
+                                       QFont(), color, 0});
+            }
             i = last;
         }
     };
@@ -187,6 +210,13 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             CurrentY += h;
         }
     };
+    // The border around the sheet of cells, closed on every page it covers.
+    int sheetTop = -1;
+    auto closeSheet = [&] {
+        if (!grid->SheetBorder().isValid() || sheetTop < 0 || CurrentY <= sheetTop) return;
+        m_pages.last().items.append({Item::Frame, QRect(x[0], sheetTop, x[cols.size()] - x[0], CurrentY - sheetTop),
+                                     QString(), QFont(), grid->SheetBorder(), 0});
+    };
     CurrentY += SpaceBefore;
     int captionHeight = 0;
     for (int r : captionRows) captionHeight += rowHeight(r);
@@ -197,13 +227,16 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             break;
         }
     if (CurrentY + captionHeight + firstDataHeight > bodyBottom() && CurrentY > m_marginTop) newPage();
+    sheetTop = CurrentY;
     drawCaptions();
     for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
         if (grid->RowHidden(r)) continue;
         const int h = rowHeight(r);
         bool continuing = false;
         if (CurrentY + h > bodyBottom() && CurrentY > m_marginTop + captionHeight) {
+            closeSheet();
             newPage();
+            sheetTop = CurrentY;
             drawCaptions();
             continuing = true;  // a merged cell that runs on shows its text again
         }
@@ -215,6 +248,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
         drawRow(r, CurrentY, h, false);
         CurrentY += h;
     }
+    closeSheet();
     CurrentY += SpaceAfter;
 }
 

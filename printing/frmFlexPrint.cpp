@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,6 +19,9 @@
 
 #include "CommandRegistry.h"
 #include "LibMsg.h"
+#include "LibText.h"
+#include "frmFlexPrtNode.h"
+#include "frmFlexPrtStyle.h"
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
@@ -169,6 +174,8 @@ frmFlexPrint::frmFlexPrint(QWidget* parent) : QDialog(parent) {
     connect(vpOrder, &PagePrinter::EndDocNotice, this, &frmFlexPrint::vpOrder_EndDoc);
 
     buildMenus();
+    connectEditCommands();
+    connectExportCommands();
 }
 
 frmFlexPrint::~frmFlexPrint() = default;
@@ -496,6 +503,11 @@ void frmFlexPrint::Form_Unload() {
     m_iAddOrder = 0;
     m_iSimplePrint = 0;
     if (vpOrder->PageCount() > 0) vpOrder->KillDoc();
+    if (m_frmStyle) {
+        m_frmStyle->hide();
+        m_frmStyle->deleteLater();
+        m_frmStyle = nullptr;
+    }
     // Released, so the next hand-over creates and loads a fresh window.
     if (LoadedWindow(kName) == this) ReleaseRegisteredWindow(kName);
     deleteLater();
@@ -628,6 +640,14 @@ void frmFlexPrint::vsb_Change(int value) { placeTop(Frame1, -value); }
 void frmFlexPrint::hsb_Change(int value) { placeLeft(Frame1, -value); }
 
 bool frmFlexPrint::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == txtAdd && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        // Enter ends the entry and is itself dropped: never a line break.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            subAddText();
+            return true;
+        }
+    }
     if (watched == clientArea && e->type() == QEvent::Resize) {
         subLayout();
     } else if (watched == Frame1) {
@@ -676,10 +696,19 @@ void frmFlexPrint::grdOrder_MouseDown(Qt::MouseButton button, int row, int col) 
 }
 
 void frmFlexPrint::grdOrder_DblClick(int row, int col) {
-    // The MARC subfield pop-up of a subfield column's caption comes with the
-    // column commands; a double-click anywhere else does nothing.
-    Q_UNUSED(row);
-    Q_UNUSED(col);
+    // Only the caption of a MARC subfield column opens anything: its pop-up
+    // with the column's two designators.
+    if (row != 0 || col < 0) return;
+    const QString identity = grdOrder->TextMatrix(1, col).trimmed();
+    if (!identity.startsWith(QLatin1Char('$'))) return;
+    QString rest = identity;
+    const QString cn = LIB_GetBetween(rest, QStringLiteral("$"), QStringLiteral(";"));
+    rest = identity;
+    const QString us = LIB_GetBetween(rest, QStringLiteral(";"), QStringLiteral("."));
+    auto* node = new frmFlexPrtNode(this);
+    node->txtCN->setText(cn);
+    node->txtUS->setText(us);
+    node->ShowNote(grdOrder, row, col);
 }
 
 void frmFlexPrint::grdOrder_AfterSort(int col, int order) {

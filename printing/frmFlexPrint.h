@@ -23,6 +23,8 @@
 
 class PlatformGrid;
 class PagePrinter;
+class frmFlexPrtStyle;
+class QFileDialog;
 class QAction;
 
 class QMenu;
@@ -106,6 +108,62 @@ public:
         place(control, twips.x(), twips.y(), twips.width(), twips.height());
     }
 
+    // ---- reshaping the table (the pop-up menus "表格操作" and "展现样式")
+    // The column commands act on m_iCurCol; the display commands on the
+    // highlighted selection, or on the whole grid while none is highlighted.
+    void subSortCol(int order);              // 1 ascending, 2 descending
+    void subColAlign(int code);              // 1, 4, 7: the current column
+    void subDataAlign(int code);             // the selection or every data cell
+    void subTextStyle(int style);            // 0 flat, 1 raised, 2 inset
+    void subDataFont(const QFont& font);     // after the font dialog
+    void subCutCol();                        // "删除列"
+    void subSelectCol();                     // "选中列"
+    void subUnionCol(bool merge);            // "合并相同项" / "取消合并相同项"
+    void subNewCol(int index);               // an item of "插入列"
+    // The style dialog on its colours (0) or grid-line (1) page, modal.
+    void subShowStyle(int mode);
+    frmFlexPrtStyle* StyleDialog();
+    // The edit guard: captions everywhere, data cells of custom columns only.
+    bool grdOrder_BeforeEdit(int row, int col) const;
+    // Fills a MARC subfield column from its spec in the identity row.
+    void subShowMarc(int col);
+    // The value of a MARC subfield cell for a line's record number.
+    static QString MarcCellValue(const QString& recNo, const QString& cn, const QString& us);
+    // A page text entered in txtAdd (Enter): a new page text unless blank.
+    void subAddText();
+    // The commands for one page text (nothing opens them: no text is current).
+    void subLabelFont(const QFont& font);
+    void subLabelHide();
+    void subLabelColor(const QColor& color);
+    void subLabelDel();
+    QAction* menuHide = nullptr;
+
+    // Font and colour choices: the platform dialogs (not native), so Cancel
+    // is seen; false when the worker cancelled.
+    static bool PickFont(QWidget* parent, const QFont& initial, QFont& chosen);
+    static bool PickColor(QWidget* parent, const QColor& initial, QColor& chosen);
+
+    // ---- exports (menu "导出(&E)"). One save dialog per window keeps what
+    // the window's earlier exports set (a default extension, a folder).
+    QFileDialog* dlgFile = nullptr;
+    // Shows the save dialog with the title and filter; a default extension
+    // and a folder only when given (null keeps the earlier export's). "" when
+    // the worker cancelled.
+    QString ChooseExportFile(const QString& title, const QString& filter, const QString* defaultExt,
+                             const QString* initDir);
+    // The design page texts 0..6 as the exports write them.
+    QStringList ExportPageTexts() const;
+    void subExpText(PlatformGrid* grid);
+    // The writing steps after the save dialog (tests call them with a path).
+    void subExpTextFile(PlatformGrid* grid, const QString& path);
+    void subExpToExcelFile(PlatformGrid* grid, const QString& path, const QString& info, const QString& title);
+    void menuExp04_Click();
+    void menuExp05_Click();
+    void menuExp03_Click();
+    void menuExp02_Click();
+    void subExpToExcel(PlatformGrid* grid, const QString& info, const QString& title);
+    void subExpToAccess(PlatformGrid* grid, int firstRow);
+
     // ---- private state (kept public for the window's tests)
     bool m_blnPageView = true;
     int m_iClickX = 0;
@@ -138,6 +196,9 @@ public slots:
     void grdOrder_AfterSort(int col, int order);
     void grdOrder_AfterUserResize(int col);
     void grdOrder_BeforeSelChange();
+    void menuDataFont_Click();
+    void menuFont_Click();
+    void menuColor_Click();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -163,4 +224,8 @@ private:
     bool m_unloaded = false;
     QHash<const QWidget*, QRect> m_twips;
     QMenu* m_lastPopup = nullptr;
+    frmFlexPrtStyle* m_frmStyle = nullptr;
+    void connectEditCommands();
+    void connectExportCommands();
+    void refitAfterColumnChange();
 };

@@ -3,14 +3,42 @@
 // windows, the print table filled as the list windows fill it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
+
+#include <functional>
+#include <memory>
 
 #include "CommandRegistry.h"
 #include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "frmFlexPrint.h"
 #include "testsupport.h"
+
+// Acts on the next modal dialog of type T (a font, colour or save dialog,
+// the style dialog, the MARC pop-up) as soon as it is shown. The poll gives
+// up after ten seconds, or when the returned flag is set false (a test that
+// expects no dialog stops it so it cannot act in a later test).
+template <class T>
+std::shared_ptr<bool> OnNextModal(std::function<void(T*)> act) {
+    auto alive = std::make_shared<bool>(true);
+    auto poll = std::make_shared<std::function<void(int)>>();
+    std::weak_ptr<std::function<void(int)>> weak = poll;
+    *poll = [act, weak, alive](int tries) {
+        if (!*alive) return;
+        if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *alive = false;
+            act(d);
+            return;
+        }
+        // The next try holds the poll alive; when none is left it goes.
+        if (auto p = weak.lock(); p && tries < 2000) QTimer::singleShot(5, [p, tries] { (*p)(tries + 1); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(0); });
+    return alive;
+}
 
 class PrintFixture : public ::testing::Test {
 protected:

@@ -22,6 +22,7 @@
 #include "frmNewsManager.h"
 #include "AddinLayer.h"
 #include "basFine.h"
+#include "basExport.h"
 
 // Each module that owns shared state adds its reset here, so a test never
 // resets globals by hand.
@@ -134,4 +135,7 @@ void ResetSharedState() {
 
     // Fine window: the payment switches off, no credit-point kinds.
     ResetFineState();
+
+    // Print preview exports: the exported-column tables, file and table.
+    ResetExportState();
 }
