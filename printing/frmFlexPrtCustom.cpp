@@ -215,6 +215,9 @@ frmFlexPrtCustom::frmFlexPrtCustom(frmFlexPrint* preview) : QDialog(preview), m_
     g->SetColType(3, PlatformGrid::CellType::Check);
     g->SetColDataMap(4, kSortMap);
     g->SetColDataMap(5, kAlignMap);
+    // The stored codes are digits; the texts they show read from the left.
+    g->SetColAlignment(4, PlatformGrid::FlexAlignment(1));
+    g->SetColAlignment(5, PlatformGrid::FlexAlignment(1));
     const QStringList captions = {QString(), QStringLiteral("列内容"), QStringLiteral("列名"),
                                   QStringLiteral("是否输出"), QStringLiteral("是否排序"), QStringLiteral("对齐方式")};
     const int widths[6] = {225, 1560, 1545, 825, 900, 900};

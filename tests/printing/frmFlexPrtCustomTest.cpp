@@ -1,6 +1,9 @@
 #include "PrintFixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
 #include <QPushButton>
 
 #include "PlatformGrid.h"
@@ -232,4 +235,30 @@ TEST_F(OutputSettings, NoMarcButtonForASimplePrint) {
     EXPECT_TRUE(frmFlexPrtCustom::Of(simple)->cmdNewMarc->isHidden());
     EXPECT_FALSE(dlg->cmdNewMarc->isHidden());
     delete simple;
+}
+
+// The dialog and the preview's template menu as a worker sees them, grabbed
+// to PNG files (in QUORIN_SCREENSHOT_DIR when set) for a look.
+TEST_F(OutputSettings, ScreensAreGrabbed) {
+    const QString dir = qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("QUORIN_SCREENSHOT_DIR")
+                            : QDir::tempPath();
+    fakeMarc(true);
+    open();
+    dlg->cmdNewMarc_Click();
+    s->SetTextMatrix(4, 2, QStringLiteral("出版者"));
+    s->SetTextMatrix(1, 5, QStringLiteral("1"));
+    dlg->grdSetup_MouseDown(Qt::LeftButton, 2, 0);
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->grab().save(dir + QStringLiteral("/frmFlexPrtCustom.png")));
+    dlg->hide();
+    p->resize(1000, 700);
+    p->show();
+    p->menuCustom->popup(p->mapToGlobal(QPoint(300, 20)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p->menuCustom->grab().save(dir + QStringLiteral("/menuCustom.png")));
+    EXPECT_TRUE(p->grab().save(dir + QStringLiteral("/preview.png")));
+    p->menuCustom->hide();
+    p->hide();
 }
