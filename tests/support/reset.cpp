@@ -16,6 +16,7 @@
 #include "frmCircLogo.h"
 #include "frmConsign.h"
 #include "PrintTable.h"
+#include "frmFlexPrtCustom.h"
 #include "basBookInfo.h"
 #include "frmRedrInfo.h"
 #include "frmFindManage.h"
@@ -117,6 +118,9 @@ void ResetSharedState() {
 
     // The print table handed to the print preview.
     ResetPrintTable();
+    // Output settings: the MARC subfield services as the printing windows'
+    // registration wires them (tests put their own in).
+    frmFlexPrtCustom::SetMarcServices({}, {});
 
     // Book window: hit list, search dialog flag, print table.
     ResetBookInfo();
