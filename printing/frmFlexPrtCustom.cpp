@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
@@ -14,6 +15,7 @@
 #include "LibText.h"
 #include "PrintTable.h"
 #include "frmFlexPrint.h"
+#include "frmFlexPrtNode.h"
 #include "units.h"
 
 namespace {
@@ -24,12 +26,21 @@ const QString kSortMap = QStringLiteral("#0;不排序|#1;升序|#2;降序");
 const QString kAlignMap = QStringLiteral("#0;左对齐|#1;居中对齐|#2;右对齐");
 const QColor kSelectedBack = ColorFromBgr(0xFF0000);
 
+// The MARC services of the dialog: by default the designator pop-up of the
+// preview and the preview's own record reading; tests put stand-ins in their
+// place, and an empty service brings the default back.
+bool defaultMarcPopup(PlatformGrid* g, int row, int col, const QString& cn, const QString& us) {
+    auto* node = new frmFlexPrtNode(g->window());  // deletes itself when it closes
+    node->txtCN->setText(cn);
+    node->txtUS->setText(us);
+    return node->ShowNote(g, row, col);
+}
 frmFlexPrtCustom::MarcPopup& marcPopup() {
-    static frmFlexPrtCustom::MarcPopup f;
+    static frmFlexPrtCustom::MarcPopup f = defaultMarcPopup;
     return f;
 }
 frmFlexPrtCustom::MarcValue& marcValue() {
-    static frmFlexPrtCustom::MarcValue f;
+    static frmFlexPrtCustom::MarcValue f = &frmFlexPrint::MarcCellValue;
     return f;
 }
 
@@ -156,8 +167,8 @@ QString SettingsGrid::ShownText(int row, int col) const {
 // ------------------------------------------------------------------ dialog
 
 void frmFlexPrtCustom::SetMarcServices(MarcPopup popup, MarcValue value) {
-    marcPopup() = std::move(popup);
-    marcValue() = std::move(value);
+    marcPopup() = popup ? std::move(popup) : MarcPopup(defaultMarcPopup);
+    marcValue() = value ? std::move(value) : MarcValue(&frmFlexPrint::MarcCellValue);
 }
 
 frmFlexPrtCustom* frmFlexPrtCustom::Of(frmFlexPrint* preview) {

@@ -96,9 +96,11 @@ public:
     // The MARC subfield services of the preview: the designator pop-up on a
     // cell (true when designators were accepted; it writes "CN;US." into
     // the cell) and the value of a subfield for a line's record number.
-    // Wired once by the printing windows' registration.
+    // The defaults are the real ones; tests replace them.
     using MarcPopup = std::function<bool(PlatformGrid* grid, int row, int col, const QString& cn, const QString& us)>;
     using MarcValue = std::function<QString(const QString& recNo, const QString& cn, const QString& us)>;
+    // Puts stand-ins in place of the designator pop-up and the record reading;
+    // an empty one brings back the default (frmFlexPrtNode, frmFlexPrint::MarcCellValue).
     static void SetMarcServices(MarcPopup popup, MarcValue value);
 
 private:

@@ -118,8 +118,8 @@ void ResetSharedState() {
 
     // The print table handed to the print preview.
     ResetPrintTable();
-    // Output settings: the MARC subfield services as the printing windows'
-    // registration wires them (tests put their own in).
+    // Output settings: the default MARC subfield services (tests put their
+    // own in).
     frmFlexPrtCustom::SetMarcServices({}, {});
 
     // Book window: hit list, search dialog flag, print table.
