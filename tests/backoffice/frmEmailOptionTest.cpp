@@ -241,3 +241,20 @@ TEST_F(EmailOption, OneWindowFromTheMenu) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
+
+// The templates shipped with the program read and written back unchanged.
+TEST_F(EmailOption, ShippedTemplatesRoundTrip) {
+    const QString source = QString::fromLocal8Bit(qgetenv("QUORIN_SOURCE_DIR")) + QStringLiteral("/server/CFG/LT/");
+    const QByteArray shippedNames = readFile(source + QStringLiteral("Vek_Email_Name.ini"));
+    const QByteArray shippedBody = readFile(source + QStringLiteral("Vek_Email_Body.ini"));
+    ASSERT_NE(shippedNames, QByteArray("<missing>"));
+    writeFile(names, shippedNames);
+    writeFile(body, shippedBody);
+    ASSERT_NE(open(), nullptr);
+    ASSERT_EQ(form->spdName->MaxRows(), 1);
+    EXPECT_EQ(form->spdName->GetText(frmEmailOption::COL_STATE, 1), kDefault);
+    EXPECT_TRUE(form->txtBody->toPlainText().startsWith(QStringLiteral("您好！")));
+    ASSERT_EQ(form->intSave(), 0);
+    EXPECT_EQ(readFile(names), shippedNames);
+    EXPECT_EQ(readFile(body), shippedBody);
+}
