@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
 
@@ -251,8 +252,8 @@ TEST_F(EmailOption, ShippedTemplatesRoundTrip) {
     writeFile(names, shippedNames);
     writeFile(body, shippedBody);
     ASSERT_NE(open(), nullptr);
-    ASSERT_EQ(form->spdName->MaxRows(), 1);
-    EXPECT_EQ(form->spdName->GetText(frmEmailOption::COL_STATE, 1), kDefault);
+    EXPECT_EQ(list(), QStringList({"流通部||图书馆流通部",
+                                   "取书处|默认签名|图书馆取书处\r\n工作时间：周一至周六 8:00-20:00"}));
     EXPECT_TRUE(form->txtBody->toPlainText().startsWith(QStringLiteral("您好！")));
     ASSERT_EQ(form->intSave(), 0);
     EXPECT_EQ(readFile(names), shippedNames);

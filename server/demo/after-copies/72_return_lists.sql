@@ -2,10 +2,10 @@
 -- the prints 已验/未验 of 书刊验收), once the copies exist. Copies of their own
 -- (T2600xx) and readers of their own (R0070-R0072, cards C0070-C0072); the
 -- waiting copies of 70_return_stacks.sql show in the same lists.
---   T260001 围城-like copy of T001801: returned three days ago, already
+--   T260001 copy of T001801: returned three days ago, already
 --           checked in at the stacks ('5')        -> 验收清单 (已验收), 已验
---   T260002 copy of T001301: hold expired and cancelled three days ago,
---           return date stored with its time of day ('7') -> 回库清单, 未验
+--   T260002 copy of T001301: hold expired and cancelled three days ago
+--           ('7')                                  -> 回库清单, 未验
 --   T260003 copy of T002601: returned at the east desk (QT02) three days
 --           ago ('8')                              -> 回库清单 with its 委托还书地
 begin;
@@ -45,12 +45,12 @@ select w.cert_id, i.prop_no, i.call_no,
        to_char(current_date - 8, 'YYYY-MM-DD') || '09:30:00',
        to_char(current_date - 8, 'YYYY-MM-DD') || '15:00:00',
        to_char(current_date - 1, 'YYYY-MM-DD'), 7,
-       to_char(current_date - 3, 'YYYY-MM-DD'), to_char(current_date - 3, 'YYYY-MM-DD') || w.ret_time,
+       to_char(current_date - 3, 'YYYY-MM-DD'), to_char(current_date - 3, 'YYYY-MM-DD'),
        w.pickup, i.location, w.ret_loca, w.flag, 'S001',
        to_char(current_date - 11, 'YYYY-MM-DD') || '11:00:00'
-  from (values ('T260001', 'R0070', '', 'QT01', 'QT01', '5'),
-               ('T260002', 'R0071', '17:45:00', 'QT01', 'QT01', '7'),
-               ('T260003', 'R0072', '', 'QT02', 'QT02', '8'))
-       as w(bar_code, cert_id, ret_time, pickup, ret_loca, flag)
+  from (values ('T260001', 'R0070', 'QT01', 'QT01', '5'),
+               ('T260002', 'R0071', 'QT01', 'QT01', '7'),
+               ('T260003', 'R0072', 'QT02', 'QT02', '8'))
+       as w(bar_code, cert_id, pickup, ret_loca, flag)
   join item i on i.bar_code = w.bar_code;
 commit;
