@@ -133,7 +133,7 @@ void frmEmailOption::subBuildControls() {
     auto* listLayout = new QHBoxLayout(listFrame);
     spdName = new PlatformGrid;
     spdName->setObjectName(QStringLiteral("spdName"));
-    spdName->SetColumnHeads({{"名称", 12}, {"状态", 8}, {"内容", 24}});
+    spdName->SetColumnHeads({{"名称", 12}, {"状态", 10}, {"内容", 22}});
     spdName->SetEditable(PlatformGrid::Editable::KeyboardMouse);
     spdName->SetColLocked(COL_STATE, true);
     spdName->SetColLocked(COL_TEXT, true);
