@@ -282,3 +282,20 @@ TEST_F(RedrImport, TwoSessionsImportingAtOnceEachSeeTheirOwnReaders) {
         RaceRun(dbConnInfo(), kBarrierKey, "import-race-", "RedrImportRaceChild.*", envs);
     EXPECT_EQ(out, QStringList({"IC1,IC2", "IC3,IC5"}));
 }
+
+TEST(RedrImportLook, FormatDialogScreenshot) {
+    QTemporaryDir tmp;
+    const QString dir = qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR") ? qEnvironmentVariable("QUORIN_SCREENSHOT_DIR")
+                                                                            : tmp.path();
+    frmDataType d;
+    EXPECT_EQ(d.windowTitle(), "数据导入格式选择");
+    EXPECT_TRUE(d.optSelect[0]->isChecked());
+    EXPECT_FALSE(d.txtInput->isEnabled());
+    d.optSelect_Click(1);
+    EXPECT_TRUE(d.txtInput->isEnabled());
+    d.txtInput->setText(",");
+    d.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(d.grab().toImage().save(dir + "/data-type.png"));
+    d.hide();
+}
