@@ -1158,6 +1158,8 @@ void PlatformGrid::SetColSort(int col, int order) {
 void PlatformGrid::SetRowHeightMin(int pixels) {
     m_rowHeightMin = std::max(0, pixels);
     verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 6, m_rowHeightMin));
+    // Every data row now has the default height (see AutoSize).
+    for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
 }
 
 int PlatformGrid::textHeight(int row, int col, int width) const {
@@ -1204,7 +1206,12 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     };
     QVector<int> widths(m_cols, 0);
     for (int c = col1; c <= col2; ++c) widths[c] = ColHidden(c) ? 0 : std::max(1, ColWidth(c) - 8);
-    verticalHeader()->setDefaultSectionSize(oneLine);
+    // Setting the default height sizes every row anew, the fitted ones too:
+    // only when it changes, and then the rows' heights are known no more.
+    if (verticalHeader()->defaultSectionSize() != oneLine) {
+        verticalHeader()->setDefaultSectionSize(oneLine);
+        for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+    }
     for (int r = m_fixedRows; r < Rows(); ++r) {
         const GridRow& row = m_rows[r];
         int need = oneLine;

@@ -100,7 +100,7 @@ void PagePrinter::Paragraph(const QString& text) {
     }
     CurrentY += SpaceBefore;
     const int h = textHeight(f, bodyWidth(), text, flags);
-    if (CurrentY + h > bodyBottom() && CurrentY > m_marginTop) newPage();
+    if (CurrentY + h > flowBottom() && CurrentY > m_marginTop) newPage();
     m_pages.last().items.append({Item::Text, QRect(m_marginLeft, CurrentY, bodyWidth(), h), text, f, TextColor, flags});
     CurrentY += h + SpaceAfter;
 }
@@ -153,7 +153,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
                 for (int k = r + 1; k < r + rowSpan && k < grid->Rows(); ++k) {
                     if (grid->RowHidden(k)) continue;
                     const int hk = rowHeight(k);
-                    if (y + hk > bodyBottom()) break;
+                    if (y + hk > flowBottom()) break;
                     y += hk;
                 }
                 height = y - top;
@@ -226,14 +226,14 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             firstDataHeight = rowHeight(r);
             break;
         }
-    if (CurrentY + captionHeight + firstDataHeight > bodyBottom() && CurrentY > m_marginTop) newPage();
+    if (CurrentY + captionHeight + firstDataHeight > flowBottom() && CurrentY > m_marginTop) newPage();
     sheetTop = CurrentY;
     drawCaptions();
     for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
         if (grid->RowHidden(r)) continue;
         const int h = rowHeight(r);
         bool continuing = false;
-        if (CurrentY + h > bodyBottom() && CurrentY > m_marginTop + captionHeight) {
+        if (CurrentY + h > flowBottom() && CurrentY > m_marginTop + captionHeight) {
             closeSheet();
             newPage();
             sheetTop = CurrentY;

@@ -9,6 +9,7 @@
 // twips (680 left and right, 1440 top and bottom unless changed). Fonts keep
 // their point sizes on paper (one point is 20 twips).
 #include <QColor>
+#include <algorithm>
 #include <QFont>
 #include <QPageLayout>
 #include <QRect>
@@ -60,6 +61,10 @@ public:
     int SpaceAfter = 0;
     int CurrentX = 0;
     int CurrentY = 0;
+    // Twips above the bottom margin that paragraphs and the grid leave free,
+    // for overlays that must stay on the paper (page numbers under a narrow
+    // margin).
+    int BottomReserve = 0;
 
     // ---- the document
     void StartDoc();
@@ -122,6 +127,7 @@ private:
     void newPage();
     int bodyWidth() const { return PageWidth() - m_marginLeft - m_marginRight; }
     int bodyBottom() const { return PageHeight() - m_marginBottom; }
+    int flowBottom() const { return bodyBottom() - std::max(0, BottomReserve); }
     void paintPage(QPainter& p, int index) const;
     void configurePrinter(QPrinter& printer) const;
 

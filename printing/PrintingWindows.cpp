@@ -3,6 +3,7 @@
 #include "CommandRegistry.h"
 #include "PrintSettingsCommands.h"
 #include "frmFlexPrint.h"
+#include "frmPrtABF.h"
 
 void RegisterPrintingWindows() {
     // The print preview is created on first use by the list window that
@@ -12,4 +13,7 @@ void RegisterPrintingWindows() {
         ConnectPrintSettingsCommands(preview);
         return preview;
     });
+    // The notice and receipt preview, taken by the fine window's receipt
+    // hand-over, released by its caller when closed.
+    RegisterWindow(QStringLiteral("frmPrtABF"), [](QWidget* owner) -> QWidget* { return new frmPrtABF(owner); });
 }

@@ -508,8 +508,9 @@ void frmFlexPrint::Form_Unload() {
         m_frmStyle->deleteLater();
         m_frmStyle = nullptr;
     }
-    // Released, so the next hand-over creates and loads a fresh window.
-    if (LoadedWindow(kName) == this) ReleaseRegisteredWindow(kName);
+    // Released, so the next hand-over creates and loads a fresh window (the
+    // notice preview is registered under its own name).
+    if (LoadedWindow(objectName()) == this) ReleaseRegisteredWindow(objectName());
     deleteLater();
 }
 
@@ -536,8 +537,8 @@ void frmFlexPrint::rehide() {
         if (grdOrder->ColData(c).toString() == kHide) grdOrder->SetColHidden(c, true);
 }
 
-void frmFlexPrint::subLayout() {
-    if (!m_loaded || isMinimized()) return;
+bool frmFlexPrint::subLayoutPage() {
+    if (!m_loaded || isMinimized()) return false;
     const int W = PixelsToTwips(clientArea->width());
     const int H = PixelsToTwips(clientArea->height());
     const int pageWidth = vpOrder->PageWidth();
@@ -577,8 +578,15 @@ void frmFlexPrint::subLayout() {
         hsb->hide();
     }
     if (!m_blnPageView) hsb->hide();
+    return true;
+}
 
-    page = Twips(Frame1);
+void frmFlexPrint::subLayout() {
+    if (!subLayoutPage()) return;
+    const int W = PixelsToTwips(clientArea->width());
+    const int H = PixelsToTwips(clientArea->height());
+    const int pageWidth = vpOrder->PageWidth();
+    QRect page = Twips(Frame1);
     QRect table = Twips(grdOrder);
     if (W > 0) table.setWidth(std::max(0, pageWidth - vpOrder->MarginLeft() - vpOrder->MarginRight()));
     if (H > 0)
@@ -760,9 +768,12 @@ void frmFlexPrint::subPrintDoc() {
     vpOrder->EndDoc();
 }
 
+// 300 twips into the bottom margin.
+int frmFlexPrint::PageNumberTop() const { return vpOrder->PageHeight() - vpOrder->MarginBottom() + 300; }
+
 void frmFlexPrint::vpOrder_EndDoc() {
     const int x = vpOrder->MarginLeft();
-    const int y = vpOrder->PageHeight() - vpOrder->MarginBottom() + 300;
+    const int y = PageNumberTop();
     const QFont bodyFont = vpOrder->Font;
     const QColor bodyColor = vpOrder->TextColor;
     vpOrder->Font = font();

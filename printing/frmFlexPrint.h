@@ -84,15 +84,16 @@ public:
     bool IsLoaded() const { return m_loaded; }
     Q_INVOKABLE void ShowModal();
 
-    // ---- fills and page
-    void initRawGrid(PlatformGrid* grid);
+    // ---- fills and page (the notice preview frmPrtABF has its own fill,
+    // fitting, layout and document, so these four are virtual)
+    virtual void initRawGrid(PlatformGrid* grid);
     void initRawGridTransPos(PlatformGrid* grid);
-    void ProperSize();
+    virtual void ProperSize();
     void subRedLine(QFrame* line);
     // The layout of the page for the window's inner size (its resize handler).
-    void subLayout();
+    virtual void subLayout();
     // Builds the printed document from the page texts and the table.
-    void subPrintDoc();
+    virtual void subPrintDoc();
     // Builds the document and writes it to a PDF file, then discards it
     // (printing without the dialog); the number of pages written.
     int PrintToPdf(const QString& fileName);
@@ -130,7 +131,7 @@ public:
     // The value of a MARC subfield cell for a line's record number.
     static QString MarcCellValue(const QString& recNo, const QString& cn, const QString& us);
     // A page text entered in txtAdd (Enter): a new page text unless blank.
-    void subAddText();
+    virtual void subAddText();
     // The commands for one page text (nothing opens them: no text is current).
     void subLabelFont(const QFont& font);
     void subLabelHide();
@@ -191,7 +192,7 @@ public slots:
     void hsb_Change(int value);
     void Frame1_MouseDown(Qt::MouseButton button, int xTwips, int yTwips);
     void Frame1_DblClick();
-    void grdOrder_MouseDown(Qt::MouseButton button, int row, int col);
+    virtual void grdOrder_MouseDown(Qt::MouseButton button, int row, int col);
     void grdOrder_DblClick(int row, int col);
     void grdOrder_AfterSort(int col, int order);
     void grdOrder_AfterUserResize(int col);
@@ -206,23 +207,32 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
-    void buildMenus();
-    void Form_Load();
+    virtual void Form_Load();
     void Form_Unload();
-    void subPrintText(QTextEdit* box);
-    void vpOrder_EndDoc();
+    // Where the page numbers stand on every page (twips from the top).
+    virtual int PageNumberTop() const;
+    // Steps of the layout shared with the notice preview: the page as wide
+    // as the printer's page and centred, the printer control filling the
+    // window, the scroll bars. False when nothing is to be laid out (not
+    // loaded yet, or minimised).
+    bool subLayoutPage();
     void place(QWidget* w, int left, int top, int width, int height);
     void placeLeft(QWidget* w, int left);
     void placeTop(QWidget* w, int top);
-    void applyAlignmentRule(PlatformGrid* grid);
     void beginFill(PlatformGrid* grid, int cols);
-    void finishFill(PlatformGrid* grid);
     void rehide();
 
     bool m_loaded = false;
-    bool m_unloaded = false;
     QHash<const QWidget*, QRect> m_twips;
+
+private:
+    void buildMenus();
+    void subPrintText(QTextEdit* box);
+    void vpOrder_EndDoc();
+    void applyAlignmentRule(PlatformGrid* grid);
+    void finishFill(PlatformGrid* grid);
+
+    bool m_unloaded = false;
     QMenu* m_lastPopup = nullptr;
     frmFlexPrtStyle* m_frmStyle = nullptr;
     void connectEditCommands();

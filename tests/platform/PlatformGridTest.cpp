@@ -273,6 +273,27 @@ TEST(PlatformGrid, AutoSizeFitsWidthsAndWrapsLongTextsIntoTallerRows) {
     EXPECT_GE(g.RowHeight(1), 20);
 }
 
+// Fitted again, or after a new least height, a tall row stays tall on the
+// screen, not only in the grid's own count.
+TEST(PlatformGrid, RowsFittedTwiceKeepTheirHeightsOnScreen) {
+    PlatformGrid g;
+    g.resize(600, 400);
+    g.SetCols(2);
+    g.SetTable({{"", "one"}, {"", "a\r\nb\r\nc\r\nd"}});
+    g.SetAutoSizeMode(1);
+    g.AutoSize(1);
+    const int tall = g.RowHeight(2);
+    ASSERT_GT(tall, 2 * g.RowHeight(1));
+    EXPECT_EQ(g.rowHeight(1), tall);
+    g.AutoSize(1);
+    EXPECT_EQ(g.rowHeight(1), tall);
+    g.SetRowHeightMin(g.RowHeight(1) + 2);
+    g.AutoSize(1);
+    EXPECT_EQ(g.RowHeight(2), tall);
+    EXPECT_EQ(g.rowHeight(1), tall) << "the new default height must not shrink the fitted row";
+    EXPECT_EQ(g.rowHeight(0), g.RowHeight(1));
+}
+
 TEST(PlatformGrid, CellFontsAndTheCornerCaption) {
     PlatformGrid g;
     g.SetCols(2);
