@@ -229,6 +229,24 @@ QString builtInRecp(const NoticeRow& r) {
 
 using Placeholders = QVector<QPair<QString, QString>>;
 
+// A template function: the file read for this row, then its placeholders
+// filled from the row; "" without a file.
+template <class Values>
+QString fromTemplate(const QString& fileName, const PrintTable& notices, int row, Values values) {
+    const QString text = ReadSlipTemplate(fileName);
+    if (text.isEmpty()) return QString();
+    return FillSlipPlaceholders(text, values(NoticeRow(notices, row)));
+}
+
+// The reader and copy placeholders of the loan and return receipts.
+Placeholders lendPlaceholders(const NoticeRow& r) {
+    return {{QStringLiteral("[单位]"), r.col(1)},     {QStringLiteral("[姓名]"), r.col(2)},
+            {QStringLiteral("[证件号]"), r.col(3)},   {QStringLiteral("[索书号]"), r.col(4)},
+            {QStringLiteral("[条码号]"), r.col(5)},   {QStringLiteral("[题名]"), r.col(6)},
+            {QStringLiteral("[责任者]"), r.col(7)},   {QStringLiteral("[借阅日期]"), r.col(8)},
+            {QStringLiteral("[应还日期]"), r.col(9)}};
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ kinds
@@ -308,139 +326,123 @@ QString FillSlipPlaceholders(const QString& text, const QVector<QPair<QString, Q
 }
 
 QString strAsbackSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_ForceAsb.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[单位]"), r.col(9)},          {QStringLiteral("[姓名]"), r.col(1)},
-        {QStringLiteral("[证件号]"), r.col(11)},       {QStringLiteral("[读者条码]"), r.col(16)},
-        {QStringLiteral("[题名]"), r.col(4)},          {QStringLiteral("[责任者]"), r.col(5)},
-        {QStringLiteral("[索书号]"), r.col(2)},        {QStringLiteral("[条码号]"), r.col(3)},
-        {QStringLiteral("[原还书日期]"), r.col(6)},    {QStringLiteral("[要求还书日期]"), r.col(7)},
-        {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[催还日期]"), serverDate()},
-        {QStringLiteral("[馆藏地]"), r.col(8)}});
+    return fromTemplate(QStringLiteral("LT_ForceAsb.ini"), notices, row, [](const NoticeRow& r) {
+        return Placeholders{
+            {QStringLiteral("[单位]"), r.col(9)},          {QStringLiteral("[姓名]"), r.col(1)},
+            {QStringLiteral("[证件号]"), r.col(11)},       {QStringLiteral("[读者条码]"), r.col(16)},
+            {QStringLiteral("[题名]"), r.col(4)},          {QStringLiteral("[责任者]"), r.col(5)},
+            {QStringLiteral("[索书号]"), r.col(2)},        {QStringLiteral("[条码号]"), r.col(3)},
+            {QStringLiteral("[原还书日期]"), r.col(6)},    {QStringLiteral("[要求还书日期]"), r.col(7)},
+            {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[催还日期]"), serverDate()},
+            {QStringLiteral("[馆藏地]"), r.col(8)}};
+    });
 }
 
 QString strRemindSlip(const PrintTable& notices, int row) {
     // The file follows the kind of the whole table, never of this row.
-    const QString text = ReadSlipTemplate(SlipTemplateFile(SlipGroup::Remind, SlipKindOf(notices)));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[单位]"), r.col(8)},          {QStringLiteral("[姓名]"), r.col(1)},
-        {QStringLiteral("[证件号]"), r.col(10)},       {QStringLiteral("[读者条码]"), r.col(15)},
-        {QStringLiteral("[题名]"), r.col(4)},          {QStringLiteral("[责任者]"), r.col(5)},
-        {QStringLiteral("[索书号]"), r.col(2)},        {QStringLiteral("[条码号]"), r.col(3)},
-        {QStringLiteral("[应还书日期]"), r.col(6)},    {QStringLiteral("[图书馆]"), libraryName()},
-        {QStringLiteral("[催还日期]"), serverDate()},  {QStringLiteral("[馆藏地]"), r.col(7)}});
+    return fromTemplate(SlipTemplateFile(SlipGroup::Remind, SlipKindOf(notices)), notices, row, [](const NoticeRow& r) {
+        return Placeholders{
+            {QStringLiteral("[单位]"), r.col(8)},          {QStringLiteral("[姓名]"), r.col(1)},
+            {QStringLiteral("[证件号]"), r.col(10)},       {QStringLiteral("[读者条码]"), r.col(15)},
+            {QStringLiteral("[题名]"), r.col(4)},          {QStringLiteral("[责任者]"), r.col(5)},
+            {QStringLiteral("[索书号]"), r.col(2)},        {QStringLiteral("[条码号]"), r.col(3)},
+            {QStringLiteral("[应还书日期]"), r.col(6)},    {QStringLiteral("[图书馆]"), libraryName()},
+            {QStringLiteral("[催还日期]"), serverDate()},  {QStringLiteral("[馆藏地]"), r.col(7)}};
+    });
 }
 
 QString strExceedFineSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_ExceedFine.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[姓名]"), r.col(12)},         {QStringLiteral("[证件号]"), r.col(13)},
-        {QStringLiteral("[读者条码]"), r.col(16)},     {QStringLiteral("[题名]"), r.col(3)},
-        {QStringLiteral("[财产号]"), r.col(1)},        {QStringLiteral("[借书日期]"), r.col(4)},
-        {QStringLiteral("[还书日期]"), r.col(5)},      {QStringLiteral("[应还日期]"), r.col(9)},
-        {QStringLiteral("[应罚款额]"), r.col(7)},      {QStringLiteral("[应交款额]"), r.col(7)},
-        {QStringLiteral("[实罚款额]"), r.col(11)},     {QStringLiteral("[实交款额]"), r.col(11)},
-        {QStringLiteral("[票据号]"), r.col(14)},       {QStringLiteral("[明细]"), r.col(10)},
-        {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(15)},
-        {QStringLiteral("[单据日期]"), serverDate()},  {QStringLiteral("[馆藏地]"), r.col(8)}});
+    return fromTemplate(QStringLiteral("LT_ExceedFine.ini"), notices, row, [](const NoticeRow& r) {
+        return Placeholders{
+            {QStringLiteral("[姓名]"), r.col(12)},         {QStringLiteral("[证件号]"), r.col(13)},
+            {QStringLiteral("[读者条码]"), r.col(16)},     {QStringLiteral("[题名]"), r.col(3)},
+            {QStringLiteral("[财产号]"), r.col(1)},        {QStringLiteral("[借书日期]"), r.col(4)},
+            {QStringLiteral("[还书日期]"), r.col(5)},      {QStringLiteral("[应还日期]"), r.col(9)},
+            {QStringLiteral("[应罚款额]"), r.col(7)},      {QStringLiteral("[应交款额]"), r.col(7)},
+            {QStringLiteral("[实罚款额]"), r.col(11)},     {QStringLiteral("[实交款额]"), r.col(11)},
+            {QStringLiteral("[票据号]"), r.col(14)},       {QStringLiteral("[明细]"), r.col(10)},
+            {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(15)},
+            {QStringLiteral("[单据日期]"), serverDate()},  {QStringLiteral("[馆藏地]"), r.col(8)}};
+    });
 }
 
 QString strLendSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_PrtLend.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[单位]"), r.col(1)},          {QStringLiteral("[姓名]"), r.col(2)},
-        {QStringLiteral("[证件号]"), r.col(3)},        {QStringLiteral("[索书号]"), r.col(4)},
-        {QStringLiteral("[条码号]"), r.col(5)},        {QStringLiteral("[题名]"), r.col(6)},
-        {QStringLiteral("[责任者]"), r.col(7)},        {QStringLiteral("[借阅日期]"), r.col(8)},
-        {QStringLiteral("[应还日期]"), r.col(9)},      {QStringLiteral("[附件]"), r.col(10)},
-        {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(11)},
-        {QStringLiteral("[单据日期]"), serverDate()}});
+    return fromTemplate(QStringLiteral("LT_PrtLend.ini"), notices, row, [](const NoticeRow& r) {
+        return lendPlaceholders(r) + Placeholders{{QStringLiteral("[附件]"), r.col(10)},
+                                                  {QStringLiteral("[图书馆]"), libraryName()},
+                                                  {QStringLiteral("[经手人]"), r.col(11)},
+                                                  {QStringLiteral("[单据日期]"), serverDate()}};
+    });
 }
 
 QString strRetSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_PrtRet.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[单位]"), r.col(1)},          {QStringLiteral("[姓名]"), r.col(2)},
-        {QStringLiteral("[证件号]"), r.col(3)},        {QStringLiteral("[索书号]"), r.col(4)},
-        {QStringLiteral("[条码号]"), r.col(5)},        {QStringLiteral("[题名]"), r.col(6)},
-        {QStringLiteral("[责任者]"), r.col(7)},        {QStringLiteral("[借阅日期]"), r.col(8)},
-        {QStringLiteral("[应还日期]"), r.col(9)},      {QStringLiteral("[还书日期]"), r.col(10)},
-        {QStringLiteral("[超期天数]"), SlipOverdueDays(r.col(11))},
-        {QStringLiteral("[附件]"), r.col(12)},         {QStringLiteral("[图书馆]"), libraryName()},
-        {QStringLiteral("[经手人]"), r.col(13)},       {QStringLiteral("[单据日期]"), serverDate()}});
+    return fromTemplate(QStringLiteral("LT_PrtRet.ini"), notices, row, [](const NoticeRow& r) {
+        return lendPlaceholders(r) + Placeholders{{QStringLiteral("[还书日期]"), r.col(10)},
+                                                  {QStringLiteral("[超期天数]"), SlipOverdueDays(r.col(11))},
+                                                  {QStringLiteral("[附件]"), r.col(12)},
+                                                  {QStringLiteral("[图书馆]"), libraryName()},
+                                                  {QStringLiteral("[经手人]"), r.col(13)},
+                                                  {QStringLiteral("[单据日期]"), serverDate()}};
+    });
 }
 
 QString strMoneySlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_PrtMoney.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    // The card barcode of a template is column 13; the built-in layout of the
-    // same kind reads 12. Sites' templates rely on it.
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[交款项目]"), r.col(10)},     {QStringLiteral("[单位]"), r.col(3)},
-        {QStringLiteral("[姓名]"), r.col(2)},          {QStringLiteral("[证件号]"), r.col(1)},
-        {QStringLiteral("[读者条码]"), r.col(13)},     {QStringLiteral("[交款方式]"), r.col(4)},
-        {QStringLiteral("[金额]"), SlipMoneyAmount(r.col(5), r.col(6))},
-        {QStringLiteral("[交款时间]"), r.col(7)},      {QStringLiteral("[票据号]"), r.col(8)},
-        {QStringLiteral("[说明]"), r.col(11)},         {QStringLiteral("[图书馆]"), libraryName()},
-        {QStringLiteral("[经手人]"), r.col(9)},        {QStringLiteral("[单据日期]"), serverDate()}});
+    return fromTemplate(QStringLiteral("LT_PrtMoney.ini"), notices, row, [](const NoticeRow& r) {
+        // The card barcode of a template is column 13; the built-in layout
+        // of the same kind reads 12. Sites' templates rely on it.
+        return Placeholders{
+            {QStringLiteral("[交款项目]"), r.col(10)},     {QStringLiteral("[单位]"), r.col(3)},
+            {QStringLiteral("[姓名]"), r.col(2)},          {QStringLiteral("[证件号]"), r.col(1)},
+            {QStringLiteral("[读者条码]"), r.col(13)},     {QStringLiteral("[交款方式]"), r.col(4)},
+            {QStringLiteral("[金额]"), SlipMoneyAmount(r.col(5), r.col(6))},
+            {QStringLiteral("[交款时间]"), r.col(7)},      {QStringLiteral("[票据号]"), r.col(8)},
+            {QStringLiteral("[说明]"), r.col(11)},         {QStringLiteral("[图书馆]"), libraryName()},
+            {QStringLiteral("[经手人]"), r.col(9)},        {QStringLiteral("[单据日期]"), serverDate()}};
+    });
 }
 
 QString strPrintSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_PrtPrint.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[交款项目]"), r.col(4)},      {QStringLiteral("[姓名]"), r.col(2)},
-        {QStringLiteral("[证件号]"), r.col(1)},        {QStringLiteral("[读者条码]"), r.col(11)},
-        {QStringLiteral("[交款方式]"), r.col(7)},
-        {QStringLiteral("[金额]"), SlipPrintAmount(r.col(5), r.col(6))},
-        {QStringLiteral("[交款时间]"), r.col(3)},      {QStringLiteral("[票据号]"), r.col(8)},
-        {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(9)},
-        {QStringLiteral("[单据日期]"), serverDate()}});
+    return fromTemplate(QStringLiteral("LT_PrtPrint.ini"), notices, row, [](const NoticeRow& r) {
+        return Placeholders{
+            {QStringLiteral("[交款项目]"), r.col(4)},      {QStringLiteral("[姓名]"), r.col(2)},
+            {QStringLiteral("[证件号]"), r.col(1)},        {QStringLiteral("[读者条码]"), r.col(11)},
+            {QStringLiteral("[交款方式]"), r.col(7)},
+            {QStringLiteral("[金额]"), SlipPrintAmount(r.col(5), r.col(6))},
+            {QStringLiteral("[交款时间]"), r.col(3)},      {QStringLiteral("[票据号]"), r.col(8)},
+            {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(9)},
+            {QStringLiteral("[单据日期]"), serverDate()}};
+    });
 }
 
 QString strRegSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_PrtReg.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[交款项目]"), r.col(7)},      {QStringLiteral("[单位]"), r.col(3)},
-        {QStringLiteral("[姓名]"), r.col(2)},          {QStringLiteral("[证件号]"), r.col(1)},
-        {QStringLiteral("[读者条码]"), r.col(8)},      {QStringLiteral("[金额]"), SlipRegAmount(r.col(4))},
-        {QStringLiteral("[交款时间]"), r.col(5)},      {QStringLiteral("[图书馆]"), libraryName()},
-        {QStringLiteral("[经手人]"), r.col(6)},        {QStringLiteral("[单据日期]"), serverDate()}});
+    return fromTemplate(QStringLiteral("LT_PrtReg.ini"), notices, row, [](const NoticeRow& r) {
+        return Placeholders{
+            {QStringLiteral("[交款项目]"), r.col(7)},      {QStringLiteral("[单位]"), r.col(3)},
+            {QStringLiteral("[姓名]"), r.col(2)},          {QStringLiteral("[证件号]"), r.col(1)},
+            {QStringLiteral("[读者条码]"), r.col(8)},      {QStringLiteral("[金额]"), SlipRegAmount(r.col(4))},
+            {QStringLiteral("[交款时间]"), r.col(5)},      {QStringLiteral("[图书馆]"), libraryName()},
+            {QStringLiteral("[经手人]"), r.col(6)},        {QStringLiteral("[单据日期]"), serverDate()}};
+    });
 }
 
 QString strRecpSlip(const PrintTable& notices, int row) {
-    const QString text = ReadSlipTemplate(QStringLiteral("LT_PrtRecp.ini"));
-    if (text.isEmpty()) return QString();
-    const NoticeRow r(notices, row);
-    const QString way = wayName(r.col(14));
-    return FillSlipPlaceholders(text, Placeholders{
-        {QStringLiteral("[方式]"), way.isEmpty() ? QString() : QStringLiteral("方式：") + way},
-        {QStringLiteral("[姓名]"), r.col(9)},          {QStringLiteral("[证件号]"), r.col(10)},
-        {QStringLiteral("[读者条码]"), r.col(21)},     {QStringLiteral("[题名]"), r.col(1)},
-        {QStringLiteral("[责任者]"), r.col(2)},        {QStringLiteral("[索书号]"), r.col(6)},
-        {QStringLiteral("[出版社]"), r.col(3)},        {QStringLiteral("[出版年]"), r.col(4)},
-        {QStringLiteral("[馆藏地]"), r.col(5)},        {QStringLiteral("[财产号]"), r.col(7)},
-        {QStringLiteral("[条码号]"), r.col(8)},        {QStringLiteral("[总额]"), SlipRecpTotal(r.col(18))},
-        {QStringLiteral("[明细]"), r.col(19) + QStringLiteral(" + 加工费1") + r.col(16) +
-                                       QStringLiteral(" + 加工费2") + r.col(17) + QStringLiteral(" + 超期额") +
-                                       r.col(20)},
-        {QStringLiteral("[票据号]"), r.col(15)},       {QStringLiteral("[备注]"), r.col(13)},
-        {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(11)},
-        {QStringLiteral("[单据日期]"), serverDate()}});
+    return fromTemplate(QStringLiteral("LT_PrtRecp.ini"), notices, row, [](const NoticeRow& r) {
+        const QString way = wayName(r.col(14));
+        return Placeholders{
+            {QStringLiteral("[方式]"), way.isEmpty() ? QString() : QStringLiteral("方式：") + way},
+            {QStringLiteral("[姓名]"), r.col(9)},          {QStringLiteral("[证件号]"), r.col(10)},
+            {QStringLiteral("[读者条码]"), r.col(21)},     {QStringLiteral("[题名]"), r.col(1)},
+            {QStringLiteral("[责任者]"), r.col(2)},        {QStringLiteral("[索书号]"), r.col(6)},
+            {QStringLiteral("[出版社]"), r.col(3)},        {QStringLiteral("[出版年]"), r.col(4)},
+            {QStringLiteral("[馆藏地]"), r.col(5)},        {QStringLiteral("[财产号]"), r.col(7)},
+            {QStringLiteral("[条码号]"), r.col(8)},        {QStringLiteral("[总额]"), SlipRecpTotal(r.col(18))},
+            {QStringLiteral("[明细]"), r.col(19) + QStringLiteral(" + 加工费1") + r.col(16) +
+                                           QStringLiteral(" + 加工费2") + r.col(17) + QStringLiteral(" + 超期额") +
+                                           r.col(20)},
+            {QStringLiteral("[票据号]"), r.col(15)},       {QStringLiteral("[备注]"), r.col(13)},
+            {QStringLiteral("[图书馆]"), libraryName()},   {QStringLiteral("[经手人]"), r.col(11)},
+            {QStringLiteral("[单据日期]"), serverDate()}};
+    });
 }
 
 // ------------------------------------------------------- computed values

@@ -131,7 +131,7 @@ public:
     // The value of a MARC subfield cell for a line's record number.
     static QString MarcCellValue(const QString& recNo, const QString& cn, const QString& us);
     // A page text entered in txtAdd (Enter): a new page text unless blank.
-    virtual void subAddText();
+    void subAddText();
     // The commands for one page text (nothing opens them: no text is current).
     void subLabelFont(const QFont& font);
     void subLabelHide();
@@ -211,6 +211,9 @@ protected:
     void Form_Unload();
     // Where the page numbers stand on every page (twips from the top).
     virtual int PageNumberTop() const;
+    // The page text `index` that subAddText adds, made from the entry box
+    // (its font, colour and text) and placed at `box` (twips).
+    virtual QTextEdit* NewPageText(int index, const QRect& box);
     // Steps of the layout shared with the notice preview: the page as wide
     // as the printer's page and centred, the printer control filling the
     // window, the scroll bars. False when nothing is to be laid out (not

@@ -316,7 +316,7 @@ void frmFlexPrint::subShowMarc(int col) {
 void frmFlexPrint::subAddText() {
     if (m_iLastText == 0) m_iLastText = m_iFirstText - 1;
     const QRect box = Twips(txtAdd);
-    if (m_iCurText >= 0 && m_iCurText < lblInfo.size()) {
+    if (m_iCurText >= 0 && m_iCurText < lblInfo.size() && lblInfo[m_iCurText]) {
         QTextEdit* t = lblInfo[m_iCurText];
         t->setPlainText(txtAdd->toPlainText());
         SetTwips(t, box);
@@ -324,13 +324,9 @@ void frmFlexPrint::subAddText() {
         m_iCurText = -1;
     } else if (!txtAdd->toPlainText().trimmed().isEmpty()) {
         ++m_iLastText;
-        QTextEdit* t = newPageText(Frame1, m_iLastText);
+        QTextEdit* t = NewPageText(m_iLastText, box);
         while (lblInfo.size() < m_iLastText) lblInfo << nullptr;
         lblInfo.insert(m_iLastText, t);
-        t->setFont(txtAdd->font());
-        setTextColor(t, txtAdd->palette().color(QPalette::Text));
-        t->setPlainText(txtAdd->toPlainText());
-        SetTwips(t, box);
         t->show();
         t->raise();
     }
@@ -338,6 +334,15 @@ void frmFlexPrint::subAddText() {
     cursor.movePosition(QTextCursor::Start);
     txtAdd->setTextCursor(cursor);
     txtAdd->hide();
+}
+
+QTextEdit* frmFlexPrint::NewPageText(int index, const QRect& box) {
+    QTextEdit* t = newPageText(Frame1, index);
+    t->setFont(txtAdd->font());
+    setTextColor(t, txtAdd->palette().color(QPalette::Text));
+    t->setPlainText(txtAdd->toPlainText());
+    SetTwips(t, box);
+    return t;
 }
 
 void frmFlexPrint::menuFont_Click() {

@@ -249,39 +249,24 @@ void frmPrtABF::subPrintDoc() {
 
 // ------------------------------------------------------------ page texts
 
-void frmPrtABF::subAddText() {
-    if (m_iLastText == 0) m_iLastText = m_iFirstText - 1;
-    const QRect box = Twips(txtAdd);
-    if (m_iCurText >= 0 && m_iCurText < lblInfo.size() && lblInfo[m_iCurText]) {
-        QTextEdit* t = lblInfo[m_iCurText];
-        t->setPlainText(txtAdd->toPlainText());
-        SetTwips(t, box);
-        t->show();
-        m_iCurText = -1;
-    } else if (!txtAdd->toPlainText().trimmed().isEmpty()) {
-        ++m_iLastText;
-        auto* t = new QTextEdit(Frame1);
-        t->setObjectName(QStringLiteral("lblInfo_%1").arg(m_iLastText));
-        t->setFrameStyle(QFrame::NoFrame);
-        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // The look of the title label, then the entry box's font, colour,
-        // text and place.
-        makeLabel(t);
-        t->setFont(txtAdd->font());
-        QPalette p = t->palette();
-        p.setColor(QPalette::Text, txtAdd->palette().color(QPalette::Text));
-        t->setPalette(p);
-        t->setPlainText(txtAdd->toPlainText());
-        place(t, box.x(), box.y(), box.width(), box.height());
-        sizeToText(t);
-        t->viewport()->installEventFilter(this);
-        while (lblInfo.size() < m_iLastText) lblInfo << nullptr;
-        lblInfo.insert(m_iLastText, t);
-        t->show();
-        t->raise();
-    }
-    txtAdd->hide();
+QTextEdit* frmPrtABF::NewPageText(int index, const QRect& box) {
+    auto* t = new QTextEdit(Frame1);
+    t->setObjectName(QStringLiteral("lblInfo_%1").arg(index));
+    t->setFrameStyle(QFrame::NoFrame);
+    t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A label with the look of the title label, then the entry box's font,
+    // colour, text and place, sized to its text.
+    makeLabel(t);
+    t->setFont(txtAdd->font());
+    QPalette p = t->palette();
+    p.setColor(QPalette::Text, txtAdd->palette().color(QPalette::Text));
+    t->setPalette(p);
+    t->setPlainText(txtAdd->toPlainText());
+    place(t, box.x(), box.y(), box.width(), box.height());
+    sizeToText(t);
+    t->viewport()->installEventFilter(this);
+    return t;
 }
 
 void frmPrtABF::lblInfo_MouseDown(int index, Qt::MouseButton button) {

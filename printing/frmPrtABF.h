@@ -59,9 +59,9 @@ public:
     void subLayout() override;
     // The document: the table alone, with page numbers.
     void subPrintDoc() override;
-    // Enter in the entry box: a new page text (a label on the page view,
-    // never printed), or the edited one written back.
-    void subAddText() override;
+    // A page text the worker adds (Enter in the entry box): a label on the
+    // page view, never printed.
+    QTextEdit* NewPageText(int index, const QRect& box) override;
     // A press on a page text the worker added: the left button opens the
     // entry box over it, the right one lets go of it.
     void lblInfo_MouseDown(int index, Qt::MouseButton button);

@@ -17,6 +17,7 @@
 #include "NoticeSlips.h"
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
+#include "PrintTemplate.h"
 #include "basFine.h"
 #include "frmPrtABF.h"
 #include "previewcapture.h"
@@ -229,7 +230,14 @@ TEST_F(PrtABF, ThePageAndItsTable) {
     EXPECT_EQ(w->Twips(w->lineScope).x(), page - 50);
     EXPECT_NEAR(w->grdOrder->ColWidth(1) * kTwipsPerPixel, table.width(), kTwipsPerPixel);
     // A window narrower than the page scrolls it sideways.
-    if (W < page) EXPECT_TRUE(w->hsb->isVisible());
+    if (W < page) {
+        EXPECT_TRUE(w->hsb->isVisible());
+    }
+    // Laid out after the fill, the rows keep their notices' heights on the
+    // screen (a notice is twenty-odd lines).
+    const QFontMetrics fm(w->grdOrder->font());
+    EXPECT_GT(w->grdOrder->rowHeight(0), 15 * fm.lineSpacing());
+    EXPECT_EQ(w->grdOrder->rowHeight(0), w->grdOrder->RowHeight(2));
     w->menuCol_Click(2);
     EXPECT_NEAR(w->grdOrder->ColWidth(1) * kTwipsPerPixel, table.width() / 2, kTwipsPerPixel);
     EXPECT_EQ(w->Twips(w->grdOrder), table) << "the page is not laid out again";
@@ -359,6 +367,42 @@ TEST_F(PrtABF, ANoticeThatCannotBeBuiltIsReported) {
     EXPECT_EQ(boxes->count(), 2);
     EXPECT_TRUE(w->grdOrder->TextMatrix(2, 2).isEmpty());
     EXPECT_TRUE(w->grdOrder->TextMatrix(3, 1).contains(QStringLiteral("读者3")));
+}
+
+TEST_F(PrtABF, ClosingWhileTheDocumentIsShownDiscardsIt) {
+    ASSERT_NE(load(receiptLines(2)), nullptr);
+    w->show();
+    QApplication::processEvents();
+    w->menuPreview_Click();
+    EXPECT_FALSE(w->m_blnPageView);
+    EXPECT_TRUE(w->vpOrder->isVisible());
+    EXPECT_FALSE(w->hsb->isVisible());
+    EXPECT_GT(w->vpOrder->PageCount(), 0);
+    w->close();
+    EXPECT_EQ(w->vpOrder->PageCount(), 0);
+    EXPECT_TRUE(w->m_strApp.isEmpty());
+    EXPECT_EQ(w->m_iAddOrder, 0);
+    EXPECT_EQ(LoadedWindow(QStringLiteral("frmPrtABF")), nullptr);
+    // The built notices stay in the print table.
+    EXPECT_EQ(g_varPrintData.LastRow(), 2);
+    EXPECT_TRUE(g_varPrintData.Text(2, 1).contains(QStringLiteral("书2")));
+}
+
+// The list preview's template procedures work on this window's own table,
+// page texts and printer control (no command of the window calls them).
+TEST_F(PrtABF, UserTemplatesOverItsOwnTable) {
+    ASSERT_NE(load(receiptLines(2)), nullptr);
+    ASSERT_EQ(SaveUserTemplate(w), 0);
+    EXPECT_TRUE(QFileInfo::exists(TemplateLayoutPath(QStringLiteral("超期违约金收款单"))));
+    EXPECT_TRUE(QFileInfo::exists(TemplateSettingsPath(QStringLiteral("超期违约金收款单"))));
+    w->vpOrder->SetMarginLeft(700);
+    w->vpOrder->SetMarginBottom(700);
+    ASSERT_EQ(CustomPrint(w), 0);
+    EXPECT_EQ(w->vpOrder->MarginLeft(), 50) << "the saved printer settings back";
+    EXPECT_EQ(w->vpOrder->MarginBottom(), 50);
+    EXPECT_EQ(w->lblInfo[0]->toPlainText(), QStringLiteral("     标题    "));
+    EXPECT_TRUE(w->lblInfo[0]->isHidden());
+    EXPECT_EQ(boxes->count(), 0);
 }
 
 // The preview to look at, one and two notices to a row (under xvfb-run with
