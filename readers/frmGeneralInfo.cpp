@@ -58,6 +58,24 @@ constexpr DetailPlace kDetailPlaces[] = {
     {25, "证件状态：", 7, 1, 1},
 };
 
+// The copy's columns the three lists open with; each list goes on with its
+// own.
+constexpr PlatformGrid::ColumnHead kCopyHeads[] = {
+    {"财产号", 10}, {"证件号", 10}, {"图书馆代码", 8}, {"借书处名称", 16}, {"Marc记录号", 10},
+    {"题名", 20},   {"责任者", 12}, {"出版社", 16},     {"出版年", 6},       {"索书号", 12},
+};
+
+void setColumnHeads(PlatformGrid* grid, std::initializer_list<PlatformGrid::ColumnHead> own) {
+    grid->SetMaxCols(static_cast<int>(std::size(kCopyHeads) + own.size()));
+    int col = 1;
+    auto head = [&](const PlatformGrid::ColumnHead& h) {
+        grid->SetText(col, 0, QString::fromUtf8(h.caption));
+        grid->SetColWidthChars(col++, h.widthChars);
+    };
+    for (const auto& h : kCopyHeads) head(h);
+    for (const auto& h : own) head(h);
+}
+
 // Boxes the worker cannot type into; the others take typing that goes
 // nowhere.
 constexpr int kReadOnlyFields[] = {0, 1, 2, 5, 12, 16, 17, 20, 21, 22, 23, 24, 25};
@@ -106,48 +124,11 @@ void frmGeneralInfo::subBuildControls() {
     tabGeneral->addTab(subBuildDetailPage(), QStringLiteral("详细信息"));
 
     spdLend = grid("spdLend");
-    spdLend->SetColumnHeads({{"财产号", 10},
-                             {"证件号", 10},
-                             {"图书馆代码", 8},
-                             {"借书处名称", 10},
-                             {"Marc记录号", 10},
-                             {"题名", 20},
-                             {"责任者", 12},
-                             {"出版社", 14},
-                             {"出版年", 6},
-                             {"索书号", 12},
-                             {"工号", 8},
-                             {"借书日期", 10},
-                             {"应还日期", 10},
-                             {"续借日期", 10},
-                             {"续借次数", 6}});
+    setColumnHeads(spdLend, {{"工号", 8}, {"借书日期", 18}, {"应还日期", 10}, {"续借日期", 18}, {"续借次数", 6}});
     spdLendHist = grid("spdLendHist");
-    spdLendHist->SetColumnHeads({{"财产号", 10},
-                                 {"证件号", 10},
-                                 {"图书馆代码", 8},
-                                 {"借书处名称", 10},
-                                 {"Marc记录号", 10},
-                                 {"题名", 20},
-                                 {"责任者", 12},
-                                 {"出版社", 14},
-                                 {"出版年", 6},
-                                 {"索书号", 12},
-                                 {"借书人员", 8},
-                                 {"借书日期", 18},
-                                 {"还书人员", 8},
-                                 {"还书日期", 18}});
+    setColumnHeads(spdLendHist, {{"借书人员", 8}, {"借书日期", 18}, {"还书人员", 8}, {"还书日期", 18}});
     spdDebt = grid("spdDebt");
-    spdDebt->SetColumnHeads({{"财产号", 10},
-                             {"证件号", 10},
-                             {"图书馆代码", 8},
-                             {"借书处名称", 10},
-                             {"Marc记录号", 10},
-                             {"题名", 20},
-                             {"责任者", 12},
-                             {"出版社", 14},
-                             {"出版年", 6},
-                             {"索书号", 12},
-                             {"应罚款额", 8},
+    setColumnHeads(spdDebt, {{"应罚款额", 8},
                              {"实罚款额", 8},
                              {"违章原因", 12},
                              {"违章产生日期", 18},
