@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "ControlArray.h"
 #include "GridCaptions.h"
@@ -34,7 +35,7 @@ const QColor kBlack(0, 0, 0);
 int stateNumber(const QString& field) {
     bool ok = false;
     const double value = field.trimmed().toDouble(&ok);
-    if (!ok || value != static_cast<int>(value)) return -1;
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 1e6 || value != std::trunc(value)) return -1;
     return static_cast<int>(value);
 }
 

@@ -153,7 +153,7 @@ TEST_F(GeneralInfo, DetailsShowTheFieldsAndStateTexts) {
         const char* cardText;
     } cases[] = {
         {"1", "2", "有效", "挂失"}, {"0", "3", "注销", "注销"}, {"1", "1", "有效", "有效"},
-        {"", "", "注销", "注销"},   {"有效", "x2", "注销", "注销"}, {"1.5", "-1", "注销", "注销"},
+        {"", "", "注销", "注销"},   {"有效", "x2", "注销", "注销"}, {"1.5", "-1", "注销", "注销"}, {"1e300", "inf", "注销", "注销"}, {" 1 ", "2.0", "有效", "挂失"},
     };
     for (const auto& c : cases) {
         cert = detailAnswer(26, {{21, QString::fromUtf8(c.reader)}, {25, QString::fromUtf8(c.card)}});
