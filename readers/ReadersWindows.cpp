@@ -6,6 +6,7 @@
 #include "LibEnv.h"
 #include "basRedrLend.h"
 #include "frmBarReadRule.h"
+#include "frmGeneralInfo.h"
 #include "frmRedrAuth.h"
 #include "frmRedrDetail.h"
 #include "frmRedrInfo.h"
@@ -56,6 +57,14 @@ void RegisterReadersWindows() {
     RegisterWindow(QStringLiteral("frmRedrRule"), [](QWidget* mainWindow) -> QWidget* {
         auto* w = new frmRedrRule(mainWindow);
         w->setAttribute(Qt::WA_DeleteOnClose);
+        w->Form_Load();
+        return w;
+    });
+    // The union-card window: prepared when the reader window first hands it
+    // a card id, shown modally on that window's key "General". Closing only
+    // hides it, so it keeps the last card handed over.
+    RegisterWindow(QStringLiteral("frmGeneralInfo"), [](QWidget* owner) -> QWidget* {
+        auto* w = new frmGeneralInfo(owner);
         w->Form_Load();
         return w;
     });

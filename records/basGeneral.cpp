@@ -3,12 +3,22 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "LibEnv.h"
 #include "LibMsg.h"
 #include "LibText.h"
 #include "gbk.h"
 #include "inet.h"
+#include "profile.h"
 
 QString g_strGeneralUrl;
+
+void LoadGeneralUrl() {
+    const QString file = ResolvePathIgnoringCase(LIB_ProgramFolder() + QStringLiteral("/quorin.ini"));
+    QString url = GetPrivateProfileString(QStringLiteral("LIB-DATA"), QStringLiteral("GENERALURL"), QString(), file)
+                      .trimmed();
+    while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+    g_strGeneralUrl = url;
+}
 
 namespace {
 

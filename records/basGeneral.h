@@ -11,9 +11,14 @@
 class InetTransfer;
 
 // Base address of the service: scheme, host and any path prefix, without a
-// trailing slash. Nothing in the client sets it; while it is empty the
+// trailing slash. Nothing in the client writes it; while it is empty the
 // queries ask nothing.
 extern QString g_strGeneralUrl;
+
+// Reads the base address at login: key GENERALURL of section [LIB-DATA] in
+// the program folder's quorin.ini, the library's own setting beside its
+// connection (empty when missing; a trailing "/" dropped).
+void LoadGeneralUrl();
 
 // The card query ("CERT_ID" and the union-card id): the first record of the
 // answer without its status and message fields (the rest still separated by

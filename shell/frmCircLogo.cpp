@@ -24,6 +24,7 @@
 #include "basCaption.h"
 #include "basCodeTable.h"
 #include "basEmailOption.h"
+#include "basGeneral.h"
 #include "basMainHost.h"
 #include "frmCommonView.h"
 #include "frmLastUpdating.h"
@@ -492,6 +493,7 @@ void frmCircLogo::cmdLogin_Click() {
     LoadReaderCaptions();
     LoadEmailOption();
     LoadBarReadRule();
+    LoadGeneralUrl();
 
     subShowStatus(QStringLiteral("初始化主窗体..."));
     ShowMainWindow();

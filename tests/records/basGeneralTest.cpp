@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -224,4 +225,31 @@ TEST_F(UnionCard, BusyControlGivesEmptyAtOnce) {
     EXPECT_EQ(server.targets().size(), 1);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The base address is the library's setting in the connection file.
+class GeneralUrlSetting : public ProgramFolderSuite {};
+
+TEST_F(GeneralUrlSetting, ReadFromTheConnectionFile) {
+    const struct {
+        QByteArray ini;
+        const char* url;
+    } cases[] = {
+        {"[LIB-DATA]\r\nDSN=x\r\nGENERALURL=http://127.0.0.1:18765\r\n", "http://127.0.0.1:18765"},
+        {"[LIB-DATA]\r\nGENERALURL= https://cards.example/union/ \r\n", "https://cards.example/union"},
+        {"[LIB-DATA]\r\nDSN=x\r\n", ""},
+        {"[OTHER]\r\nGENERALURL=http://elsewhere\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        QFile ini(home->path() + QStringLiteral("/quorin.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(c.ini);
+        ini.close();
+        g_strGeneralUrl = QStringLiteral("stale");
+        LoadGeneralUrl();
+        EXPECT_EQ(g_strGeneralUrl, QLatin1String(c.url)) << c.ini.constData();
+    }
+    QFile::remove(home->path() + QStringLiteral("/quorin.ini"));
+    LoadGeneralUrl();
+    EXPECT_EQ(g_strGeneralUrl, QString());
 }
