@@ -1,9 +1,11 @@
 #include "BackofficeWindows.h"
 
 #include "CommandRegistry.h"
+#include "LibEnv.h"
 #include "frmFindList.h"
 #include "frmApplyManage.h"
 #include "frmEmail.h"
+#include "frmEmailOption.h"
 #include "frmFindManage.h"
 #include "frmReturnManage.h"
 
@@ -21,4 +23,12 @@ void RegisterBackofficeWindows() {
     // The request management window: an MDI child the main window shows
     // behind right 4031.
     RegisterWindow(QStringLiteral("frmApplyManage"), [](QWidget*) -> QWidget* { return new frmApplyManage; });
+    // The mail options: modeless, owned by the main window; one at a time,
+    // each opening reads the settings and template files afresh.
+    RegisterWindow(QStringLiteral("frmEmailOption"), [](QWidget* mainWindow) -> QWidget* {
+        auto* w = new frmEmailOption(mainWindow);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        LIB_CenterForm(w, 0);
+        return w;
+    });
 }

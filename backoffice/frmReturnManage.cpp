@@ -234,9 +234,12 @@ void frmReturnManage::subBuildControls() {
             &frmReturnManage::cmbReturnLocation_Click);
     connect(cmbCheckLocation, QOverload<int>::of(&QComboBox::activated), this,
             &frmReturnManage::cmbCheckLocation_Click);
-    // The lists and their prints come with the list pages' own routines.
-    for (QPushButton* b : {cmdCheck, cmdUnCheck, cmdReturnSearch, cmdReturnPrint, cmdCheckSearch, cmdCheckPrint})
-        connect(b, &QPushButton::clicked, this, [] { LIB_ShowMsg(kMsgNotAvailable); });
+    connect(cmdReturnSearch, &QPushButton::clicked, this, &frmReturnManage::cmdReturnSearch_Click);
+    connect(cmdCheckSearch, &QPushButton::clicked, this, &frmReturnManage::cmdCheckSearch_Click);
+    connect(cmdReturnPrint, &QPushButton::clicked, this, &frmReturnManage::cmdReturnPrint_Click);
+    connect(cmdCheckPrint, &QPushButton::clicked, this, &frmReturnManage::cmdCheckPrint_Click);
+    connect(cmdCheck, &QPushButton::clicked, this, &frmReturnManage::cmdCheck_Click);
+    connect(cmdUnCheck, &QPushButton::clicked, this, &frmReturnManage::cmdUnCheck_Click);
     txtCheckBook->installEventFilter(this);
 }
 

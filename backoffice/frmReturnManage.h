@@ -119,6 +119,27 @@ public:
     // Fills the eleven copy fields from the copy record (first record).
     void subShowBookInfo(const SelectResult& copy);
 
+    // ---- the two lists (one row per arrival record, grid columns as
+    // spdCheck's plus, on the return list, the hold's return location) and
+    // the four prints. The searches and the direct prints write the query
+    // dates m_strDateFrom/m_strDateTo from their own page's pickers first.
+    // The selects, built from the dates and the page's controls as they stand.
+    QString strReturnListSql() const;
+    QString strCheckListSql() const;
+    QString strCheckPrintSql(bool checkedIn) const;
+    void cmdReturnSearch_Click();
+    void cmdCheckSearch_Click();
+    // The grid prints: what the page's grid holds, with the page's combos
+    // and (check-in list) option as they stand at the print.
+    void cmdReturnPrint_Click();
+    void cmdCheckPrint_Click();
+    // The direct prints of the check-in page over the whole local group:
+    // copies checked in (cmdCheck) or still waiting (cmdUnCheck).
+    void cmdCheck_Click();
+    void cmdUnCheck_Click();
+    // The report name of the check-in list print for the chosen option.
+    QString strCheckListTitle() const;
+
 public slots:
     void cmbReturnTeam_Click();
     void cmbReturnLocation_Click();
@@ -132,4 +153,11 @@ private:
     void subBuildControls();
     // Shows the location column of a list grid only for "所有馆藏地".
     static void subShowLocationColumn(QComboBox* combo, PlatformGrid* grid);
+    // Runs a list select and fills the grid; the location column only when
+    // `withLocation`, the hold's return location (column 8) when the grid
+    // has it.
+    void subFillList(PlatformGrid* grid, const QString& sql, bool withLocation, const QString& noData);
+    void subGridPrint(PlatformGrid* grid, QComboBox* team, QComboBox* location, const QString& teamCaption,
+                      const QString& app, const QString& noData);
+    void subDirectPrint(bool checkedIn);
 };

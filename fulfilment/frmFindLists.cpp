@@ -39,39 +39,6 @@ bool isLastEntry(const QComboBox* combo) { return combo->currentIndex() == combo
 
 QString dateText(const QDateEdit* picker) { return picker->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// Opens the preview for the print table just filled, writes its page texts
-// and shows it modally.
-void showPreview(QWidget* owner, const QString& app, const QStringList& info) {
-    QWidget* preview = FlexPrintPreview(owner);
-    if (!preview) {
-        LIB_ShowMsg(QStringLiteral("E打印预览窗口不可用。"));
-        return;
-    }
-    SetWindowValue(preview, "m_iSimplePrint", 0);
-    SetWindowValue(preview, "m_strApp", app);
-    for (int i = 0; i < info.size(); ++i) FlexPrintSetInfo(preview, i, info.at(i));
-    FlexPrintShowModal(preview);
-}
-
-// Fills the print table: captions in row 0, then for every list row its
-// record number in column 0 and the texts of the given list columns.
-void fillPrintTable(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& listCols,
-                    const std::function<QString(int)>& recordOfRow) {
-    g_lngPrintRows = grid->MaxRows();
-    g_lngPrintCols = static_cast<int>(captions.size());
-    g_varPrintData.Redim(g_lngPrintRows, g_lngPrintCols);
-    for (int c = 0; c < captions.size(); ++c) g_varPrintData.SetCell(0, c + 1, captions.at(c));
-    for (int r = 1; r <= g_lngPrintRows; ++r) {
-        g_varPrintData.SetCell(r, 0, recordOfRow(r));
-        for (int c = 0; c < listCols.size(); ++c) g_varPrintData.SetCell(r, c + 1, grid->GetText(listCols.at(c), r));
-    }
-}
-
-QString closingLine() {
-    return QStringLiteral("制表日期：") + LIB_GetSysValue(1).toString() + QStringLiteral("  经手人：") +
-           LIB_GetSysValue(4).toString();
-}
-
 }  // namespace
 
 QString frmFind::strGroupOf(const QComboBox* combo) const {
@@ -231,13 +198,13 @@ void frmFind::cmdApplyPrint_Click() {
              << QStringLiteral("移动电话") << QStringLiteral("邮箱") << QStringLiteral("已借/最大")
              << QStringLiteral("密集库排架号");
     cols << 9 << 10 << 11 << 12 << 13 << 14 << 15;
-    fillPrintTable(spdApplyList, captions, cols, [this](int r) { return m_varApplyList.text(1, r + 1); });
+    FillPrintTableFromGrid(spdApplyList, captions, cols, [this](int r) { return m_varApplyList.text(1, r + 1); });
     const QString app = QStringLiteral("委托申请清单");
-    showPreview(this, app,
+    FlexPrintShowList(this, app,
                 {app, QStringLiteral("申请起始日期：") + m_strApplyBegin, QStringLiteral("申请截止日期：") + m_strApplyEnd,
                  QStringLiteral("委托馆藏组：") + cmbApplyTeam->currentText(),
                  QStringLiteral("馆藏地：") + cmbApplyLocation->currentText(),
-                 QStringLiteral("总计：%1册").arg(g_lngPrintRows), closingLine()});
+                 QStringLiteral("总计：%1册").arg(g_lngPrintRows), FlexPrintClosingLine()});
     QApplication::restoreOverrideCursor();
 }
 
@@ -342,15 +309,15 @@ void frmFind::cmdFindPrint_Click() {
                                QStringLiteral("姓名"),     QStringLiteral("到书日期"),   QStringLiteral("到书保留截至日期"),
                                QStringLiteral("读者条码号"), QStringLiteral("电话"),       QStringLiteral("移动电话"),
                                QStringLiteral("送书地")};
-    fillPrintTable(spdFindList, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15},
+    FillPrintTableFromGrid(spdFindList, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15},
                    [this](int r) { return m_varFindList.text(3, r + 1); });
     const QString app = optType[1]->isChecked()   ? QStringLiteral("委托到书清单(已接收)")
                         : optType[2]->isChecked() ? QStringLiteral("委托到书清单(未接收)")
                                                   : QStringLiteral("委托到书清单(全部)");
-    showPreview(this, app,
+    FlexPrintShowList(this, app,
                 {app, QStringLiteral("到书起始日期：") + m_strFindBegin, QStringLiteral("到书截止日期：") + m_strFindEnd,
                  QStringLiteral("委托馆藏组：") + cmbFindTeam->currentText(), QString(),
-                 QStringLiteral("总计：%1册").arg(g_lngPrintRows), closingLine()});
+                 QStringLiteral("总计：%1册").arg(g_lngPrintRows), FlexPrintClosingLine()});
     QApplication::restoreOverrideCursor();
 }
 
@@ -363,10 +330,10 @@ int frmFind::intPrintFindBook() {
     const QStringList captions{QStringLiteral("索书号"), QStringLiteral("馆藏地"),     QStringLiteral("财产号"),
                                QStringLiteral("题名"),   QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),
                                QStringLiteral("姓名"),   QStringLiteral("到书日期"),   QStringLiteral("到书保留截至日期")};
-    fillPrintTable(spdFind, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+    FillPrintTableFromGrid(spdFind, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9},
                    [this](int r) { return spdFind->GetText(COL_FIND_MARC, r); });
     const QString app = QStringLiteral("书刊划到清单");
-    showPreview(this, app,
+    FlexPrintShowList(this, app,
                 {app, QStringLiteral("总计：%1册").arg(g_lngPrintRows),
                  QStringLiteral("制表日期：") + LIB_GetSysValue(1).toString(),
                  QStringLiteral("经手人：") + LIB_GetSysValue(4).toString(), QString(), QString(), QString()});

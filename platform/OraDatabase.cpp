@@ -498,6 +498,29 @@ void OraDatabase::setErrorFromResult(PGresult* res, const QString& sql, bool was
 }
 
 QString OraDatabase::TranslateSql(const QString& sql, bool* isCall) const {
+    return TranslateSql(sql, isCall, 1, nullptr);
+}
+
+namespace {
+// A text array in the server's array input form: every element quoted, with
+// its quotes and backslashes escaped.
+QByteArray arrayLiteral(const QStringList& items) {
+    QByteArray out("{");
+    for (int i = 0; i < items.size(); ++i) {
+        if (i) out += ',';
+        out += '"';
+        for (char c : items[i].toUtf8()) {
+            if (c == '"' || c == '\\') out += '\\';
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
+}  // namespace
+
+QString OraDatabase::TranslateSql(const QString& sql, bool* isCall, int firstBind, QVector<QByteArray>* tables) const {
     bool call = false;
     QString text = translateCall(sql, &call);
     if (isCall) *isCall = call;
@@ -514,7 +537,11 @@ QString OraDatabase::TranslateSql(const QString& sql, bool* isCall) const {
             if (!p) continue;
             QString lit;
             const char* type = p->serverType == kOraTypeNumber ? "numeric" : "varchar";
-            if (p->kind == kOraParamOutput || !p->value.isValid() || p->value.isNull())
+            if (p->kind == kOraParamInputTable) {
+                const int number = firstBind + (tables ? static_cast<int>(tables->size()) : 0);
+                if (tables) tables->append(arrayLiteral(p->value.toStringList()));
+                lit = QStringLiteral("CAST($%1 AS %2[])").arg(number).arg(QLatin1String(type));
+            } else if (p->kind == kOraParamOutput || !p->value.isValid() || p->value.isNull())
                 lit = QStringLiteral("CAST(NULL AS %1)").arg(QLatin1String(type));
             else
                 lit = QStringLiteral("CAST(%1 AS %2)").arg(quoteLiteral(p->value.toString()), QLatin1String(type));
@@ -541,7 +568,9 @@ PGresult* OraDatabase::run(const QString& sql, bool* isCall, const QStringList* 
         setError(911, QStringLiteral("invalid character"));
         return nullptr;
     }
-    const QByteArray text = TranslateSql(sql, isCall).toUtf8();
+    QVector<QByteArray> tables;
+    const QByteArray text =
+        TranslateSql(sql, isCall, values ? static_cast<int>(values->size()) + 1 : 1, &tables).toUtf8();
     const bool inTrans = InTransaction();
     if (inTrans && !command("savepoint quorin_stmt")) return nullptr;
     // One statement per call (the extended protocol refuses a second one).
@@ -549,6 +578,7 @@ PGresult* OraDatabase::run(const QString& sql, bool* isCall, const QStringList* 
     if (values) {
         for (const QString& v : *values) bound << (v.isEmpty() ? QByteArray() : v.toUtf8());
     }
+    bound += tables;
     PGresult* res = exchange(text, &bound);
     if (!res && !m_conn) return nullptr;  // no answer: the connection is gone
     const ExecStatusType st = PQresultStatus(res);

@@ -71,6 +71,10 @@ int OraAnswerBound();
 constexpr int kOraParamInput = 1;
 constexpr int kOraParamOutput = 2;
 constexpr int kOraParamInOut = 3;
+// An input table (a QStringList value): it reaches the server as one bound
+// text array ($n::varchar[]), never as text in the statement, so what its
+// elements hold cannot change the call.
+constexpr int kOraParamInputTable = 4;
 constexpr int kOraTypeVarchar2 = 1;
 constexpr int kOraTypeNumber = 2;
 
@@ -176,6 +180,9 @@ public:
     // The SQL as it goes to the server (calls turned into CALL, empty
     // literals into NULL, bind parameters filled in). Exposed for tests.
     QString TranslateSql(const QString& sql, bool* isCall = nullptr) const;
+    // The same, handing the values of input-table parameters back for
+    // binding; their placeholders are numbered from firstBind.
+    QString TranslateSql(const QString& sql, bool* isCall, int firstBind, QVector<QByteArray>* tables) const;
 
 private:
     PGresult* run(const QString& sql, bool* isCall, const QStringList* values = nullptr);

@@ -31,8 +31,11 @@
 // Tests of list windows capture the preview instead of showing it: see
 // PreviewCapture in tests/support/previewcapture.h.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 class PlatformGrid;
 class QWidget;
@@ -82,6 +85,24 @@ PlatformGrid* FlexPrintGrid(QWidget* preview);
 // Shows the preview modally (loading it first when no page text was written)
 // and returns when it has been closed.
 void FlexPrintShowModal(QWidget* preview);
+
+// ---- The usual steps of a list window's print in one place.
+// Steps 1 for a list of lines: the captions go into row 0, line r (from 1) of
+// `lines` into row r: its entry 0 into column 0 (the record number), its
+// entries 1..M into columns 1..M (missing entries stay empty). Sets
+// g_lngPrintRows and g_lngPrintCols (M = captions.size()).
+void FillPrintTable(const QStringList& captions, const QVector<QStringList>& lines);
+// The same from a grid's rows 1..MaxRows(): column c (from 1) of the table
+// takes the grid's column gridCols[c - 1], column 0 recordOfRow(row).
+void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& gridCols,
+                            const std::function<QString(int row)>& recordOfRow);
+// Steps 2, 3 and 5: opens the preview with record numbers (m_iSimplePrint 0)
+// and report name `app`, writes page texts 0..info.size()-1 and shows it
+// modally. Without a registered preview the worker is told so.
+void FlexPrintShowList(QWidget* owner, const QString& app, const QStringList& info);
+// The closing page text of the lists: "制表日期：" the server's date
+// "  经手人：" the worker.
+QString FlexPrintClosingLine();
 
 // Puts the print table back as a fresh run has it (tests).
 void ResetPrintTable();

@@ -1,7 +1,11 @@
 #include "basLTMore.h"
 
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QPointer>
+#include <QRadioButton>
 
 #include "LibDb.h"
 #include "LibEnv.h"
@@ -11,9 +15,13 @@
 #include "basCodeTable.h"
 #include "CurrentReader.h"
 #include "MainSettings.h"
+#include "OraDatabase.h"
 #include "PlatformGrid.h"
 #include "basGeneral.h"
+#include "frmDataType.h"
 #include "frmRedrInfo.h"
+#include "frmRedrSearch.h"
+#include "gbk.h"
 #include "inet.h"
 
 SelectResult g_varItemList11;
@@ -220,6 +228,7 @@ bool RedrValueExists(int kind, const QString& value) {
 }
 
 void ResetItemLists() {
+    g_objImportCaller = nullptr;
     g_varItemList11 = SelectResult();
     g_varItemList12 = SelectResult();
     g_varItemList13 = SelectResult();
@@ -384,4 +393,75 @@ int LoadLocaGroupNames(SelectResult& groups, QStringList& names) {
             names << groupNameOfCode(code, k);
     }
     return 0;
+}
+
+// ---------------------------------------------------------------- reader lists from a file
+
+frmRedrSearch* g_objImportCaller = nullptr;
+
+QStringList ParseRedrIds(const QString& text, const QString& separator) {
+    QString content = text;
+    content.remove(QChar(0));  // a NUL could not travel to the server
+    // A line break always ends an id: a list written one id per line with a
+    // separator chosen by mistake still gives its ids, never one glued id.
+    static const QRegularExpression kLineBreak(QStringLiteral("\r\n|\n|\r"));
+    QStringList ids;
+    for (const QString& line : content.split(kLineBreak)) {
+        const QStringList pieces = separator.isEmpty() ? QStringList{line} : line.split(separator);
+        for (const QString& piece : pieces) {
+            const QString id = LIB_Trim(piece).toUpper();
+            if (!id.isEmpty()) ids << id;
+        }
+    }
+    return ids;
+}
+
+QStringList ReadRedrFile(const QString& path, const QString& separator) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return ParseRedrIds(GbkToString(file.readAll()), separator);
+}
+
+void LoadRedrFromFile() {
+    frmRedrSearch* caller = g_objImportCaller;
+    if (!caller) return;
+    caller->r_blnOpen = false;
+    caller->r_strInput.clear();
+    {
+        frmDataType format(caller);
+        format.exec();
+    }
+    if (!caller->r_blnOpen) return;
+    QString path;
+    {
+        QFileDialog dlgOpen(caller);
+        dlgOpen.setObjectName(QStringLiteral("dlgOpen"));
+        dlgOpen.setOption(QFileDialog::DontUseNativeDialog);
+        dlgOpen.setFileMode(QFileDialog::ExistingFile);
+        dlgOpen.setAcceptMode(QFileDialog::AcceptOpen);
+        dlgOpen.setNameFilter(QStringLiteral("文本文件 (*.txt)"));
+        if (dlgOpen.exec() == QDialog::Accepted && !dlgOpen.selectedFiles().isEmpty())
+            path = dlgOpen.selectedFiles().first();
+    }
+    if (path.isEmpty()) return;
+    RedrPointer(true);
+    const QStringList ids = ReadRedrFile(path, caller->r_strInput);
+    caller->r_blnOpen = false;
+    const int kind = caller->optOut[0] && caller->optOut[0]->isChecked() ? 0 : 1;
+    const int status = CallGetReaderData(kind, ids);
+    RedrPointer(false);
+    // An empty list sends nothing and leaves nothing to report.
+    if (status < 0 && !ids.isEmpty()) LIB_ShowDBError();
+}
+
+int CallGetReaderData(int kind, const QStringList& ids) {
+    for (const char* name : {"KIND", "CONDITION"}) g_objOraDatabase->RemoveParameter(QLatin1String(name));
+    if (ids.isEmpty()) return -1;
+    // The ids go as one bound array and the select is the server's own: no
+    // text of the file ever becomes part of a statement.
+    g_objOraDatabase->AddParameter(QStringLiteral("KIND"), kind == 0 ? 0 : 1, kOraParamInput, kOraTypeNumber);
+    g_objOraDatabase->AddParameter(QStringLiteral("CONDITION"), ids, kOraParamInputTable, kOraTypeVarchar2);
+    const int rc = LIB_DB_Execute(QStringLiteral("Begin LT_COMMON.GetReaderData( :KIND, :CONDITION); End;"));
+    for (const char* name : {"KIND", "CONDITION"}) g_objOraDatabase->RemoveParameter(QLatin1String(name));
+    return rc < 0 ? -1 : 0;
 }

@@ -8,6 +8,30 @@
 #include "SelectResult.h"
 
 class frmRedrInfo;
+class frmRedrSearch;
+
+// ---- Reader lists from a text file
+//
+// The window running an import (cmdFile of the reader search); the format
+// dialog and LoadRedrFromFile answer and read through it. Empty outside an
+// import.
+extern frmRedrSearch* g_objImportCaller;
+
+// The ids of a reader-list file's text: with an empty separator one id per
+// line; otherwise pieces ended by the whole separator text or by a line
+// break. Each id trimmed of blanks and upper-cased; empty ones dropped.
+QStringList ParseRedrIds(const QString& text, const QString& separator);
+// The file's ids (read as GBK); an empty list when it cannot be read.
+QStringList ReadRedrFile(const QString& path, const QString& separator);
+// Asks the format (frmDataType) and the file (the caller's open dialog),
+// reads the ids and calls CallGetReaderData. A cancel ends it silently; a
+// failed call is reported.
+void LoadRedrFromFile();
+// Hands the ids to the server (LT_COMMON.GetReaderData), which leaves the
+// certificate numbers of their readers in the session's lt_tmp_table. kind 1:
+// card barcodes, 0: certificate numbers. 0, or -1 when the list is empty
+// (nothing sent) or the call failed (its error left pending).
+int CallGetReaderData(int kind, const QStringList& ids);
 
 // The value lists of five condition rows of the reader search (item types
 // "11" to "15" of tmp_itemlist), loaded once at start and never reloaded.

@@ -578,8 +578,7 @@ int frmRedrSearch::cmdQuery_Click() {
     } else if (mode == 5) {
         // The list an import leaves for this session; before any import the
         // session's own empty table, so nobody is listed.
-        LIB_DB_Execute(QStringLiteral(
-            "create temporary table if not exists lt_tmp_table (text varchar(30)) on commit delete rows"));
+        LIB_DB_Execute(QString::fromLatin1(kImportTableDdl));
         g_strSql += QStringLiteral(" AND (exists (") +
                     QStringLiteral("     select text from lt_tmp_table t where READER.cert_id = t.text) )");
     }
@@ -697,8 +696,19 @@ void frmRedrSearch::cmdExit_Click() {
 void frmRedrSearch::reject() { cmdExit_Click(); }
 
 void frmRedrSearch::cmdFile_Click() {
-    // The reader list from a text file is not part of this window yet.
-    LIB_ShowMsg(kMsgNotAvailable);
+    frmRedrSearch* previous = g_objImportCaller;
+    g_objImportCaller = this;
+    // Fill, search and commit in one transaction of the import's own. The
+    // work table starts empty, so a cancelled or failed import lists nobody,
+    // never the readers of an earlier file; the commit empties it again and
+    // leaves the session outside any transaction.
+    LIB_DB_BeginTrans();
+    LIB_DB_Execute(QString::fromLatin1(kImportTableDdl));
+    LIB_DB_Execute(QStringLiteral("delete from lt_tmp_table"));
+    LoadRedrFromFile();
+    cmdQuery_Click();
+    if (LIB_DB_CommitTrans() < 0) LIB_ShowDBError();
+    g_objImportCaller = previous;
 }
 
 // ---------------------------------------------------------------- events

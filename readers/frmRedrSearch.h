@@ -10,9 +10,10 @@
 // and results, until the caller unloads it (or the close box does).
 // g_intRedrSearchLoaded is 1 while it is loaded.
 //
-// The window only reads, in the session's own autocommit mode: it opens no
-// transaction, so nothing it does can leave one open on the session every
-// window shares.
+// The window only reads, in the session's own autocommit mode; the one
+// transaction it opens, around an import from a text file (cmdFile), is
+// committed before the click ends, so nothing it does can leave one open on
+// the session every window shares.
 #include <QDialog>
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,9 @@ public:
     // The condition rows (1..13) and what each adds to the query.
     static constexpr int kRows = 13;
     static constexpr int kModes = 6;
+    // The session's own work table of an import (its rows go at commit).
+    static constexpr const char* kImportTableDdl =
+        "create temporary table if not exists lt_tmp_table (text varchar(30)) on commit delete rows";
 
     // ---- controls (named as designed)
     QGroupBox* fraSel = nullptr;

@@ -31,6 +31,7 @@
 #include "frmMain.h"
 #include "settings.h"
 #include "basCodeTable.h"
+#include "racebarrier.h"
 #include "testsupport.h"
 
 class BackOfficeSuite : public DatabaseSuite {
@@ -187,7 +188,8 @@ public:
 constexpr int kRaceBarrierKey = 4724;
 // The environment names a workstation reads.
 constexpr const char* kRaceConn = "QUORIN_BACKOFFICE_RACE_CONN";
-constexpr const char* kRaceName = "QUORIN_BACKOFFICE_RACE_NAME";
+// The session name RaceRun gives each workstation.
+constexpr const char* kRaceName = "QUORIN_RACE_NAME";
 constexpr const char* kRaceRole = "QUORIN_BACKOFFICE_RACE_ROLE";
 
 // In a workstation: connects the client to the test's database at the test's
@@ -206,14 +208,7 @@ inline bool ConnectAndWaitAtRaceBarrier() {
     g_strComputerName = qEnvironmentVariable(kRaceName);
     g_strLocation = QStringLiteral("SK01");
     g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
-    if (LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kRaceName))) != 0)
-        return false;
-    if (LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")) != 0) return false;
-    SelectResult barrier;
-    if (LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kRaceBarrierKey), barrier) != 0)
-        return false;
-    LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kRaceBarrierKey), barrier);
-    return LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")) == 0;
+    return RaceWaitAtBarrier(kRaceBarrierKey, qEnvironmentVariable(kRaceName)) == 0;
 }
 
 // In a workstation: its one line for the test.
@@ -227,42 +222,13 @@ inline void PrintRaceResult(const QString& text) {
 // wait at the barrier, and returns what each printed after "RESULT " in role
 // order ("none" when it printed nothing).
 inline QStringList RunWorkstationsTogether(const QString& connInfo, const QString& filter, const QStringList& roles) {
-    SelectResult r;
-    EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kRaceBarrierKey), r), 0);
-    std::vector<std::unique_ptr<QProcess>> stations;
-    for (int i = 0; i < roles.size(); ++i) {
-        auto p = std::make_unique<QProcess>();
+    QList<QProcessEnvironment> envs;
+    for (const QString& role : roles) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kRaceConn), connInfo);
-        env.insert(QString::fromLatin1(kRaceName), QStringLiteral("backoffice-race-%1").arg(i));
-        env.insert(QString::fromLatin1(kRaceRole), roles[i]);
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
-        EXPECT_TRUE(p->waitForStarted(10000));
-        stations.push_back(std::move(p));
+        env.insert(QString::fromLatin1(kRaceRole), role);
+        envs << env;
     }
-    // Every workstation is at the barrier before any is let go.
-    QElapsedTimer t;
-    t.start();
-    int waiting = 0;
-    while (t.elapsed() < 240000) {
-        waiting = ExecSql(connInfo, QStringLiteral("select count(*) from pg_stat_activity where application_name like "
-                                                   "'backoffice-race-%' and wait_event_type = 'Lock'"))
-                      .toInt();
-        if (waiting == roles.size()) break;
-        QThread::msleep(20);
-    }
-    EXPECT_EQ(waiting, roles.size()) << "not every workstation reached the barrier";
-    EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kRaceBarrierKey), r), 0);
-    QStringList results;
-    for (auto& p : stations) {
-        EXPECT_TRUE(p->waitForFinished(120000));
-        const QString out = QString::fromUtf8(p->readAllStandardOutput());
-        EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
-        const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
-        results << (at < 0 ? QStringLiteral("none") : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed());
-    }
-    return results;
+    return RaceRun(connInfo, kRaceBarrierKey, QStringLiteral("backoffice-race-"), filter, envs);
 }
 

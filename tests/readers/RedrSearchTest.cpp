@@ -632,10 +632,6 @@ TEST_F(RedrFind, InputCleanUp) {
     EXPECT_TRUE(s->fraSelOut->isVisibleTo(s));
     s->optSel[0]->click();
     EXPECT_FALSE(s->fraSelOut->isVisibleTo(s));
-    // The file list is not offered yet.
-    boxes->clear();
-    s->cmdFile_Click();
-    EXPECT_EQ(boxes->texts(), QStringList({kMsgNotAvailable.mid(1)}));
 }
 
 TEST_F(RedrFind, EnterInTheGridRunsTheQuery) {

@@ -269,6 +269,16 @@ TEST_F(DemoBackOfficeRows, CheckInNoticesAndQueues) {
     EXPECT_EQ(sql("select count(*) from relegate_lst where relegate_end_date < to_char(current_date, 'YYYY-MM-DD')"),
               QStringLiteral("3"));
     EXPECT_EQ(sql("select count(*) from reader_cert where cert_id between 'R0030' and 'R0039'"), QStringLiteral("10"));
+
+    // The return and check-in lists: copies of their own, returned three
+    // days ago, one already checked in.
+    runFile(QStringLiteral("after-copies/72_return_lists.sql"));
+    EXPECT_EQ(sql("select count(*) from indi_acct where bar_code like 'T26%'"), QStringLiteral("3"));
+    EXPECT_EQ(sql("select string_agg(prop_no || ':' || relegate_end_flag || ':' || relegate_ret_location, ',' "
+                  "order by prop_no) from relegate_arri_lst where prop_no like 'T26%' "
+                  "and relegate_ret_date = to_char(current_date - 3, 'YYYY-MM-DD')"),
+              QStringLiteral("T260001:5:QT01,T260002:7:QT01,T260003:8:QT02"));
+    EXPECT_EQ(sql("select count(*) from reader_cert where cert_id between 'R0070' and 'R0072'"), QStringLiteral("3"));
 }
 
 class DemoReaderSearchRows : public DemoRows {};

@@ -59,7 +59,7 @@ QStringList RaceRun(const QString& connInfo, int key, const QString& namePrefix,
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
         const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
-        results << (at < 0 ? QStringLiteral("none") : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0));
+        results << (at < 0 ? QStringLiteral("none") : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed());
     }
     return results;
 }

@@ -21,6 +21,7 @@ int RaceWaitAtBarrier(int key, const QString& sessionName);
 // barrier, starts one process per environment (each also gets
 // QUORIN_RACE_NAME = namePrefix + its index, the session name to pass to
 // RaceWaitAtBarrier), waits until all of them wait at the barrier, lets them
-// go and returns each process's RESULT text ("none" when it printed none).
+// go and returns each process's RESULT text, trimmed ("none" when it printed
+// none).
 QStringList RaceRun(const QString& connInfo, int key, const QString& namePrefix, const QString& childFilter,
                     const QList<QProcessEnvironment>& envs);
