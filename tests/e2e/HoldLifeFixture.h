@@ -36,6 +36,8 @@ protected:
             "update location_lst set rele_flag = '1', rele_trans_flag = '1' where location = 'SK01';"
             "update location_lst set location_property = '01' where location = 'QT02';"
             "update reader_type set max_rele_qty = 5, max_rele_days = 30;"
+            // The stacks in the back office's location lists.
+            "insert into location_sort (location, oper_type, sequence) values ('SK01', '3', 1);"
             "insert into lt_server_para (para_code, para_value) values ('LEND_CHECK_KEY', 'h0ld27life');"));
     }
 
@@ -54,6 +56,8 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=x\r\nLENDKEY=%1\r\n").arg(QLatin1String(kCheckKey)).toLatin1());
         ini.close();
+        // The server clock stands still: no pause between penalty records.
+        g_intUncollectedPauseMs = 0;
         RegisterFulfilmentWindows();
         RegisterBackofficeWindows();
         SelectResult rights(7, 1);

@@ -5,10 +5,12 @@
 // both copies go back into the stacks. Every step checks what it leaves.
 #include "HoldLifeFixture.h"
 
+#include <QDateEdit>
 #include <QElapsedTimer>
 
 #include <libpq-fe.h>
 
+#include "frmFindList.h"
 #include "msgbox.h"
 
 class HoldLife : public HoldLifeSuite {};
@@ -79,7 +81,24 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     // 5. Reader 1 collects the hold at desk 1.
     SetServerClock(QStringLiteral("2026-03-12 10:00:00"));
     atDesk(QStringLiteral("QT01"), QStringLiteral("D001"));
-    ASSERT_NE(openLending(QStringLiteral("K1")), nullptr);
+    // Loading the reader shows the hold that waits for them (and only it);
+    // the worker reads it and presses OK.
+    ASSERT_NE(openDesk("Lend"), nullptr);
+    QStringList waiting;
+    onModal([&waiting](QWidget* w) {
+        auto* list = qobject_cast<frmFindList*>(w);
+        if (!list) return;
+        for (int r = 1; r <= list->spdFindList->MaxRows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 6; ++c) cells << list->spdFindList->GetText(c, r);
+            waiting << cells.join(QLatin1Char('|'));
+        }
+        list->cmdOK->click();
+    });
+    desk->txtReader->setText(QStringLiteral("K1"));
+    QTest::keyClick(desk->txtReader, Qt::Key_Return);
+    ASSERT_FALSE(desk->fraBack[frmConsign::FRA_READER]->isEnabled()) << boxes->texts().join('/').toStdString();
+    EXPECT_EQ(waiting, QStringList{QString::fromUtf8("I247/1|P1|总馆取书处|2026-03-1109:00:00|2026-03-18|活着")});
     boxes->clear();
     scan(desk->txtLendBook, QStringLiteral("B1"));
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
@@ -97,24 +116,31 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     for (int r = 1; r <= m->spdBook->MaxRows(); ++r)
         if (m->spdBook->GetText(frmFindManage::COL_PROP_NO, r) == QLatin1String("P2")) row = r;
     ASSERT_GT(row, 0);
+    EXPECT_EQ(m->spdBook->GetText(frmFindManage::COL_CERT_ID, row), QStringLiteral("R2"));
+    EXPECT_EQ(m->spdBook->GetText(frmFindManage::COL_KEEP_END, row), QStringLiteral("2026-03-18"));
     m->spdBook->SetActiveCell(1, row);
     boxes->clear();
+    boxes->answer(kMsgOk);  // "cancel the hold?"
     EXPECT_EQ(m->intCancelArrival(), 0) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(loans(), QStringList{"R1|P1|2026-03-1210:00:00|2026-04-11"});
     EXPECT_EQ(copy("P2"), QStringLiteral("0|SK01|SK01"));
-    EXPECT_EQ(arrival("P2"), QStringLiteral("R2|7|2026-03-1109:00:00|2026-03-18|-|2026-03-20|QT02|QT02"));
-    EXPECT_EQ(rows("select volt_code || '|' || volt_deal_flag || '|' || coalesce(punish_end_date, '') from reader_volt_lst "
-                   "where cert_id = 'R2'"),
-              QStringList{"98|1|2026-03-27"});
+    EXPECT_EQ(arrival("P2"), QStringLiteral("R2|7|2026-03-1109:00:00|2026-03-18|2026-03-20|2026-03-20|QT02|QT02"));
+    // One expiry reaches the count of 1: it turns into a week's suspension.
+    EXPECT_EQ(rows("select volt_code || '|' || volt_deal_flag || '|' || coalesce(froz_end_date, '') || '|' || "
+                   "coalesce(resp_wkr, '') || '|' || coalesce(remark, '') from reader_volt_lst where cert_id = 'R2'"),
+              QStringList{QString::fromUtf8("98|1|2026-03-27|D002|因超过委托到书超期限制违章")});
+    EXPECT_EQ(sql("select count(*) from reader_volt_lst where cert_id <> 'R2'"), QStringLiteral("0"));
     EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R2'"), QStringLiteral("1"));
     EXPECT_EQ(logs("44008").size(), 1);
     delete manage.data();
 
     // 7. Reader 1 returns the copy at desk 1.
     SetServerClock(QStringLiteral("2026-03-26 10:00:00"));
+    atDesk(QStringLiteral("QT01"), QStringLiteral("D001"));
     ASSERT_NE(openDesk("Return"), nullptr);
     boxes->clear();
     scan(desk->txtReturnBook, QStringLiteral("B1"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
     EXPECT_TRUE(loans().isEmpty());
     EXPECT_EQ(copy("P1"), QStringLiteral("0|SK01|SK01"));
     EXPECT_EQ(arrival("P1"), QStringLiteral("R1|4|2026-03-1109:00:00|2026-03-18|2026-03-12|2026-03-26|QT01|QT01"));
@@ -124,6 +150,9 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     SetServerClock(QStringLiteral("2026-03-27 09:00:00"));
     atStacks();
     frmReturnManage* back = openCheckIn();
+    // The worker takes in the copies that came back over the last week.
+    back->dtpBegin->setDate(QDate(2026, 3, 20));
+    back->dtpEnd->setDate(QDate(2026, 3, 27));
     boxes->clear();
     EXPECT_EQ(back->intCheckInBook(QStringLiteral("B1")), 0) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(back->intCheckInBook(QStringLiteral("B2")), 0) << boxes->texts().join('/').toStdString();
@@ -131,8 +160,14 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     EXPECT_EQ(arrival("P2").section('|', 0, 1), QStringLiteral("R2|5"));
     EXPECT_EQ(copy("P1"), QStringLiteral("0|SK01|SK01"));
     EXPECT_EQ(copy("P2"), QStringLiteral("0|SK01|SK01"));
-    EXPECT_EQ(logs("44004").size(), 2);
-    EXPECT_TRUE(queue().size() == 2);
+    EXPECT_EQ(logs("44004"), (QStringList{QString::fromUtf8("S001|R1|P1|总馆书库|I247/1"),
+                                          QString::fromUtf8("S001|R2|P2|总馆书库|I247/1")}));
+    ASSERT_EQ(back->spdCheck->MaxRows(), 2);
+    EXPECT_EQ(back->spdCheck->GetText(frmReturnManage::COL_PROPNO, 1), QStringLiteral("P2")) << "the last one on top";
+    EXPECT_EQ(back->spdCheck->GetText(frmReturnManage::COL_PROPNO, 2), QStringLiteral("P1"));
+    // Both holds are over: the title's queue is empty and nothing is on loan.
+    EXPECT_EQ(queue(), (QStringList{"R1:0:1:QT01", "R2:0:1:QT02"}));
+    EXPECT_TRUE(loans().isEmpty());
 }
 
 // ---------------------------------------------------------------------------
