@@ -3,8 +3,8 @@
 -- with e-mail addresses: 孟佳 (card C0075, collects at QT01) and 丁凯 (card
 -- C0076, collects at the east desk QT02). README "The life of a hold" walks
 -- through it: both request, the stacks serve them in queue order, the desks
--- receive, notices are queued, 孟佳 collects and returns, 丁凯's hold runs
--- out and is cancelled, the copies go back into the stacks.
+-- receive, notices are queued, 孟佳 collects and returns, 丁凯's hold is
+-- cancelled uncollected, the copies go back into the stacks.
 begin;
 insert into reader (cert_id, redr_type_code, lend_grd, id_card, name, dept, sex, code01, mobile, email, volt_flag,
                     debt_flag, total_lend_qty, year_lend_qty, redr_flag, redr_reg_day) values
