@@ -4,6 +4,10 @@
 #include <array>
 #include <cstdio>
 
+#include <QElapsedTimer>
+
+#include <libpq-fe.h>
+
 #include "HoldLifeFixture.h"
 #include "OraDatabase.h"
 #include "racebarrier.h"
@@ -11,6 +15,10 @@
 namespace {
 
 constexpr int kDeskBarrier = 4727;
+constexpr int kLockBarrier = 4728;
+// Held by the loading desk until it has its answer: the holding desk keeps
+// the reader until then.
+constexpr int kLoadDone = 4729;
 const char* const kConn = "QUORIN_E2E_DESK_CONN";
 const char* const kCard = "QUORIN_E2E_DESK_CARD";
 const char* const kLocation = "QUORIN_E2E_DESK_LOCATION";
@@ -114,4 +122,135 @@ TEST_F(HoldLifeRace, TwoDesksRequestingAtOnceQueueOneAndTwoAndTheStacksServeThem
     EXPECT_EQ(rows("select relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
               (QStringList{"0:1", "0:1"}));
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// A desk holding a reader while another desk loads the same reader, each a
+// client process of its own. Desk 1 loads a reader whose card has run out:
+// the desk tells the worker so while the reader's rows are still locked,
+// and the worker leaves the box open. Desk 2 loads the same card then.
+
+namespace {
+
+const char* const kRole = "QUORIN_E2E_LOCK_ROLE";
+const char* const kLockConn = "QUORIN_E2E_LOCK_CONN";
+const char* const kOutOfDate = "读者证件不在有效期内";
+
+// The desk of one role, connected and at its lending page, at the server's
+// day of the test.
+void openLockDesk(frmConsign& d, const QString& location, const QString& worker) {
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kLockConn)), 0) << g_strErrDesc.toStdString();
+    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
+    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+    g_strWorkerNo = worker;
+    g_strLocation = location;
+    g_strComputerName = QStringLiteral("DESK-") + location;
+    SelectResult rights(1, 1);
+    rights.setData(0, 0, QStringLiteral("MODU_CODE"));
+    rights.setData(0, 1, 10);
+    rights.setData(0, 2, QStringLiteral("4027"));
+    g_varUserAuth = rights;
+    d.show();
+    d.subPressCommand(QStringLiteral("Lend"));
+}
+
+}  // namespace
+
+TEST(HoldLifeLockStation, DISABLED_HoldsOrLoadsTheReader) {
+    if (qEnvironmentVariableIsEmpty(kRole)) GTEST_SKIP() << "run by the reader lock test in a process of its own";
+    ResetSharedState();
+    MessageResponder answers;
+    TempProgramFolder home;
+    OraSetAnswerBound(300);
+    RegisterDeskWindows();
+    frmConsign d;
+    const QString name = qEnvironmentVariable("QUORIN_RACE_NAME");
+    if (qEnvironmentVariable(kRole) == QLatin1String("hold")) {
+        openLockDesk(d, QStringLiteral("QT01"), QStringLiteral("D001"));
+        // The box about the card comes while the reader's rows are locked:
+        // the worker leaves it open until the other desk has had its answer.
+        // (The wait is on a line of its own, outside the desk's session.)
+        bool held = false;
+        answers.setHandler([&](const MsgRecord& box) {
+            if (!box.text.startsWith(QString::fromUtf8(kOutOfDate)) || held) return box.defaultButton;
+            held = true;
+            if (RaceWaitAtBarrier(kLockBarrier, name) < 0) return box.defaultButton;
+            PGconn* waitLine = PQconnectdb(qEnvironmentVariable(kLockConn).toUtf8().constData());
+            const QByteArray wait = "select pg_advisory_lock_shared(" + QByteArray::number(kLoadDone) + ")";
+            PGresult* r = PQexec(waitLine, wait.constData());
+            PQclear(r);
+            PQfinish(waitLine);
+            return kMsgOk;
+        });
+        d.txtReader->setText(QStringLiteral("K3"));
+        QTest::keyClick(d.txtReader, Qt::Key_Return);
+        std::printf("RESULT %s|%d|%d\n", answers.texts().join(QLatin1Char('/')).toUtf8().constData(), held ? 1 : 0,
+                    g_objOraDatabase->InTransaction() ? 1 : 0);
+    } else {
+        openLockDesk(d, QStringLiteral("QT02"), QStringLiteral("D002"));
+        SelectResult r;
+        ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kLoadDone), r), 0);
+        ASSERT_EQ(RaceWaitAtBarrier(kLockBarrier, name), 0);
+        // The library's bound on a lock wait, for this desk: two seconds.
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '2s'")), 0);
+        QElapsedTimer waited;
+        waited.start();
+        d.txtReader->setText(QStringLiteral("K3"));
+        QTest::keyClick(d.txtReader, Qt::Key_Return);
+        const qint64 ms = waited.elapsed();
+        const bool loaded = !d.fraBack[frmConsign::FRA_READER]->isEnabled();
+        const bool open = g_objOraDatabase->InTransaction();
+        LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kLoadDone), r);
+        std::printf("RESULT %s|%lld|%d|%d\n", answers.texts().join(QLatin1Char('/')).toUtf8().constData(),
+                    static_cast<long long>(ms), loaded ? 1 : 0, open ? 1 : 0);
+    }
+    std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+TEST_F(HoldLifeRace, ADeskHoldingAReaderMakesTheOtherDeskLoadingItToldOfTheLockWithinTheBound) {
+    // The reader of card K3: its card ran out at the end of January, and the
+    // reader type has its cards' validity checked.
+    sql("update reader_type set chk_validity_period = '1';"
+        "update reader_cert set end_date = '2026-01-31' where redr_cert_id = 'K3'");
+    const QStringList before = written();
+    QList<QProcessEnvironment> desks;
+    for (const char* role : {"hold", "load"}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kLockConn), dbConnInfo());
+        env.insert(QString::fromLatin1(kRole), QString::fromLatin1(role));
+        desks << env;
+    }
+    const QStringList results = RaceRun(dbConnInfo(), kLockBarrier, QStringLiteral("e2e-lock-desk-"),
+                                        QStringLiteral("HoldLifeLockStation.*"), desks);
+    ASSERT_EQ(results.size(), 2);
+    const QString outOfDate = QString::fromUtf8("读者证件不在有效期内（2020-01-01-2026-01-31）！");
+    // Desk 1 held the reader through the box, then went on (the card is
+    // refused) and left no transaction open.
+    EXPECT_EQ(results[0], outOfDate + QStringLiteral("|1|0"));
+    // Desk 2 is told the record is locked once the bound has passed, not
+    // before and not much later, loads nothing and holds nothing.
+    const QStringList load = results[1].split(QLatin1Char('|'));
+    ASSERT_EQ(load.size(), 4) << results[1].toStdString();
+    EXPECT_EQ(load[0], QString::fromUtf8("该记录已经被锁定!"));
+    EXPECT_GE(load[1].toLongLong(), 1900) << "gave up before the bound";
+    EXPECT_LT(load[1].toLongLong(), 12000) << "waited beyond the bound";
+    EXPECT_EQ(load[2], QStringLiteral("0")) << "no reader loaded";
+    EXPECT_EQ(load[3], QStringLiteral("0")) << "a transaction left open";
+    EXPECT_EQ(written(), before) << "nothing written by either desk";
+    EXPECT_EQ(sql("select count(*) from pg_stat_activity where datname = current_database() "
+                  "and state like 'idle in transaction%'"),
+              QStringLiteral("0"));
+
+    // Desk 1 has let go: the same load at desk 2 now gets past the lock, to
+    // the card's own check.
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    atDesk(QStringLiteral("QT02"), QStringLiteral("D002"));
+    ASSERT_NE(openDesk("Lend"), nullptr);
+    desk->txtReader->setText(QStringLiteral("K3"));
+    QTest::keyClick(desk->txtReader, Qt::Key_Return);
+    EXPECT_EQ(boxes->texts(), QStringList{outOfDate});
 }
