@@ -173,6 +173,19 @@ protected:
                         .arg(QLatin1String(type)));
     }
 
+    // The loan history: "cert|prop|lent|returned".
+    QStringList history() {
+        return rows("select cert_id_f || '|' || prop_no_f || '|' || lend_date || '|' || coalesce(ret_date, '-') "
+                    "from lend_hist order by prop_no_f, lend_date");
+    }
+    // Every log record of a day: "type|worker|workstation|its location|cert|prop".
+    QStringList dayLog(const char* day) {
+        return rows(QStringLiteral("select log_type || '|' || wkr_no || '|' || computer || '|' || "
+                                   "coalesce(location_name, '') || '|' || coalesce(cert_id, '') || '|' || "
+                                   "coalesce(prop_no, '') from log_detl where log_date = '%1' order by 1")
+                        .arg(QLatin1String(day)));
+    }
+
     QString why;  // what stopped the last submitAtDesk
     QPointer<frmFind> find;
     QPointer<frmFindManage> manage;

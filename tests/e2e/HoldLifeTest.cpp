@@ -28,6 +28,9 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
         << "the keep days offered are the reader type's 30";
     EXPECT_EQ(logs("44001"), (QStringList{QString::fromUtf8("D001|R1||总馆书库|I247/1"),
                                           QString::fromUtf8("D002|R2||总馆书库|I247/1")}));
+    EXPECT_EQ(dayLog("2026-03-10"), (QStringList{QString::fromUtf8("44001|D001|DESK-QT01|总馆取书处|R1|"),
+                                                 QString::fromUtf8("44001|D002|DESK-QT02|东区取书处|R2|")}))
+        << "each desk logs its own request";
     EXPECT_TRUE(loans().isEmpty());
     delete desk.data();
 
@@ -66,7 +69,13 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     EXPECT_EQ(f->intConnectBook(QStringLiteral("B2")), 0) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(arrival("P1"), QStringLiteral("R1|2|2026-03-1109:00:00|2026-03-18|-|-|-|QT01"));
     EXPECT_EQ(arrival("P2"), QStringLiteral("R2|2|2026-03-1109:00:00|2026-03-18|-|-|-|QT02"));
-    EXPECT_EQ(logs("44003").size(), 2);
+    EXPECT_EQ(logs("44003"), (QStringList{QString::fromUtf8("D001|R1|P1|总馆书库|I247/1"),
+                                          QString::fromUtf8("D002|R2|P2|总馆书库|I247/1")}));
+    EXPECT_EQ(dayLog("2026-03-11"), (QStringList{QString::fromUtf8("44002|S001|STACKS-1|总馆书库|R1|P1"),
+                                                 QString::fromUtf8("44002|S001|STACKS-1|总馆书库|R2|P2"),
+                                                 QString::fromUtf8("44003|D001|DESK-QT01|总馆取书处|R1|P1"),
+                                                 QString::fromUtf8("44003|D002|DESK-QT02|东区取书处|R2|P2")}));
+    EXPECT_EQ(queue(), (QStringList{"R1:0:1:QT01", "R2:0:1:QT02"})) << "receipt leaves the queue as it was";
     delete find.data();
 
     // 4. The arrival notices of the day are queued, once (the notice names
@@ -105,6 +114,9 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     EXPECT_EQ(copy("P1"), QStringLiteral("1|SK01|SK01"));
     EXPECT_EQ(arrival("P1"), QStringLiteral("R1|3|2026-03-1109:00:00|2026-03-18|2026-03-12|-|-|QT01"));
     EXPECT_EQ(loans(), (QStringList{"R1|P1|2026-03-1210:00:00|2026-04-11", "R2|P2|2026-03-1109:00:00|2026-04-10"}));
+    // The history row stays the one the stacks opened (the hold loan's time).
+    EXPECT_EQ(history(), (QStringList{"R1|P1|2026-03-1109:00:00|-", "R2|P2|2026-03-1109:00:00|-"}));
+    EXPECT_TRUE(dayLog("2026-03-12").isEmpty());
     delete desk.data();
 
     // 6. Reader 2 never comes: past the keep period the back office of
@@ -131,7 +143,9 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
               QStringList{QString::fromUtf8("98|1|2026-03-27|D002|因超过委托到书超期限制违章")});
     EXPECT_EQ(sql("select count(*) from reader_volt_lst where cert_id <> 'R2'"), QStringLiteral("0"));
     EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R2'"), QStringLiteral("1"));
-    EXPECT_EQ(logs("44008").size(), 1);
+    EXPECT_EQ(history(), QStringList{"R1|P1|2026-03-1109:00:00|-"}) << "the cancelled hold loan leaves no history";
+    EXPECT_EQ(dayLog("2026-03-20"), QStringList{QString::fromUtf8("44008|D002|DESK-QT02|东区取书处|R2|P2")});
+    EXPECT_EQ(m->spdBook->MaxRows(), 0) << "the list no longer shows the cancelled hold (the other was collected)";
     delete manage.data();
 
     // 7. Reader 1 returns the copy at desk 1.
@@ -144,6 +158,8 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     EXPECT_TRUE(loans().isEmpty());
     EXPECT_EQ(copy("P1"), QStringLiteral("0|SK01|SK01"));
     EXPECT_EQ(arrival("P1"), QStringLiteral("R1|4|2026-03-1109:00:00|2026-03-18|2026-03-12|2026-03-26|QT01|QT01"));
+    EXPECT_EQ(history(), QStringList{"R1|P1|2026-03-1109:00:00|2026-03-2610:00:00"}) << "closed by the return";
+    EXPECT_TRUE(dayLog("2026-03-26").isEmpty());
     delete desk.data();
 
     // 8. The stacks check both copies back in.
@@ -162,6 +178,10 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     EXPECT_EQ(copy("P2"), QStringLiteral("0|SK01|SK01"));
     EXPECT_EQ(logs("44004"), (QStringList{QString::fromUtf8("S001|R1|P1|总馆书库|I247/1"),
                                           QString::fromUtf8("S001|R2|P2|总馆书库|I247/1")}));
+    EXPECT_EQ(dayLog("2026-03-27"), (QStringList{QString::fromUtf8("41006|S001|STACKS-1|总馆书库||P1"),
+                                                 QString::fromUtf8("41006|S001|STACKS-1|总馆书库||P2"),
+                                                 QString::fromUtf8("44004|S001|STACKS-1|总馆书库|R1|P1"),
+                                                 QString::fromUtf8("44004|S001|STACKS-1|总馆书库|R2|P2")}));
     ASSERT_EQ(back->spdCheck->MaxRows(), 2);
     EXPECT_EQ(back->spdCheck->GetText(frmReturnManage::COL_PROPNO, 1), QStringLiteral("P2")) << "the last one on top";
     EXPECT_EQ(back->spdCheck->GetText(frmReturnManage::COL_PROPNO, 2), QStringLiteral("P1"));
