@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <libpq-fe.h>
 
@@ -122,6 +123,86 @@ TEST_F(HoldLifeRace, TwoDesksRequestingAtOnceQueueOneAndTwoAndTheStacksServeThem
     EXPECT_EQ(rows("select relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
               (QStringList{"0:1", "0:1"}));
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// The stacks serve a title's queue at the moment a pickup desk adds to it.
+
+namespace {
+
+const char* const kStacksConn = "QUORIN_E2E_STACKS_CONN";
+const char* const kStacksBarcode = "QUORIN_E2E_STACKS_BARCODE";
+
+}  // namespace
+
+// The stacks workstation, run by the race below in a process of its own: at
+// the barrier its worker scans a copy into "书刊划到".
+TEST(HoldLifeStacksStation, DISABLED_ScansACopyAtTheBarrier) {
+    if (qEnvironmentVariableIsEmpty(kStacksConn)) GTEST_SKIP() << "run by the stacks race in a process of its own";
+    ResetSharedState();
+    MessageResponder answers;
+    TempProgramFolder home;
+    {
+        QFile ini(home.path() + QStringLiteral("/quorin.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=x\r\nLENDKEY=%1\r\n")
+                      .arg(QLatin1String(HoldLifeSuite::kCheckKey))
+                      .toLatin1());
+    }
+    OraSetAnswerBound(300);
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kStacksConn)), 0) << g_strErrDesc.toStdString();
+    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
+    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+    g_strWorkerNo = QStringLiteral("S001");
+    g_strLocation = QStringLiteral("SK01");
+    g_strComputerName = QStringLiteral("STACKS-1");
+    frmFind f;
+    f.show();
+    ASSERT_EQ(RaceWaitAtBarrier(kDeskBarrier, qEnvironmentVariable("QUORIN_RACE_NAME")), 0);
+    f.txtFindBook->setText(qEnvironmentVariable(kStacksBarcode));
+    QTest::keyClick(f.txtFindBook, Qt::Key_Return);
+    std::printf("RESULT stacks|%s\n", answers.texts().join(QLatin1Char('/')).toUtf8().constData());
+    std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+TEST_F(HoldLifeRace, TheStacksServingTheQueueWhileADeskAddsToItServeTheFirstAndNumberTheNewOneFirstAfter) {
+    // Reader 1 asked at desk 1 yesterday; now, at the same moment, the stacks
+    // scan a copy and desk 2 takes reader 2's request for the same title.
+    addRequest("R1", 1, QStringLiteral("SK01"), QStringLiteral("2026-04-09"));
+    QProcessEnvironment desk2 = QProcessEnvironment::systemEnvironment();
+    desk2.insert(QString::fromLatin1(kConn), dbConnInfo());
+    desk2.insert(QString::fromLatin1(kCard), QStringLiteral("K2"));
+    desk2.insert(QString::fromLatin1(kLocation), QStringLiteral("QT02"));
+    desk2.insert(QString::fromLatin1(kWorker), QStringLiteral("D002"));
+    QProcessEnvironment stacks = QProcessEnvironment::systemEnvironment();
+    stacks.insert(QString::fromLatin1(kStacksConn), dbConnInfo());
+    stacks.insert(QString::fromLatin1(kStacksBarcode), QStringLiteral("B1"));
+    const QStringList results =
+        RaceRun(dbConnInfo(), kDeskBarrier, QStringLiteral("e2e-desk-stacks-"),
+                QStringLiteral("HoldLifeDeskStation.*:HoldLifeStacksStation.*"), {desk2, stacks});
+    EXPECT_EQ(results, (QStringList{QString::fromUtf8("提交成功|"), QStringLiteral("stacks|")}));
+    // Whichever came first: the copy went to reader 1, and reader 2 is the
+    // first still waiting (numbered 1 when the stacks had served already,
+    // moved up from 2 when not).
+    EXPECT_EQ(queue(), (QStringList{"R1:0:1:QT01", "R2:1:0:QT02"}));
+    EXPECT_EQ(loans(), QStringList{"R1|P1|2026-03-1010:00:00|2026-04-09"});
+    EXPECT_EQ(arrival("P1"), QStringLiteral("R1|1|2026-03-1010:00:00|2026-03-17|-|-|-|QT01"));
+    EXPECT_EQ(dayLog("2026-03-10"), (QStringList{QString::fromUtf8("44001|D002|DESK-QT02|东区取书处|R2|"),
+                                                 QString::fromUtf8("44002|S001|STACKS-1|总馆书库|R1|P1")}));
+
+    // The next copy goes to reader 2.
+    atStacks();
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    boxes->clear();
+    scan(f->txtFindBook, QStringLiteral("B2"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+    EXPECT_EQ(queue(), (QStringList{"R1:0:1:QT01", "R2:0:1:QT02"}));
+    EXPECT_EQ(arrival("P2"), QStringLiteral("R2|1|2026-03-1010:00:00|2026-03-17|-|-|-|QT02"));
 }
 
 // ---------------------------------------------------------------------------
