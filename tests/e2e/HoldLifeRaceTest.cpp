@@ -25,6 +25,28 @@ const char* const kCard = "QUORIN_E2E_DESK_CARD";
 const char* const kLocation = "QUORIN_E2E_DESK_LOCATION";
 const char* const kWorker = "QUORIN_E2E_DESK_WORKER";
 
+// A workstation process of the test library at the server's day of the
+// races: connected, its tables loaded, its worker at a location (of campus
+// 01) with one right of the module.
+void startStation(const char* connVariable, const QString& location, const QString& worker, const QString& computer,
+                  const char* right) {
+    OraSetAnswerBound(300);  // the others may take a while to line up
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(connVariable)), 0) << g_strErrDesc.toStdString();
+    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
+    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+    g_strWorkerNo = worker;
+    g_strLocation = location;
+    g_strComputerName = computer;
+    SelectResult rights(1, 1);
+    rights.setData(0, 0, QStringLiteral("MODU_CODE"));
+    rights.setData(0, 1, 10);
+    rights.setData(0, 2, QString::fromLatin1(right));
+    g_varUserAuth = rights;
+}
+
 }  // namespace
 
 // One desk, run by the race below in a process of its own: its worker loads
@@ -35,21 +57,9 @@ TEST(HoldLifeDeskStation, DISABLED_TakesARequestAtTheBarrier) {
     ResetSharedState();
     MessageResponder answers;
     TempProgramFolder home;
-    OraSetAnswerBound(300);
-    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kConn)), 0) << g_strErrDesc.toStdString();
-    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
-    ASSERT_EQ(LIB_LoadBaseData(), 0);
-    ASSERT_EQ(LoadBaseCodes(), 0);
-    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
-    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
-    g_strWorkerNo = qEnvironmentVariable(kWorker);
-    g_strLocation = qEnvironmentVariable(kLocation);
-    g_strComputerName = QStringLiteral("DESK-") + g_strLocation;
-    SelectResult rights(1, 1);
-    rights.setData(0, 0, QStringLiteral("MODU_CODE"));
-    rights.setData(0, 1, 10);
-    rights.setData(0, 2, QStringLiteral("4026"));
-    g_varUserAuth = rights;
+    const QString location = qEnvironmentVariable(kLocation);
+    startStation(kConn, location, qEnvironmentVariable(kWorker), QStringLiteral("DESK-") + location, "4026");
+    if (HasFatalFailure()) return;
     RegisterDeskWindows();
     frmConsign d;
     d.show();
@@ -149,16 +159,8 @@ TEST(HoldLifeStacksStation, DISABLED_ScansACopyAtTheBarrier) {
                       .arg(QLatin1String(HoldLifeSuite::kCheckKey))
                       .toLatin1());
     }
-    OraSetAnswerBound(300);
-    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kStacksConn)), 0) << g_strErrDesc.toStdString();
-    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
-    ASSERT_EQ(LIB_LoadBaseData(), 0);
-    ASSERT_EQ(LoadBaseCodes(), 0);
-    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
-    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
-    g_strWorkerNo = QStringLiteral("S001");
-    g_strLocation = QStringLiteral("SK01");
-    g_strComputerName = QStringLiteral("STACKS-1");
+    startStation(kStacksConn, QStringLiteral("SK01"), QStringLiteral("S001"), QStringLiteral("STACKS-1"), "4029");
+    if (HasFatalFailure()) return;
     frmFind f;
     f.show();
     ASSERT_EQ(RaceWaitAtBarrier(kDeskBarrier, qEnvironmentVariable("QUORIN_RACE_NAME")), 0);
@@ -220,20 +222,8 @@ const char* const kOutOfDate = "读者证件不在有效期内";
 // The desk of one role, connected and at its lending page, at the server's
 // day of the test.
 void openLockDesk(frmConsign& d, const QString& location, const QString& worker) {
-    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kLockConn)), 0) << g_strErrDesc.toStdString();
-    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
-    ASSERT_EQ(LIB_LoadBaseData(), 0);
-    ASSERT_EQ(LoadBaseCodes(), 0);
-    ASSERT_EQ(BM_InitMarcIndexParams(), 0);
-    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
-    g_strWorkerNo = worker;
-    g_strLocation = location;
-    g_strComputerName = QStringLiteral("DESK-") + location;
-    SelectResult rights(1, 1);
-    rights.setData(0, 0, QStringLiteral("MODU_CODE"));
-    rights.setData(0, 1, 10);
-    rights.setData(0, 2, QStringLiteral("4027"));
-    g_varUserAuth = rights;
+    startStation(kLockConn, location, worker, QStringLiteral("DESK-") + location, "4027");
+    if (::testing::Test::HasFatalFailure()) return;
     d.show();
     d.subPressCommand(QStringLiteral("Lend"));
 }
@@ -245,12 +235,12 @@ TEST(HoldLifeLockStation, DISABLED_HoldsOrLoadsTheReader) {
     ResetSharedState();
     MessageResponder answers;
     TempProgramFolder home;
-    OraSetAnswerBound(300);
     RegisterDeskWindows();
     frmConsign d;
     const QString name = qEnvironmentVariable("QUORIN_RACE_NAME");
     if (qEnvironmentVariable(kRole) == QLatin1String("hold")) {
         openLockDesk(d, QStringLiteral("QT01"), QStringLiteral("D001"));
+        if (HasFatalFailure()) return;
         // The box about the card comes while the reader's rows are locked:
         // the worker leaves it open until the other desk has had its answer.
         // (The wait is on a line of its own, outside the desk's session.)
@@ -272,6 +262,7 @@ TEST(HoldLifeLockStation, DISABLED_HoldsOrLoadsTheReader) {
                     g_objOraDatabase->InTransaction() ? 1 : 0);
     } else {
         openLockDesk(d, QStringLiteral("QT02"), QStringLiteral("D002"));
+        if (HasFatalFailure()) return;
         SelectResult r;
         ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kLoadDone), r), 0);
         ASSERT_EQ(RaceWaitAtBarrier(kLockBarrier, name), 0);
