@@ -115,32 +115,21 @@ protected:
         return desk->spdApplyBook->GetText(9, row) == QStringLiteral("提交成功") ? 0 : -1;
     }
 
-    frmFind* openFind() {
-        delete find.data();
-        find = qobject_cast<frmFind*>(LoadRegisteredWindow(QStringLiteral("frmFind"), nullptr));
-        if (find) {
-            find->resize(1000, 700);
-            find->show();
+    // A window of the workstation, in place of the one it had open.
+    template <class W>
+    static W* open(QPointer<W>& slot, QWidget* window, int height) {
+        delete slot.data();
+        slot = qobject_cast<W*>(window);
+        if (slot) {
+            slot->resize(1000, height);
+            slot->show();
             QApplication::processEvents();
         }
-        return find;
+        return slot;
     }
-    frmFindManage* openManage() {
-        delete manage.data();
-        manage = new frmFindManage;
-        manage->resize(1000, 600);
-        manage->show();
-        QApplication::processEvents();
-        return manage;
-    }
-    frmReturnManage* openCheckIn() {
-        delete checkIn.data();
-        checkIn = new frmReturnManage;
-        checkIn->resize(1000, 600);
-        checkIn->show();
-        QApplication::processEvents();
-        return checkIn;
-    }
+    frmFind* openFind() { return open(find, LoadRegisteredWindow(QStringLiteral("frmFind"), nullptr), 700); }
+    frmFindManage* openManage() { return open(manage, new frmFindManage, 600); }
+    frmReturnManage* openCheckIn() { return open(checkIn, new frmReturnManage, 600); }
 
     // The queue of the title: "cert:no:flag:pickup" by cert.
     QStringList queue() {
