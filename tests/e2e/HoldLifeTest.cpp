@@ -10,6 +10,7 @@
 
 #include <libpq-fe.h>
 
+#include "frmEmail.h"
 #include "frmFindList.h"
 #include "msgbox.h"
 
@@ -78,10 +79,31 @@ TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     EXPECT_EQ(queue(), (QStringList{"R1:0:1:QT01", "R2:0:1:QT02"})) << "receipt leaves the queue as it was";
     delete find.data();
 
-    // 4. The arrival notices of the day are queued, once (the notice names
-    // the copy's own location).
-    ASSERT_EQ(QueueArrivalNotices(QStringLiteral("2026-03-11"), QStringLiteral("2026-03-11"), QStringLiteral("ALL")), 0);
-    ASSERT_EQ(QueueArrivalNotices(QStringLiteral("2026-03-11"), QStringLiteral("2026-03-11"), QStringLiteral("ALL")), 0);
+    // 4. Desk 1's back office lists both arrivals and queues the notices of
+    // the day from its "邮件" dialog, twice: each notice is queued once (it
+    // names the copy's own location).
+    frmFindManage* notices = openManage();
+    QStringList listed;
+    for (int r = 1; r <= notices->spdBook->MaxRows(); ++r)
+        listed << notices->spdBook->GetText(frmFindManage::COL_PROP_NO, r) + QLatin1Char('|') +
+                      notices->spdBook->GetText(frmFindManage::COL_CERT_ID, r) + QLatin1Char('|') +
+                      notices->spdBook->GetText(frmFindManage::COL_KEEP_END, r);
+    EXPECT_EQ(listed, (QStringList{"P1|R1|2026-03-18", "P2|R2|2026-03-18"}));
+    for (int round = 0; round < 2; ++round) {
+        boxes->clear();
+        onModal([](QWidget* w) {
+            auto* mail = qobject_cast<frmEmail*>(w);
+            if (!mail) return;
+            mail->dtpBeginDate->setDate(QDate(2026, 3, 11));
+            mail->dtpEndDate->setDate(QDate(2026, 3, 11));
+            mail->cmdSend->click();
+        });
+        notices->tbFindManage->Choose(QStringLiteral("Email"));
+        // The dialog unloads itself once sent: gone before it is opened again.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(boxes->texts(), QStringList{QString::fromUtf8("已成功将符合条件的委托到书信息放入邮件队列中。")}) << "round " << round;
+    }
+    delete manage.data();
     EXPECT_EQ(rows("select cert_id || '|' || email || '|' || type_code || '|' || prop_no || '|' || server_date || '|' || "
                    "loca_name || '|' || send_flag from mail_data order by cert_id"),
               (QStringList{QString::fromUtf8("R1|r1@reader.example|103|P1|2026-03-18|总馆书库|0"),
