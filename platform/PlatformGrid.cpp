@@ -619,12 +619,20 @@ void PlatformGrid::SetColumnHeads(std::initializer_list<ColumnHead> heads) {
     }
 }
 
+// A width "in characters" counts the digit zero of the grid's font, the usual
+// unit of column widths: a code, date or amount of N characters then fits a
+// column of N. The font's average character is narrower than a digit, and
+// columns measured by it cut dates and barcodes short.
+static int charUnit(const QFontMetrics& fm) {
+    return std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
+}
+
 void PlatformGrid::SetColWidthChars(int col, double chars) {
-    SetColWidth(col, static_cast<int>(chars * fontMetrics().averageCharWidth() + 0.5) + 4);
+    SetColWidth(col, static_cast<int>(chars * charUnit(fontMetrics()) + 0.5) + 4);
 }
 
 double PlatformGrid::ColWidthChars(int col) const {
-    const int avg = std::max(1, fontMetrics().averageCharWidth());
+    const int avg = charUnit(fontMetrics());
     return std::max(0, ColWidth(col) - 4) / static_cast<double>(avg);
 }
 
@@ -683,7 +691,7 @@ int PlatformGrid::MaxTextColWidth(int col) const {
 }
 
 double PlatformGrid::MaxTextColWidthChars(int col) const {
-    const int avg = std::max(1, fontMetrics().averageCharWidth());
+    const int avg = charUnit(fontMetrics());
     return std::max(0, MaxTextColWidth(col) - 4) / static_cast<double>(avg);
 }
 
