@@ -7,11 +7,13 @@
 
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <libpq-fe.h>
 
 #include "frmEmail.h"
 #include "frmFindList.h"
+#include "OraDatabase.h"
 #include "msgbox.h"
 
 class HoldLife : public HoldLifeSuite {};
@@ -229,10 +231,17 @@ TEST_F(HoldLife, ALostConnectionInTheMiddleOfAFulfilmentLeavesNothingAndTheScanC
     atStacks();
     frmFind* f = openFind();
     ASSERT_NE(f, nullptr);
+    const int cutPid = g_objOraDatabase->BackendPid();
     boxes->clear();
     boxes->answer(kMsgOk);
     scan(f->txtFindBook, QStringLiteral("B1"));
     sql("drop trigger e2e_cut on relegate_arri_lst");
+    // The cut session lets go of its locks only as its process ends, which
+    // may be just after the client has already connected again.
+    const QString gone = QStringLiteral("select (select count(*) from pg_stat_activity where pid = %1) + "
+                                        "(select count(*) from pg_locks where pid = %1)").arg(cutPid);
+    for (int i = 0; i < 1000 && sql(gone) != QStringLiteral("0"); ++i)
+        QThread::msleep(10);
     EXPECT_EQ(boxes->texts().value(0), QStringLiteral("网络非正常中断，重新连接数据库？")) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(boxes->texts().value(1), QStringLiteral("数据库连接成功！")) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(written(), before) << "nothing half-written";
