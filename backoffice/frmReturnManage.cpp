@@ -28,6 +28,7 @@
 #include "basCodeTable.h"
 #include "basDeskLend.h"
 #include "basHoldLocations.h"
+#include "basHoldWindow.h"
 #include "basLTMore.h"
 #include "frmFind.h"
 #include "units.h"
@@ -35,9 +36,6 @@
 
 namespace {
 
-constexpr int kBarTwips = 450;
-// Read-only copy fields are grey (RGB 192, 192, 192).
-const QColor kFieldGrey(192, 192, 192);
 // A copy checked in without a waiting arrival record is listed in blue.
 const QColor kNothingWaiting(0, 0, 255);
 const QString kAllLocations = QStringLiteral("所有馆藏地");
@@ -67,20 +65,11 @@ frmReturnManage::frmReturnManage(QWidget* parent) : QWidget(parent) {
 }
 
 void frmReturnManage::subBuildControls() {
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbReturnManage = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbReturnManage->setObjectName(QStringLiteral("tbReturnManage"));
-    tbReturnManage->setFont(std);
-    QStyle* st = style();
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    ilsToolBar->Add(QStringLiteral("Check"), st->standardIcon(QStyle::SP_DialogApplyButton));
-    ilsToolBar->Add(QStringLiteral("ReturnList"), st->standardIcon(QStyle::SP_FileDialogListView));
-    ilsToolBar->Add(QStringLiteral("CheckList"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
+    tbReturnManage = BuildHoldWindowBar(this, QStringLiteral("tbReturnManage"), ilsToolBar,
+                                        {{"Check", QStyle::SP_DialogApplyButton},
+                                         {"ReturnList", QStyle::SP_FileDialogListView},
+                                         {"CheckList", QStyle::SP_FileDialogDetailedView},
+                                         {"lt", QStyle::SP_ComputerIcon}});
 
     auto place = [](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
@@ -141,36 +130,9 @@ void frmReturnManage::subBuildControls() {
     fields->setObjectName(QStringLiteral("fraBookInfo"));
     fields->setFrameShape(QFrame::StyledPanel);
     place(fields, 90, 600, 11610, 1500);
-    struct Field {
-        const char* caption;
-        QLineEdit** box;
-        const char* name;
-        int row, col, span;
-    };
-    const Field copyFields[11] = {
-        {"题名：", &txtBookName, "txtBookName", 0, 0, 3}, {"责任者：", &txtAuthor, "txtAuthor", 0, 2, 1},
-        {"书刊状态：", &txtState, "txtState", 1, 0, 1},   {"馆藏地：", &txtLocation, "txtLocation", 1, 1, 1},
-        {"出版社：", &txtPubl, "txtPubl", 1, 2, 1},       {"财产号：", &txtPropno, "txtPropno", 2, 0, 1},
-        {"条码号：", &txtBarCode, "txtBarCode", 2, 1, 1}, {"索书号：", &txtCallno, "txtCallno", 2, 2, 1},
-        {"价格：", &txtPrice, "txtPrice", 3, 0, 1},       {"入藏日期：", &txtInDate, "txtInDate", 3, 1, 1},
-        {"附件：", &txtAttach, "txtAttach", 3, 2, 1}};
-    auto* fieldGrid = new QGridLayout(fields);
-    fieldGrid->setContentsMargins(8, 6, 8, 6);
-    fieldGrid->setHorizontalSpacing(4);
-    for (const Field& f : copyFields) {
-        auto* l = new QLabel(QString::fromUtf8(f.caption), fields);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        fieldGrid->addWidget(l, f.row, f.col * 2);
-        auto* b = new QLineEdit(fields);
-        b->setObjectName(QString::fromLatin1(f.name));
-        b->setReadOnly(true);
-        QPalette p = b->palette();
-        p.setColor(QPalette::Base, kFieldGrey);
-        b->setPalette(p);
-        fieldGrid->addWidget(b, f.row, f.col * 2 + 1, 1, f.span);
-        *f.box = b;
-    }
-    for (int c = 0; c < 3; ++c) fieldGrid->setColumnStretch(c * 2 + 1, 1);
+    BuildCopyFields(fields, QString(),
+                    {&txtBookName, &txtAuthor, &txtState, &txtLocation, &txtPubl, &txtPropno, &txtBarCode, &txtCallno,
+                     &txtPrice, &txtInDate, &txtAttach});
     label(check, QStringLiteral("书刊条码："), 90, 2250, 1200);
     txtCheckBook = new QLineEdit(check);
     txtCheckBook->setObjectName(QStringLiteral("txtCheckBook"));
@@ -257,25 +219,12 @@ bool frmReturnManage::eventFilter(QObject* watched, QEvent* e) {
 void frmReturnManage::subInitToolbar() {
     const int sep = zvCommand::Separator;
     const int check = zvCommand::CheckItem;
-    const struct {
-        const char* key;
-        const char* caption;
-        int kind;
-    } cmds[] = {{"Split1", "", sep},
-                {"Check", "书刊验收", check},
-                {"ReturnList", "回库清单", check},
-                {"CheckList", "验收清单", check},
-                {"Split2", "", sep}};
-    for (const auto& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        tbReturnManage->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
-                                   QString::fromUtf8(c.caption), 0);
-    }
-    zvBar* bar = tbReturnManage->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const auto& c : cmds) bar->Add(QString::fromLatin1(c.key));
-    tbReturnManage->SetImageList(0, ilsToolBar);
-    tbReturnManage->SetImageList(1, ilsToolBar);
-    tbReturnManage->SetActiveBar(QStringLiteral("Standard"));
+    BuildCommandBar(tbReturnManage, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Check", check, "书刊验收", ""},
+                     {"ReturnList", check, "回库清单", ""},
+                     {"CheckList", check, "验收清单", ""},
+                     {"Split2", sep, "", ""}});
 }
 
 void frmReturnManage::Form_Load() {
@@ -343,8 +292,7 @@ void frmReturnManage::resizeEvent(QResizeEvent* e) {
 
 void frmReturnManage::Form_Resize() {
     if (!tbReturnManage) return;
-    const int barHeight = std::max(tbReturnManage->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
-    tbReturnManage->setGeometry(0, 0, width(), barHeight);
+    const int barHeight = PlaceHoldWindowBar(tbReturnManage, width());
     // A window made very small gives no negative sizes.
     const int w = std::max(0, width() - TwipsToPixels(200));
     const int h = std::max(0, height() - TwipsToPixels(1000));

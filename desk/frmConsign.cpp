@@ -20,6 +20,7 @@
 #include "GridCaptions.h"
 #include "PlatformGrid.h"
 #include "PortraitBox.h"
+#include "basHoldWindow.h"
 #include "frmAdmAuth.h"
 #include "inet.h"
 #include "settings.h"
@@ -86,25 +87,16 @@ frmConsign::~frmConsign() {
 }
 
 void frmConsign::subBuildControls() {
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbConsign = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbConsign->setObjectName(QStringLiteral("tbConsign"));
-    tbConsign->setFont(std);
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    QStyle* st = style();
-    ilsToolBar->Add(QStringLiteral("Apply"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    ilsToolBar->Add(QStringLiteral("Lend"), st->standardIcon(QStyle::SP_ArrowRight));
-    ilsToolBar->Add(QStringLiteral("Return"), st->standardIcon(QStyle::SP_ArrowLeft));
-    ilsToolBar->Add(QStringLiteral("Detail"), st->standardIcon(QStyle::SP_FileDialogInfoView));
-    ilsToolBar->Add(QStringLiteral("Auth"), st->standardIcon(QStyle::SP_DialogApplyButton));
-    ilsToolBar->Add(QStringLiteral("Rule"), st->standardIcon(QStyle::SP_FileDialogContentsView));
-    ilsToolBar->Add(QStringLiteral("ApplyList"), st->standardIcon(QStyle::SP_FileDialogListView));
-    ilsToolBar->Add(QStringLiteral("LendDetail"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
+    tbConsign = BuildHoldWindowBar(this, QStringLiteral("tbConsign"), ilsToolBar,
+                                   {{"Apply", QStyle::SP_FileDialogNewFolder},
+                                    {"Lend", QStyle::SP_ArrowRight},
+                                    {"Return", QStyle::SP_ArrowLeft},
+                                    {"Detail", QStyle::SP_FileDialogInfoView},
+                                    {"Auth", QStyle::SP_DialogApplyButton},
+                                    {"Rule", QStyle::SP_FileDialogContentsView},
+                                    {"ApplyList", QStyle::SP_FileDialogListView},
+                                    {"LendDetail", QStyle::SP_FileDialogDetailedView},
+                                    {"lt", QStyle::SP_ComputerIcon}});
     ilsPhoto = new zvImageList(this);
     ilsPhoto->setObjectName(QStringLiteral("ilsPhoto"));
     ilsPhoto->Add(QStringLiteral("Photo"), QIcon(defaultPortrait()));
@@ -283,47 +275,30 @@ void frmConsign::subBuildControls() {
 }
 
 void frmConsign::subBuildCommandBar() {
-    struct Cmd {
-        const char* key;
-        const char* caption;
-        int kind;
-        const char* tip;
-        int keyCode;
-    };
     const int sep = zvCommand::Separator;
     const int check = zvCommand::CheckItem;
     const int button = zvCommand::Command;
     // "Lend" and "Return" open the lending and return pages from the desk
     // itself; their keys F2 and F3 are the window's (keyPressEvent), as is F1.
-    const Cmd cmds[] = {
-        {"Split1", "", sep, "", 0},
-        {"Apply", "委托申请", check, "委托申请", 0x70 /* F1 */},
-        {"Split2", "", sep, "", 0},
-        {"Detail", "详细信息", button, "读者详细信息", 0},
-        {"Auth", "基本权限", button, "读者基本权限", 0},
-        {"Rule", "借阅规则", button, "读者借阅规则", 0},
-        {"Split3", "", sep, "", 0},
-        {"ApplyList", "申请列表", check, "读者申请列表", 0},
-        {"Split4", "", sep, "", 0},
-        {"LendDetail", "借阅信息", check, "书刊借阅信息", 0},
-        {"Split5", "", sep, "", 0},
-        {"Lend", "借书", check, "借书", 0},
-        {"Return", "还书", check, "还书", 0},
-    };
-    for (const Cmd& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        tbConsign->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
-                              QString::fromUtf8(c.tip), c.keyCode);
-    }
-    zvBar* bar = tbConsign->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    // The request page is pressed from the main window (its toolbar and F1);
-    // the lending and return pages from here.
-    for (const char* key : {"Lend", "Return", "Split1", "Detail", "Auth", "Rule", "Split3", "ApplyList", "Split4",
-                            "LendDetail", "Split5"})
-        bar->Add(QString::fromLatin1(key));
-    tbConsign->SetImageList(0, ilsToolBar);
-    tbConsign->SetImageList(1, ilsToolBar);
-    tbConsign->SetActiveBar(QStringLiteral("Standard"));
+    // The request page is pressed from the main window (its toolbar and F1),
+    // so the bar shows the lending and return pages first and no "Apply".
+    BuildCommandBar(tbConsign, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Apply", check, "委托申请", "委托申请", 0x70 /* F1 */},
+                     {"Split2", sep, "", ""},
+                     {"Detail", button, "详细信息", "读者详细信息"},
+                     {"Auth", button, "基本权限", "读者基本权限"},
+                     {"Rule", button, "借阅规则", "读者借阅规则"},
+                     {"Split3", sep, "", ""},
+                     {"ApplyList", check, "申请列表", "读者申请列表"},
+                     {"Split4", sep, "", ""},
+                     {"LendDetail", check, "借阅信息", "书刊借阅信息"},
+                     {"Split5", sep, "", ""},
+                     {"Lend", check, "借书", "借书"},
+                     {"Return", check, "还书", "还书"}},
+                    nullptr,
+                    {"Lend", "Return", "Split1", "Detail", "Auth", "Rule", "Split3", "ApplyList", "Split4",
+                     "LendDetail", "Split5"});
 }
 
 void frmConsign::Form_Load() {
@@ -366,8 +341,7 @@ void frmConsign::resizeEvent(QResizeEvent* e) {
 
 void frmConsign::Form_Resize() {
     // The bar takes the height it needs; the design's places are below it.
-    const int barHeight = std::max(tbConsign->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
-    tbConsign->setGeometry(0, 0, width(), barHeight);
+    const int barHeight = PlaceHoldWindowBar(tbConsign, width());
     const int shift = barHeight - TwipsToPixels(kBarTwips);
     auto place = [shift](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(TwipsToPixels(x), TwipsToPixels(y) + shift, std::max(0, width), std::max(0, height));

@@ -26,15 +26,12 @@
 #include "basCodeTable.h"
 #include "basDeskLend.h"
 #include "basEmailOption.h"
+#include "basHoldWindow.h"
 #include "basLTMore.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
 namespace {
-
-constexpr int kBarTwips = 450;
-// Read-only copy fields are grey (&H00C0C0C0&).
-constexpr unsigned int kFieldGrey = 0xC0C0C0;
 
 struct Column {
     const char* caption;
@@ -70,21 +67,13 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent) {
 }
 
 void frmFind::subBuildControls() {
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbFind = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbFind->setObjectName(QStringLiteral("tbFind"));
-    tbFind->setFont(std);
+    tbFind = BuildHoldWindowBar(this, QStringLiteral("tbFind"), ilsToolBar,
+                                {{"Find", QStyle::SP_FileDialogContentsView},
+                                 {"ApplyList", QStyle::SP_FileDialogListView},
+                                 {"FindList", QStyle::SP_FileDialogDetailedView},
+                                 {"Connect", QStyle::SP_DialogApplyButton},
+                                 {"lt", QStyle::SP_ComputerIcon}});
     QStyle* st = style();
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    ilsToolBar->Add(QStringLiteral("Find"), st->standardIcon(QStyle::SP_FileDialogContentsView));
-    ilsToolBar->Add(QStringLiteral("ApplyList"), st->standardIcon(QStyle::SP_FileDialogListView));
-    ilsToolBar->Add(QStringLiteral("FindList"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
 
     auto frame = [this](int i, QWidget* parent) {
         auto* f = new QFrame(parent);
@@ -107,14 +96,6 @@ void frmFind::subBuildControls() {
         b->setObjectName(name);
         return b;
     };
-    auto field = [&box](const QString& name, QWidget* parent) {
-        QLineEdit* b = box(name, parent);
-        b->setReadOnly(true);
-        QPalette p = b->palette();
-        p.setColor(QPalette::Base, ColorFromBgr(kFieldGrey));
-        b->setPalette(p);
-        return b;
-    };
     auto grid = [](const QString& name, QWidget* parent) {
         auto* g = new PlatformGrid(parent);
         g->setObjectName(name);
@@ -135,30 +116,13 @@ void frmFind::subBuildControls() {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
-    // The eleven copy fields in four rows of three, each with its label;
-    // the receipt page's boxes carry the same names followed by "II".
-    struct Field {
-        const char* caption;
-        const char* name;
-        int row, col, span;
-    };
-    static const Field kFields[11] = {{"题名：", "txtBookName", 0, 0, 3},  {"责任者：", "txtAuthor", 0, 2, 1},
-                                      {"书刊状态：", "txtState", 1, 0, 1}, {"馆藏地：", "txtLocation", 1, 1, 1},
-                                      {"出版社：", "txtPubl", 1, 2, 1},    {"财产号：", "txtPropno", 2, 0, 1},
-                                      {"条码号：", "txtBarCode", 2, 1, 1}, {"索书号：", "txtCallno", 2, 2, 1},
-                                      {"价格：", "txtPrice", 3, 0, 1},     {"入藏日期：", "txtInDate", 3, 1, 1},
-                                      {"附件：", "txtAttach", 3, 2, 1}};
+    // The eleven copy fields; the receipt page's boxes carry the same names
+    // followed by "II". Their labels are the window's first lblTitle entries.
     auto copyFields = [&](QFrame* parent, const QString& suffix, QLineEdit** const (&boxes)[11]) {
-        auto* g = new QGridLayout(parent);
-        g->setContentsMargins(8, 6, 8, 6);
-        g->setHorizontalSpacing(4);
-        for (int i = 0; i < 11; ++i) {
-            const Field& f = kFields[i];
-            g->addWidget(label(parent, QString::fromUtf8(f.caption)), f.row, f.col * 2);
-            *boxes[i] = field(QString::fromLatin1(f.name) + suffix, parent);
-            g->addWidget(*boxes[i], f.row, f.col * 2 + 1, 1, f.span);
+        for (QLabel* l : BuildCopyFields(parent, suffix, boxes)) {
+            l->setObjectName(QStringLiteral("lblTitle_%1").arg(labels));
+            lblTitle[labels++] = l;
         }
-        for (int c = 0; c < 3; ++c) g->setColumnStretch(c * 2 + 1, 1);
     };
 
     // Find page: copy fields, barcode, the list of copies lent on hold.
@@ -183,16 +147,9 @@ void frmFind::subBuildControls() {
     ilsConnect->setObjectName(QStringLiteral("ilsConnect"));
     ilsConnect->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
     ilsConnect->Add(QStringLiteral("Print"), st->standardIcon(QStyle::SP_FileIcon));
-    tbConnect->AddCommand(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("接收"),
-                          zvCommand::Command, QStringLiteral("交接当前划到书刊"), 0);
-    tbConnect->AddCommand(QStringLiteral("Print"), QStringLiteral("Print"), QStringLiteral("打印"), zvCommand::Command,
-                          QStringLiteral("打印当前划到书刊"), 0);
-    zvBar* connectBar = tbConnect->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    connectBar->Add(QStringLiteral("Connect"));
-    connectBar->Add(QStringLiteral("Print"));
-    tbConnect->SetImageList(0, ilsConnect);
-    tbConnect->SetImageList(1, ilsConnect);
-    tbConnect->SetActiveBar(QStringLiteral("Standard"));
+    BuildCommandBar(tbConnect, ilsConnect,
+                    {{"Connect", zvCommand::Command, "接收", "交接当前划到书刊"},
+                     {"Print", zvCommand::Command, "打印", "打印当前划到书刊"}});
     tbConnect->hide();
 
     // The two list pages: a criteria frame (date range, requesting and
@@ -366,23 +323,13 @@ bool frmFind::eventFilter(QObject* watched, QEvent* e) {
 void frmFind::subInitToolbar() {
     const int sep = zvCommand::Separator;
     const int check = zvCommand::CheckItem;
-    const struct {
-        const char* key;
-        const char* caption;
-        int kind;
-    } cmds[] = {{"Split1", "", sep},          {"Find", "书刊划到", check},    {"ApplyList", "申请清单", check},
-                {"FindList", "划到清单", check}, {"Connect", "书刊接收", check}, {"Split2", "", sep}};
-    zvBar* bar = nullptr;
-    for (const auto& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        tbFind->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
-                           QString::fromUtf8(c.caption), 0);
-    }
-    bar = tbFind->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const auto& c : cmds) bar->Add(QString::fromLatin1(c.key));
-    tbFind->SetImageList(0, ilsToolBar);
-    tbFind->SetImageList(1, ilsToolBar);
-    tbFind->SetActiveBar(QStringLiteral("Standard"));
+    BuildCommandBar(tbFind, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Find", check, "书刊划到", ""},
+                     {"ApplyList", check, "申请清单", ""},
+                     {"FindList", check, "划到清单", ""},
+                     {"Connect", check, "书刊接收", ""},
+                     {"Split2", sep, "", ""}});
 }
 
 void frmFind::Form_Load() {
@@ -427,8 +374,7 @@ void frmFind::resizeEvent(QResizeEvent* e) {
 
 void frmFind::Form_Resize() {
     if (!tbFind) return;
-    const int barHeight = std::max(tbFind->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
-    tbFind->setGeometry(0, 0, width(), barHeight);
+    const int barHeight = PlaceHoldWindowBar(tbFind, width());
     // Frames below the bar; a window made very small gives no negative sizes.
     const int w = std::max(0, width() - TwipsToPixels(200));
     const int h = std::max(0, height() - TwipsToPixels(1000));
