@@ -55,10 +55,7 @@ protected:
             frmPush::Current()->m_intFadePause = 0;
             frmPush::Current()->close();
         }
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ResetCommandRegistry();
         SetAddinEntry(nullptr);

@@ -73,10 +73,7 @@ protected:
         DatabaseSuite::TearDown();
     }
     void closeMain() {
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QColor statusBack() { return main->sbStatusBar->palette().color(main->sbStatusBar->backgroundRole()); }
