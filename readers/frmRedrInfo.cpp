@@ -18,6 +18,7 @@
 #include <QTabBar>
 
 #include "ColumnMenu.h"
+#include "GridCaptions.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LibControls.h"
@@ -757,6 +758,7 @@ void frmRedrInfo::subInitInfoGrid(const QString& key) {
         vsInfo->SetColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
         vsInfo->SetColHidden(c, false);
     }
+    KeepDateTimesWhole(vsInfo, vsInfo->font());
     vsInfo->SetRowHeight(0, TwipsToPixels(300));
     QPalette pal = vsInfo->palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Window));
