@@ -31,6 +31,7 @@
 #include "basHoldWindow.h"
 #include "basLTMore.h"
 #include "frmFind.h"
+#include "TwipsLayout.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -71,34 +72,31 @@ void frmReturnManage::subBuildControls() {
                                          {"CheckList", QStyle::SP_FileDialogDetailedView},
                                          {"lt", QStyle::SP_ComputerIcon}});
 
-    auto place = [](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-    };
-    auto label = [&place](QWidget* parent, const QString& caption, int x, int y, int width) {
+    auto label = [](QWidget* parent, const QString& caption, int x, int y, int width) {
         auto* l = new QLabel(caption, parent);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(l, x, y, width, 300);
+        PlaceTwips(l, x, y, width, 300);
         return l;
     };
-    auto date = [&place](const QString& name, QWidget* parent, int x, int y) {
+    auto date = [](const QString& name, QWidget* parent, int x, int y) {
         auto* d = new QDateEdit(parent);
         d->setObjectName(name);
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        place(d, x, y, 1500, 300);
+        PlaceTwips(d, x, y, 1500, 300);
         return d;
     };
-    auto button = [&place](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
+    auto button = [](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(name);
-        place(b, x, y, 1200, 360);
+        PlaceTwips(b, x, y, 1200, 360);
         return b;
     };
-    auto combo = [&place](const QString& name, QWidget* parent, int x, int y) {
+    auto combo = [](const QString& name, QWidget* parent, int x, int y) {
         auto* c = new QComboBox(parent);
         c->setObjectName(name);
         c->setEditable(false);  // a fixed list, no typing
-        place(c, x, y, 1800, 300);
+        PlaceTwips(c, x, y, 1800, 300);
         return c;
     };
     auto grid = [](const QString& name, QWidget* parent, std::initializer_list<PlatformGrid::ColumnHead> heads) {
@@ -110,84 +108,73 @@ void frmReturnManage::subBuildControls() {
         g->SetSelectionByRow(true);
         return g;
     };
-    for (int i = FRA_CHECK; i <= FRA_CHECKLIST; ++i) {
-        fraBack[i] = new QFrame(this);
-        fraBack[i]->setObjectName(QStringLiteral("fraBack_%1").arg(i));
-        fraBack[i]->setFrameShape(QFrame::StyledPanel);
-        fraBack[i]->setAutoFillBackground(true);
-    }
+    for (int i = FRA_CHECK; i <= FRA_CHECKLIST; ++i) fraBack[i] = NewPageFrame(this, i);
+    // Every page starts with the return-date window (dtp<page>Begin and
+    // dtp<page>End); the two list pages go on with a group and a location.
+    auto returnDates = [&](QFrame* page, const QString& prefix, QDateEdit*& begin, QDateEdit*& end) {
+        label(page, QStringLiteral("还书起始日期："), 90, 150, 1300);
+        begin = date(QStringLiteral("dtp%1Begin").arg(prefix), page, 1450, 150);
+        label(page, QStringLiteral("还书截至日期："), 3050, 150, 1300);
+        end = date(QStringLiteral("dtp%1End").arg(prefix), page, 4410, 150);
+    };
+    auto groupAndLocation = [&](QFrame* page, const QString& prefix, const QString& groupCaption, QComboBox*& group,
+                                QComboBox*& location) {
+        label(page, groupCaption, 90, 600, 1300);
+        group = combo(QStringLiteral("cmb%1Team").arg(prefix), page, 1450, 600);
+        label(page, QStringLiteral("馆藏地："), 3350, 600, 1000);
+        location = combo(QStringLiteral("cmb%1Location").arg(prefix), page, 4410, 600);
+    };
 
     // Check-in page: the return-date window with the two list prints, the
     // copy fields, the barcode and the copies checked in.
     QFrame* check = fraBack[FRA_CHECK];
-    label(check, QStringLiteral("还书起始日期："), 90, 150, 1300);
-    dtpBegin = date(QStringLiteral("dtpBegin"), check, 1450, 150);
-    label(check, QStringLiteral("还书截至日期："), 3050, 150, 1300);
-    dtpEnd = date(QStringLiteral("dtpEnd"), check, 4410, 150);
+    returnDates(check, QString(), dtpBegin, dtpEnd);
     cmdCheck = button(QStringLiteral("cmdCheck"), QStringLiteral("已验(&C)"), check, 6200, 120);
     cmdUnCheck = button(QStringLiteral("cmdUnCheck"), QStringLiteral("未验(&P)"), check, 7550, 120);
     auto* fields = new QFrame(check);
     fields->setObjectName(QStringLiteral("fraBookInfo"));
     fields->setFrameShape(QFrame::StyledPanel);
-    place(fields, 90, 600, 11610, 1500);
+    PlaceTwips(fields, 90, 600, 11610, 1500);
     BuildCopyFields(fields, QString(),
                     {&txtBookName, &txtAuthor, &txtState, &txtLocation, &txtPubl, &txtPropno, &txtBarCode, &txtCallno,
                      &txtPrice, &txtInDate, &txtAttach});
     label(check, QStringLiteral("书刊条码："), 90, 2250, 1200);
     txtCheckBook = new QLineEdit(check);
     txtCheckBook->setObjectName(QStringLiteral("txtCheckBook"));
-    place(txtCheckBook, 1350, 2250, 2500, 300);
+    PlaceTwips(txtCheckBook, 1350, 2250, 2500, 300);
     spdCheck = grid(QStringLiteral("spdCheck"), check,
                     {{"索书号", 10}, {"财产号", 10}, {"题名", 24}, {"责任者", 16}, {"出版社", 16}, {"馆藏地", 14},
                      {"code", 0}});
     spdCheck->SetColHidden(COL_MARC, true);
-    place(spdCheck, 90, 2700, 11610, 3000);
+    PlaceTwips(spdCheck, 90, 2700, 11610, 3000);
 
     // Return list page.
     QFrame* ret = fraBack[FRA_RETURNLIST];
-    label(ret, QStringLiteral("还书起始日期："), 90, 150, 1300);
-    dtpReturnBegin = date(QStringLiteral("dtpReturnBegin"), ret, 1450, 150);
-    label(ret, QStringLiteral("还书截至日期："), 3050, 150, 1300);
-    dtpReturnEnd = date(QStringLiteral("dtpReturnEnd"), ret, 4410, 150);
-    label(ret, QStringLiteral("馆藏组："), 90, 600, 1300);
-    cmbReturnTeam = combo(QStringLiteral("cmbReturnTeam"), ret, 1450, 600);
-    label(ret, QStringLiteral("馆藏地："), 3350, 600, 1000);
-    cmbReturnLocation = combo(QStringLiteral("cmbReturnLocation"), ret, 4410, 600);
+    returnDates(ret, QStringLiteral("Return"), dtpReturnBegin, dtpReturnEnd);
+    groupAndLocation(ret, QStringLiteral("Return"), QStringLiteral("馆藏组："), cmbReturnTeam, cmbReturnLocation);
     chkReleRetLoca = new QCheckBox(QStringLiteral("本地委托馆藏组还书地"), ret);
     chkReleRetLoca->setObjectName(QStringLiteral("chkReleRetLoca"));
-    place(chkReleRetLoca, 6400, 600, 2600, 300);
+    PlaceTwips(chkReleRetLoca, 6400, 600, 2600, 300);
     cmdReturnSearch = button(QStringLiteral("cmdReturnSearch"), QStringLiteral("查询(&S)"), ret, 6200, 120);
     cmdReturnPrint = button(QStringLiteral("cmdReturnPrint"), QStringLiteral("打印(&P)"), ret, 7550, 120);
     spdReturnList = grid(QStringLiteral("spdReturnList"), ret,
                          {{"索书号", 10}, {"财产号", 10}, {"题名", 22}, {"责任者", 14}, {"出版社", 14}, {"馆藏地", 14},
                           {"marc", 0}, {"委托还书地", 14}});
     spdReturnList->SetColHidden(7, true);
-    place(spdReturnList, 90, 1050, 11610, 3000);
+    PlaceTwips(spdReturnList, 90, 1050, 11610, 3000);
 
     // Check-in list page.
     QFrame* list = fraBack[FRA_CHECKLIST];
-    label(list, QStringLiteral("还书起始日期："), 90, 150, 1300);
-    dtpCheckBegin = date(QStringLiteral("dtpCheckBegin"), list, 1450, 150);
-    label(list, QStringLiteral("还书截至日期："), 3050, 150, 1300);
-    dtpCheckEnd = date(QStringLiteral("dtpCheckEnd"), list, 4410, 150);
-    label(list, QStringLiteral("委托馆藏组："), 90, 600, 1300);
-    cmbCheckTeam = combo(QStringLiteral("cmbCheckTeam"), list, 1450, 600);
-    label(list, QStringLiteral("馆藏地："), 3350, 600, 1000);
-    cmbCheckLocation = combo(QStringLiteral("cmbCheckLocation"), list, 4410, 600);
-    const char* const types[3] = {"查看全部书刊", "查看已验收书刊", "查看未验收书刊"};
-    for (int i = 0; i < 3; ++i) {
-        optType[i] = new QRadioButton(QString::fromUtf8(types[i]), list);
-        optType[i]->setObjectName(QStringLiteral("optType_%1").arg(i));
-        place(optType[i], 90 + i * 1800, 1050, 1750, 300);
-    }
-    optType[0]->setChecked(true);
+    returnDates(list, QStringLiteral("Check"), dtpCheckBegin, dtpCheckEnd);
+    groupAndLocation(list, QStringLiteral("Check"), QStringLiteral("委托馆藏组："), cmbCheckTeam, cmbCheckLocation);
+    BuildViewChoices(list, optType, {"查看全部书刊", "查看已验收书刊", "查看未验收书刊"}, 1050);
     cmdCheckSearch = button(QStringLiteral("cmdCheckSearch"), QStringLiteral("查询(&S)"), list, 6200, 120);
     cmdCheckPrint = button(QStringLiteral("cmdCheckPrint"), QStringLiteral("打印(&P)"), list, 7550, 120);
     spdCheckList = grid(QStringLiteral("spdCheckList"), list,
                         {{"索书号", 10}, {"财产号", 10}, {"题名", 24}, {"责任者", 16}, {"出版社", 16}, {"馆藏地", 14},
                          {"marc", 0}});
     spdCheckList->SetColHidden(7, true);
-    place(spdCheckList, 90, 1400, 11610, 3000);
+    PlaceTwips(spdCheckList, 90, 1400, 11610, 3000);
 
     connect(tbReturnManage, &zvCommandBar::CommandClick, this, &frmReturnManage::tbReturnManage_ButtonClick);
     connect(tbReturnManage, &zvCommandBar::SizeChanged, this, &frmReturnManage::Form_Resize);

@@ -4,8 +4,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <algorithm>
 
+#include "TwipsLayout.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -57,6 +59,24 @@ int PlaceHoldWindowBar(zvCommandBar* bar, int windowWidth) {
     const int height = std::max(bar->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
     bar->setGeometry(0, 0, windowWidth, height);
     return height;
+}
+
+QFrame* NewPageFrame(QWidget* parent, int index) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("fraBack_%1").arg(index));
+    f->setFrameShape(QFrame::StyledPanel);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+void BuildViewChoices(QWidget* parent, QRadioButton* (&choices)[3], const std::array<const char*, 3>& captions,
+                      int top) {
+    for (int i = 0; i < 3; ++i) {
+        choices[i] = new QRadioButton(QString::fromUtf8(captions[i]), parent);
+        choices[i]->setObjectName(QStringLiteral("optType_%1").arg(i));
+        PlaceTwips(choices[i], 90 + i * 1800, top, 1750, 300);
+    }
+    choices[0]->setChecked(true);
 }
 
 std::array<QLabel*, 11> BuildCopyFields(QFrame* parent, const QString& suffix, QLineEdit** const (&boxes)[11]) {

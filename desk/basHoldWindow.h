@@ -11,6 +11,7 @@
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QWidget;
 class zvCommandBar;
 class zvImageList;
@@ -46,6 +47,15 @@ void BuildCommandBar(zvCommandBar* bar, zvImageList* images, std::initializer_li
 // Places the bar across the top of its window at the height it needs, never
 // lower than the designed 450 twips less the border; answers that height.
 int PlaceHoldWindowBar(zvCommandBar* bar, int windowWidth);
+
+// A page frame of a window with stacked pages, named fraBack_<index>:
+// framed, and filled so that the frame in front hides the ones below it.
+QFrame* NewPageFrame(QWidget* parent, int index);
+
+// The three view choices of a list (all, done, not done) side by side at
+// top twips, named optType_<index>, the first chosen.
+void BuildViewChoices(QWidget* parent, QRadioButton* (&choices)[3], const std::array<const char*, 3>& captions,
+                      int top);
 
 // The eleven read-only grey copy fields (title, author, state, location,
 // publisher, property number, barcode, call number, price, date taken into

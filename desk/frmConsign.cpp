@@ -24,6 +24,7 @@
 #include "frmAdmAuth.h"
 #include "inet.h"
 #include "settings.h"
+#include "TwipsLayout.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -103,15 +104,7 @@ void frmConsign::subBuildControls() {
     inetGeneral = new InetTransfer(this);
     inetGeneral->setObjectName(QStringLiteral("inetGeneral"));
 
-    auto frame = [this](int i, QWidget* parent) {
-        auto* f = new QFrame(parent);
-        f->setObjectName(QStringLiteral("fraBack_%1").arg(i));
-        f->setFrameShape(QFrame::StyledPanel);
-        // Stacked frames must hide the ones below them.
-        f->setAutoFillBackground(true);
-        fraBack[i] = f;
-        return f;
-    };
+    auto frame = [this](int i, QWidget* parent) { return fraBack[i] = NewPageFrame(parent, i); };
     auto label = [this](int i, QWidget* parent, const QString& caption) {
         auto* l = new QLabel(caption, parent);
         l->setObjectName(QStringLiteral("lblTitle_%1").arg(i));
@@ -128,9 +121,6 @@ void frmConsign::subBuildControls() {
         g->setObjectName(name);
         return g;
     };
-    auto place = [](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-    };
 
     // Reader area: portrait, reader box, reader panel.
     frame(FRA_READER, this);
@@ -138,11 +128,11 @@ void frmConsign::subBuildControls() {
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setScaledContents(true);
     imgPhoto->setFrameShape(QFrame::Box);
-    place(imgPhoto, 180, 225, 1335, 1605);
+    PlaceTwips(imgPhoto, 180, 225, 1335, 1605);
     txtReader = box(QStringLiteral("txtReader"), fraBack[FRA_READER]);
-    place(txtReader, 90, 1920, 1500, 300);
+    PlaceTwips(txtReader, 90, 1920, 1500, 300);
     frame(FRA_PANEL, fraBack[FRA_READER]);
-    place(fraBack[FRA_PANEL], 1650, 120, 10050, 2100);
+    PlaceTwips(fraBack[FRA_PANEL], 1650, 120, 10050, 2100);
     static const char* const panelCaptions[9] = {"姓名：",     "性别：",     "单位：",
                                                  "证件号：",   "读者类型：", "失效日期：",
                                                  "借书册数(已借/最大)：", "借书册数(年度/总计)：", "欠款情况："};
@@ -164,41 +154,41 @@ void frmConsign::subBuildControls() {
     // Request page.
     frame(FRA_APPLY, this);
     label(9, fraBack[FRA_APPLY], QStringLiteral("查询条件："));
-    place(lblTitle[9], 90, 240, 1600, 240);
+    PlaceTwips(lblTitle[9], 90, 240, 1600, 240);
     cmbQuery = new QComboBox(fraBack[FRA_APPLY]);
     cmbQuery->setObjectName(QStringLiteral("cmbQuery"));
-    place(cmbQuery, 90, 480, 1650, 300);
+    PlaceTwips(cmbQuery, 90, 480, 1650, 300);
     label(10, fraBack[FRA_APPLY], QStringLiteral("查询内容："));
-    place(lblTitle[10], 1830, 240, 1600, 240);
+    PlaceTwips(lblTitle[10], 1830, 240, 1600, 240);
     txtApplyBook = box(QStringLiteral("txtApplyBook"), fraBack[FRA_APPLY]);
-    place(txtApplyBook, 1830, 480, 4500, 300);
+    PlaceTwips(txtApplyBook, 1830, 480, 4500, 300);
     spdApplyBook = grid(QStringLiteral("spdApplyBook"), fraBack[FRA_APPLY]);
     spdApplyList = grid(QStringLiteral("spdApplyList"), fraBack[FRA_APPLY]);
     spdLendDetail = grid(QStringLiteral("spdLendDetail"), fraBack[FRA_APPLY]);
-    for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail}) place(g, 90, 855, 11610, 3735);
+    for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail}) PlaceTwips(g, 90, 855, 11610, 3735);
 
     // Lending page.
     frame(FRA_LEND, this);
     label(11, fraBack[FRA_LEND], QStringLiteral("书刊条码："));
-    place(lblTitle[11], 90, 240, 1600, 240);
+    PlaceTwips(lblTitle[11], 90, 240, 1600, 240);
     txtLendBook = box(QStringLiteral("txtLendBook"), fraBack[FRA_LEND]);
-    place(txtLendBook, 90, 480, 2500, 300);
+    PlaceTwips(txtLendBook, 90, 480, 2500, 300);
     spdLendBook = grid(QStringLiteral("spdLendBook"), fraBack[FRA_LEND]);
-    place(spdLendBook, 90, 855, 11610, 3735);
+    PlaceTwips(spdLendBook, 90, 855, 11610, 3735);
 
     // Return page.
     frame(FRA_RETURN, this);
     label(12, fraBack[FRA_RETURN], QStringLiteral("书刊条码："));
-    place(lblTitle[12], 90, 240, 1600, 240);
+    PlaceTwips(lblTitle[12], 90, 240, 1600, 240);
     txtReturnBook = box(QStringLiteral("txtReturnBook"), fraBack[FRA_RETURN]);
-    place(txtReturnBook, 90, 480, 2500, 300);
+    PlaceTwips(txtReturnBook, 90, 480, 2500, 300);
     spdReturnBook = grid(QStringLiteral("spdReturnBook"), fraBack[FRA_RETURN]);
-    place(spdReturnBook, 90, 855, 11610, 3735);
+    PlaceTwips(spdReturnBook, 90, 855, 11610, 3735);
 
     // Violation list.
     frame(FRA_VOLT, this);
     spdVolt = grid(QStringLiteral("spdVolt"), fraBack[FRA_VOLT]);
-    place(spdVolt, 90, 855, 11610, 3735);
+    PlaceTwips(spdVolt, 90, 855, 11610, 3735);
 
     setUpGrid(spdApplyBook, {{"索书号", 10.83, false},
                              {"题名", 18.37, false},
