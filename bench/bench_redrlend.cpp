@@ -61,11 +61,7 @@ int main(int argc, char** argv) {
         exec(c, "analyze");
         PQfinish(c);
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     g_strRedrCertId = QStringLiteral("BENCH");
 
     const QString from = QStringLiteral("2019-01-01"), to = QStringLiteral("2024-12-31");
