@@ -62,8 +62,7 @@ protected:
         DeleteSetting(kProgramTitle);
         ResetCommandRegistry();
         RegisterDeskWindows();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(ConnectClient(dbConnInfo()), 0) << g_strErrDesc.toStdString();
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = QStringLiteral("D001");
         g_strComputerName = QStringLiteral("DESK-1");

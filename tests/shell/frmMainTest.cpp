@@ -203,8 +203,7 @@ protected:
 
     // Connects and sets the login state by hand, as a login would.
     void connectAs(const QString& worker) {
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(ConnectClient(dbConnInfo()), 0) << g_strErrDesc.toStdString();
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = worker;
         g_strWorkerPwd = QStringLiteral("secret");
