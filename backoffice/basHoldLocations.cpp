@@ -6,7 +6,6 @@
 
 #include "LibDb.h"
 #include "LibError.h"
-#include "zvCommandBar.h"
 
 int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* combo, const QString& allEntry,
                       bool chooseAll) {
@@ -45,23 +44,4 @@ QWidget* BuildLocationHost(QWidget* window, QLabel*& label, QComboBox*& combo) {
     row->addWidget(label);
     row->addWidget(combo, 1);
     return host;
-}
-
-void BuildManageCommandBar(zvCommandBar* bar, zvImageList* images, QWidget* host,
-                           std::initializer_list<BarCommand> commands) {
-    bar->SetRedraw(false);
-    zvBar* toolbar = bar->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const BarCommand& c : commands) {
-        const QString key = QString::fromLatin1(c.key);
-        const QString caption = QString::fromUtf8(c.caption);
-        const QString tip = c.tip && *c.tip ? QString::fromUtf8(c.tip) : caption;
-        zvCommand* cmd = bar->AddCommand(key, c.kind == zvCommand::Command ? key : QString(), caption, c.kind, tip);
-        cmd->SetVisible(true);
-        if (c.kind == zvCommand::HostItem) cmd->SetControl(host, 176);
-        toolbar->Add(key);
-    }
-    bar->SetImageList(0, images);
-    bar->SetImageList(1, images);
-    bar->SetActiveBar(QStringLiteral("Standard"));
-    bar->SetRedraw(true);
 }

@@ -5,14 +5,11 @@
 // and the hourglass of an operation.
 #include <QApplication>
 #include <QString>
-#include <initializer_list>
 
 #include "SelectResult.h"
 
 class QComboBox;
 class QLabel;
-class zvCommandBar;
-class zvImageList;
 
 // The hold locations (of one location group, or of all when group is empty)
 // into result (location, location_name) and their names into combo, then
@@ -22,23 +19,10 @@ class zvImageList;
 int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* combo, const QString& allEntry,
                       bool chooseAll);
 
-// The area of a command bar's "Search" host item of the arrival and request
+// The area of a command bar's "Search" host item (BuildCommandBar's host) of the arrival and request
 // management windows: the label lblTitle "馆藏地：" and the fixed location
 // list cmbLocation over the picture area imgSearch (all named so).
 QWidget* BuildLocationHost(QWidget* window, QLabel*& label, QComboBox*& combo);
-
-// One command of such a bar: its kind (zvCommand's), caption and tool tip
-// (UTF-8; no tool tip: the caption). Buttons take the image of their key.
-struct BarCommand {
-    const char* key;
-    int kind;
-    const char* caption;
-    const char* tip;
-};
-// Fills the bar's commands in order on its toolbar "Standard" ("工具栏"),
-// the host item (176 pixels) carrying host, with images as its image list.
-void BuildManageCommandBar(zvCommandBar* bar, zvImageList* images, QWidget* host,
-                           std::initializer_list<BarCommand> commands);
 
 // The hourglass for the time of an operation, put back however it ends.
 class WaitCursor {

@@ -19,6 +19,7 @@
 #include "PlatformGrid.h"
 #include "basCodeTable.h"
 #include "basHoldLocations.h"
+#include "basHoldWindow.h"
 #include "basHoldServer.h"
 #include "basMailQueue.h"
 #include "frmApplyEdit.h"
@@ -65,23 +66,14 @@ void growColumnsToText(PlatformGrid* grid) {
 frmApplyManage::frmApplyManage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmApplyManage"));
     setWindowTitle(QStringLiteral("委托申请管理"));
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbFindManage = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbFindManage->setObjectName(QStringLiteral("tbFindManage"));
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    QStyle* st = style();
-    const struct {
-        const char* key;
-        QStyle::StandardPixmap icon;
-    } images[] = {{"Modify", QStyle::SP_FileDialogDetailedView}, {"Delete", QStyle::SP_DialogDiscardButton},
-                  {"DeleteUnFind", QStyle::SP_MessageBoxWarning}, {"Up", QStyle::SP_ArrowUp},
-                  {"Down", QStyle::SP_ArrowDown},               {"DeleteOld", QStyle::SP_TrashIcon},
-                  {"DeleteAllOld", QStyle::SP_DialogResetButton}};
-    for (const auto& i : images) ilsToolBar->Add(QString::fromLatin1(i.key), st->standardIcon(i.icon));
+    tbFindManage = BuildHoldWindowBar(this, QStringLiteral("tbFindManage"), ilsToolBar,
+                                      {{"Modify", QStyle::SP_FileDialogDetailedView},
+                                       {"Delete", QStyle::SP_DialogDiscardButton},
+                                       {"DeleteUnFind", QStyle::SP_MessageBoxWarning},
+                                       {"Up", QStyle::SP_ArrowUp},
+                                       {"Down", QStyle::SP_ArrowDown},
+                                       {"DeleteOld", QStyle::SP_TrashIcon},
+                                       {"DeleteAllOld", QStyle::SP_DialogResetButton}});
 
     // The host item's area: the label and the location list sit over it.
     imgSearch = BuildLocationHost(this, lblTitle, cmbLocation);
@@ -138,19 +130,20 @@ void frmApplyManage::Form_Load() {
 void frmApplyManage::subInitToolbar() {
     const int sep = zvCommand::Separator;
     const int button = zvCommand::Command;
-    BuildManageCommandBar(tbFindManage, ilsToolBar, imgSearch,
-                          {{"Split1", sep, "", ""},
-                           {"Search", zvCommand::HostItem, "", ""},
-                           {"Split2", sep, "", ""},
-                           {"Modify", button, "修改", "修改选择的申请记录"},
-                           {"Delete", button, "删除", "删除选择的申请记录"},
-                           {"DeleteUnFind", button, "无效", "将选择的申请记录置为未找到图书状态"},
-                           {"Up", button, "上移", "提高选择的申请读者优先级"},
-                           {"Down", button, "下移", "降低选择的申请读者优先级"},
-                           {"Split3", sep, "", ""},
-                           {"DeleteOld", button, "清除", "删除选择的书目所有过期申请记录"},
-                           {"DeleteAllOld", button, "清空", "删除选择的馆藏地所有过期申请记录"},
-                           {"Split4", sep, "", ""}});
+    BuildCommandBar(tbFindManage, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Search", zvCommand::HostItem, "", ""},
+                     {"Split2", sep, "", ""},
+                     {"Modify", button, "修改", "修改选择的申请记录"},
+                     {"Delete", button, "删除", "删除选择的申请记录"},
+                     {"DeleteUnFind", button, "无效", "将选择的申请记录置为未找到图书状态"},
+                     {"Up", button, "上移", "提高选择的申请读者优先级"},
+                     {"Down", button, "下移", "降低选择的申请读者优先级"},
+                     {"Split3", sep, "", ""},
+                     {"DeleteOld", button, "清除", "删除选择的书目所有过期申请记录"},
+                     {"DeleteAllOld", button, "清空", "删除选择的馆藏地所有过期申请记录"},
+                     {"Split4", sep, "", ""}},
+                    imgSearch);
 }
 
 void frmApplyManage::subLoadLocations() {

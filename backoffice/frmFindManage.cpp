@@ -25,6 +25,7 @@
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "basHoldLocations.h"
+#include "basHoldWindow.h"
 #include "basLTMore.h"
 #include "frmFindEdit.h"
 #include "units.h"
@@ -68,20 +69,12 @@ void penaltyPause() {
 frmFindManage::frmFindManage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmFindManage"));
     setWindowTitle(QStringLiteral("委托划到管理"));
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbFindManage = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbFindManage->setObjectName(QStringLiteral("tbFindManage"));
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    QStyle* st = style();
-    ilsToolBar->Add(QStringLiteral("Modify"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("Delete"), st->standardIcon(QStyle::SP_DialogDiscardButton));
-    ilsToolBar->Add(QStringLiteral("DeleteOld"), st->standardIcon(QStyle::SP_TrashIcon));
-    ilsToolBar->Add(QStringLiteral("Email"), st->standardIcon(QStyle::SP_FileDialogContentsView));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
+    tbFindManage = BuildHoldWindowBar(this, QStringLiteral("tbFindManage"), ilsToolBar,
+                                      {{"Modify", QStyle::SP_FileDialogDetailedView},
+                                       {"Delete", QStyle::SP_DialogDiscardButton},
+                                       {"DeleteOld", QStyle::SP_TrashIcon},
+                                       {"Email", QStyle::SP_FileDialogContentsView},
+                                       {"lt", QStyle::SP_ComputerIcon}});
 
     // The host item's area: the label and the location list sit over it.
     imgSearch = BuildLocationHost(this, lblTitle, cmbLocation);
@@ -131,17 +124,18 @@ void frmFindManage::Form_Load() {
 void frmFindManage::subInitToolbar() {
     const int sep = zvCommand::Separator;
     const int button = zvCommand::Command;
-    BuildManageCommandBar(tbFindManage, ilsToolBar, imgSearch,
-                          {{"Split1", sep, "", ""},
-                           {"Search", zvCommand::HostItem, "", ""},
-                           {"Split2", sep, "", ""},
-                           {"Modify", button, "修改", ""},
-                           {"Delete", button, "删除", ""},
-                           {"Split3", sep, "", ""},
-                           {"DeleteOld", button, "清空", ""},
-                           {"Split4", sep, "", ""},
-                           {"Email", button, "邮件", ""},
-                           {"Split5", sep, "", ""}});
+    BuildCommandBar(tbFindManage, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Search", zvCommand::HostItem, "", ""},
+                     {"Split2", sep, "", ""},
+                     {"Modify", button, "修改", ""},
+                     {"Delete", button, "删除", ""},
+                     {"Split3", sep, "", ""},
+                     {"DeleteOld", button, "清空", ""},
+                     {"Split4", sep, "", ""},
+                     {"Email", button, "邮件", ""},
+                     {"Split5", sep, "", ""}},
+                    imgSearch);
 }
 
 void frmFindManage::subLoadLocations() {

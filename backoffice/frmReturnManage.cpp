@@ -28,16 +28,15 @@
 #include "basCodeTable.h"
 #include "basDeskLend.h"
 #include "basHoldLocations.h"
+#include "basHoldWindow.h"
 #include "basLTMore.h"
 #include "frmFind.h"
+#include "TwipsLayout.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
 namespace {
 
-constexpr int kBarTwips = 450;
-// Read-only copy fields are grey (RGB 192, 192, 192).
-const QColor kFieldGrey(192, 192, 192);
 // A copy checked in without a waiting arrival record is listed in blue.
 const QColor kNothingWaiting(0, 0, 255);
 const QString kAllLocations = QStringLiteral("所有馆藏地");
@@ -67,49 +66,37 @@ frmReturnManage::frmReturnManage(QWidget* parent) : QWidget(parent) {
 }
 
 void frmReturnManage::subBuildControls() {
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
+    tbReturnManage = BuildHoldWindowBar(this, QStringLiteral("tbReturnManage"), ilsToolBar,
+                                        {{"Check", QStyle::SP_DialogApplyButton},
+                                         {"ReturnList", QStyle::SP_FileDialogListView},
+                                         {"CheckList", QStyle::SP_FileDialogDetailedView},
+                                         {"lt", QStyle::SP_ComputerIcon}});
 
-    tbReturnManage = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbReturnManage->setObjectName(QStringLiteral("tbReturnManage"));
-    tbReturnManage->setFont(std);
-    QStyle* st = style();
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    ilsToolBar->Add(QStringLiteral("Check"), st->standardIcon(QStyle::SP_DialogApplyButton));
-    ilsToolBar->Add(QStringLiteral("ReturnList"), st->standardIcon(QStyle::SP_FileDialogListView));
-    ilsToolBar->Add(QStringLiteral("CheckList"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
-
-    auto place = [](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-    };
-    auto label = [&place](QWidget* parent, const QString& caption, int x, int y, int width) {
+    auto label = [](QWidget* parent, const QString& caption, int x, int y, int width) {
         auto* l = new QLabel(caption, parent);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(l, x, y, width, 300);
+        PlaceTwips(l, x, y, width, 300);
         return l;
     };
-    auto date = [&place](const QString& name, QWidget* parent, int x, int y) {
+    auto date = [](const QString& name, QWidget* parent, int x, int y) {
         auto* d = new QDateEdit(parent);
         d->setObjectName(name);
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        place(d, x, y, 1500, 300);
+        PlaceTwips(d, x, y, 1500, 300);
         return d;
     };
-    auto button = [&place](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
+    auto button = [](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(name);
-        place(b, x, y, 1200, 360);
+        PlaceTwips(b, x, y, 1200, 360);
         return b;
     };
-    auto combo = [&place](const QString& name, QWidget* parent, int x, int y) {
+    auto combo = [](const QString& name, QWidget* parent, int x, int y) {
         auto* c = new QComboBox(parent);
         c->setObjectName(name);
         c->setEditable(false);  // a fixed list, no typing
-        place(c, x, y, 1800, 300);
+        PlaceTwips(c, x, y, 1800, 300);
         return c;
     };
     auto grid = [](const QString& name, QWidget* parent, std::initializer_list<PlatformGrid::ColumnHead> heads) {
@@ -121,111 +108,73 @@ void frmReturnManage::subBuildControls() {
         g->SetSelectionByRow(true);
         return g;
     };
-    for (int i = FRA_CHECK; i <= FRA_CHECKLIST; ++i) {
-        fraBack[i] = new QFrame(this);
-        fraBack[i]->setObjectName(QStringLiteral("fraBack_%1").arg(i));
-        fraBack[i]->setFrameShape(QFrame::StyledPanel);
-        fraBack[i]->setAutoFillBackground(true);
-    }
+    for (int i = FRA_CHECK; i <= FRA_CHECKLIST; ++i) fraBack[i] = NewPageFrame(this, i);
+    // Every page starts with the return-date window (dtp<page>Begin and
+    // dtp<page>End); the two list pages go on with a group and a location.
+    auto returnDates = [&](QFrame* page, const QString& prefix, QDateEdit*& begin, QDateEdit*& end) {
+        label(page, QStringLiteral("还书起始日期："), 90, 150, 1300);
+        begin = date(QStringLiteral("dtp%1Begin").arg(prefix), page, 1450, 150);
+        label(page, QStringLiteral("还书截至日期："), 3050, 150, 1300);
+        end = date(QStringLiteral("dtp%1End").arg(prefix), page, 4410, 150);
+    };
+    auto groupAndLocation = [&](QFrame* page, const QString& prefix, const QString& groupCaption, QComboBox*& group,
+                                QComboBox*& location) {
+        label(page, groupCaption, 90, 600, 1300);
+        group = combo(QStringLiteral("cmb%1Team").arg(prefix), page, 1450, 600);
+        label(page, QStringLiteral("馆藏地："), 3350, 600, 1000);
+        location = combo(QStringLiteral("cmb%1Location").arg(prefix), page, 4410, 600);
+    };
 
     // Check-in page: the return-date window with the two list prints, the
     // copy fields, the barcode and the copies checked in.
     QFrame* check = fraBack[FRA_CHECK];
-    label(check, QStringLiteral("还书起始日期："), 90, 150, 1300);
-    dtpBegin = date(QStringLiteral("dtpBegin"), check, 1450, 150);
-    label(check, QStringLiteral("还书截至日期："), 3050, 150, 1300);
-    dtpEnd = date(QStringLiteral("dtpEnd"), check, 4410, 150);
+    returnDates(check, QString(), dtpBegin, dtpEnd);
     cmdCheck = button(QStringLiteral("cmdCheck"), QStringLiteral("已验(&C)"), check, 6200, 120);
     cmdUnCheck = button(QStringLiteral("cmdUnCheck"), QStringLiteral("未验(&P)"), check, 7550, 120);
     auto* fields = new QFrame(check);
     fields->setObjectName(QStringLiteral("fraBookInfo"));
     fields->setFrameShape(QFrame::StyledPanel);
-    place(fields, 90, 600, 11610, 1500);
-    struct Field {
-        const char* caption;
-        QLineEdit** box;
-        const char* name;
-        int row, col, span;
-    };
-    const Field copyFields[11] = {
-        {"题名：", &txtBookName, "txtBookName", 0, 0, 3}, {"责任者：", &txtAuthor, "txtAuthor", 0, 2, 1},
-        {"书刊状态：", &txtState, "txtState", 1, 0, 1},   {"馆藏地：", &txtLocation, "txtLocation", 1, 1, 1},
-        {"出版社：", &txtPubl, "txtPubl", 1, 2, 1},       {"财产号：", &txtPropno, "txtPropno", 2, 0, 1},
-        {"条码号：", &txtBarCode, "txtBarCode", 2, 1, 1}, {"索书号：", &txtCallno, "txtCallno", 2, 2, 1},
-        {"价格：", &txtPrice, "txtPrice", 3, 0, 1},       {"入藏日期：", &txtInDate, "txtInDate", 3, 1, 1},
-        {"附件：", &txtAttach, "txtAttach", 3, 2, 1}};
-    auto* fieldGrid = new QGridLayout(fields);
-    fieldGrid->setContentsMargins(8, 6, 8, 6);
-    fieldGrid->setHorizontalSpacing(4);
-    for (const Field& f : copyFields) {
-        auto* l = new QLabel(QString::fromUtf8(f.caption), fields);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        fieldGrid->addWidget(l, f.row, f.col * 2);
-        auto* b = new QLineEdit(fields);
-        b->setObjectName(QString::fromLatin1(f.name));
-        b->setReadOnly(true);
-        QPalette p = b->palette();
-        p.setColor(QPalette::Base, kFieldGrey);
-        b->setPalette(p);
-        fieldGrid->addWidget(b, f.row, f.col * 2 + 1, 1, f.span);
-        *f.box = b;
-    }
-    for (int c = 0; c < 3; ++c) fieldGrid->setColumnStretch(c * 2 + 1, 1);
+    PlaceTwips(fields, 90, 600, 11610, 1500);
+    BuildCopyFields(fields, QString(),
+                    {&txtBookName, &txtAuthor, &txtState, &txtLocation, &txtPubl, &txtPropno, &txtBarCode, &txtCallno,
+                     &txtPrice, &txtInDate, &txtAttach});
     label(check, QStringLiteral("书刊条码："), 90, 2250, 1200);
     txtCheckBook = new QLineEdit(check);
     txtCheckBook->setObjectName(QStringLiteral("txtCheckBook"));
-    place(txtCheckBook, 1350, 2250, 2500, 300);
+    PlaceTwips(txtCheckBook, 1350, 2250, 2500, 300);
     spdCheck = grid(QStringLiteral("spdCheck"), check,
                     {{"索书号", 10}, {"财产号", 10}, {"题名", 24}, {"责任者", 16}, {"出版社", 16}, {"馆藏地", 14},
                      {"code", 0}});
     spdCheck->SetColHidden(COL_MARC, true);
-    place(spdCheck, 90, 2700, 11610, 3000);
+    PlaceTwips(spdCheck, 90, 2700, 11610, 3000);
 
     // Return list page.
     QFrame* ret = fraBack[FRA_RETURNLIST];
-    label(ret, QStringLiteral("还书起始日期："), 90, 150, 1300);
-    dtpReturnBegin = date(QStringLiteral("dtpReturnBegin"), ret, 1450, 150);
-    label(ret, QStringLiteral("还书截至日期："), 3050, 150, 1300);
-    dtpReturnEnd = date(QStringLiteral("dtpReturnEnd"), ret, 4410, 150);
-    label(ret, QStringLiteral("馆藏组："), 90, 600, 1300);
-    cmbReturnTeam = combo(QStringLiteral("cmbReturnTeam"), ret, 1450, 600);
-    label(ret, QStringLiteral("馆藏地："), 3350, 600, 1000);
-    cmbReturnLocation = combo(QStringLiteral("cmbReturnLocation"), ret, 4410, 600);
+    returnDates(ret, QStringLiteral("Return"), dtpReturnBegin, dtpReturnEnd);
+    groupAndLocation(ret, QStringLiteral("Return"), QStringLiteral("馆藏组："), cmbReturnTeam, cmbReturnLocation);
     chkReleRetLoca = new QCheckBox(QStringLiteral("本地委托馆藏组还书地"), ret);
     chkReleRetLoca->setObjectName(QStringLiteral("chkReleRetLoca"));
-    place(chkReleRetLoca, 6400, 600, 2600, 300);
+    PlaceTwips(chkReleRetLoca, 6400, 600, 2600, 300);
     cmdReturnSearch = button(QStringLiteral("cmdReturnSearch"), QStringLiteral("查询(&S)"), ret, 6200, 120);
     cmdReturnPrint = button(QStringLiteral("cmdReturnPrint"), QStringLiteral("打印(&P)"), ret, 7550, 120);
     spdReturnList = grid(QStringLiteral("spdReturnList"), ret,
                          {{"索书号", 10}, {"财产号", 10}, {"题名", 22}, {"责任者", 14}, {"出版社", 14}, {"馆藏地", 14},
                           {"marc", 0}, {"委托还书地", 14}});
     spdReturnList->SetColHidden(7, true);
-    place(spdReturnList, 90, 1050, 11610, 3000);
+    PlaceTwips(spdReturnList, 90, 1050, 11610, 3000);
 
     // Check-in list page.
     QFrame* list = fraBack[FRA_CHECKLIST];
-    label(list, QStringLiteral("还书起始日期："), 90, 150, 1300);
-    dtpCheckBegin = date(QStringLiteral("dtpCheckBegin"), list, 1450, 150);
-    label(list, QStringLiteral("还书截至日期："), 3050, 150, 1300);
-    dtpCheckEnd = date(QStringLiteral("dtpCheckEnd"), list, 4410, 150);
-    label(list, QStringLiteral("委托馆藏组："), 90, 600, 1300);
-    cmbCheckTeam = combo(QStringLiteral("cmbCheckTeam"), list, 1450, 600);
-    label(list, QStringLiteral("馆藏地："), 3350, 600, 1000);
-    cmbCheckLocation = combo(QStringLiteral("cmbCheckLocation"), list, 4410, 600);
-    const char* const types[3] = {"查看全部书刊", "查看已验收书刊", "查看未验收书刊"};
-    for (int i = 0; i < 3; ++i) {
-        optType[i] = new QRadioButton(QString::fromUtf8(types[i]), list);
-        optType[i]->setObjectName(QStringLiteral("optType_%1").arg(i));
-        place(optType[i], 90 + i * 1800, 1050, 1750, 300);
-    }
-    optType[0]->setChecked(true);
+    returnDates(list, QStringLiteral("Check"), dtpCheckBegin, dtpCheckEnd);
+    groupAndLocation(list, QStringLiteral("Check"), QStringLiteral("委托馆藏组："), cmbCheckTeam, cmbCheckLocation);
+    BuildViewChoices(list, optType, {"查看全部书刊", "查看已验收书刊", "查看未验收书刊"}, 1050);
     cmdCheckSearch = button(QStringLiteral("cmdCheckSearch"), QStringLiteral("查询(&S)"), list, 6200, 120);
     cmdCheckPrint = button(QStringLiteral("cmdCheckPrint"), QStringLiteral("打印(&P)"), list, 7550, 120);
     spdCheckList = grid(QStringLiteral("spdCheckList"), list,
                         {{"索书号", 10}, {"财产号", 10}, {"题名", 24}, {"责任者", 16}, {"出版社", 16}, {"馆藏地", 14},
                          {"marc", 0}});
     spdCheckList->SetColHidden(7, true);
-    place(spdCheckList, 90, 1400, 11610, 3000);
+    PlaceTwips(spdCheckList, 90, 1400, 11610, 3000);
 
     connect(tbReturnManage, &zvCommandBar::CommandClick, this, &frmReturnManage::tbReturnManage_ButtonClick);
     connect(tbReturnManage, &zvCommandBar::SizeChanged, this, &frmReturnManage::Form_Resize);
@@ -257,25 +206,12 @@ bool frmReturnManage::eventFilter(QObject* watched, QEvent* e) {
 void frmReturnManage::subInitToolbar() {
     const int sep = zvCommand::Separator;
     const int check = zvCommand::CheckItem;
-    const struct {
-        const char* key;
-        const char* caption;
-        int kind;
-    } cmds[] = {{"Split1", "", sep},
-                {"Check", "书刊验收", check},
-                {"ReturnList", "回库清单", check},
-                {"CheckList", "验收清单", check},
-                {"Split2", "", sep}};
-    for (const auto& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        tbReturnManage->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
-                                   QString::fromUtf8(c.caption), 0);
-    }
-    zvBar* bar = tbReturnManage->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const auto& c : cmds) bar->Add(QString::fromLatin1(c.key));
-    tbReturnManage->SetImageList(0, ilsToolBar);
-    tbReturnManage->SetImageList(1, ilsToolBar);
-    tbReturnManage->SetActiveBar(QStringLiteral("Standard"));
+    BuildCommandBar(tbReturnManage, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Check", check, "书刊验收", ""},
+                     {"ReturnList", check, "回库清单", ""},
+                     {"CheckList", check, "验收清单", ""},
+                     {"Split2", sep, "", ""}});
 }
 
 void frmReturnManage::Form_Load() {
@@ -343,8 +279,7 @@ void frmReturnManage::resizeEvent(QResizeEvent* e) {
 
 void frmReturnManage::Form_Resize() {
     if (!tbReturnManage) return;
-    const int barHeight = std::max(tbReturnManage->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
-    tbReturnManage->setGeometry(0, 0, width(), barHeight);
+    const int barHeight = PlaceHoldWindowBar(tbReturnManage, width());
     // A window made very small gives no negative sizes.
     const int w = std::max(0, width() - TwipsToPixels(200));
     const int h = std::max(0, height() - TwipsToPixels(1000));

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+#include "LibDb.h"
+#include "LibError.h"
+
 // Runs a statement on a bare connection; false (said on stderr) when it fails.
 inline bool BenchExec(PGconn* c, const QByteArray& sql) {
     PGresult* r = PQexec(c, sql.constData());
@@ -98,4 +101,13 @@ inline QString BenchServerDatabase(const char* name) {
     }
     PQfinish(c);
     return ok ? conninfo : QString();
+}
+
+// Opens the client's own session (LIB_DB_Connect) on a benchmark database;
+// false (said on stderr) when it cannot.
+inline bool BenchConnectClient(const QString& conninfo) {
+    g_strDbName = conninfo;
+    if (LIB_DB_Connect() == 0) return true;
+    std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
+    return false;
 }

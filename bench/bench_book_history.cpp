@@ -76,11 +76,7 @@ int main(int argc, char** argv) {
         PQfinish(c);
     }
 
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     PlatformGrid grid;
     grid.resize(1200, 600);
     grid.SetCols(28);

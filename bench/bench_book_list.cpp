@@ -74,11 +74,7 @@ int main(int argc, char** argv) {
         PQfinish(c);
     }
 
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     g_udtSearchPath = {SearchPath{QStringLiteral("02"), QStringLiteral("题名"), 1}};
     g_intSearchPathCount = 1;
 

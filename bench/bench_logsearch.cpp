@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDb.h"
 #include "LibDb.h"
 #include "LogFilter.h"
 #include "PlatformGrid.h"
@@ -24,14 +25,7 @@
 
 namespace {
 
-bool exec(PGconn* c, const char* sql) {
-    PGresult* r = PQexec(c, sql);
-    const ExecStatusType st = PQresultStatus(r);
-    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-    if (!ok) std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
-    PQclear(r);
-    return ok;
-}
+bool exec(PGconn* c, const char* sql) { return BenchExec(c, sql); }
 
 }  // namespace
 
@@ -39,32 +33,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString cluster = qEnvironmentVariable("QUORIN_TEST_PG");
-    if (cluster.isEmpty()) {
-        std::fprintf(stderr, "QUORIN_TEST_PG is not set (start a cluster with scripts/dev-db)\n");
-        return 2;
-    }
-    {
-        PGconn* admin = PQconnectdb((cluster + QStringLiteral(" dbname=postgres")).toUtf8().constData());
-        if (PQstatus(admin) != CONNECTION_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(admin));
-            return 1;
-        }
-        PGresult* r = PQexec(admin, "select 1 from pg_database where datname = 'quorin_benchlog'");
-        const bool exists = PQntuples(r) > 0;
-        PQclear(r);
-        if (!exists)
-            exec(admin, "create database quorin_benchlog template template0 encoding 'UTF8' lc_collate 'C' lc_ctype 'C'");
-        PQfinish(admin);
-    }
-    const QString conninfo = cluster + QStringLiteral(" dbname=quorin_benchlog");
+    const QString conninfo = BenchDatabase("quorin_benchlog");
+    if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, "create extension if not exists orafce");
+        BenchClientBasics(c);
         exec(c, "create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))");
         exec(c, "create table if not exists marc (marc_rec_no varchar(10))");
-        exec(c, "create or replace view nls_database_parameters as "
-                "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value");
         exec(c, "drop table if exists log_detl");
         exec(c, "drop table if exists log_type");
         exec(c, "create table log_type (log_type varchar(10) primary key, log_name varchar(100))");
@@ -84,11 +59,7 @@ int main(int argc, char** argv) {
         exec(c, "analyze log_detl");
         PQfinish(c);
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     MessageResponder boxes;  // a failing lookup must not wait for a click
     frmLogSearch w;
     w.Form_Load();

@@ -62,11 +62,7 @@ int main(int argc, char** argv) {
         BenchExec(c, "analyze marc; analyze marc_data");
         PQfinish(c);
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     QStringList numbers;
     for (int i = 1; i <= lines; ++i) numbers << QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0'));
 

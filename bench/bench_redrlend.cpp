@@ -35,34 +35,20 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int loans = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const QString conninfo = BenchDatabase("quorin_bench_redrlend");
+    const QString conninfo = BenchServerDatabase("quorin_bench_redrlend");
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        BenchClientBasics(c);
-        exec(c, "drop table if exists lend_hist, item, reader, marc_data, marc");
-        exec(c, "create table marc (marc_rec_no varchar(20) primary key, marc_type varchar(1), "
-                "doc_type_code varchar(2), lang_code varchar(3), country_code varchar(2), marc_use_flag varchar(1), "
-                "m_call_no varchar(100), m_title varchar(1000), m_author varchar(500), m_publisher varchar(500), "
-                "m_pub_year varchar(20), m_isbn varchar(100))");
-        exec(c, "create table marc_data (marc_rec_no varchar(20), marc03 varchar(2000))");
-        exec(c, "create table reader (cert_id varchar(30) primary key, name varchar(100))");
-        exec(c, "create table item (prop_no varchar(20) primary key, marc_rec_no varchar(20), call_no varchar(60), "
-                "bar_code varchar(30), location varchar(20))");
-        exec(c, "create table lend_hist (prop_no_f varchar(20), cert_id_f varchar(30), lend_date varchar(18), "
-                "ret_date varchar(18), excd_days integer, renew_date varchar(18), renew_times integer, "
-                "asback_date varchar(18), asback_times integer, resp_wkr varchar(20), ret_wkr varchar(20), "
-                "code1 varchar(20), code2 varchar(20), marc_rec_no_f varchar(20), cls_id varchar(10), "
-                "attachment varchar(200), preg_flag varchar(10), rele_flag varchar(10), copy_flag varchar(10), "
-                "rule_no_f varchar(20), pda_flag varchar(1))");
-        exec(c, "create index on lend_hist (cert_id_f)");
-        exec(c, "insert into reader values ('BENCH', '读者')");
+        exec(c, "insert into reader (cert_id, name) values ('BENCH', '读者')");
         // One copy per loan, a title for every ten copies.
-        exec(c, QStringLiteral("insert into marc select lpad(g::text, 10, '0'), 'C', '11', 'CHI', 'CN', '3', "
+        exec(c, QStringLiteral("insert into marc (marc_rec_no, marc_type, doc_type_code, lang_code, country_code, "
+                               "marc_use_flag, m_call_no, m_title, m_author, m_publisher, m_pub_year, m_isbn) "
+                               "select lpad(g::text, 10, '0'), 'C', '11', 'CHI', 'CN', '3', "
                                "'I' || g, '题名' || g, '作者' || g, '出版社', '2020', '' "
                                "from generate_series(1, %1) g")
                     .arg(loans / 10 + 1));
-        exec(c, QStringLiteral("insert into item select 'P' || lpad(g::text, 8, '0'), lpad((g / 10 + 1)::text, 10, '0'), "
+        exec(c, QStringLiteral("insert into item (prop_no, marc_rec_no, call_no, bar_code, location) "
+                               "select 'P' || lpad(g::text, 8, '0'), lpad((g / 10 + 1)::text, 10, '0'), "
                                "'I' || (g / 10 + 1), 'B' || lpad(g::text, 8, '0'), 'SK01' "
                                "from generate_series(1, %1) g")
                     .arg(loans));
@@ -75,11 +61,7 @@ int main(int argc, char** argv) {
         exec(c, "analyze");
         PQfinish(c);
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     g_strRedrCertId = QStringLiteral("BENCH");
 
     const QString from = QStringLiteral("2019-01-01"), to = QStringLiteral("2024-12-31");

@@ -33,39 +33,25 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int readers = argc > 1 ? std::atoi(argv[1]) : 5000;
-    const QString conninfo = BenchDatabase("quorin_bench_redr");
+    const QString conninfo = BenchServerDatabase("quorin_bench_redr");
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        BenchClientBasics(c);
-        // The connect routine looks at the catalogue tables.
-        exec(c, "create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))");
-        exec(c, "create table if not exists marc (marc_rec_no varchar(10))");
-        exec(c, "drop table if exists reader_cert, reader, reader_type, lend_grd");
-        exec(c, "create table reader_type (redr_type_code varchar(10) primary key, redr_type_name varchar(100))");
-        exec(c, "create table lend_grd (lend_grd varchar(10) primary key, remark varchar(100))");
-        exec(c, "create table reader (cert_id varchar(30) primary key, redr_type_code varchar(10), "
-                "lend_grd varchar(10), id_card varchar(30), name varchar(100), dept varchar(200), "
-                "occupation varchar(100), code01 varchar(100), code02 varchar(100), r_dep_id varchar(20))");
-        exec(c, "create table reader_cert (redr_cert_id varchar(30) primary key, cert_id varchar(30), "
-                "cert_flag varchar(1), oper_date varchar(18))");
-        exec(c, "create index on reader_cert (cert_id)");
-        exec(c, "insert into reader_type values ('1', '本科生'), ('2', '研究生')");
-        exec(c, "insert into lend_grd values ('1', '普通')");
-        exec(c, QStringLiteral("insert into reader select 'B' || lpad(g::text, 6, '0'), (1 + g % 2)::text, '1', "
-                               "lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级', "
+        exec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
+        exec(c, "insert into lend_grd (lend_grd, remark) values ('1', '普通')");
+        exec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, lend_grd, id_card, name, dept, occupation, "
+                               "code01, code02, r_dep_id) select 'B' || lpad(g::text, 6, '0'), (1 + g % 2)::text, "
+                               "'1', lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级', "
                                "'D0' || (g % 5), '' from generate_series(1, %1) g")
                     .arg(readers));
-        exec(c, "insert into reader_cert select cert_id || '-1', cert_id, '0', '2024-01-0109:00:00' from reader");
-        exec(c, "insert into reader_cert select cert_id || '-2', cert_id, '1', '2025-01-0109:00:00' from reader");
+        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
+                "select cert_id || '-1', cert_id, '0', '2024-01-0109:00:00' from reader");
+        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
+                "select cert_id || '-2', cert_id, '1', '2025-01-0109:00:00' from reader");
         exec(c, "analyze");
         PQfinish(c);
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
 
     // What a lookup hands over: the cert ids of its hits.
     SelectResult hits;

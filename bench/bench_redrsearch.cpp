@@ -32,39 +32,24 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int cards = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const QString conninfo = BenchDatabase("quorin_bench_redrsearch");
+    const QString conninfo = BenchServerDatabase("quorin_bench_redrsearch");
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        BenchClientBasics(c);
-        // The connect routine looks at the catalogue tables.
-        exec(c, "create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))");
-        exec(c, "create table if not exists marc (marc_rec_no varchar(10))");
-        exec(c, "drop table if exists reader_cert, reader, reader_type");
-        exec(c, "create table reader_type (redr_type_code varchar(10) primary key, redr_type_name varchar(100))");
-        exec(c, "create table reader (cert_id varchar(30) primary key, redr_type_code varchar(10), "
-                "id_card varchar(30), name varchar(100), dept varchar(200), occupation varchar(100), "
-                "code01 varchar(100), code06 varchar(100), r_dep_id varchar(20), duty varchar(100), "
-                "position varchar(100), redr_flag varchar(1), redr_reg_day varchar(10))");
-        exec(c, "create table reader_cert (redr_cert_id varchar(30) primary key, cert_id varchar(30), "
-                "cert_flag varchar(1), end_date varchar(10), oper_date varchar(18), resp_wkr varchar(20))");
-        exec(c, "create index on reader_cert (cert_id)");
-        exec(c, "insert into reader_type values ('1', '本科生'), ('2', '研究生')");
-        exec(c, QStringLiteral("insert into reader select 'B' || lpad(g::text, 7, '0'), (1 + g % 2)::text, "
+        exec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
+        exec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, id_card, name, dept, occupation, code01, "
+                               "code06, r_dep_id, duty, position, redr_flag, redr_reg_day) "
+                               "select 'B' || lpad(g::text, 7, '0'), (1 + g % 2)::text, "
                                "lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级', null, "
                                "'D0' || (g % 5), null, null, (g % 50 <> 0)::int::text, '2024-09-01' "
                                "from generate_series(1, %1) g")
                     .arg(cards));
-        exec(c, "insert into reader_cert select 'C' || substr(cert_id, 2), cert_id, '1', '2028-07-01', "
-                "'2024-09-0109:00:00', 'ROOT' from reader");
+        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, end_date, oper_date, resp_wkr) "
+                "select 'C' || substr(cert_id, 2), cert_id, '1', '2028-07-01', '2024-09-0109:00:00', 'ROOT' from reader");
         exec(c, "analyze");
         PQfinish(c);
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     MessageResponder quiet;
     frmRedrSearch search;
     search.Form_Load();

@@ -77,11 +77,7 @@ int main(int argc, char** argv) {
         PQfinish(c);
     }
 
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0) {
-        std::fprintf(stderr, "LIB_DB_Connect failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
-    }
+    if (!BenchConnectClient(conninfo)) return 1;
     PGconn* bare = g_objOraDatabase->Handle();  // the same connection
     const QString query = QStringLiteral("select * from bench_rows order by id");
     const QByteArray queryBytes = query.toUtf8();

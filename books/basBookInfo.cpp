@@ -119,19 +119,47 @@ QString BookSearchValue(const QString& code, const QString& text) {
     return value.left(BM_FitWidth(value, g_intMaxSearchWidth)).toUpper();
 }
 
+namespace {
+
+// The pattern of operator op for a prepared value: a prefix, a part, or the
+// value itself. Only the LIKE forms treat a backslash specially.
+QString Pattern(int op, const QString& v) {
+    if (op == 0) return LIB_LikeText(v) + QStringLiteral("%");
+    if (op == 1) return QStringLiteral("%") + LIB_LikeText(v) + QStringLiteral("%");
+    return v;
+}
+
+// An ISBN (group 05) is also looked for in its other length, with the same
+// operator; an exact match and any other group have no second form (empty).
+QString IsbnOtherPattern(const QString& code, int op, const QString& v) {
+    if (code != QLatin1String("05") || op == 2) return QString();
+    const QString other = BM_IsbnOtherForm(v);
+    return other.isEmpty() ? other : Pattern(op, other);
+}
+
+// The holdings groups are searched in their own tables, not in marc_idx.
+struct Holding {
+    int no;
+    const char* table;
+    const char* column;
+};
+const Holding kHoldings[] = {{91, "call_no_lst", "call_no"}, {92, "indi_acct", "prop_no"}, {93, "indi_acct", "bar_code"}};
+
+const Holding* HoldingOf(const QString& code) {
+    for (const Holding& h : kHoldings)
+        if (code == QString::number(h.no)) return &h;
+    return nullptr;
+}
+
+}  // namespace
+
 QString BookQuickSearchSql(const QString& code, const QString& value) {
-    const QString p = LIB_LikeText(value) + QStringLiteral("%");
-    if (code == QLatin1String("91"))
-        return QStringLiteral("SELECT distinct marc_rec_no FROM call_no_lst WHERE call_no LIKE ") + LIB_SqlQuote(p);
-    if (code == QLatin1String("92"))
-        return QStringLiteral("SELECT distinct marc_rec_no FROM indi_acct WHERE prop_no LIKE ") + LIB_SqlQuote(p);
-    if (code == QLatin1String("93"))
-        return QStringLiteral("SELECT distinct marc_rec_no FROM indi_acct WHERE bar_code LIKE ") + LIB_SqlQuote(p);
-    QString other;
-    if (code == QLatin1String("05")) {
-        other = BM_IsbnOtherForm(value);
-        if (!other.isEmpty()) other = LIB_LikeText(other) + QStringLiteral("%");
-    }
+    const QString p = Pattern(0, value);
+    if (const Holding* h = HoldingOf(code))
+        return QStringLiteral("SELECT distinct marc_rec_no FROM %1 WHERE %2 LIKE ")
+                   .arg(QLatin1String(h->table), QLatin1String(h->column)) +
+               LIB_SqlQuote(p);
+    const QString other = IsbnOtherPattern(code, 0, value);
     const QString head =
         QStringLiteral("SELECT distinct marc_rec_no FROM marc_idx WHERE marc_idx_grp = ") + LIB_SqlQuote(code);
     if (!other.isEmpty())
@@ -148,16 +176,6 @@ const QVector<MatchOperator>& BookMatchOperators() {
     };
     return ops;
 }
-
-namespace {
-// The pattern of operator op for a prepared value: a prefix, a part, or the
-// value itself. Only the LIKE forms treat a backslash specially.
-QString Pattern(int op, const QString& v) {
-    if (op == 0) return LIB_LikeText(v) + QStringLiteral("%");
-    if (op == 1) return QStringLiteral("%") + LIB_LikeText(v) + QStringLiteral("%");
-    return v;
-}
-}  // namespace
 
 QString BookSeekSql(const QVector<BookSeekRow>& rows) {
     QString from = QStringLiteral(" FROM ");
@@ -189,11 +207,7 @@ QString BookSeekSql(const QVector<BookSeekRow>& rows) {
             from += QStringLiteral(" marc_idx ") + Idx(i) + QStringLiteral(",");
             where += QStringLiteral("(") + Idx(i) + QStringLiteral(".marc_idx_grp = ") + LIB_SqlQuote(code) +
                      QStringLiteral(" AND ");
-            QString other;
-            if (code == QLatin1String("05") && op != 2) {
-                other = BM_IsbnOtherForm(v);
-                if (!other.isEmpty()) other = Pattern(op, other);
-            }
+            const QString other = IsbnOtherPattern(code, op, v);
             const QString cont = Idx(i) + QStringLiteral(".marc_idx_cont") + sqlOp;
             if (!other.isEmpty())
                 where += QStringLiteral(" (") + cont + BM_SqlValue(p) + QStringLiteral(" OR ") + cont +
@@ -211,14 +225,9 @@ QString BookSeekSql(const QVector<BookSeekRow>& rows) {
         k = indexRows.last();
         select = QStringLiteral(" SELECT DISTINCT ") + Idx(k) + QStringLiteral(".marc_rec_no");
     }
-    struct Holding {
-        bool present;
-        int no;
-        const char* table;
-    };
-    const Holding holdings[] = {{has91, 91, "call_no_lst"}, {has92, 92, "indi_acct"}, {has93, 93, "indi_acct"}};
-    for (const Holding& h : holdings) {
-        if (!h.present) continue;
+    const bool present[] = {has91, has92, has93};
+    for (const Holding& h : kHoldings) {
+        if (!present[&h - kHoldings]) continue;
         const QString alias = Idx(h.no);
         if (mainSet) {
             from += QStringLiteral(" ") + QLatin1String(h.table) + QStringLiteral(" ") + alias + QStringLiteral(",");

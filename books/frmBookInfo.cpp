@@ -33,6 +33,7 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibMsg.h"
+#include "ColumnMenu.h"
 #include "LibText.h"
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
@@ -731,65 +732,16 @@ void frmBookInfo::subBackupHistory() {
 // ------------------------------------------------------------- column menu
 
 void frmBookInfo::subFillColumnMenu(PlatformGrid* grid) {
-    if (!grid) return;
-    int k = 0;
-    for (int c = 1; c < grid->Cols(); ++c) {
-        const QString caption = grid->TextMatrix(0, c);
-        if (caption.isEmpty()) continue;
-        ++k;
-        if (k >= mnuItem.size()) {
-            QAction* a = mnuPopup->addAction(QString());
-            a->setObjectName(QStringLiteral("mnuItem_%1").arg(k));
-            a->setCheckable(true);
-            connect(a, &QAction::triggered, this, [this, a, k] {
-                // The item turns its own mark over in mnuItem_Click.
-                {
-                    QSignalBlocker block(a);
-                    a->setChecked(!a->isChecked());
-                }
-                mnuItem_Click(k);
-            });
-            mnuItem << a;
-        }
-        QAction* a = mnuItem[k];
-        {
-            QSignalBlocker block(a);
-            a->setText(caption);
-            a->setChecked(!grid->ColHidden(c));
-        }
-        a->setVisible(true);
-    }
-    for (int i = k + 1; i < mnuItem.size(); ++i) mnuItem[i]->setVisible(false);
-    mnuItem[0]->setVisible(false);
+    FillColumnMenu(mnuPopup, mnuItem, grid, [this](int index) { mnuItem_Click(index); });
 }
 
-void frmBookInfo::subClearColumnMenu() {
-    while (mnuItem.size() > 2) {
-        QAction* a = mnuItem.takeLast();
-        mnuPopup->removeAction(a);
-        delete a;
-    }
-}
+void frmBookInfo::subClearColumnMenu() { ClearColumnMenu(mnuPopup, mnuItem); }
 
 int frmBookInfo::intFindColByCaption(PlatformGrid* grid, const QString& caption) {
-    if (!grid) return 0;
-    int found = 0;
-    for (int c = 1; c < grid->Cols(); ++c)
-        if (grid->TextMatrix(0, c) == caption) found = c;
-    return found;
+    return ColumnByCaption(grid, caption);
 }
 
-void frmBookInfo::mnuItem_Click(int index) {
-    if (index <= 0 || index >= mnuItem.size()) return;
-    QAction* a = mnuItem[index];
-    {
-        QSignalBlocker block(a);
-        a->setChecked(!a->isChecked());
-    }
-    if (!m_objMenuGrid) return;
-    const int c = intFindColByCaption(m_objMenuGrid, a->text());
-    if (c > 0 && c < m_objMenuGrid->Cols()) m_objMenuGrid->SetColHidden(c, !m_objMenuGrid->ColHidden(c));
-}
+void frmBookInfo::mnuItem_Click(int index) { ChooseColumnMenuItem(mnuItem, index, m_objMenuGrid); }
 
 void frmBookInfo::subShowColumnMenu(PlatformGrid* grid) {
     m_objMenuGrid = grid;

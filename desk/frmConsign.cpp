@@ -20,9 +20,11 @@
 #include "GridCaptions.h"
 #include "PlatformGrid.h"
 #include "PortraitBox.h"
+#include "basHoldWindow.h"
 #include "frmAdmAuth.h"
 #include "inet.h"
 #include "settings.h"
+#include "TwipsLayout.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
@@ -86,40 +88,23 @@ frmConsign::~frmConsign() {
 }
 
 void frmConsign::subBuildControls() {
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbConsign = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbConsign->setObjectName(QStringLiteral("tbConsign"));
-    tbConsign->setFont(std);
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    QStyle* st = style();
-    ilsToolBar->Add(QStringLiteral("Apply"), st->standardIcon(QStyle::SP_FileDialogNewFolder));
-    ilsToolBar->Add(QStringLiteral("Lend"), st->standardIcon(QStyle::SP_ArrowRight));
-    ilsToolBar->Add(QStringLiteral("Return"), st->standardIcon(QStyle::SP_ArrowLeft));
-    ilsToolBar->Add(QStringLiteral("Detail"), st->standardIcon(QStyle::SP_FileDialogInfoView));
-    ilsToolBar->Add(QStringLiteral("Auth"), st->standardIcon(QStyle::SP_DialogApplyButton));
-    ilsToolBar->Add(QStringLiteral("Rule"), st->standardIcon(QStyle::SP_FileDialogContentsView));
-    ilsToolBar->Add(QStringLiteral("ApplyList"), st->standardIcon(QStyle::SP_FileDialogListView));
-    ilsToolBar->Add(QStringLiteral("LendDetail"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
+    tbConsign = BuildHoldWindowBar(this, QStringLiteral("tbConsign"), ilsToolBar,
+                                   {{"Apply", QStyle::SP_FileDialogNewFolder},
+                                    {"Lend", QStyle::SP_ArrowRight},
+                                    {"Return", QStyle::SP_ArrowLeft},
+                                    {"Detail", QStyle::SP_FileDialogInfoView},
+                                    {"Auth", QStyle::SP_DialogApplyButton},
+                                    {"Rule", QStyle::SP_FileDialogContentsView},
+                                    {"ApplyList", QStyle::SP_FileDialogListView},
+                                    {"LendDetail", QStyle::SP_FileDialogDetailedView},
+                                    {"lt", QStyle::SP_ComputerIcon}});
     ilsPhoto = new zvImageList(this);
     ilsPhoto->setObjectName(QStringLiteral("ilsPhoto"));
     ilsPhoto->Add(QStringLiteral("Photo"), QIcon(defaultPortrait()));
     inetGeneral = new InetTransfer(this);
     inetGeneral->setObjectName(QStringLiteral("inetGeneral"));
 
-    auto frame = [this](int i, QWidget* parent) {
-        auto* f = new QFrame(parent);
-        f->setObjectName(QStringLiteral("fraBack_%1").arg(i));
-        f->setFrameShape(QFrame::StyledPanel);
-        // Stacked frames must hide the ones below them.
-        f->setAutoFillBackground(true);
-        fraBack[i] = f;
-        return f;
-    };
+    auto frame = [this](int i, QWidget* parent) { return fraBack[i] = NewPageFrame(parent, i); };
     auto label = [this](int i, QWidget* parent, const QString& caption) {
         auto* l = new QLabel(caption, parent);
         l->setObjectName(QStringLiteral("lblTitle_%1").arg(i));
@@ -136,9 +121,6 @@ void frmConsign::subBuildControls() {
         g->setObjectName(name);
         return g;
     };
-    auto place = [](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
-    };
 
     // Reader area: portrait, reader box, reader panel.
     frame(FRA_READER, this);
@@ -146,11 +128,11 @@ void frmConsign::subBuildControls() {
     imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
     imgPhoto->setScaledContents(true);
     imgPhoto->setFrameShape(QFrame::Box);
-    place(imgPhoto, 180, 225, 1335, 1605);
+    PlaceTwips(imgPhoto, 180, 225, 1335, 1605);
     txtReader = box(QStringLiteral("txtReader"), fraBack[FRA_READER]);
-    place(txtReader, 90, 1920, 1500, 300);
+    PlaceTwips(txtReader, 90, 1920, 1500, 300);
     frame(FRA_PANEL, fraBack[FRA_READER]);
-    place(fraBack[FRA_PANEL], 1650, 120, 10050, 2100);
+    PlaceTwips(fraBack[FRA_PANEL], 1650, 120, 10050, 2100);
     static const char* const panelCaptions[9] = {"姓名：",     "性别：",     "单位：",
                                                  "证件号：",   "读者类型：", "失效日期：",
                                                  "借书册数(已借/最大)：", "借书册数(年度/总计)：", "欠款情况："};
@@ -172,41 +154,41 @@ void frmConsign::subBuildControls() {
     // Request page.
     frame(FRA_APPLY, this);
     label(9, fraBack[FRA_APPLY], QStringLiteral("查询条件："));
-    place(lblTitle[9], 90, 240, 1600, 240);
+    PlaceTwips(lblTitle[9], 90, 240, 1600, 240);
     cmbQuery = new QComboBox(fraBack[FRA_APPLY]);
     cmbQuery->setObjectName(QStringLiteral("cmbQuery"));
-    place(cmbQuery, 90, 480, 1650, 300);
+    PlaceTwips(cmbQuery, 90, 480, 1650, 300);
     label(10, fraBack[FRA_APPLY], QStringLiteral("查询内容："));
-    place(lblTitle[10], 1830, 240, 1600, 240);
+    PlaceTwips(lblTitle[10], 1830, 240, 1600, 240);
     txtApplyBook = box(QStringLiteral("txtApplyBook"), fraBack[FRA_APPLY]);
-    place(txtApplyBook, 1830, 480, 4500, 300);
+    PlaceTwips(txtApplyBook, 1830, 480, 4500, 300);
     spdApplyBook = grid(QStringLiteral("spdApplyBook"), fraBack[FRA_APPLY]);
     spdApplyList = grid(QStringLiteral("spdApplyList"), fraBack[FRA_APPLY]);
     spdLendDetail = grid(QStringLiteral("spdLendDetail"), fraBack[FRA_APPLY]);
-    for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail}) place(g, 90, 855, 11610, 3735);
+    for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail}) PlaceTwips(g, 90, 855, 11610, 3735);
 
     // Lending page.
     frame(FRA_LEND, this);
     label(11, fraBack[FRA_LEND], QStringLiteral("书刊条码："));
-    place(lblTitle[11], 90, 240, 1600, 240);
+    PlaceTwips(lblTitle[11], 90, 240, 1600, 240);
     txtLendBook = box(QStringLiteral("txtLendBook"), fraBack[FRA_LEND]);
-    place(txtLendBook, 90, 480, 2500, 300);
+    PlaceTwips(txtLendBook, 90, 480, 2500, 300);
     spdLendBook = grid(QStringLiteral("spdLendBook"), fraBack[FRA_LEND]);
-    place(spdLendBook, 90, 855, 11610, 3735);
+    PlaceTwips(spdLendBook, 90, 855, 11610, 3735);
 
     // Return page.
     frame(FRA_RETURN, this);
     label(12, fraBack[FRA_RETURN], QStringLiteral("书刊条码："));
-    place(lblTitle[12], 90, 240, 1600, 240);
+    PlaceTwips(lblTitle[12], 90, 240, 1600, 240);
     txtReturnBook = box(QStringLiteral("txtReturnBook"), fraBack[FRA_RETURN]);
-    place(txtReturnBook, 90, 480, 2500, 300);
+    PlaceTwips(txtReturnBook, 90, 480, 2500, 300);
     spdReturnBook = grid(QStringLiteral("spdReturnBook"), fraBack[FRA_RETURN]);
-    place(spdReturnBook, 90, 855, 11610, 3735);
+    PlaceTwips(spdReturnBook, 90, 855, 11610, 3735);
 
     // Violation list.
     frame(FRA_VOLT, this);
     spdVolt = grid(QStringLiteral("spdVolt"), fraBack[FRA_VOLT]);
-    place(spdVolt, 90, 855, 11610, 3735);
+    PlaceTwips(spdVolt, 90, 855, 11610, 3735);
 
     setUpGrid(spdApplyBook, {{"索书号", 10.83, false},
                              {"题名", 18.37, false},
@@ -283,47 +265,30 @@ void frmConsign::subBuildControls() {
 }
 
 void frmConsign::subBuildCommandBar() {
-    struct Cmd {
-        const char* key;
-        const char* caption;
-        int kind;
-        const char* tip;
-        int keyCode;
-    };
     const int sep = zvCommand::Separator;
     const int check = zvCommand::CheckItem;
     const int button = zvCommand::Command;
     // "Lend" and "Return" open the lending and return pages from the desk
     // itself; their keys F2 and F3 are the window's (keyPressEvent), as is F1.
-    const Cmd cmds[] = {
-        {"Split1", "", sep, "", 0},
-        {"Apply", "委托申请", check, "委托申请", 0x70 /* F1 */},
-        {"Split2", "", sep, "", 0},
-        {"Detail", "详细信息", button, "读者详细信息", 0},
-        {"Auth", "基本权限", button, "读者基本权限", 0},
-        {"Rule", "借阅规则", button, "读者借阅规则", 0},
-        {"Split3", "", sep, "", 0},
-        {"ApplyList", "申请列表", check, "读者申请列表", 0},
-        {"Split4", "", sep, "", 0},
-        {"LendDetail", "借阅信息", check, "书刊借阅信息", 0},
-        {"Split5", "", sep, "", 0},
-        {"Lend", "借书", check, "借书", 0},
-        {"Return", "还书", check, "还书", 0},
-    };
-    for (const Cmd& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        tbConsign->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
-                              QString::fromUtf8(c.tip), c.keyCode);
-    }
-    zvBar* bar = tbConsign->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    // The request page is pressed from the main window (its toolbar and F1);
-    // the lending and return pages from here.
-    for (const char* key : {"Lend", "Return", "Split1", "Detail", "Auth", "Rule", "Split3", "ApplyList", "Split4",
-                            "LendDetail", "Split5"})
-        bar->Add(QString::fromLatin1(key));
-    tbConsign->SetImageList(0, ilsToolBar);
-    tbConsign->SetImageList(1, ilsToolBar);
-    tbConsign->SetActiveBar(QStringLiteral("Standard"));
+    // The request page is pressed from the main window (its toolbar and F1),
+    // so the bar shows the lending and return pages first and no "Apply".
+    BuildCommandBar(tbConsign, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Apply", check, "委托申请", "委托申请", 0x70 /* F1 */},
+                     {"Split2", sep, "", ""},
+                     {"Detail", button, "详细信息", "读者详细信息"},
+                     {"Auth", button, "基本权限", "读者基本权限"},
+                     {"Rule", button, "借阅规则", "读者借阅规则"},
+                     {"Split3", sep, "", ""},
+                     {"ApplyList", check, "申请列表", "读者申请列表"},
+                     {"Split4", sep, "", ""},
+                     {"LendDetail", check, "借阅信息", "书刊借阅信息"},
+                     {"Split5", sep, "", ""},
+                     {"Lend", check, "借书", "借书"},
+                     {"Return", check, "还书", "还书"}},
+                    nullptr,
+                    {"Lend", "Return", "Split1", "Detail", "Auth", "Rule", "Split3", "ApplyList", "Split4",
+                     "LendDetail", "Split5"});
 }
 
 void frmConsign::Form_Load() {
@@ -366,8 +331,7 @@ void frmConsign::resizeEvent(QResizeEvent* e) {
 
 void frmConsign::Form_Resize() {
     // The bar takes the height it needs; the design's places are below it.
-    const int barHeight = std::max(tbConsign->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
-    tbConsign->setGeometry(0, 0, width(), barHeight);
+    const int barHeight = PlaceHoldWindowBar(tbConsign, width());
     const int shift = barHeight - TwipsToPixels(kBarTwips);
     auto place = [shift](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(TwipsToPixels(x), TwipsToPixels(y) + shift, std::max(0, width), std::max(0, height));

@@ -26,15 +26,13 @@
 #include "basCodeTable.h"
 #include "basDeskLend.h"
 #include "basEmailOption.h"
+#include "basHoldWindow.h"
 #include "basLTMore.h"
+#include "TwipsLayout.h"
 #include "units.h"
 #include "zvCommandBar.h"
 
 namespace {
-
-constexpr int kBarTwips = 450;
-// Read-only copy fields are grey (&H00C0C0C0&).
-constexpr unsigned int kFieldGrey = 0xC0C0C0;
 
 struct Column {
     const char* caption;
@@ -70,30 +68,15 @@ frmFind::frmFind(QWidget* parent) : QWidget(parent) {
 }
 
 void frmFind::subBuildControls() {
-    QFont std(QStringLiteral("宋体"));
-    std.setPointSize(9);
-    setFont(std);
-
-    tbFind = new zvCommandBar(this, zvCommandBar::ToolbarStyle);
-    tbFind->setObjectName(QStringLiteral("tbFind"));
-    tbFind->setFont(std);
+    tbFind = BuildHoldWindowBar(this, QStringLiteral("tbFind"), ilsToolBar,
+                                {{"Find", QStyle::SP_FileDialogContentsView},
+                                 {"ApplyList", QStyle::SP_FileDialogListView},
+                                 {"FindList", QStyle::SP_FileDialogDetailedView},
+                                 {"Connect", QStyle::SP_DialogApplyButton},
+                                 {"lt", QStyle::SP_ComputerIcon}});
     QStyle* st = style();
-    ilsToolBar = new zvImageList(this);
-    ilsToolBar->setObjectName(QStringLiteral("ilsToolBar"));
-    ilsToolBar->Add(QStringLiteral("Find"), st->standardIcon(QStyle::SP_FileDialogContentsView));
-    ilsToolBar->Add(QStringLiteral("ApplyList"), st->standardIcon(QStyle::SP_FileDialogListView));
-    ilsToolBar->Add(QStringLiteral("FindList"), st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ilsToolBar->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
-    ilsToolBar->Add(QStringLiteral("lt"), st->standardIcon(QStyle::SP_ComputerIcon));
 
-    auto frame = [this](int i, QWidget* parent) {
-        auto* f = new QFrame(parent);
-        f->setObjectName(QStringLiteral("fraBack_%1").arg(i));
-        f->setFrameShape(QFrame::StyledPanel);
-        f->setAutoFillBackground(true);
-        fraBack[i] = f;
-        return f;
-    };
+    auto frame = [this](int i, QWidget* parent) { return fraBack[i] = NewPageFrame(parent, i); };
     int labels = 0;
     auto label = [this, &labels](QWidget* parent, const QString& caption) {
         auto* l = new QLabel(caption, parent);
@@ -107,21 +90,10 @@ void frmFind::subBuildControls() {
         b->setObjectName(name);
         return b;
     };
-    auto field = [&box](const QString& name, QWidget* parent) {
-        QLineEdit* b = box(name, parent);
-        b->setReadOnly(true);
-        QPalette p = b->palette();
-        p.setColor(QPalette::Base, ColorFromBgr(kFieldGrey));
-        b->setPalette(p);
-        return b;
-    };
     auto grid = [](const QString& name, QWidget* parent) {
         auto* g = new PlatformGrid(parent);
         g->setObjectName(name);
         return g;
-    };
-    auto place = [](QWidget* w, int x, int y, int width, int height) {
-        w->setGeometry(TwipsToPixels(x), TwipsToPixels(y), TwipsToPixels(width), TwipsToPixels(height));
     };
     auto combo = [](const QString& name, QWidget* parent) {
         auto* c = new QComboBox(parent);
@@ -135,64 +107,40 @@ void frmFind::subBuildControls() {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return d;
     };
-    // The eleven copy fields in four rows of three, each with its label;
-    // the receipt page's boxes carry the same names followed by "II".
-    struct Field {
-        const char* caption;
-        const char* name;
-        int row, col, span;
-    };
-    static const Field kFields[11] = {{"题名：", "txtBookName", 0, 0, 3},  {"责任者：", "txtAuthor", 0, 2, 1},
-                                      {"书刊状态：", "txtState", 1, 0, 1}, {"馆藏地：", "txtLocation", 1, 1, 1},
-                                      {"出版社：", "txtPubl", 1, 2, 1},    {"财产号：", "txtPropno", 2, 0, 1},
-                                      {"条码号：", "txtBarCode", 2, 1, 1}, {"索书号：", "txtCallno", 2, 2, 1},
-                                      {"价格：", "txtPrice", 3, 0, 1},     {"入藏日期：", "txtInDate", 3, 1, 1},
-                                      {"附件：", "txtAttach", 3, 2, 1}};
+    // The eleven copy fields; the receipt page's boxes carry the same names
+    // followed by "II". Their labels are the window's first lblTitle entries.
     auto copyFields = [&](QFrame* parent, const QString& suffix, QLineEdit** const (&boxes)[11]) {
-        auto* g = new QGridLayout(parent);
-        g->setContentsMargins(8, 6, 8, 6);
-        g->setHorizontalSpacing(4);
-        for (int i = 0; i < 11; ++i) {
-            const Field& f = kFields[i];
-            g->addWidget(label(parent, QString::fromUtf8(f.caption)), f.row, f.col * 2);
-            *boxes[i] = field(QString::fromLatin1(f.name) + suffix, parent);
-            g->addWidget(*boxes[i], f.row, f.col * 2 + 1, 1, f.span);
+        for (QLabel* l : BuildCopyFields(parent, suffix, boxes)) {
+            l->setObjectName(QStringLiteral("lblTitle_%1").arg(labels));
+            lblTitle[labels++] = l;
         }
-        for (int c = 0; c < 3; ++c) g->setColumnStretch(c * 2 + 1, 1);
     };
 
     // Find page: copy fields, barcode, the list of copies lent on hold.
     frame(FRA_FIND, this);
     frame(4, fraBack[FRA_FIND]);
-    place(fraBack[4], 90, 90, 11610, 1500);
+    PlaceTwips(fraBack[4], 90, 90, 11610, 1500);
     copyFields(fraBack[4], QString(),
                {&txtBookName, &txtAuthor, &txtState, &txtLocation, &txtPubl, &txtPropno, &txtBarCode, &txtCallno,
                 &txtPrice, &txtInDate, &txtAttach});
     frame(5, fraBack[FRA_FIND]);
-    place(fraBack[5], 90, 1650, 11610, 600);
+    PlaceTwips(fraBack[5], 90, 1650, 11610, 600);
     // After the eleven field labels: the barcode caption is lblTitle(11).
     QLabel* findCaption = label(fraBack[5], QStringLiteral("书刊条码："));
-    place(findCaption, 90, 180, 1200, 240);
+    PlaceTwips(findCaption, 90, 180, 1200, 240);
     txtFindBook = box(QStringLiteral("txtFindBook"), fraBack[5]);
-    place(txtFindBook, 1350, 150, 2500, 300);
+    PlaceTwips(txtFindBook, 1350, 150, 2500, 300);
     spdFind = grid(QStringLiteral("spdFind"), fraBack[FRA_FIND]);
-    place(spdFind, 90, 2340, 11610, 3000);
+    PlaceTwips(spdFind, 90, 2340, 11610, 3000);
     tbConnect = new zvCommandBar(fraBack[FRA_FIND], zvCommandBar::ToolbarStyle);
     tbConnect->setObjectName(QStringLiteral("tbConnect"));
     ilsConnect = new zvImageList(this);
     ilsConnect->setObjectName(QStringLiteral("ilsConnect"));
     ilsConnect->Add(QStringLiteral("Connect"), st->standardIcon(QStyle::SP_DialogApplyButton));
     ilsConnect->Add(QStringLiteral("Print"), st->standardIcon(QStyle::SP_FileIcon));
-    tbConnect->AddCommand(QStringLiteral("Connect"), QStringLiteral("Connect"), QStringLiteral("接收"),
-                          zvCommand::Command, QStringLiteral("交接当前划到书刊"), 0);
-    tbConnect->AddCommand(QStringLiteral("Print"), QStringLiteral("Print"), QStringLiteral("打印"), zvCommand::Command,
-                          QStringLiteral("打印当前划到书刊"), 0);
-    zvBar* connectBar = tbConnect->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    connectBar->Add(QStringLiteral("Connect"));
-    connectBar->Add(QStringLiteral("Print"));
-    tbConnect->SetImageList(0, ilsConnect);
-    tbConnect->SetImageList(1, ilsConnect);
-    tbConnect->SetActiveBar(QStringLiteral("Standard"));
+    BuildCommandBar(tbConnect, ilsConnect,
+                    {{"Connect", zvCommand::Command, "接收", "交接当前划到书刊"},
+                     {"Print", zvCommand::Command, "打印", "打印当前划到书刊"}});
     tbConnect->hide();
 
     // The two list pages: a criteria frame (date range, requesting and
@@ -212,69 +160,63 @@ void frmFind::subBuildControls() {
                                         &cmbFindTeam, &cmbFindTeamII}}) {
         frame(c.page, this);
         QFrame* f = frame(c.inner, fraBack[c.page]);
-        place(f, 90, 90, 11610, c.height);
+        PlaceTwips(f, 90, 90, 11610, c.height);
         const QString prefix = QString::fromLatin1(c.prefix);
-        place(label(f, QString::fromUtf8(c.dateCaption)), 90, 150, 1100, 300);
+        PlaceTwips(label(f, QString::fromUtf8(c.dateCaption)), 90, 150, 1100, 300);
         *c.begin = date(QStringLiteral("dtp%1Begin").arg(prefix), f);
-        place(*c.begin, 1250, 150, 1500, 300);
+        PlaceTwips(*c.begin, 1250, 150, 1500, 300);
         *c.end = date(QStringLiteral("dtp%1End").arg(prefix), f);
-        place(*c.end, 2900, 150, 1500, 300);
-        place(label(f, QStringLiteral("委托馆藏组：")), 4500, 150, 1300, 300);
+        PlaceTwips(*c.end, 2900, 150, 1500, 300);
+        PlaceTwips(label(f, QStringLiteral("委托馆藏组：")), 4500, 150, 1300, 300);
         *c.team = combo(QStringLiteral("cmb%1Team").arg(prefix), f);
-        place(*c.team, 5850, 150, 1800, 300);
-        place(label(f, QStringLiteral("被委托馆藏组：")), 4500, 600, 1300, 300);
+        PlaceTwips(*c.team, 5850, 150, 1800, 300);
+        PlaceTwips(label(f, QStringLiteral("被委托馆藏组：")), 4500, 600, 1300, 300);
         *c.teamII = combo(QStringLiteral("cmb%1TeamII").arg(prefix), f);
-        place(*c.teamII, 5850, 600, 1800, 300);
+        PlaceTwips(*c.teamII, 5850, 600, 1800, 300);
     }
     // The two pages' own controls: the captions they carry differ from the
     // shared criteria layout.
     lblTitle[labels - 1]->setText(QStringLiteral("划到馆藏组："));
-    place(label(fraBack[6], QStringLiteral("被委托馆藏地：")), 7750, 600, 1300, 300);
+    PlaceTwips(label(fraBack[6], QStringLiteral("被委托馆藏地：")), 7750, 600, 1300, 300);
     cmbApplyLocation = combo(QStringLiteral("cmbApplyLocation"), fraBack[6]);
-    place(cmbApplyLocation, 9100, 600, 1800, 300);
-    auto button = [&place](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
+    PlaceTwips(cmbApplyLocation, 9100, 600, 1800, 300);
+    auto button = [](const QString& name, const QString& caption, QWidget* parent, int x, int y) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(name);
-        place(b, x, y, 1200, 360);
+        PlaceTwips(b, x, y, 1200, 360);
         return b;
     };
     cmdApplySearch = button(QStringLiteral("cmdApplySearch"), QStringLiteral("查询(&S)"), fraBack[6], 7750, 120);
     cmdApplyPrint = button(QStringLiteral("cmdApplyPrint"), QStringLiteral("打印(&P)"), fraBack[6], 9100, 120);
-    const char* const types[3] = {"查看全部书刊", "查看已接收书刊", "查看未接收书刊"};
-    for (int i = 0; i < 3; ++i) {
-        optType[i] = new QRadioButton(QString::fromUtf8(types[i]), fraBack[7]);
-        optType[i]->setObjectName(QStringLiteral("optType_%1").arg(i));
-        place(optType[i], 90 + i * 1800, 1100, 1750, 300);
-    }
-    optType[0]->setChecked(true);
+    BuildViewChoices(fraBack[7], optType, {"查看全部书刊", "查看已接收书刊", "查看未接收书刊"}, 1100);
     chkSend = new QCheckBox(QStringLiteral("只查看送书清单"), fraBack[7]);
     chkSend->setObjectName(QStringLiteral("chkSend"));
-    place(chkSend, 5600, 1100, 1900, 300);
+    PlaceTwips(chkSend, 5600, 1100, 1900, 300);
     cmdFindSearch = button(QStringLiteral("cmdFindSearch"), QStringLiteral("查询(&S)"), fraBack[7], 7750, 120);
     cmdFindPrint = button(QStringLiteral("cmdFindPrint"), QStringLiteral("打印(&P)"), fraBack[7], 9100, 120);
     spdApplyList = grid(QStringLiteral("spdApplyList"), fraBack[FRA_APPLYLIST]);
-    place(spdApplyList, 90, 1380, 11610, 3000);
+    PlaceTwips(spdApplyList, 90, 1380, 11610, 3000);
     cmdConnect = new QPushButton(QStringLiteral("接收(&C)"), fraBack[7]);
     cmdConnect->setObjectName(QStringLiteral("cmdConnect"));
-    place(cmdConnect, 10200, 1100, 1200, 360);
+    PlaceTwips(cmdConnect, 10200, 1100, 1200, 360);
     spdFindList = grid(QStringLiteral("spdFindList"), fraBack[FRA_FINDLIST]);
-    place(spdFindList, 90, 1800, 11610, 3000);
+    PlaceTwips(spdFindList, 90, 1800, 11610, 3000);
 
     // Receipt page.
     frame(FRA_CONNECT, this);
     frame(9, fraBack[FRA_CONNECT]);
-    place(fraBack[9], 90, 90, 11610, 600);
+    PlaceTwips(fraBack[9], 90, 90, 11610, 600);
     label(fraBack[9], QStringLiteral("书刊条码："))->setGeometry(TwipsToPixels(90), TwipsToPixels(180),
                                                                 TwipsToPixels(1200), TwipsToPixels(240));
     txtConnectBook = box(QStringLiteral("txtConnectBook"), fraBack[9]);
-    place(txtConnectBook, 1350, 150, 2500, 300);
+    PlaceTwips(txtConnectBook, 1350, 150, 2500, 300);
     frame(8, fraBack[FRA_CONNECT]);
-    place(fraBack[8], 90, 750, 11610, 1500);
+    PlaceTwips(fraBack[8], 90, 750, 11610, 1500);
     copyFields(fraBack[8], QStringLiteral("II"),
                {&txtBookNameII, &txtAuthorII, &txtStateII, &txtLocationII, &txtPublII, &txtPropnoII, &txtBarCodeII,
                 &txtCallnoII, &txtPriceII, &txtInDateII, &txtAttachII});
     spdConnect = grid(QStringLiteral("spdConnect"), fraBack[FRA_CONNECT]);
-    place(spdConnect, 90, 2340, 11610, 3000);
+    PlaceTwips(spdConnect, 90, 2340, 11610, 3000);
 
     setUpGrid(spdFind, {{"索书号", 9.25},
                         {"馆藏地", 15.25},
@@ -366,23 +308,13 @@ bool frmFind::eventFilter(QObject* watched, QEvent* e) {
 void frmFind::subInitToolbar() {
     const int sep = zvCommand::Separator;
     const int check = zvCommand::CheckItem;
-    const struct {
-        const char* key;
-        const char* caption;
-        int kind;
-    } cmds[] = {{"Split1", "", sep},          {"Find", "书刊划到", check},    {"ApplyList", "申请清单", check},
-                {"FindList", "划到清单", check}, {"Connect", "书刊接收", check}, {"Split2", "", sep}};
-    zvBar* bar = nullptr;
-    for (const auto& c : cmds) {
-        const QString key = QString::fromLatin1(c.key);
-        tbFind->AddCommand(key, c.kind == sep ? QString() : key, QString::fromUtf8(c.caption), c.kind,
-                           QString::fromUtf8(c.caption), 0);
-    }
-    bar = tbFind->AddBar(QStringLiteral("Standard"), QStringLiteral("工具栏"));
-    for (const auto& c : cmds) bar->Add(QString::fromLatin1(c.key));
-    tbFind->SetImageList(0, ilsToolBar);
-    tbFind->SetImageList(1, ilsToolBar);
-    tbFind->SetActiveBar(QStringLiteral("Standard"));
+    BuildCommandBar(tbFind, ilsToolBar,
+                    {{"Split1", sep, "", ""},
+                     {"Find", check, "书刊划到", ""},
+                     {"ApplyList", check, "申请清单", ""},
+                     {"FindList", check, "划到清单", ""},
+                     {"Connect", check, "书刊接收", ""},
+                     {"Split2", sep, "", ""}});
 }
 
 void frmFind::Form_Load() {
@@ -427,8 +359,7 @@ void frmFind::resizeEvent(QResizeEvent* e) {
 
 void frmFind::Form_Resize() {
     if (!tbFind) return;
-    const int barHeight = std::max(tbFind->sizeHint().height(), TwipsToPixels(kBarTwips) - 2);
-    tbFind->setGeometry(0, 0, width(), barHeight);
+    const int barHeight = PlaceHoldWindowBar(tbFind, width());
     // Frames below the bar; a window made very small gives no negative sizes.
     const int w = std::max(0, width() - TwipsToPixels(200));
     const int h = std::max(0, height() - TwipsToPixels(1000));

@@ -10,3 +10,8 @@ class PlatformGrid;
 // row) does not fit in the given font, the font the grid will show in (a
 // grid not yet shown has not taken its window's font).
 void KeepCaptionsWhole(PlatformGrid* grid, const QFont& font);
+
+// Widens every shown data column whose caption names a date or a time
+// ("日期", "时间") so that a full date-time ("2026-12-12 23:59:59") shows
+// whole in the given font; columns already wide enough keep their width.
+void KeepDateTimesWhole(PlatformGrid* grid, const QFont& font);

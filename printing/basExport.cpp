@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHash>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
@@ -53,6 +56,20 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 }  // namespace
+
+QHBoxLayout* BuildExportButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
+    auto* buttons = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("确定(&O)"), dialog);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("取消(&C)"), dialog);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return buttons;
+}
 
 QString ChooseSaveFile(QFileDialog*& dlg, QWidget* parent, const QString& title, const QString& filter,
                        const QString* defaultExt, const QString* initDir) {

@@ -25,7 +25,10 @@
 #include <functional>
 
 class PlatformGrid;
+class QDialog;
 class QFileDialog;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 // ---- exported-column and source-column tables (shared with the result-set
@@ -78,6 +81,11 @@ QVector<QStringList> XlsxExportRows(const QString& title, const QString& info, c
 // worker cancelled.
 QString ChooseSaveFile(QFileDialog*& dlg, QWidget* parent, const QString& title, const QString& filter,
                        const QString* defaultExt, const QString* initDir);
+
+// The foot of an export dialog: cmdOK ("确定(&O)", the default button) and
+// cmdCancel ("取消(&C)", which closes the dialog unanswered) on the right.
+// The caller connects OK.
+QHBoxLayout* BuildExportButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel);
 
 // ---- Access export: an SQLite database file.
 // Creates an empty database file (false with the reason).

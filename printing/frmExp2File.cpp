@@ -21,18 +21,8 @@ frmExp2File::frmExp2File(bool withText, QWidget* parent) : QDialog(parent), m_wi
         box->addWidget(optFile[i]);
     }
     optFile[0]->setChecked(true);
-    auto* buttons = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    box->addLayout(buttons);
+    box->addLayout(BuildExportButtons(this, cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 frmExpAccessFile::frmExpAccessFile(QWidget* parent) : frmExp2File(false, parent) {}

@@ -40,18 +40,8 @@ frmExpAccessTable::frmExpAccessTable(bool listStyle, QWidget* parent) : QDialog(
     lstTable = new QListWidget(this);
     lstTable->setObjectName(QStringLiteral("lstTable"));
     box->addWidget(lstTable, 1);
-    auto* buttons = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    box->addLayout(buttons);
+    box->addLayout(BuildExportButtons(this, cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (listStyle) {
         cboTable->hide();
         connect(lstTable, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {

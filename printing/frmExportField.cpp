@@ -37,18 +37,8 @@ frmExportField::frmExportField(QWidget* parent) : QDialog(parent) {
     connect(spdExp, &PlatformGrid::CellChanged, this, [this](int row, int col) { spdExp_Change(col, row); });
     box->addWidget(spdExp, 1);
 
-    auto* buttons = new QHBoxLayout;
-    cmdOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    box->addLayout(buttons);
+    box->addLayout(BuildExportButtons(this, cmdOK, cmdCancel));
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(720, 400);
 }
 

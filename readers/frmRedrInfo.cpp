@@ -17,6 +17,8 @@
 #include <QStyle>
 #include <QTabBar>
 
+#include "ColumnMenu.h"
+#include "GridCaptions.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LibControls.h"
@@ -306,7 +308,7 @@ void frmRedrInfo::buildControls() {
     mnuPopup = new QMenu(this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
     auto* item0 = mnuPopup->addAction(QString());
-    item0->setObjectName(QStringLiteral("mnuItem"));
+    item0->setObjectName(QStringLiteral("mnuItem_0"));
     item0->setVisible(false);
     mnuItem.append(item0);
 
@@ -756,6 +758,7 @@ void frmRedrInfo::subInitInfoGrid(const QString& key) {
         vsInfo->SetColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
         vsInfo->SetColHidden(c, false);
     }
+    KeepDateTimesWhole(vsInfo, vsInfo->font());
     vsInfo->SetRowHeight(0, TwipsToPixels(300));
     QPalette pal = vsInfo->palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Window));
@@ -951,56 +954,14 @@ void frmRedrInfo::subPrintPage() {
 // ---------------------------------------------------------------- column chooser
 
 void frmRedrInfo::subBuildColMenu(PlatformGrid* grid) {
-    if (!grid) return;
-    int k = 0;
-    for (int c = 1; c < grid->Cols(); ++c) {
-        const QString caption = grid->TextMatrix(0, c);
-        if (caption.isEmpty()) continue;
-        ++k;
-        if (k >= mnuItem.size()) {
-            QAction* a = mnuPopup->addAction(QString());
-            a->setObjectName(QStringLiteral("mnuItem"));
-            a->setCheckable(true);
-            const int index = k;
-            connect(a, &QAction::triggered, this, [this, a, index] {
-                // Qt has turned the check over already; the click turns it.
-                a->setChecked(!a->isChecked());
-                mnuItem_Click(index);
-            });
-            mnuItem.append(a);
-        }
-        QAction* a = mnuItem[k];
-        a->setText(caption);
-        a->setChecked(!grid->ColHidden(c));
-        a->setVisible(true);
-    }
-    mnuItem[0]->setVisible(false);
+    FillColumnMenu(mnuPopup, mnuItem, grid, [this](int index) { mnuItem_Click(index); });
 }
 
-void frmRedrInfo::subClearColMenu() {
-    while (mnuItem.size() > 2) {
-        QAction* a = mnuItem.takeLast();
-        mnuPopup->removeAction(a);
-        a->deleteLater();
-    }
-}
+void frmRedrInfo::subClearColMenu() { ClearColumnMenu(mnuPopup, mnuItem); }
 
-void frmRedrInfo::mnuItem_Click(int index) {
-    if (index < 0 || index >= mnuItem.size()) return;
-    QAction* a = mnuItem[index];
-    a->setChecked(!a->isChecked());
-    if (!m_objPopupGrid) return;
-    const int c = intColByCaption(m_objPopupGrid, a->text());
-    if (c > 0) m_objPopupGrid->SetColHidden(c, !m_objPopupGrid->ColHidden(c));
-}
+void frmRedrInfo::mnuItem_Click(int index) { ChooseColumnMenuItem(mnuItem, index, m_objPopupGrid); }
 
-int frmRedrInfo::intColByCaption(PlatformGrid* grid, const QString& caption) {
-    int found = 0;
-    if (!grid) return found;
-    for (int c = 1; c < grid->Cols(); ++c)
-        if (grid->TextMatrix(0, c) == caption) found = c;
-    return found;
-}
+int frmRedrInfo::intColByCaption(PlatformGrid* grid, const QString& caption) { return ColumnByCaption(grid, caption); }
 
 void frmRedrInfo::subShowColMenu(PlatformGrid* grid, const QPoint& globalPos) {
     m_objPopupGrid = grid;

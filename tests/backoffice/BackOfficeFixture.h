@@ -146,15 +146,6 @@ insert into indi_acct (prop_no, bar_code, marc_rec_no, call_no, dis_location, cu
 
 // ---- The main window around a window under test
 
-// The logged-in worker's rights, as the login loads them.
-inline void GiveRights(const QStringList& codes) {
-    SelectResult r(static_cast<int>(codes.size()), 1);
-    r.setData(0, 0, QStringLiteral("MODU_CODE"));
-    r.setData(0, 1, 10);
-    for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-    g_varUserAuth = r;
-}
-
 // The main window shown as after a login, on a temporary program folder with
 // no stored settings, for as long as it lives.
 class MainWindowSession {

@@ -197,31 +197,18 @@ protected:
 };
 
 TEST_F(ArrivalManagement, OpensFromTheMainWindowBehindItsRight) {
-    auto rights = [](const QStringList& codes) {
-        SelectResult r(static_cast<int>(codes.size()), 1);
-        r.setData(0, 0, QStringLiteral("MODU_CODE"));
-        r.setData(0, 1, 10);
-        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-        g_varUserAuth = r;
-    };
     TempProgramFolder home;
     DeleteSetting(kProgramTitle);
     ASSERT_EQ(LIB_LoadBaseData(), 0);
-    auto* main = new frmMain;
-    main->tmLink->setInterval(3600000);
-    main->Form_Load();
-    main->tmLink->stop();
-    main->resize(1100, 760);
-    main->show();
-    QApplication::processEvents();
+    frmMain* main = OpenTestMainWindow(1100, 760);
 
-    rights({QStringLiteral("4029")});
+    GiveRights({QStringLiteral("4029")});
     main->subOpenFindManage();
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmFindManage")), nullptr);
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_EQ(boxes->lastText(), QStringLiteral("您没有此项操作权限（4032）！"));
 
-    rights({QStringLiteral("4032")});
+    GiveRights({QStringLiteral("4032")});
     main->subOpenFindManage();
     QApplication::processEvents();
     auto* w = qobject_cast<frmFindManage*>(LoadedWindow(QStringLiteral("frmFindManage")));

@@ -108,13 +108,7 @@ protected:
         g_intFineLend = 0;
         g_intFineReturn = 0;
         g_intReturnClear = 1;
-        SelectResult rights(3, 1);
-        rights.setData(0, 0, QStringLiteral("MODU_CODE"));
-        rights.setData(0, 1, 10);
-        rights.setData(0, 2, QStringLiteral("4026"));
-        rights.setData(0, 3, QStringLiteral("4027"));
-        rights.setData(0, 4, QStringLiteral("4028"));
-        g_varUserAuth = rights;
+        GiveRights({QStringLiteral("4026"), QStringLiteral("4027"), QStringLiteral("4028")});
     }
 
     void TearDown() override {

@@ -62,20 +62,16 @@ protected:
         DeleteSetting(kProgramTitle);
         ResetCommandRegistry();
         RegisterDeskWindows();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(ConnectClient(dbConnInfo()), 0) << g_strErrDesc.toStdString();
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = QStringLiteral("D001");
         g_strComputerName = QStringLiteral("DESK-1");
         g_strLocation = QStringLiteral("QT01");
-        setRights({QStringLiteral("4025"), QStringLiteral("4026")});
+        GiveRights({QStringLiteral("4025"), QStringLiteral("4026")});
     }
 
     void TearDown() override {
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         delete desk.data();
         ResetCommandRegistry();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -85,24 +81,7 @@ protected:
         DatabaseSuite::TearDown();
     }
 
-    void setRights(const QStringList& codes) {
-        SelectResult r(static_cast<int>(codes.size()), 1);
-        r.setData(0, 0, QStringLiteral("MODU_CODE"));
-        r.setData(0, 1, 10);
-        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-        g_varUserAuth = r;
-    }
-
-    frmMain* openMain() {
-        main = new frmMain;
-        main->tmLink->setInterval(3600000);
-        main->Form_Load();
-        main->tmLink->stop();
-        main->resize(1100, 760);
-        main->show();
-        QApplication::processEvents();
-        return main;
-    }
+    frmMain* openMain() { return main = OpenTestMainWindow(1100, 760); }
 
     // The desk as the main window's "Apply" leaves it.
     frmConsign* openDesk() {
@@ -159,7 +138,7 @@ TEST_F(DeskWindow, OpensFromTheMainWindowOnItsRequestPage) {
 }
 
 TEST_F(DeskWindow, WithoutRight4026ItDoesNotOpen) {
-    setRights({QStringLiteral("4025"), QStringLiteral("4027"), QStringLiteral("4028")});
+    GiveRights({QStringLiteral("4025"), QStringLiteral("4027"), QStringLiteral("4028")});
     openMain()->subOpenApply();
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmConsign")), nullptr);
     ASSERT_EQ(boxes->count(), 1);
@@ -187,7 +166,7 @@ TEST_F(DeskWindow, PageSwitchHonoursTheRightOfEachPage) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.key) + " with " + s.rights.join(QLatin1Char(',')).toStdString());
-        setRights(s.rights);
+        GiveRights(s.rights);
         boxes->clear();
         // As the worker clicks it: the button turns over first.
         ASSERT_TRUE(d->tbConsign->Choose(QString::fromLatin1(s.key)));
@@ -208,7 +187,7 @@ TEST_F(DeskWindow, PageSwitchHonoursTheRightOfEachPage) {
 }
 
 TEST_F(DeskWindow, TheMainWindowsLendAndReturnLaunchersReachTheirPages) {
-    setRights({QStringLiteral("4027"), QStringLiteral("4028")});
+    GiveRights({QStringLiteral("4027"), QStringLiteral("4028")});
     openMain()->subOpenLend();
     desk = qobject_cast<frmConsign*>(LoadedWindow(QStringLiteral("frmConsign")));
     ASSERT_NE(desk, nullptr);
@@ -223,7 +202,7 @@ TEST_F(DeskWindow, TheMainWindowsLendAndReturnLaunchersReachTheirPages) {
 
 TEST_F(DeskWindow, ReturnPageTakesCopiesNotReaders) {
     frmConsign* d = openDesk();
-    setRights({QStringLiteral("4028")});
+    GiveRights({QStringLiteral("4028")});
     d->spdReturnBook->SetMaxRows(3);  // returns of this session
     d->subPressCommand(QStringLiteral("Return"));
     EXPECT_EQ(d->m_intDeskMode, frmConsign::DESK_MODE_RETURN);
@@ -237,7 +216,7 @@ TEST_F(DeskWindow, ReturnPageTakesCopiesNotReaders) {
 
 TEST_F(DeskWindow, FunctionKeysPressThePages) {
     frmConsign* d = openDesk();
-    setRights({QStringLiteral("4026"), QStringLiteral("4027"), QStringLiteral("4028")});
+    GiveRights({QStringLiteral("4026"), QStringLiteral("4027"), QStringLiteral("4028")});
     QTest::keyClick(d, Qt::Key_F2);
     EXPECT_EQ(d->m_intDeskMode, frmConsign::DESK_MODE_LEND);
     QTest::keyClick(d->txtReader, Qt::Key_F3);  // from the reader box too
@@ -341,7 +320,7 @@ TEST_F(DeskWindow, ReaderDialogsOpenByNameWithTheReaderOfThePage) {
     d->txtReader->setText(QStringLiteral("C0001"));
     d->txtDetail[3]->setText(QStringLiteral("C0002"));
     d->subPressCommand(QStringLiteral("Detail"));
-    setRights({QStringLiteral("4028")});
+    GiveRights({QStringLiteral("4028")});
     d->subPressCommand(QStringLiteral("Return"));
     d->txtDetail[3]->setText(QStringLiteral("C0002"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -770,7 +749,7 @@ TEST_F(DeskReader, TheHoldRequestBarIsShownWithTheRowsReleased) {
 }
 
 TEST_F(DeskReader, TheLendingPageAcceptsAtTheLoanLimitAndListsTheLoans) {
-    setRights({QStringLiteral("4026"), QStringLiteral("4027")});
+    GiveRights({QStringLiteral("4026"), QStringLiteral("4027")});
     sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values"
         " ('R1', 'P2', '2026-03-0210:00:00', '2026-04-02'), ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01')");
     ASSERT_NE(openDesk(), nullptr);
@@ -1449,11 +1428,7 @@ TEST(DeskRaceStation, DISABLED_SubmitsOneRequest) {
     g_strLocation = QStringLiteral("QT01");
     RegisterDeskWindows();
     RegisterBackofficeWindows();
-    SelectResult rights(1, 1);
-    rights.setData(0, 0, QStringLiteral("MODU_CODE"));
-    rights.setData(0, 1, 10);
-    rights.setData(0, 2, QStringLiteral("4026"));
-    g_varUserAuth = rights;
+    GiveRights({QStringLiteral("4026")});
     frmConsign d;
     d.show();
     d.subPressCommand(QStringLiteral("Apply"));

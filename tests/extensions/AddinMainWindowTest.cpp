@@ -42,8 +42,7 @@ protected:
         DeleteSetting(kProgramTitle);
         ResetCommandRegistry();
         RegisterExtensionsWindows();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0);
+        ASSERT_EQ(ConnectClient(dbConnInfo()), 0);
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = QStringLiteral("W001");
         g_strWorkerPwd = QStringLiteral("secret");
@@ -55,10 +54,7 @@ protected:
             frmPush::Current()->m_intFadePause = 0;
             frmPush::Current()->close();
         }
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ResetCommandRegistry();
         SetAddinEntry(nullptr);

@@ -40,8 +40,7 @@ protected:
         DeleteSetting(kProgramTitle);
         ResetCommandRegistry();
         RegisterExtensionsWindows();
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0);
+        ASSERT_EQ(ConnectClient(dbConnInfo()), 0);
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = QStringLiteral("W001");
         g_strComputerName = QStringLiteral("DESK-1");
@@ -73,10 +72,7 @@ protected:
         DatabaseSuite::TearDown();
     }
     void closeMain() {
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QColor statusBack() { return main->sbStatusBar->palette().color(main->sbStatusBar->backgroundRole()); }

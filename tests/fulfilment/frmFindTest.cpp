@@ -18,31 +18,11 @@
 class FindWindow : public FindSuite {
 protected:
     void TearDown() override {
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         FindSuite::TearDown();
     }
 
-    void setRights(const QStringList& codes) {
-        SelectResult r(static_cast<int>(codes.size()), 1);
-        r.setData(0, 0, QStringLiteral("MODU_CODE"));
-        r.setData(0, 1, 10);
-        for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-        g_varUserAuth = r;
-    }
-
-    frmMain* openMain() {
-        main = new frmMain;
-        main->tmLink->setInterval(3600000);
-        main->Form_Load();
-        main->tmLink->stop();
-        main->resize(1100, 760);
-        main->show();
-        QApplication::processEvents();
-        return main;
-    }
+    frmMain* openMain() { return main = OpenTestMainWindow(1100, 760); }
 
     static bool inFront(frmFind* f, int index) {
         const QObjectList order = f->children();
@@ -57,7 +37,7 @@ protected:
 };
 
 TEST_F(FindWindow, MenuCommandsOpenOneWindowOnTheirPages) {
-    setRights({QStringLiteral("4029")});
+    GiveRights({QStringLiteral("4029")});
     openMain()->subOpenFindList();
     QApplication::processEvents();
     auto* f = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
@@ -93,7 +73,7 @@ TEST_F(FindWindow, MenuCommandsOpenOneWindowOnTheirPages) {
 }
 
 TEST_F(FindWindow, WithoutTheRightNothingIsLoaded) {
-    setRights({QStringLiteral("4026")});
+    GiveRights({QStringLiteral("4026")});
     openMain()->subOpenFind();
     QApplication::processEvents();
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmFind")), nullptr);

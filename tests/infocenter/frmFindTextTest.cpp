@@ -82,10 +82,7 @@ protected:
 
     void TearDown() override {
         delete find.data();
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ResetCommandRegistry();
         DeleteSetting(kProgramTitle);

@@ -191,10 +191,7 @@ protected:
             frmPush::Current()->close();
         }
         if (frmOption::Current()) frmOption::Current()->close();
-        if (main) {
-            if (!main->IsUnloaded()) main->Form_Unload();  // no question: the test is over
-            delete main.data();
-        }
+        CloseTestMainWindow(main);
         ResetCommandRegistry();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         SetAddinEntry(nullptr);
@@ -206,8 +203,7 @@ protected:
 
     // Connects and sets the login state by hand, as a login would.
     void connectAs(const QString& worker) {
-        g_strDbName = dbConnInfo();
-        ASSERT_EQ(LIB_DB_Connect(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(ConnectClient(dbConnInfo()), 0) << g_strErrDesc.toStdString();
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         g_strWorkerNo = worker;
         g_strWorkerPwd = QStringLiteral("secret");
@@ -217,11 +213,7 @@ protected:
         ASSERT_EQ(LIB_DB_SelectData(g_strSql, g_varUserAuth), 0);
     }
 
-    void closeMain() {
-        if (!main) return;
-        if (!main->IsUnloaded()) main->Form_Unload();
-        delete main.data();
-    }
+    void closeMain() { CloseTestMainWindow(main); }
 
     void reloadParameters() { ASSERT_EQ(LIB_LoadBaseData(), 0); }
 
@@ -439,14 +431,6 @@ TEST_F(MainWindow, ToolbarShowsItsButtonsInOrder) {
 
 namespace {
 
-SelectResult rightsOf(const QStringList& codes) {
-    SelectResult r(static_cast<int>(codes.size()), 1);
-    r.setData(0, 0, QStringLiteral("MODU_CODE"));
-    r.setData(0, 1, 10);
-    for (int i = 0; i < codes.size(); ++i) r.setData(0, i + 2, codes[i]);
-    return r;
-}
-
 struct HoldCase {
     const char* key;
     bool toolbar;
@@ -521,7 +505,7 @@ protected:
 };
 
 TEST_F(HoldCommands, WithoutTheRightEcm504NamesItAndNothingOpens) {
-    g_varUserAuth = rightsOf({QStringLiteral("4025")});
+    GiveRights({QStringLiteral("4025")});
     frmMain* f = openMain();
     for (const HoldCase& c : kHoldCases) {
         SCOPED_TRACE(c.key);
@@ -540,7 +524,7 @@ TEST_F(HoldCommands, WithTheRightTheWindowOpensOnItsPage) {
     frmMain* f = openMain();
     for (const HoldCase& c : kHoldCases) {
         SCOPED_TRACE(c.key);
-        g_varUserAuth = rightsOf({QString::fromLatin1(c.right)});
+        GiveRights({QString::fromLatin1(c.right)});
         // Another child holds the focus before the command.
         QWidget* other = LoadRegisteredWindow(QStringLiteral("frmOther"), f);
         if (!other->parentWidget()) f->mdiArea->addSubWindow(other)->show();
@@ -583,7 +567,7 @@ TEST_F(HoldCommands, RootPassesEveryRightTest) {
 
 TEST_F(HoldCommands, LendAndReturnKeysTestTheirRightsAndOpenNoPage) {
     frmMain* f = openMain();
-    g_varUserAuth = rightsOf({QStringLiteral("4026")});
+    GiveRights({QStringLiteral("4026")});
     f->subMenuCommand(QStringLiteral("mnuConsignLend"));
     EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044027")));
     f->subToolbarCommand(QStringLiteral("Return"));
@@ -591,7 +575,7 @@ TEST_F(HoldCommands, LendAndReturnKeysTestTheirRightsAndOpenNoPage) {
     EXPECT_EQ(LoadedWindow(QStringLiteral("frmConsign")), nullptr);
 
     boxes->clear();
-    g_varUserAuth = rightsOf({QStringLiteral("4027"), QStringLiteral("4028")});
+    GiveRights({QStringLiteral("4027"), QStringLiteral("4028")});
     f->subMenuCommand(QStringLiteral("mnuConsignLend"));
     f->subToolbarCommand(QStringLiteral("Lend"));
     f->subMenuCommand(QStringLiteral("mnuConsignReturn"));
@@ -639,7 +623,7 @@ TEST_F(HoldCommands, AWindowNotBuiltYetIsNotAvailableAfterItsRightTest) {
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_EQ(boxes->lastText(), kMsgNotAvailable.mid(1));
     EXPECT_EQ(boxes->boxes()[0].kind, MsgKind::Information);
-    g_varUserAuth = rightsOf({});
+    GiveRights({});
     boxes->clear();
     f->cmdBar[0]->ActionOf(QStringLiteral("mnuConsignFind"))->trigger();
     EXPECT_EQ(boxes->lastText(), LIB_GetMsgText(QStringLiteral("ECM5044029"))) << "the right is tested first";

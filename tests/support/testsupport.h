@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QString>
 #include <QStringList>
@@ -121,6 +122,13 @@ protected:
 
 // A main window loaded and shown as the program shows it after a login (the
 // login state set by the caller), its keep-alive timer stopped so that tests
-// step its ticks by hand, at 1024 by 700.
+// step its ticks by hand, at 1024 by 700 unless told otherwise.
+// (Window tests that show more of a child window pass a larger size.)
 class frmMain;
-frmMain* OpenTestMainWindow();
+frmMain* OpenTestMainWindow(int width = 1024, int height = 700);
+// Closes such a main window (its close steps, unless it has run them) and
+// deletes it; nothing when there is none.
+void CloseTestMainWindow(QPointer<frmMain>& main);
+
+// The logged-in worker's rights, as the login loads them.
+void GiveRights(const QStringList& codes);
