@@ -246,7 +246,8 @@ TEST_F(HoldLife, ALostConnectionInTheMiddleOfAFulfilmentLeavesNothingAndTheScanC
     EXPECT_EQ(boxes->texts().value(1), QStringLiteral("数据库连接成功！")) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(written(), before) << "nothing half-written";
     EXPECT_EQ(sql("select count(*) from pg_locks l join pg_class c on c.oid = l.relation "
-                  "where c.relname in ('relegate_lst', 'item', 'reader') and l.granted"),
+                  "where c.relname in ('relegate_lst', 'item', 'reader') and l.granted "
+                  "and l.database = (select oid from pg_database where datname = current_database())"),
               QStringLiteral("0"));
 
     // Connected again, the worker scans the copy once more.
