@@ -26,6 +26,7 @@
 #include "msgbox.h"
 #include "units.h"
 #include "zvCommandBar.h"
+#include "GridCaptions.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ int frmApplyManage::cmbLocation_Click() {
         if (s.state == 2) colours << qMakePair(i + 1, kSomeExpired);
     }
     spdBook->SetTable(rows);
+    KeepCellsWhole(spdBook);
     spdBook->SetMaxCols(COL_BOOK_COUNT);
     for (const auto& c : colours) spdBook->SetRangeForeColor(c.first, 1, c.first, COL_BOOK_COUNT, c.second);
     growColumnsToText(spdBook);
@@ -268,6 +270,7 @@ int frmApplyManage::intLoadQueue(int titleRow) {
         if (m_varQueue.text(6, rec) < today) expired << i + 1;
     }
     spdReader->SetTable(rows);
+    KeepCellsWhole(spdReader);
     spdReader->SetMaxCols(RCOL_COUNT);
     for (int r : expired) spdReader->SetRangeForeColor(r, 1, r, RCOL_COUNT, kAllExpired);
     growColumnsToText(spdReader);

@@ -30,6 +30,7 @@
 #include "frmFindEdit.h"
 #include "units.h"
 #include "zvCommandBar.h"
+#include "GridCaptions.h"
 
 int g_intUncollectedPauseMs = 1000;
 
@@ -207,6 +208,7 @@ int frmFindManage::cmbLocation_Click() {
         if (m_varArrivals.text(8, rec) < today) expired << r + 1;
     }
     spdBook->SetTable(rows);
+    KeepCellsWhole(spdBook);
     spdBook->SetMaxCols(COL_COUNT);
     for (int row : expired) spdBook->SetRangeForeColor(row, 1, row, COL_COUNT, kExpiredRed);
     // The designed widths count characters of the design's font; where the

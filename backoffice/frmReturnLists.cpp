@@ -19,6 +19,7 @@
 #include "frmReturnManage.h"
 #include "msgbox.h"
 #include "settings.h"
+#include "GridCaptions.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ void frmReturnManage::subFillList(PlatformGrid* grid, const QString& sql, bool w
     }
     grid->SetRedraw(false);
     grid->SetTable(rows);
+    KeepCellsWhole(grid);
     grid->SetRedraw(true);
     QApplication::restoreOverrideCursor();
 }

@@ -12,6 +12,7 @@
 #include "basCircRule.h"
 #include "basCodeTable.h"
 #include "units.h"
+#include "GridCaptions.h"
 
 namespace {
 constexpr unsigned int kHighlight = 0xFFFFC0;
@@ -145,6 +146,7 @@ void subAddTopRow(PlatformGrid* grid, const QStringList& cells, const QColor& te
     for (int c = 0; c < cells.size() && c < cols; ++c) grid->SetText(c + 1, 1, cells.at(c));
     grid->SetRangeBackColor(1, 1, 1, cols, ColorFromBgr(kHighlight));
     if (textColor.isValid()) grid->SetRangeForeColor(1, 1, 1, cols, textColor);
+    KeepRowWhole(grid, 1);
     grid->SetRedraw(true);
 }
 

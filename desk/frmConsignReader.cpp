@@ -31,6 +31,7 @@
 #include "inet.h"
 #include "units.h"
 #include "zvCommandBar.h"
+#include "GridCaptions.h"
 
 namespace {
 
@@ -617,6 +618,7 @@ void frmConsign::subFillLendBook(const SelectResult& loans) {
         else if (loans.text(LC_DUE, r) < now)
             spdLendBook->SetRangeForeColor(row, 1, row, lastCol, ColorFromBgr(kOverdue));
     }
+    KeepCellsWhole(spdLendBook);
     spdLendBook->SetRedraw(true);
 }
 

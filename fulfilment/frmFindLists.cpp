@@ -25,6 +25,7 @@
 #include "frmFind.h"
 #include "msgbox.h"
 #include "settings.h"
+#include "GridCaptions.h"
 
 namespace {
 
@@ -172,8 +173,8 @@ void frmFind::cmdApplySearch_Click() {
     }
     spdApplyList->SetRedraw(false);
     spdApplyList->SetTable(rows);
-    // Call numbers are shown whole.
-    spdApplyList->SetColWidth(1, std::max(spdApplyList->ColWidth(1), spdApplyList->MaxTextColWidth(1)));
+    // Call numbers, dates and phone numbers are shown whole.
+    KeepCellsWhole(spdApplyList);
     spdApplyList->SetRedraw(true);
     QApplication::restoreOverrideCursor();
     if (failed) LIB_ShowDBError();
@@ -291,7 +292,7 @@ void frmFind::cmdFindSearch_Click() {
     }
     spdFindList->SetRedraw(false);
     spdFindList->SetTable(rows);
-    spdFindList->SetColWidth(1, std::max(spdFindList->ColWidth(1), spdFindList->MaxTextColWidth(1)));
+    KeepCellsWhole(spdFindList);
     // The keep period has ended: the whole row in red (&H000000FF).
     for (int row : late) spdFindList->SetRangeForeColor(row, 1, row, spdFindList->MaxCols(), QColor(Qt::red));
     spdFindList->SetRedraw(true);

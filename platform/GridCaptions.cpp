@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
 #include "PlatformGrid.h"
 
 namespace {
@@ -35,4 +37,35 @@ void KeepDateTimesWhole(PlatformGrid* grid, const QFont& font) {
         const bool when = caption.contains(QStringLiteral("日期")) || caption.contains(QStringLiteral("时间"));
         return when ? dateTime : 0;
     });
+}
+
+namespace {
+
+int widthCap(const PlatformGrid* grid, int maxChars) {
+    return grid->fontMetrics().horizontalAdvance(QString(maxChars, QLatin1Char('0'))) + kCellPadding;
+}
+
+}  // namespace
+
+void KeepCellsWhole(PlatformGrid* grid, int maxChars) {
+    if (!grid) return;
+    const int cap = widthCap(grid, maxChars);
+    for (int col = grid->FixedCols(); col < grid->Cols(); ++col) {
+        if (grid->ColHidden(col)) continue;
+        const int width = std::min(cap, grid->MaxTextColWidth(col) + kCellPadding - 8);
+        if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
+    }
+}
+
+void KeepRowWhole(PlatformGrid* grid, int row, int maxChars) {
+    if (!grid || row < 0 || row >= grid->Rows()) return;
+    const int cap = widthCap(grid, maxChars);
+    const QFontMetrics fm = grid->fontMetrics();
+    for (int col = grid->FixedCols(); col < grid->Cols(); ++col) {
+        if (grid->ColHidden(col)) continue;
+        const QString text = grid->TextMatrix(row, col);
+        if (text.isEmpty() || text.contains(QLatin1Char('\n'))) continue;
+        const int width = std::min(cap, fm.horizontalAdvance(text) + kCellPadding);
+        if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
+    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Column widths of the windows' lists are given in average characters of the
+// Column widths of the windows' lists are given in characters (digits) of the
 // font, which ideographs exceed by far: a caption such as "提交申请" would be
 // cut. The lists widen a column to its caption after setting their widths.
 #include <QFont>
@@ -15,3 +15,11 @@ void KeepCaptionsWhole(PlatformGrid* grid, const QFont& font);
 // ("日期", "时间") so that a full date-time ("2026-12-12 23:59:59") shows
 // whole in the given font; columns already wide enough keep their width.
 void KeepDateTimesWhole(PlatformGrid* grid, const QFont& font);
+
+// Widens every shown data column to the widest of its cells, so that codes,
+// dates, times and phone numbers show whole after a fill; a column is never
+// widened past maxChars digits (a long title stays cut) nor narrowed.
+void KeepCellsWhole(PlatformGrid* grid, int maxChars = 20);
+
+// The same for the cells of one row (a row just added to a list).
+void KeepRowWhole(PlatformGrid* grid, int row, int maxChars = 20);
