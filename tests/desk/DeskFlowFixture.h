@@ -88,12 +88,20 @@ protected:
             "  ('P3', '0000000001', 'I247/1', 'B3', 'SK01', 'SK01', '41', '0', '35.00', '2025-05-06'),"
             "  ('P4', '0000000001', 'I247/1', 'B4', 'SK01', 'SK01', '41', '0', '35.00', '2025-05-06'),"
             "  ('P5', '0000000002', 'I247/2', 'B5', 'SK02', 'SK02', '41', '0', '20.00', '2025-05-06');"));
+        startWorkstation(dbConnInfo());
+    }
+
+    // The client of this test as a desk workstation starts it against a
+    // database (the suite's own, or the one of the test that started this
+    // process): a program folder of its own, connected, its tables loaded,
+    // its worker at QT01.
+    void startWorkstation(const QString& connInfo) {
         home = std::make_unique<TempProgramFolder>();
         DeleteSetting(kProgramTitle);
         ResetCommandRegistry();
         RegisterDeskWindows();
         LIB_ReadIniFile();
-        ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
+        ASSERT_EQ(ConnectClient(connInfo), 0) << g_strErrDesc.toStdString();
         SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         ASSERT_EQ(LoadBaseCodes(), 0);

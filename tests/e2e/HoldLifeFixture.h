@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 
+#include <functional>
 #include <ostream>
 #include <QPushButton>
 
@@ -51,6 +52,13 @@ protected:
             "  select prop_no, bar_code, marc_rec_no, call_no, location, cur_loca from item;"
             "delete from sys_comm_para where sys_para_code = '34';"
             "insert into sys_comm_para (sys_para_code, sys_para_value) values ('34', '1;0;7');"));
+        startHoldWorkstation();
+    }
+
+    // What a workstation of this library has beyond a desk's: the tables
+    // read again, the lending check key in its connection file, the
+    // fulfilment and back-office windows and the rights to all of them.
+    void startHoldWorkstation() {
         ASSERT_EQ(LIB_LoadBaseData(), 0);
         QFile ini(home->path() + QStringLiteral("/quorin.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -88,6 +96,28 @@ protected:
         g_strWorkerNo = QStringLiteral("S001");
         g_strComputerName = QStringLiteral("STACKS-1");
     }
+
+    // The workstations of the walk, and the place each of them is.
+    enum class Station { Desk1, Desk2, Stacks };
+    static void atStation(Station station) {
+        if (station == Station::Desk1)
+            atDesk(QStringLiteral("QT01"), QStringLiteral("D001"));
+        else if (station == Station::Desk2)
+            atDesk(QStringLiteral("QT02"), QStringLiteral("D002"));
+        else
+            atStacks();
+    }
+
+    // One step of the walk at a workstation: {step, server time,
+    // arguments...} in, what its window showed out (the steps and their
+    // answers are listed at playStep). Played by this process switching
+    // workstation, or sent to the client process of that workstation.
+    using PlayStep = std::function<QStringList(Station, const QStringList&)>;
+    // The whole life of two holds on the title, every step's rows, states,
+    // queue numbers and log records checked as it is done.
+    void walkTwoHolds(const PlayStep& at);
+    // This process as the workstation plays one step.
+    QStringList playStep(Station station, const QStringList& step);
 
     // A desk's request page with the reader of a card loaded, the title
     // listed and the stacks row's "提交" pressed (the keep days offered are
@@ -174,6 +204,17 @@ protected:
                                    "coalesce(prop_no, '') from log_detl where log_date = '%1' order by 1")
                         .arg(QLatin1String(day)));
     }
+
+    // The steps playStep does, each through the window the workstation's
+    // worker uses.
+    QStringList requestStep(const QString& card);
+    QStringList serveStep(const QString& barcode);
+    QStringList receiveStep(const QString& barcode);
+    QStringList noticesStep(const QDate& day);
+    QStringList collectStep(const QString& card, const QString& barcode);
+    QStringList cancelStep(const QString& prop);
+    QStringList returnStep(const QString& barcode);
+    QStringList checkInStep(const QDate& from, const QDate& to, const QString& barcode);
 
     QString why;  // what stopped the last submitAtDesk
     QPointer<frmFind> find;

@@ -8,9 +8,12 @@
 // environment, connects, then calls RaceWaitAtBarrier and does its work, and
 // prints one line "RESULT <text>".
 //     QStringList out = RaceRun(kKey, "desk-race-", "RaceDesk.*", {env1, env2});
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 // Child side: names the client's session (application_name), waits at the
 // barrier until the test lets every process go, and returns 0 (-1 when a
@@ -25,3 +28,37 @@ int RaceWaitAtBarrier(int key, const QString& sessionName);
 // none).
 QStringList RaceRun(const QString& connInfo, int key, const QString& namePrefix, const QString& childFilter,
                     const QList<QProcessEnvironment>& envs);
+
+// A client process the test drives one step at a time, for a story in which
+// several workstations take turns: started like RaceRun's children, it reads
+// one step a line from its standard input and answers each with one line
+// "RESULT <fields>" before it reads the next, so nothing runs in it between
+// steps and the test alone decides the order of every step of every process.
+//     StationProcess desk("Station.*", env);   // child: StationNextStep/StationAnswer
+//     QStringList shown = desk.step({"request", "K1"});
+class StationProcess {
+public:
+    StationProcess(const QString& childFilter, const QProcessEnvironment& env);
+    // Ends the process's input (its test then ends) and waits for it.
+    ~StationProcess();
+    StationProcess(const StationProcess&) = delete;
+    StationProcess& operator=(const StationProcess&) = delete;
+
+    // Sends one step and returns the fields of its answer; a process that
+    // ended or gave no answer within the bound answers {"none", <what it
+    // printed>}.
+    QStringList step(const QStringList& fields);
+    // Ends the process's input and waits for it to finish: its exit code
+    // (-1 when it did not finish), with everything it printed in *output.
+    int finish(QString* output = nullptr);
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_out;  // what it printed, answers included
+    qsizetype m_read = 0;  // how far m_out has been searched for answers
+};
+
+// Child side of a StationProcess: the fields of the next step (empty when
+// the test has no more), and the answer to it.
+QStringList StationNextStep();
+void StationAnswer(const QStringList& fields);
