@@ -8,6 +8,13 @@ function(quorin_library name)
   add_library(${name} STATIC ${_src} ${_hdr} ${_qrc})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${QL_DEPS})
+  # The platform library compiles the shared header set; every other library
+  # reuses it (they all build with the platform's Qt flags).
+  if(name STREQUAL "platform")
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/Precompiled.h)
+  else()
+    target_precompile_headers(${name} REUSE_FROM platform)
+  endif()
 endfunction()
 
 # Test executables: one per folder under tests/, every .cpp in it.
@@ -19,6 +26,7 @@ function(quorin_test name)
   endif()
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE testsupport ${QT_DEPS})
+  target_precompile_headers(test_${name} REUSE_FROM testsupport)
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
