@@ -564,6 +564,8 @@ void PlatformGrid::ClearData() {
             GridRow& row = m_rows[r];
             for (int c = m_fixedCols; c < m_cols; ++c) row.text[c].clear();
             row.style.clear();
+            row.back.clear();
+            row.fore.clear();
             row.data = QVariant();
         }
     });
@@ -575,6 +577,8 @@ void PlatformGrid::ClearAll() {
         for (GridRow& row : m_rows) {
             for (QString& t : row.text) t.clear();
             row.style.clear();
+            row.back.clear();
+            row.fore.clear();
             row.data = QVariant();
         }
     });
@@ -775,39 +779,56 @@ const PlatformGrid::CellStyle* PlatformGrid::styleOf(int row, int col) const {
 
 PlatformGrid::CellStyle& PlatformGrid::styleRef(int row, int col) { return m_rows[row].style[col]; }
 
+namespace {
+
+QColor ownColour(const QVector<QColor>& colours, int col) {
+    return col < colours.size() ? colours[col] : QColor();
+}
+
+// Columns col1..col2 of a row's own colours, sized to the grid's columns
+// first.
+void setOwnColours(QVector<QColor>& colours, int cols, int col1, int col2, const QColor& c) {
+    if (colours.size() < cols) colours.resize(cols);
+    std::fill(colours.begin() + col1, colours.begin() + col2 + 1, c);
+}
+
+}  // namespace
+
 QColor PlatformGrid::CellBackColor(int row, int col) const {
-    const CellStyle* s = styleOf(row, col);
-    return s ? s->back : QColor();
+    return validCell(row, col) ? ownColour(m_rows[row].back, col) : QColor();
 }
 
 void PlatformGrid::SetCellBackColor(int row, int col, const QColor& c) {
     if (!validCell(row, col)) return;
-    styleRef(row, col).back = c;
+    setOwnColours(m_rows[row].back, m_cols, col, col, c);
     m_model->cellChanged(row, col);
 }
 
 QColor PlatformGrid::CellForeColor(int row, int col) const {
-    const CellStyle* s = styleOf(row, col);
-    return s ? s->fore : QColor();
+    return validCell(row, col) ? ownColour(m_rows[row].fore, col) : QColor();
 }
 
 void PlatformGrid::SetCellForeColor(int row, int col, const QColor& c) {
     if (!validCell(row, col)) return;
-    styleRef(row, col).fore = c;
+    setOwnColours(m_rows[row].fore, m_cols, col, col, c);
     m_model->cellChanged(row, col);
 }
 
 void PlatformGrid::SetRangeBackColor(int row1, int col1, int row2, int col2, const QColor& c) {
-    for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
-        for (int k = std::max(0, std::min(col1, col2)); k <= std::min(m_cols - 1, std::max(col1, col2)); ++k)
-            styleRef(r, k).back = c;
-    viewport()->update();
+    setRangeColours(&GridRow::back, row1, col1, row2, col2, c);
 }
 
 void PlatformGrid::SetRangeForeColor(int row1, int col1, int row2, int col2, const QColor& c) {
-    for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
-        for (int k = std::max(0, std::min(col1, col2)); k <= std::min(m_cols - 1, std::max(col1, col2)); ++k)
-            styleRef(r, k).fore = c;
+    setRangeColours(&GridRow::fore, row1, col1, row2, col2, c);
+}
+
+void PlatformGrid::setRangeColours(QVector<QColor> GridRow::*colours, int row1, int col1, int row2, int col2,
+                                   const QColor& c) {
+    const int firstCol = std::max(0, std::min(col1, col2));
+    const int lastCol = std::min(m_cols - 1, std::max(col1, col2));
+    if (firstCol <= lastCol)
+        for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
+            setOwnColours(m_rows[r].*colours, m_cols, firstCol, lastCol, c);
     viewport()->update();
 }
 
@@ -1396,6 +1417,11 @@ void PlatformGrid::MoveCol(int from, int to) {
     m_model->reset([&] {
         for (GridRow& r : m_rows) {
             r.text.move(from, to);
+            for (QVector<QColor>* colours : {&r.back, &r.fore}) {
+                if (colours->isEmpty()) continue;
+                if (colours->size() < m_cols) colours->resize(m_cols);
+                colours->move(from, to);
+            }
             if (!r.style.isEmpty()) {
                 QHash<int, CellStyle> moved;
                 for (auto it = r.style.cbegin(); it != r.style.cend(); ++it) moved.insert(mapCol(it.key()), it.value());

@@ -365,8 +365,6 @@ private:
     friend class PlatformGridHeader;
 
     struct CellStyle {
-        QColor back;
-        QColor fore;
         int bold = -1;  // -1 not set
         Qt::Alignment align;
         bool hasAlign = false;
@@ -383,6 +381,12 @@ private:
         QVector<QString> text;
         QVariant data;
         QHash<int, CellStyle> style;
+        // The cells' own background and text colours by column (invalid:
+        // none), empty until the row gets its first. Apart from the other
+        // styles: long lists colour every cell of every row, and a style
+        // record per cell cost seconds on a few ten thousand rows.
+        QVector<QColor> back;
+        QVector<QColor> fore;
         bool hidden = false;
         int height = -1;
         bool merge = false;
@@ -402,6 +406,7 @@ private:
     bool validCell(int row, int col) const;
     const CellStyle* styleOf(int row, int col) const;
     CellStyle& styleRef(int row, int col);
+    void setRangeColours(QVector<QColor> GridRow::*colours, int row1, int col1, int row2, int col2, const QColor& c);
     void cellChanged(int row, int col);
     void applyShape();
     void applyColumn(int col);

@@ -170,26 +170,18 @@ void subShowPageLendHist(frmRedrInfo& w, int intStartLine) {
         for (int i = 0; i < records; ++i) {
             const int row = i + 2;
             const BriefMarc& b = brief.of(r.text(3, row));
-            QStringList cells{QString::number(intStartLine + i + 1),
-                              r.text(0, row),
-                              r.text(1, row),
-                              r.text(2, row),
-                              b.m_title,
-                              b.m_author,
-                              RedrDateTimeLend(r.text(5, row)),
-                              RedrDateTimeLend(r.text(6, row)),
-                              r.text(7, row),
-                              RedrDateTimeLend(r.text(8, row)),
-                              r.text(9, row),
-                              RedrDateTimeLend(r.text(10, row)),
-                              r.text(11, row),
-                              GetLocationName(r.text(12, row)),
-                              r.text(13, row),
-                              r.text(14, row),
-                              GetLocationName(r.text(15, row)),
-                              GetLocationName(r.text(16, row))};
+            // Sized once: the row is 25 cells, and growing it cell by cell
+            // reallocated it several times per row.
+            QStringList cells;
+            cells.reserve(25);
+            cells << QString::number(intStartLine + i + 1) << r.text(0, row) << r.text(1, row) << r.text(2, row)
+                  << b.m_title << b.m_author << RedrDateTimeLend(r.text(5, row)) << RedrDateTimeLend(r.text(6, row))
+                  << r.text(7, row) << RedrDateTimeLend(r.text(8, row)) << r.text(9, row)
+                  << RedrDateTimeLend(r.text(10, row)) << r.text(11, row) << GetLocationName(r.text(12, row))
+                  << r.text(13, row) << r.text(14, row) << GetLocationName(r.text(15, row))
+                  << GetLocationName(r.text(16, row));
             for (int f = 17; f <= 23; ++f) cells << r.text(f, row);
-            rows.append(cells);
+            rows.append(std::move(cells));
         }
         // The rows go in as one block below the start line (a long history
         // is thousands of rows); the rows the caller reserved are the ones

@@ -149,6 +149,39 @@ TEST(PlatformGrid, AlignmentColoursAndFonts) {
     EXPECT_TRUE(g.model()->index(1, 0).data(Qt::FontRole).value<QFont>().bold());
 }
 
+TEST(PlatformGrid, CellColoursFollowRangesColumnMovesAndClears) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetRows(4);
+    // A range given corner to corner either way, clipped to the grid.
+    g.SetRangeForeColor(5, 9, 2, 1, Qt::red);
+    for (int r = 1; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(g.CellForeColor(r, c), r >= 2 && c >= 1 ? QColor(Qt::red) : QColor()) << r << c;
+    EXPECT_FALSE(g.CellBackColor(2, 1).isValid());
+    EXPECT_FALSE(g.CellForeColor(9, 1).isValid());
+    // A column added after the colours: none of its own until given one.
+    g.SetCols(4);
+    EXPECT_FALSE(g.CellForeColor(2, 3).isValid());
+    g.SetCellBackColor(2, 3, Qt::yellow);
+    g.SetCellForeColor(3, 3, Qt::blue);
+    EXPECT_EQ(g.model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    // Moving a column takes its cells' colours along.
+    g.MoveCol(3, 1);
+    EXPECT_EQ(g.CellBackColor(2, 1), QColor(Qt::yellow));
+    EXPECT_EQ(g.CellForeColor(3, 1), QColor(Qt::blue));
+    EXPECT_FALSE(g.CellForeColor(2, 1).isValid());
+    EXPECT_EQ(g.CellForeColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(g.CellForeColor(3, 3), QColor(Qt::red));
+    // Row colours stay with their row when a row is inserted above.
+    g.AddRow({"", "new"}, 1);
+    EXPECT_FALSE(g.CellBackColor(2, 1).isValid());
+    EXPECT_EQ(g.CellBackColor(3, 1), QColor(Qt::yellow));
+    g.ClearData();
+    EXPECT_FALSE(g.CellBackColor(3, 1).isValid());
+    EXPECT_FALSE(g.CellForeColor(3, 2).isValid());
+}
+
 TEST(PlatformGrid, SortMovesWholeRowsWithTheirDataAndColours) {
     PlatformGrid g;
     g.SetCols(3);
