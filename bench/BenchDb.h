@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QString>
@@ -23,6 +24,12 @@ inline bool BenchExec(PGconn* c, const QByteArray& sql) {
     PQclear(r);
     return ok;
 }
+
+inline bool BenchExec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
+inline bool BenchExec(PGconn* c, const char* sql) { return BenchExec(c, QByteArray(sql)); }
+
+// Milliseconds since the timer started, to the microsecond.
+inline double BenchMs(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // A connection to the maintenance database of the cluster QUORIN_TEST_PG
 // names, and that cluster's connection string; nullptr (said on stderr) when

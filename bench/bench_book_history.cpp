@@ -24,14 +24,6 @@
 #include "basBookInfo.h"
 #include "frmBookInfo.h"
 
-namespace {
-
-bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -40,18 +32,18 @@ int main(int argc, char** argv) {
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, QStringLiteral("create extension if not exists orafce"));
-        exec(c, QStringLiteral("create or replace view nls_database_parameters as "
+        BenchExec(c, QStringLiteral("create extension if not exists orafce"));
+        BenchExec(c, QStringLiteral("create or replace view nls_database_parameters as "
                                "select 'NLS_RDBMS_VERSION'::varchar as parameter, '15'::varchar as value"));
         // The tables the connect probes read.
-        exec(c, QStringLiteral("create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))"));
-        exec(c, QStringLiteral("create table if not exists marc (marc_rec_no varchar(10))"));
-        exec(c, QStringLiteral("drop table if exists item; drop table if exists reader; drop table if exists lend_hist"));
-        exec(c, QStringLiteral("create table item (prop_no varchar(20) primary key, marc_rec_no varchar(20), "
+        BenchExec(c, QStringLiteral("create table if not exists marc_data (marc_rec_no varchar(10), marc03 varchar(2000))"));
+        BenchExec(c, QStringLiteral("create table if not exists marc (marc_rec_no varchar(10))"));
+        BenchExec(c, QStringLiteral("drop table if exists item; drop table if exists reader; drop table if exists lend_hist"));
+        BenchExec(c, QStringLiteral("create table item (prop_no varchar(20) primary key, marc_rec_no varchar(20), "
                                "call_no varchar(60), bar_code varchar(30), location varchar(20))"));
-        exec(c, QStringLiteral("create table reader (cert_id varchar(30) primary key, name varchar(60), dept varchar(20), "
+        BenchExec(c, QStringLiteral("create table reader (cert_id varchar(30) primary key, name varchar(60), dept varchar(20), "
                                "occupation varchar(40), code08 varchar(30))"));
-        exec(c, QStringLiteral(
+        BenchExec(c, QStringLiteral(
             "create table lend_hist (prop_no_f varchar(20), cert_id_f varchar(30), lend_date varchar(18), "
             "ret_date varchar(18), excd_days integer, renew_date varchar(18), renew_times integer, "
             "asback_date varchar(18), asback_times integer, resp_wkr varchar(20), ret_wkr varchar(20), "
@@ -59,12 +51,12 @@ int main(int argc, char** argv) {
             "attachment varchar(200), preg_flag varchar(10), rele_flag varchar(10), copy_flag varchar(10), "
             "rule_no_f varchar(20), pda_flag varchar(1))"));
         // Forty copies of the title, 2,000 readers.
-        exec(c, QStringLiteral("insert into item select 'P' || lpad(g::text, 5, '0'), 'BENCH', 'I247.5/1', "
+        BenchExec(c, QStringLiteral("insert into item select 'P' || lpad(g::text, 5, '0'), 'BENCH', 'I247.5/1', "
                                "'T' || lpad(g::text, 5, '0'), case when g % 2 = 0 then 'SK01' else 'JY01' end "
                                "from generate_series(1, 40) g"));
-        exec(c, QStringLiteral("insert into reader select 'R' || lpad(g::text, 5, '0'), '读者' || g, 'D0' || (g % 9), "
+        BenchExec(c, QStringLiteral("insert into reader select 'R' || lpad(g::text, 5, '0'), '读者' || g, 'D0' || (g % 9), "
                                "'学生', 'RB' || lpad(g::text, 6, '0') from generate_series(1, 2000) g"));
-        exec(c, QStringLiteral(
+        BenchExec(c, QStringLiteral(
             "insert into lend_hist select 'P' || lpad((1 + g % 40)::text, 5, '0'), 'R' || lpad((1 + g % 2000)::text, 5, '0'), "
             "to_char(date '2000-01-01' + (g / 30), 'YYYY-MM-DD') || '09:00:00', "
             "to_char(date '2000-01-01' + (g / 30) + 20, 'YYYY-MM-DD') || '16:30:00', "
@@ -72,7 +64,7 @@ int main(int argc, char** argv) {
             "to_char(date '2000-01-01' + (g / 30) + 10, 'YYYY-MM-DD') || '11:00:00' end, g % 2, null, 0, "
             "'D001', 'D002', 'JY01', 'QT01', 'BENCH', '1', null, '0', '0', '0', '0000000001', "
             "case when g % 20 = 0 then '1' else '0' end from generate_series(1, %1) g").arg(loans));
-        exec(c, QStringLiteral("create index on lend_hist (prop_no_f); analyze item; analyze reader; analyze lend_hist"));
+        BenchExec(c, QStringLiteral("create index on lend_hist (prop_no_f); analyze item; analyze reader; analyze lend_hist"));
         PQfinish(c);
     }
 
@@ -93,12 +85,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
         return 1;
     }
-    const double select = ms(t);
+    const double select = BenchMs(t);
     t.restart();
     grid.SetRows(1);
     BookFillFromResult(&grid, g_varResult, how);
     QApplication::processEvents();
-    const double fill = ms(t);
+    const double fill = BenchMs(t);
 
     std::printf("history rows %d, grid rows %d\n", g_varResult.RecordCount(), grid.Rows() - 1);
     std::printf("select of the history: %8.1f ms\n", select);

@@ -36,7 +36,6 @@ bool exec(PGconn* c, const QString& sql) {
     return ok;
 }
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 }  // namespace
 
@@ -92,14 +91,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
         return 1;
     }
-    const double select = ms(t);
+    const double select = BenchMs(t);
     t.restart();
     BM_LoadBriefMarc(sql, 0);
-    const double brief = ms(t);
+    const double brief = BenchMs(t);
     t.restart();
     window.vsBookInfo->SetRows(1);
     window.frmBookInfoSet();
-    const double listing = ms(t);
+    const double listing = BenchMs(t);
 
     std::printf("hits %d, listed rows %d\n", g_varBookHitList.RecordCount(), window.vsBookInfo->Rows() - 1);
     std::printf("select of the hits:    %8.1f ms\n", select);

@@ -32,14 +32,6 @@
 #include "basCodeTable.h"
 #include "frmFind.h"
 
-namespace {
-
-bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -50,12 +42,12 @@ int main(int argc, char** argv) {
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
         PQsetClientEncoding(c, "UTF8");
-        exec(c, "insert into location_lst (location, location_name, location_property, rele_flag) values"
+        BenchExec(c, "insert into location_lst (location, location_name, location_property, rele_flag) values"
                 " ('SK01', '总馆书库', '01', '1'), ('QT01', '总馆取书处', '01', '0');"
                 "insert into location_sort (location, oper_type, sequence) values ('SK01', '3', 1), ('QT01', '3', 2);"
                 "insert into reader_type (redr_type_code, redr_type_name, max_lend_qty, code_use_flag)"
                 " values ('01', '教师', 10, '1')");
-        exec(c, QStringLiteral("insert into marc (marc_rec_no, m_title, m_author, m_publisher) select"
+        BenchExec(c, QStringLiteral("insert into marc (marc_rec_no, m_title, m_author, m_publisher) select"
                                " 'M' || g, '书名' || g, '作者' || (g % 97), '出版社' || (g % 13) from generate_series(1, %1) g;"
                                "insert into call_no_lst (call_no, marc_rec_no) select 'TP' || g, 'M' || g"
                                " from generate_series(1, %1) g;"
@@ -66,19 +58,19 @@ int main(int argc, char** argv) {
                                "insert into indi_acct (prop_no, call_no, dis_location, book_stat_code, shelf_no)"
                                " select prop_no, call_no, location, '41', 'A-' || right(prop_no, 1) from item")
                     .arg(titles));
-        exec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, name, tele, mobile, email, volt_flag,"
+        BenchExec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, name, tele, mobile, email, volt_flag,"
                                " debt_flag, redr_flag) select 'R' || g, '01', '读者' || g, '600' || g, '138' || g,"
                                " 'r' || g || '@lib.cn', 0, 0, '1' from generate_series(1, %1) g")
                     .arg(readers));
         // Reader r asks for titles r, r+1, ... (100 titles each, wrapping).
-        exec(c, QStringLiteral("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date,"
+        BenchExec(c, QStringLiteral("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date,"
                                " relegate_keep_days, relegate_end_date, relegate_location, wkr_no, relegate_flag)"
                                " select 'R' || (n / %2 + 1), 'TP' || ((n / %2 + n % %2) % %2 + 1), 'SK01', n / %2 + 1,"
                                " '2026-03-0209:00:00', 7, '2026-12-31', 'QT01', 'W001', '0'"
                                " from generate_series(0, %1 - 1) n")
                     .arg(requests)
                     .arg(titles));
-        exec(c, "analyze");
+        BenchExec(c, "analyze");
         PQfinish(c);
     }
     g_strDbName = conninfo;
@@ -114,13 +106,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
         return 1;
     }
-    const double select = ms(t);
+    const double select = BenchMs(t);
 
     // The whole search as the worker's click runs it: select, per-row counts
     // and grid fill.
     t.restart();
     f->cmdApplySearch_Click();
-    const double search = ms(t);
+    const double search = BenchMs(t);
     const int listed = f->spdApplyList->MaxRows();
 
     // The grid fill alone: the same rows handed to the emptied grid as the
@@ -134,7 +126,7 @@ int main(int argc, char** argv) {
     f->spdApplyList->SetTable(rows);
     f->spdApplyList->SetRedraw(true);
     QApplication::processEvents();
-    const double fill = ms(t);
+    const double fill = BenchMs(t);
 
     const double ratio = fill / select;
     std::printf("requests %d, selected %d, listed %d\n", requests, list.RecordCount(), listed);

@@ -31,14 +31,6 @@
 #include "gbk.h"
 #include "msgbox.h"
 
-namespace {
-
-bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
-
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -50,16 +42,16 @@ int main(int argc, char** argv) {
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
         PQsetClientEncoding(c, "UTF8");
-        exec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
-        exec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, id_card, name, dept, occupation, code01,"
+        BenchExec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
+        BenchExec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, id_card, name, dept, occupation, code01,"
                                " redr_flag, redr_reg_day) select 'R' || lpad(g::text, 7, '0'), (1 + g % 2)::text,"
                                " lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级',"
                                " '1', '2024-09-01' from generate_series(1, %1) g")
                     .arg(readers));
-        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, end_date, oper_date, resp_wkr)"
+        BenchExec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, end_date, oper_date, resp_wkr)"
                 " select 'C' || substr(cert_id, 2), cert_id, '1', '2028-07-01', '2024-09-0109:00:00', 'ROOT'"
                 " from reader");
-        exec(c, "analyze");
+        BenchExec(c, "analyze");
         PQfinish(c);
     }
     g_strDbName = conninfo;
@@ -101,20 +93,20 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         const QStringList ids = ReadRedrFile(path, QString());
-        const double reading = ms(t);
+        const double reading = BenchMs(t);
         t.restart();
         if (CallGetReaderData(1, ids) < 0) {
             std::fprintf(stderr, "server call failed: %s\n", qPrintable(g_strErrDesc));
             return 1;
         }
-        const double call = ms(t);
+        const double call = BenchMs(t);
         t.restart();
         if (search.cmdQuery_Click() < 0) {
             std::fprintf(stderr, "search failed: %s\n", qPrintable(g_strErrDesc));
             return 1;
         }
-        const double searching = ms(t);
-        const double all = ms(whole);
+        const double searching = BenchMs(t);
+        const double all = BenchMs(whole);
         // The search's select alone, on the same list.
         const QString sql = g_strSql;
         t.restart();
@@ -123,7 +115,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
             return 1;
         }
-        const double select = ms(t);
+        const double select = BenchMs(t);
         LIB_DB_CommitTrans();
 
         read = static_cast<int>(ids.size());

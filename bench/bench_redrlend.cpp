@@ -25,12 +25,6 @@
 #include "basRedrLend.h"
 #include "frmRedrInfo.h"
 
-namespace {
-
-bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -39,26 +33,26 @@ int main(int argc, char** argv) {
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, "insert into reader (cert_id, name) values ('BENCH', '读者')");
+        BenchExec(c, "insert into reader (cert_id, name) values ('BENCH', '读者')");
         // One copy per loan, a title for every ten copies.
-        exec(c, QStringLiteral("insert into marc (marc_rec_no, marc_type, doc_type_code, lang_code, country_code, "
+        BenchExec(c, QStringLiteral("insert into marc (marc_rec_no, marc_type, doc_type_code, lang_code, country_code, "
                                "marc_use_flag, m_call_no, m_title, m_author, m_publisher, m_pub_year, m_isbn) "
                                "select lpad(g::text, 10, '0'), 'C', '11', 'CHI', 'CN', '3', "
                                "'I' || g, '题名' || g, '作者' || g, '出版社', '2020', '' "
                                "from generate_series(1, %1) g")
                     .arg(loans / 10 + 1));
-        exec(c, QStringLiteral("insert into item (prop_no, marc_rec_no, call_no, bar_code, location) "
+        BenchExec(c, QStringLiteral("insert into item (prop_no, marc_rec_no, call_no, bar_code, location) "
                                "select 'P' || lpad(g::text, 8, '0'), lpad((g / 10 + 1)::text, 10, '0'), "
                                "'I' || (g / 10 + 1), 'B' || lpad(g::text, 8, '0'), 'SK01' "
                                "from generate_series(1, %1) g")
                     .arg(loans));
-        exec(c, QStringLiteral("insert into lend_hist select prop_no, 'BENCH', "
+        BenchExec(c, QStringLiteral("insert into lend_hist select prop_no, 'BENCH', "
                                "to_char(date '2024-01-01' - (g % 1500), 'YYYY-MM-DD') || '09:00:00', "
                                "to_char(date '2024-01-01' - (g % 1500) + 20, 'YYYY-MM-DD') || '16:00:00', g % 3, "
                                "null, 0, null, 0, 'W1', 'W2', 'SK01', 'SK02', marc_rec_no, '1', null, '0', '0', '0', "
                                "'0000000001', (g % 7 = 0)::int::text "
                                "from (select prop_no, marc_rec_no, (row_number() over (order by prop_no))::int g from item) i"));
-        exec(c, "analyze");
+        BenchExec(c, "analyze");
         PQfinish(c);
     }
     if (!BenchConnectClient(conninfo)) return 1;

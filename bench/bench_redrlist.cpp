@@ -23,12 +23,6 @@
 #include "frmRedrInfo.h"
 #include "msgbox.h"
 
-namespace {
-
-bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -37,18 +31,18 @@ int main(int argc, char** argv) {
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
-        exec(c, "insert into lend_grd (lend_grd, remark) values ('1', '普通')");
-        exec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, lend_grd, id_card, name, dept, occupation, "
+        BenchExec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
+        BenchExec(c, "insert into lend_grd (lend_grd, remark) values ('1', '普通')");
+        BenchExec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, lend_grd, id_card, name, dept, occupation, "
                                "code01, code02, r_dep_id) select 'B' || lpad(g::text, 6, '0'), (1 + g % 2)::text, "
                                "'1', lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级', "
                                "'D0' || (g % 5), '' from generate_series(1, %1) g")
                     .arg(readers));
-        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
+        BenchExec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
                 "select cert_id || '-1', cert_id, '0', '2024-01-0109:00:00' from reader");
-        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
+        BenchExec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, oper_date) "
                 "select cert_id || '-2', cert_id, '1', '2025-01-0109:00:00' from reader");
-        exec(c, "analyze");
+        BenchExec(c, "analyze");
         PQfinish(c);
     }
     if (!BenchConnectClient(conninfo)) return 1;

@@ -22,12 +22,6 @@
 #include "frmRedrSearch.h"
 #include "msgbox.h"
 
-namespace {
-
-bool exec(PGconn* c, const QString& sql) { return BenchExec(c, sql.toUtf8()); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -36,17 +30,17 @@ int main(int argc, char** argv) {
     if (conninfo.isEmpty()) return 2;
     {
         PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        exec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
-        exec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, id_card, name, dept, occupation, code01, "
+        BenchExec(c, "insert into reader_type (redr_type_code, redr_type_name) values ('1', '本科生'), ('2', '研究生')");
+        BenchExec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, id_card, name, dept, occupation, code01, "
                                "code06, r_dep_id, duty, position, redr_flag, redr_reg_day) "
                                "select 'B' || lpad(g::text, 7, '0'), (1 + g % 2)::text, "
                                "lpad(g::text, 18, '0'), '读者' || g, '单位' || (g % 40), '学生', '2025级', null, "
                                "'D0' || (g % 5), null, null, (g % 50 <> 0)::int::text, '2024-09-01' "
                                "from generate_series(1, %1) g")
                     .arg(cards));
-        exec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, end_date, oper_date, resp_wkr) "
+        BenchExec(c, "insert into reader_cert (redr_cert_id, cert_id, cert_flag, end_date, oper_date, resp_wkr) "
                 "select 'C' || substr(cert_id, 2), cert_id, '1', '2028-07-01', '2024-09-0109:00:00', 'ROOT' from reader");
-        exec(c, "analyze");
+        BenchExec(c, "analyze");
         PQfinish(c);
     }
     if (!BenchConnectClient(conninfo)) return 1;
