@@ -81,9 +81,15 @@ void ResetConnectionSettings() {
     OraSetAnswerBound(kOraDefaultAnswerBound);
 }
 
+QString LIB_IniFilePath() { return ResolvePathIgnoringCase(LIB_ProgramFolder() + QStringLiteral("/quorin.ini")); }
+
+QString LIB_ReadIniSetting(const QString& key) {
+    return GetPrivateProfileString(kIniSection, key, QString(), LIB_IniFilePath()).trimmed();
+}
+
 int LIB_ReadIniFile() {
     const QString folder = LIB_ProgramFolder();
-    const QString file = ResolvePathIgnoringCase(folder + QStringLiteral("/quorin.ini"));
+    const QString file = LIB_IniFilePath();
     s_iniProblem.clear();
     auto read = [&](const char* key) {
         return GetPrivateProfileString(kIniSection, QLatin1String(key), empty(), file, kIniBuffer);

@@ -40,6 +40,11 @@ QString LIB_ProgramFolder();
 // can read is warned about in the log. Returns 0; -1 only on a failure while
 // reading, after writing the reason to the log.
 int LIB_ReadIniFile();
+// The connection file's path (quorin.ini in the program folder, found
+// whatever its letter case) and one key of its "LIB-DATA" section, trimmed
+// ("" when the file or key is missing): settings beside the connection's own.
+QString LIB_IniFilePath();
+QString LIB_ReadIniSetting(const QString& key);
 // Why the connection file last read gives the connect no service name (the
 // file, its folder and the missing section or key named); "" when it does.
 // The connect adds it to its failure, so the log line says what to mend.

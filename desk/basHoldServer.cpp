@@ -4,7 +4,6 @@
 #include "LibEnv.h"
 #include "OraDatabase.h"
 #include "clsMD5.h"
-#include "profile.h"
 
 int LockRequestQueue(const QString& callNo, const QString& location) {
     if (!g_objOraDatabase || !g_objOraDatabase->InTransaction()) {
@@ -16,8 +15,7 @@ int LockRequestQueue(const QString& callNo, const QString& location) {
 }
 
 QString LIB_ReadLendCheckKey() {
-    const QString file = ResolvePathIgnoringCase(LIB_ProgramFolder() + QStringLiteral("/quorin.ini"));
-    return GetPrivateProfileString(QStringLiteral("LIB-DATA"), QStringLiteral("LENDKEY"), QString(), file).trimmed();
+    return LIB_ReadIniSetting(QStringLiteral("LENDKEY"));
 }
 
 QString strLendCheckValue(const QString& lendTime, const QString& propNo) {

@@ -8,14 +8,11 @@
 #include "LibText.h"
 #include "gbk.h"
 #include "inet.h"
-#include "profile.h"
 
 QString g_strGeneralUrl;
 
 void LoadGeneralUrl() {
-    const QString file = ResolvePathIgnoringCase(LIB_ProgramFolder() + QStringLiteral("/quorin.ini"));
-    QString url = GetPrivateProfileString(QStringLiteral("LIB-DATA"), QStringLiteral("GENERALURL"), QString(), file)
-                      .trimmed();
+    QString url = LIB_ReadIniSetting(QStringLiteral("GENERALURL"));
     while (url.endsWith(QLatin1Char('/'))) url.chop(1);
     g_strGeneralUrl = url;
 }
