@@ -9,13 +9,14 @@
 // twips (680 left and right, 1440 top and bottom unless changed). Fonts keep
 // their point sizes on paper (one point is 20 twips).
 #include <QColor>
-#include <algorithm>
 #include <QFont>
 #include <QPageLayout>
 #include <QRect>
 #include <QString>
 #include <QVector>
 #include <QWidget>
+
+#include <algorithm>
 
 class PlatformGrid;
 class QPrinter;

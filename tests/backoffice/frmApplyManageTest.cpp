@@ -451,7 +451,9 @@ TEST_F(RequestManagement, Screenshot) {
     // No text is cut.
     for (PlatformGrid* g : {form->spdBook, form->spdReader})
         for (int c = 1; c <= g->MaxCols(); ++c)
-            if (!g->ColHidden(c)) EXPECT_GE(g->ColWidth(c), g->MaxTextColWidth(c)) << c;
+            if (!g->ColHidden(c)) {
+                EXPECT_GE(g->ColWidth(c), g->MaxTextColWidth(c)) << c;
+            }
     const QImage shot = form->grab().toImage();
     EXPECT_GT(shot.width(), 800);
     const QString dir = qEnvironmentVariable("QUORIN_SCREENSHOT_DIR");

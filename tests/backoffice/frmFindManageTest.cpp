@@ -117,7 +117,9 @@ protected:
         if (value != QLatin1String("missing"))
             sql(QStringLiteral("insert into sys_comm_para (sys_para_code, sys_para_value) values ('34', %1)")
                     .arg(value.isEmpty() ? QStringLiteral("null") : LIB_SqlQuote(value)));
-        if (g_objOraDatabase && g_objOraDatabase->IsOpen()) ASSERT_EQ(LIB_LoadBaseData(), 0);
+        if (g_objOraDatabase && g_objOraDatabase->IsOpen()) {
+            ASSERT_EQ(LIB_LoadBaseData(), 0);
+        }
     }
 
     // A copy lent on hold to a reader and waiting at a pickup desk: the hold

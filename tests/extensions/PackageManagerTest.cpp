@@ -128,7 +128,9 @@ protected:
         FileDialogAnswer answer(file);
         w->Button(QStringLiteral("Install"))->trigger();
         dialogTitle = answer.title;
-        if (!file.isEmpty()) EXPECT_EQ(answer.chosen, QStringList{file});
+        if (!file.isEmpty()) {
+            EXPECT_EQ(answer.chosen, QStringList{file});
+        }
     }
     QString addTheme(const QString& folderName, const QString& id) {
         const QString dir = themes + QLatin1Char('/') + folderName;
