@@ -52,7 +52,8 @@ void KeepCellsWhole(PlatformGrid* grid, int maxChars) {
     const int cap = widthCap(grid, maxChars);
     for (int col = grid->FixedCols(); col < grid->Cols(); ++col) {
         if (grid->ColHidden(col)) continue;
-        const int width = std::min(cap, grid->MaxTextColWidth(col) + kCellPadding - 8);
+        // The grid's measure already holds 8 pixels of cell margins.
+        const int width = std::min(cap, grid->MaxTextColWidth(col) - 8 + kCellPadding);
         if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
     }
 }
