@@ -16,7 +16,14 @@
 
 namespace {
 constexpr unsigned int kHighlight = 0xFFFFC0;
+
+// A select through the shared buffer: when it fails, the log names it.
+int selectNamed(const QString& sql, SelectResult& result) {
+    g_strSql = sql;
+    return LIB_DB_SelectData(g_strSql, result, 0);
 }
+
+}  // namespace
 
 int intRefuseAfterCommit(const QString& message) {
     LIB_DB_CommitTrans();
@@ -61,19 +68,19 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
     refusal.clear();
     // Another workstation lending to the same reader waits here until this
     // lending ends, so two desks never both pass a limit with one loan left.
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
-                              QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
-                          g_varResult, 0) < 0)
+    if (selectNamed(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
+                        QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
+                    g_varResult) < 0)
         return intCommitAndReport();
     SelectResult loans;
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
-                              QStringLiteral("        call_no_lst.circ_type_code,") +
-                              QStringLiteral("        call_no_lst.call_no") +
-                              QStringLiteral("   FROM lend_lst, item, call_no_lst") +
-                              QStringLiteral("  WHERE lend_lst.cert_id = ") + LIB_SqlQuote(certId) +
-                              QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
-                              QStringLiteral("    AND item.call_no = call_no_lst.call_no"),
-                          loans, 0) < 0)
+    if (selectNamed(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
+                        QStringLiteral("        call_no_lst.circ_type_code,") +
+                        QStringLiteral("        call_no_lst.call_no") +
+                        QStringLiteral("   FROM lend_lst, item, call_no_lst") +
+                        QStringLiteral("  WHERE lend_lst.cert_id = ") + LIB_SqlQuote(certId) +
+                        QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
+                        QStringLiteral("    AND item.call_no = call_no_lst.call_no"),
+                    loans) < 0)
         return intCommitAndReport();
     const QString callNo = copy.text(kCopyCallNo, 2);
     if (!LIB_GetSysPara(4).toBool()) {
@@ -106,11 +113,11 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
     }
     if (!ownReservation) {
         SelectResult onShelf;
-        if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no FROM item ") + QStringLiteral("  WHERE call_no = ") +
-                                  LIB_SqlQuote(callNo) + QStringLiteral("    AND book_stat_code = ") +
-                                  LIB_SqlQuote(QStringLiteral("41")) + QStringLiteral("    AND book_lend_flag = ") +
-                                  LIB_SqlQuote(QStringLiteral("0")),
-                              onShelf, 0) < 0)
+        if (selectNamed(QStringLiteral(" SELECT prop_no FROM item ") + QStringLiteral("  WHERE call_no = ") +
+                            LIB_SqlQuote(callNo) + QStringLiteral("    AND book_stat_code = ") +
+                            LIB_SqlQuote(QStringLiteral("41")) + QStringLiteral("    AND book_lend_flag = ") +
+                            LIB_SqlQuote(QStringLiteral("0")),
+                        onShelf) < 0)
             return intCommitAndReport();
         if (onShelf.RecordCount() <= g_varCircRule.number(kRuleKeepBookQty, ruleRow)) {
             refusal = QStringLiteral("ELT122");
@@ -125,9 +132,8 @@ int intReservationArrivals(const QString& certId, const QString& propNo, const Q
                            bool& sameTitle) {
     own = sameTitle = false;
     SelectResult arrived;
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") +
-                              LIB_SqlQuote(certId),
-                          arrived, 0) < 0) {
+    if (selectNamed(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") + LIB_SqlQuote(certId),
+                    arrived) < 0) {
         LIB_ShowDBError();
         return -1;
     }
@@ -179,6 +185,13 @@ int refuseRequester() {
     return -1;
 }
 
+// A failed select while the requester's rows are locked: the locks go, the
+// failure is reported.
+int failedRequesterCheck() {
+    intCommitAndReport();
+    return kRequesterCheckFailed;
+}
+
 }  // namespace
 
 int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
@@ -194,7 +207,8 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
         QStringLiteral("   FROM reader,reader_cert") + QStringLiteral("  WHERE reader.cert_id=") + LIB_SqlQuote(certId) +
         QStringLiteral("    AND reader_cert.cert_flag=") + LIB_SqlQuote(QStringLiteral("1")) +
         QStringLiteral("    AND reader.cert_id = reader_cert.cert_id") + QStringLiteral("    FOR UPDATE");
-    if (LIB_DB_SelectData(sql, reader, 0) < 0) return intCommitAndReport();
+    g_strSql = sql;
+    if (LIB_DB_SelectData(g_strSql, reader, 0) < 0) return failedRequesterCheck();
     if (reader.RecordCount() == 0) return refuseRequester();
     // The limits of the reader's type go into the placeholders; a type the
     // table does not know leaves them empty (and an empty maximum is 0).
@@ -223,7 +237,8 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
             QStringLiteral("   FROM reader_volt_lst ") + QStringLiteral("  WHERE cert_id=") +
             LIB_SqlQuote(reader.text(kRdrCertId, 2)) + QStringLiteral("    AND reader_volt_lst.volt_deal_flag <> ") +
             LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(voltSql, volts, 0) < 0) return intCommitAndReport();
+        g_strSql = voltSql;
+        if (LIB_DB_SelectData(g_strSql, volts, 0) < 0) return failedRequesterCheck();
         if (volts.RecordCount() > 0) return refuseRequester();
     }
     LIB_DB_CommitTrans();
@@ -244,9 +259,10 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
                        "  WHERE lend_lst.prop_no = item.prop_no "
                        "    AND lend_lst.cert_id = ") +
         LIB_SqlQuote(certId) + QStringLiteral("  ORDER BY lend_lst.lend_date");
-    if (LIB_DB_SelectData(loanSql, loans, 0) < 0) {
+    g_strSql = loanSql;
+    if (LIB_DB_SelectData(g_strSql, loans, 0) < 0) {
         LIB_ShowDBError();
-        return -1;
+        return kRequesterCheckFailed;
     }
     bool overdue = false, irregular = false;
     for (int row = 2; row < loans.RecordCount() + 2; ++row) {

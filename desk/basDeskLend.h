@@ -101,6 +101,9 @@ enum class RequesterDebtTest {
     AboveMax,      // only a debt beyond it refuses
     None,          // debt is not tested
 };
-// 0 the requester may borrow; -1 refused or failed (a failure reported).
+// 0 the requester may borrow; -1 refused; kRequesterCheckFailed when a
+// statement failed (reported): not the requester's doing, so a walk over a
+// queue stops there rather than passing the copy to the next requester.
+constexpr int kRequesterCheckFailed = -2;
 int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
                           bool overdueRefuses);

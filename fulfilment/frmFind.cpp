@@ -273,19 +273,58 @@ void frmFind::subBuildControls() {
                             {"<RELEGATE_KEEP_DAYS>", -1},
                             {"送书地", 0}});
 
-    connect(tbFind, &zvCommandBar::CommandClick, this, &frmFind::tbFind_ButtonClick);
-    connect(tbFind, &zvCommandBar::SizeChanged, this, &frmFind::Form_Resize);
-    connect(tbConnect, &zvCommandBar::CommandClick, this, &frmFind::tbConnect_ButtonClick);
-    connect(cmdConnect, &QPushButton::clicked, this, &frmFind::cmdConnect_Click);
-    connect(cmbApplyTeamII, QOverload<int>::of(&QComboBox::activated), this, &frmFind::cmbApplyTeamII_Click);
-    connect(cmbApplyLocation, QOverload<int>::of(&QComboBox::activated), this, &frmFind::cmbApplyLocation_Click);
-    connect(cmdApplySearch, &QPushButton::clicked, this, &frmFind::cmdApplySearch_Click);
-    connect(cmdApplyPrint, &QPushButton::clicked, this, &frmFind::cmdApplyPrint_Click);
-    connect(cmdFindSearch, &QPushButton::clicked, this, &frmFind::cmdFindSearch_Click);
-    connect(cmdFindPrint, &QPushButton::clicked, this, &frmFind::cmdFindPrint_Click);
+    subConnectEvents();
     // Enter in the barcode boxes reaches the window's KeyPress handlers.
     txtFindBook->installEventFilter(this);
     txtConnectBook->installEventFilter(this);
+}
+
+void frmFind::subConnectEvents() {
+    // Each handler of an event runs guarded: a run-time failure inside it is
+    // reported and closes the window, as every routine of the window ends.
+    auto guarded = [this](const char* routine, void (frmFind::*handler)()) {
+        return [this, routine, handler] {
+            intGuarded(routine, -1, true, [&] {
+                (this->*handler)();
+                return 0;
+            });
+        };
+    };
+    auto guardedCommand = [this](const char* routine, void (frmFind::*handler)(zvCommand*)) {
+        return [this, routine, handler](zvCommand* command) {
+            intGuarded(routine, -1, true, [&] {
+                (this->*handler)(command);
+                return 0;
+            });
+        };
+    };
+    connect(tbFind, &zvCommandBar::CommandClick, this, guardedCommand("tbFind_ButtonClick", &frmFind::tbFind_ButtonClick));
+    connect(tbFind, &zvCommandBar::SizeChanged, this, &frmFind::Form_Resize);
+    connect(tbConnect, &zvCommandBar::CommandClick, this,
+            guardedCommand("tbConnect_ButtonClick", &frmFind::tbConnect_ButtonClick));
+    connect(cmdConnect, &QPushButton::clicked, this, guarded("cmdConnect_Click", &frmFind::cmdConnect_Click));
+    connect(cmbApplyTeamII, QOverload<int>::of(&QComboBox::activated), this,
+            guarded("cmbApplyTeamII_Click", &frmFind::cmbApplyTeamII_Click));
+    connect(cmbApplyLocation, QOverload<int>::of(&QComboBox::activated), this,
+            guarded("cmbApplyLocation_Click", &frmFind::cmbApplyLocation_Click));
+    connect(cmdApplySearch, &QPushButton::clicked, this, guarded("cmdApplySearch_Click", &frmFind::cmdApplySearch_Click));
+    connect(cmdApplyPrint, &QPushButton::clicked, this, guarded("cmdApplyPrint_Click", &frmFind::cmdApplyPrint_Click));
+    connect(cmdFindSearch, &QPushButton::clicked, this, guarded("cmdFindSearch_Click", &frmFind::cmdFindSearch_Click));
+    connect(cmdFindPrint, &QPushButton::clicked, this, guarded("cmdFindPrint_Click", &frmFind::cmdFindPrint_Click));
+}
+
+void frmFind::subRunTimeFailure(const char* routine, bool closeWindow) {
+    LIB_DB_Rollback();
+    if (g_lngErrCode == 0 && g_strErrDesc.isEmpty()) {
+        // Recorded as a routine's own handler records what it caught: the
+        // description pending without a failure code, so the report shows
+        // and logs it rather than finding nothing to say.
+        const QString desc = QStringLiteral("%1: 程序运行错误").arg(QString::fromLatin1(routine));
+        LIB_SetRunError(5, desc);
+        LIB_SetPendingError(0, 5, desc, QString::fromLatin1(routine));
+    }
+    LIB_ShowDBError();
+    if (closeWindow) LIB_UnloadWidget(this);
 }
 
 bool frmFind::eventFilter(QObject* watched, QEvent* e) {
@@ -293,11 +332,17 @@ bool frmFind::eventFilter(QObject* watched, QEvent* e) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if (watched == txtFindBook) {
-                txtFindBook_KeyPress(13);
+                intGuarded("txtFindBook_KeyPress", -1, true, [&] {
+                    txtFindBook_KeyPress(13);
+                    return 0;
+                });
                 return true;
             }
             if (watched == txtConnectBook) {
-                txtConnectBook_KeyPress(13);
+                intGuarded("txtConnectBook_KeyPress", -1, false, [&] {
+                    txtConnectBook_KeyPress(13);
+                    return 0;
+                });
                 return true;
             }
         }
@@ -339,17 +384,19 @@ void frmFind::Form_Load() {
 }
 
 int frmFind::intLoadLocaGroups() {
-    QComboBox* const combos[] = {cmbApplyTeam, cmbApplyTeamII, cmbFindTeam, cmbFindTeamII};
-    for (QComboBox* c : combos) c->clear();
-    QStringList names;
-    const int loaded = LoadLocaGroupNames(m_varLocaGroup, names);
-    for (QComboBox* c : combos) c->addItems(names);
-    if (loaded < 0) return -1;
-    for (QComboBox* c : combos) {
-        c->addItem(QStringLiteral("所有馆藏组"));
-        if (c->count() > 0) c->setCurrentIndex(0);
-    }
-    return 0;
+    return intGuarded("intLoadLocaGroups", -1, true, [&]() -> int {
+        QComboBox* const combos[] = {cmbApplyTeam, cmbApplyTeamII, cmbFindTeam, cmbFindTeamII};
+        for (QComboBox* c : combos) c->clear();
+        QStringList names;
+        const int loaded = LoadLocaGroupNames(m_varLocaGroup, names);
+        for (QComboBox* c : combos) c->addItems(names);
+        if (loaded < 0) return -1;
+        for (QComboBox* c : combos) {
+            c->addItem(QStringLiteral("所有馆藏组"));
+            if (c->count() > 0) c->setCurrentIndex(0);
+        }
+        return 0;
+    });
 }
 
 void frmFind::resizeEvent(QResizeEvent* e) {
@@ -425,21 +472,28 @@ QString frmFind::strDatePlusDays(const QString& date, int days) {
 }
 
 int frmFind::intExecOrRollback(const QString& sql) {
-    if (LIB_DB_Execute(sql, 0) == 0) return 0;
+    g_strSql = sql;
+    if (LIB_DB_Execute(g_strSql, 0) == 0) return 0;
     LIB_DB_Rollback();
     LIB_ShowDBError();
     return -1;
 }
 
 int frmFind::intCallOrRollback(const QString& call) {
-    if (LIB_DB_CallProc(call, 0) == 0) return 0;
+    g_strSql = call;
+    if (LIB_DB_CallProc(g_strSql, 0) == 0) return 0;
     LIB_DB_Rollback();
     LIB_ShowDBError();
     return -1;
 }
 
+int frmFind::intSelect(const QString& sql, SelectResult& result) {
+    g_strSql = sql;
+    return LIB_DB_SelectData(g_strSql, result, 0);
+}
+
 int frmFind::intReadCopy(const QString& barcode, SelectResult& copy) {
-    if (LIB_DB_SelectData(strLendCopySql(QStringLiteral("item.bar_code"), barcode), copy, 0) < 0) {
+    if (intSelect(strLendCopySql(QStringLiteral("item.bar_code"), barcode), copy) < 0) {
         LIB_ShowDBError();
         return -1;
     }

@@ -145,17 +145,26 @@ public:
     void subShowFrame(int index);
 
     // ---- finding a copy and walking its request queue
+    // A failure of the walk's steps that is not about the requester being
+    // tested (a lock not had within its bounded wait, a lost connection, any
+    // database or run-time error): it has been reported once, nothing of it
+    // stays, and the walk stops there, so the requesters before and after
+    // keep their places for the next scan.
+    static constexpr int kWalkFailed = -2;
+
     // Enter in txtFindBook: empty the copy fields, clean the barcode, walk.
     void txtFindBook_KeyPress(int keyAscii);
     // 0 when the copy was lent on hold to a requester; -1 otherwise.
     int intFindBook(const QString& barcode);
-    // 0 when the requester may be served; -1 when not (no message).
+    // 0 when the requester may be served; -1 when not (no message);
+    // kWalkFailed after a reported failure.
     int intCheckReader(const QString& certId);
     void subShowFindBook(const SelectResult& copy);
 
     // ---- lending a copy on hold
     // 0 lent; 1 the copy itself cannot be served (the walk stops); -1 this
-    // requester refused or a step failed (the walk goes on).
+    // requester refused (the walk goes on); kWalkFailed a failure reported
+    // (the walk stops).
     int intLendOnHold(const QString& barcode);
 
     // ---- receipt at the pickup location
@@ -202,6 +211,31 @@ protected:
 
 private:
     void subBuildControls();
+    // Connects the window's events to their handlers, each run guarded.
+    void subConnectEvents();
+    // A run-time failure inside a routine of the window: the open
+    // transaction goes, the failure is reported, and the window closes
+    // unless the routine keeps it open (the receipt by barcode does).
+    void subRunTimeFailure(const char* routine, bool closeWindow);
+    // Runs the body of a routine so that a run-time failure inside it ends
+    // as subRunTimeFailure says; the routine then answers `failed`. An
+    // exception never leaves a handler of the window: through the event
+    // loop it would end the program.
+    template <class Body>
+    int intGuarded(const char* routine, int failed, bool closeWindow, Body&& body) {
+        try {
+            return body();
+        } catch (...) {
+            subRunTimeFailure(routine, closeWindow);
+        }
+        return failed;
+    }
+    // The lending's checks under the queue's lock (begins the transaction):
+    // the request and the copy read again, the lending limits. 0 all passed,
+    // the transaction still open with the rule's index and the served
+    // request's number; otherwise what intLendOnHold answers, nothing open.
+    int intLockAndCheck(const SelectResult& copy, const QString& location, bool ownReservation, int& rule,
+                        QString& servedNo);
     // Text of system parameter 39/40 as a switch.
     static bool blnSysFlag(int number);
     // The UPDATE that receives one arrival record (state '1' to '2').
@@ -216,6 +250,10 @@ private:
     // 馆藏地, 书刊状态, 索书号, 题名, 责任者, 出版社, 价格, 入藏日期, 附件.
     static void subShowCopy(const SelectResult& copy, const QString& barcode, QLineEdit* const (&fields)[11]);
     // Runs a statement of a transaction; on failure rolls back, reports.
+    // The statement goes through the shared buffer, so that the log names
+    // it when it fails. 0, or -1 after the rollback and the report.
     static int intExecOrRollback(const QString& sql);
     static int intCallOrRollback(const QString& call);
+    // A select through the shared buffer (as above); its status.
+    static int intSelect(const QString& sql, SelectResult& result);
 };

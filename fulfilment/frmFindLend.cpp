@@ -47,40 +47,55 @@ void frmFind::txtFindBook_KeyPress(int keyAscii) {
 }
 
 int frmFind::intFindBook(const QString& barcode) {
-    const QString today = LIB_GetSysValue(1).toString();
-    const QString sql = QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
-                        QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
-                        QStringLiteral(" relegate_lst.rele_key_no,") + QStringLiteral(" relegate_lst.rele_send_addr ") +
-                        QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.bar_code=") +
-                        LIB_SqlQuote(barcode) + QStringLiteral(" AND relegate_lst.relegate_end_date>=") +
-                        LIB_SqlQuote(today) + QStringLiteral(" AND relegate_lst.relegate_flag=") +
-                        LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
-                        QStringLiteral(" AND relegate_lst.location=item.location ") +
-                        QStringLiteral(" ORDER BY relegate_lst.relegate_no");
-    if (LIB_DB_SelectData(sql, m_varRequesters, 0) < 0) {
-        return intCommitAndReport();
-    }
-    if (m_varRequesters.RecordCount() == 0) {
-        showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
+    const int walked = intGuarded("intFindBook", kWalkFailed, true, [&]() -> int {
+        const QString today = LIB_GetSysValue(1).toString();
+        const QString sql =
+            QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
+            QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
+            QStringLiteral(" relegate_lst.rele_key_no,") + QStringLiteral(" relegate_lst.rele_send_addr ") +
+            QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.bar_code=") + LIB_SqlQuote(barcode) +
+            QStringLiteral(" AND relegate_lst.relegate_end_date>=") + LIB_SqlQuote(today) +
+            QStringLiteral(" AND relegate_lst.relegate_flag=") + LIB_SqlQuote(QStringLiteral("0")) +
+            QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
+            QStringLiteral(" AND relegate_lst.location=item.location ") +
+            QStringLiteral(" ORDER BY relegate_lst.relegate_no");
+        if (intSelect(sql, m_varRequesters) < 0) {
+            intCommitAndReport();
+            return kWalkFailed;
+        }
+        if (m_varRequesters.RecordCount() == 0) {
+            showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
+            return -1;
+        }
+        for (int i = 0; i < m_varRequesters.RecordCount(); ++i) {
+            // Only a refusal of this requester passes the copy on to the
+            // next one. A failure belongs to the copy's queue, not to the
+            // requester: going on would serve a later requester while the
+            // first, perhaps eligible, keeps waiting.
+            const int eligible = intCheckReader(m_varRequesters.text(kReqCertId, i + 2));
+            if (eligible == kWalkFailed) return kWalkFailed;
+            if (eligible != 0) continue;
+            m_intRequester = i;
+            const int lent = intLendOnHold(barcode);
+            if (lent == 0) return 0;
+            if (lent == 1 || lent == kWalkFailed) return lent;
+        }
+        showPlainInfo(QStringLiteral("没有任何读者符合借阅该书的条件。"));
         return -1;
-    }
-    for (int i = 0; i < m_varRequesters.RecordCount(); ++i) {
-        if (intCheckReader(m_varRequesters.text(kReqCertId, i + 2)) != 0) continue;
-        m_intRequester = i;
-        const int lent = intLendOnHold(barcode);
-        if (lent == 0) return 0;
-        if (lent == 1) return -1;
-    }
-    showPlainInfo(QStringLiteral("没有任何读者符合借阅该书的条件。"));
-    return -1;
+    });
+    return walked == 0 ? 0 : -1;
 }
 
 int frmFind::intCheckReader(const QString& certId) {
-    // Parameter 56 at "0": a requester with an overdue loan or a debt beyond
-    // the type's maximum is passed over; otherwise neither is tested.
-    const bool strict = m_strPara56 == QLatin1String("0");
-    return intCheckHoldRequester(certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None,
-                                 strict);
+    return intGuarded("intCheckReader", kWalkFailed, true, [&]() -> int {
+        // Parameter 56 at "0": a requester with an overdue loan or a debt
+        // beyond the type's maximum is passed over; otherwise neither is
+        // tested.
+        const bool strict = m_strPara56 == QLatin1String("0");
+        const int checked = intCheckHoldRequester(
+            certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None, strict);
+        return checked == kRequesterCheckFailed ? kWalkFailed : checked;
+    });
 }
 
 void frmFind::subShowFindBook(const SelectResult& copy) {
@@ -90,80 +105,219 @@ void frmFind::subShowFindBook(const SelectResult& copy) {
 }
 
 int frmFind::intLendOnHold(const QString& barcode) {
-    SelectResult copy;
-    if (const int read = intReadCopy(barcode, copy); read != 0) return read;
-    subShowFindBook(copy);
+    return intGuarded("intLendOnHold", kWalkFailed, true, [&]() -> int {
+        SelectResult copy;
+        if (const int read = intReadCopy(barcode, copy); read != 0) return read < 0 ? kWalkFailed : read;
+        subShowFindBook(copy);
 
-    const QString propNo = copy.text(kCopyPropNo, 2);
-    const QString callNo = copy.text(kCopyCallNo, 2);
-    const QString storedLocation = copy.text(kCopyLocation, 2);
-    const QString lendFlag = copy.text(kCopyLendFlag, 2);
-    const QString deskLocation = LIB_GetSysValue(3).toString();
-    const bool relocate = storedLocation == kNoLocation;
-    const QString location = relocate ? deskLocation : storedLocation;
-    const int req = m_intRequester + 2;
-    const QString certId = m_varReader.text(kRdrCertId, 2);
-    const QString keyNo = m_varRequesters.text(kReqKeyNo, req);
-    bool ownReservation = false;
+        const QString propNo = copy.text(kCopyPropNo, 2);
+        const QString callNo = copy.text(kCopyCallNo, 2);
+        const QString storedLocation = copy.text(kCopyLocation, 2);
+        const QString lendFlag = copy.text(kCopyLendFlag, 2);
+        const QString deskLocation = LIB_GetSysValue(3).toString();
+        const bool relocate = storedLocation == kNoLocation;
+        const QString location = relocate ? deskLocation : storedLocation;
+        const int req = m_intRequester + 2;
+        const QString certId = m_varReader.text(kRdrCertId, 2);
+        const QString keyNo = m_varRequesters.text(kReqKeyNo, req);
+        bool ownReservation = false;
 
-    if (lendFlag == QLatin1String("1")) {
-        SelectResult loan;
-        if (LIB_DB_SelectData(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + LIB_SqlQuote(propNo), loan,
-                              0) < 0) {
-            LIB_ShowDBError();
+        if (lendFlag == QLatin1String("1")) {
+            SelectResult loan;
+            if (intSelect(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + LIB_SqlQuote(propNo), loan) < 0) {
+                LIB_ShowDBError();
+                return kWalkFailed;
+            }
+            if (loan.RecordCount() > 0) {
+                if (loan.text(0, 2) == certId) {
+                    LIB_ShowMsg(QStringLiteral("E读者已经借阅本书刊，无需重复借阅"));
+                    return -1;
+                }
+                LIB_ShowMsg(QStringLiteral("ELT113"));
+                return 1;
+            }
+        }
+        // A copy lent on hold cannot serve anybody in the queue: one
+        // message, and the walk stops (the next requester would meet the
+        // same copy).
+        if (lendFlag == QLatin1String("3")) {
+            LIB_ShowMsg(QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。"));
+            return 1;
+        }
+        if (copy.text(kCopyStat, 2) != QLatin1String("41")) {
+            LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(copy.text(kCopyStat, 2)));
+            return 1;
+        }
+        if (blnLendGradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
+            LIB_ShowMsg(QStringLiteral("ELT115") + copy.text(kCopyLendGrd, 2));
             return -1;
         }
-        if (loan.RecordCount() > 0) {
-            if (loan.text(0, 2) == certId) {
-                LIB_ShowMsg(QStringLiteral("E读者已经借阅本书刊，无需重复借阅"));
-                return -1;
+        if (lendFlag == QLatin1String("2")) {
+            bool sameTitle = false;
+            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return kWalkFailed;
+            if (!ownReservation) {
+                LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
+                return 1;
             }
-            LIB_ShowMsg(QStringLiteral("ELT113"));
-            return 1;
         }
-    }
-    // A copy lent on hold cannot serve anybody in the queue: one message,
-    // and the walk stops (the next requester would meet the same copy).
-    if (lendFlag == QLatin1String("3")) {
-        LIB_ShowMsg(QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。"));
-        return 1;
-    }
-    if (copy.text(kCopyStat, 2) != QLatin1String("41")) {
-        LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(copy.text(kCopyStat, 2)));
-        return 1;
-    }
-    if (blnLendGradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
-        LIB_ShowMsg(QStringLiteral("ELT115") + copy.text(kCopyLendGrd, 2));
-        return -1;
-    }
-    if (lendFlag == QLatin1String("2")) {
-        bool sameTitle = false;
-        if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
-        if (!ownReservation) {
-            LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
-            return 1;
+
+        // The checks of the lending first, so that a requester the rule
+        // refuses is never asked about; then the worker's answers, with no
+        // lock held: the queue's lock and the reader's loans would otherwise
+        // stop every desk and workstation of this title while the dialog
+        // waits for a person. The writing transaction checks everything
+        // again under the lock and refuses if anything changed meanwhile.
+        int rule = -1;
+        QString servedNo;
+        if (const int checked = intLockAndCheck(copy, location, ownReservation, rule, servedNo); checked != 0)
+            return checked;
+        if (LIB_DB_CommitTrans() < 0) {
+            LIB_ShowDBError();
+            return kWalkFailed;
         }
-    }
+        const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
+        if (!attachment.isEmpty()) {
+            m_strAttachment = attachment;
+            frmAttachment::Ask(this);
+        } else {
+            m_strAttachment.clear();
+        }
+        const QVariant price = copy.data(kCopyPrice, 2);
+        if (!price.isNull() && !price.toString().isEmpty() &&
+            price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble())
+            LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
+
+        if (const int checked = intLockAndCheck(copy, location, ownReservation, rule, servedNo); checked != 0)
+            return checked;
+        const int ruleRow = rule + 2;
+        const QString dueDate = strDueDate(rule, location);
+        if (dueDate.isEmpty()) {
+            LIB_DB_Rollback();
+            LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"),
+                                QStringLiteral("intLendOnHold"));
+            LIB_ShowDBError();
+            return kWalkFailed;
+        }
+
+        // The writes: one transaction, all or nothing.
+        const QString lendTime = LIB_GetSysValue(0).toString();
+        const QString check = lendTime.isEmpty() ? QString() : strLendCheckValue(lendTime, propNo);
+        const QString worker = LIB_GetSysValue(4).toString();
+        QStringList args{certId, propNo, dueDate, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker,
+                         QStringLiteral("0"), QStringLiteral("1"), QString(), QString(), lendTime, check};
+        QString call = QStringLiteral("LT_lendbook_new ");
+        for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + LIB_SqlQuote(args.at(i));
+        if (intCallOrRollback(call) < 0) return kWalkFailed;
+        // The workload and the operation log belong to the lending: when
+        // either cannot be written the lending is undone and the worker is
+        // told, rather than a loan standing that the records do not show.
+        if (LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0) < 0) {
+            intRollbackAndReport();
+            return kWalkFailed;
+        }
+        const QString today = LIB_GetSysValue(1).toString();
+        const int keepDays = static_cast<int>(g_varCircRule.number(kRuleReleKeepDays, ruleRow));
+        const QString keepEnd = strDatePlusDays(today, keepDays);
+        const QString releLocation = m_varRequesters.text(kReqReleLocation, req);
+        const QStringList values{LIB_SqlQuote(certId),
+                                 LIB_SqlQuote(propNo),
+                                 LIB_SqlQuote(callNo),
+                                 LIB_SqlQuote(lendTime),
+                                 LIB_SqlQuote(today),
+                                 LIB_SqlQuote(keepEnd),
+                                 QString::number(keepDays),
+                                 QStringLiteral("Null"),
+                                 QStringLiteral("Null"),
+                                 LIB_SqlQuote(releLocation),
+                                 LIB_SqlQuote(deskLocation),
+                                 QStringLiteral("Null"),
+                                 LIB_SqlQuote(QStringLiteral("1")),
+                                 LIB_SqlQuote(worker),
+                                 LIB_SqlQuote(m_varRequesters.text(kReqDate, req)),
+                                 LIB_SqlQuote(keyNo),
+                                 LIB_SqlQuote(m_varRequesters.text(kReqSendAddr, req))};
+        if (intExecOrRollback(
+                QStringLiteral(" INSERT INTO relegate_arri_lst(cert_id,prop_no,call_no,relegate_arri_date,"
+                               "relegate_noti_date,relegate_keep_end_date,relegate_keep_days,") +
+                QStringLiteral(" relegate_lend_date,relegate_ret_date,relegate_location,relegate_find_location,"
+                               "relegate_ret_location,relegate_end_flag,resp_wkr,relegate_date,") +
+                // The server takes no table name before a column of the list.
+                QStringLiteral(" rele_key_no,rele_send_addr) VALUES(") +
+                values.join(QLatin1Char(',')) + QStringLiteral(")")) < 0)
+            return kWalkFailed;
+        if (intExecOrRollback(QStringLiteral(" UPDATE item SET book_lend_flag=") + LIB_SqlQuote(QStringLiteral("3")) +
+                              QStringLiteral(" WHERE prop_no=") + LIB_SqlQuote(propNo)) < 0)
+            return kWalkFailed;
+        if (intExecOrRollback(QStringLiteral(" UPDATE relegate_lst SET ") + QStringLiteral(" relegate_flag=") +
+                              LIB_SqlQuote(QStringLiteral("1")) + QStringLiteral(",") + QStringLiteral(" relegate_no=0 ") +
+                              QStringLiteral(" WHERE cert_id=") + LIB_SqlQuote(certId) + QStringLiteral(" AND call_no=") +
+                              LIB_SqlQuote(callNo) + QStringLiteral(" AND relegate_flag=") +
+                              LIB_SqlQuote(QStringLiteral("0"))) < 0)
+            return kWalkFailed;
+        if (intExecOrRollback(QStringLiteral(" UPDATE relegate_lst ") +
+                              QStringLiteral(" SET relegate_no=relegate_no-1 ") + QStringLiteral(" WHERE call_no=") +
+                              LIB_SqlQuote(callNo) + QStringLiteral(" AND location=") + LIB_SqlQuote(storedLocation) +
+                              QStringLiteral(" AND relegate_no>") + LIB_SqlQuote(servedNo) +
+                              QStringLiteral(" AND relegate_flag=") + LIB_SqlQuote(QStringLiteral("0"))) < 0)
+            return kWalkFailed;
+        if (LIB_WriteOperLog(QStringLiteral("44002"), copy.text(kCopyMarcRecNo, 2), propNo, certId,
+                             GetLocationName(location), callNo, QString()) < 0) {
+            intRollbackAndReport();
+            return kWalkFailed;
+        }
+        if (LIB_DB_CommitTrans() < 0) {
+            // The server refused the commit: nothing of the lending stands.
+            LIB_ShowDBError();
+            return kWalkFailed;
+        }
+
+        if (relocate) {
+            LIB_DB_BeginTrans();
+            if (LIB_DB_CallProc(QStringLiteral("LT_ModiLoca ") + LIB_SqlQuote(propNo) + QStringLiteral(",") +
+                                    LIB_SqlQuote(deskLocation),
+                                0) < 0) {
+                LIB_DB_Rollback();
+                LIB_ClearError();
+            } else {
+                LIB_DB_CommitTrans();
+            }
+        }
+
+        const QString shownDate = LIB_GetSysValue(1).toString();
+        subAddTopRow(spdFind, {callNo, GetLocationName(location), propNo, txtBookName->text(),
+                               GetLocationName(releLocation), certId, m_varReader.text(kRdrName, 2), shownDate,
+                               strDatePlusDays(shownDate, keepDays), QString(), QString(), QString(),
+                               copy.text(kCopyMarcRecNo, 2)});
+        return 0;
+    });
+}
+
+int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, bool ownReservation, int& rule,
+                             QString& servedNo) {
+    const QString propNo = copy.text(kCopyPropNo, 2);
+    const QString callNo = copy.text(kCopyCallNo, 2);
+    const QString lendFlag = copy.text(kCopyLendFlag, 2);
+    const QString certId = m_varReader.text(kRdrCertId, 2);
+    const QString keyNo = m_varRequesters.text(kReqKeyNo, m_intRequester + 2);
 
     // The queue is taken before any row lock, as every writer of a queue
     // does; under it the request and the copy are read again, because the
     // walk read them without a lock and another workstation may have served
     // this request, or lent this copy, meanwhile.
     LIB_DB_BeginTrans();
-    if (LockRequestQueue(callNo, storedLocation) < 0) {
-        LIB_DB_Rollback();
-        LIB_ShowDBError();
-        return -1;
+    if (LockRequestQueue(callNo, copy.text(kCopyLocation, 2)) < 0) {
+        intRollbackAndReport();
+        return kWalkFailed;
     }
     SelectResult now;
-    if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.relegate_flag, relegate_lst.relegate_no, "
-                                         "(SELECT book_lend_flag FROM item WHERE prop_no=") +
-                              LIB_SqlQuote(propNo) + QStringLiteral(") FROM relegate_lst WHERE rele_key_no=") +
-                              LIB_SqlQuote(keyNo),
-                          now, 0) < 0) {
-        LIB_DB_Rollback();
-        LIB_ShowDBError();
-        return -1;
+    if (intSelect(QStringLiteral(" SELECT relegate_lst.relegate_flag, relegate_lst.relegate_no, "
+                                 "(SELECT book_lend_flag FROM item WHERE prop_no=") +
+                      LIB_SqlQuote(propNo) +
+                      QStringLiteral("), (SELECT book_stat_code FROM item WHERE prop_no=") + LIB_SqlQuote(propNo) +
+                      QStringLiteral(") FROM relegate_lst WHERE rele_key_no=") + LIB_SqlQuote(keyNo),
+                  now) < 0) {
+        intRollbackAndReport();
+        return kWalkFailed;
     }
     if (now.RecordCount() == 0 || now.text(0, 2) != QLatin1String("0")) {
         // Served or withdrawn since the walk read it: the next requester.
@@ -177,131 +331,27 @@ int frmFind::intLendOnHold(const QString& barcode) {
                         : QStringLiteral("ELT113"));
         return 1;
     }
-    const QString servedNo = now.text(1, 2);
+    if (now.text(3, 2) != QLatin1String("41")) {
+        LIB_DB_CommitTrans();
+        LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(now.text(3, 2)));
+        return 1;
+    }
+    servedNo = now.text(1, 2);
 
-    int rule = -1;
     QString refusal;
     const int checked =
         intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
-    if (checked < 0) return -1;
-    const int ruleRow = rule + 2;
+    if (checked < 0) return kWalkFailed;
     if (checked > 0) {
         // The stacks tell the worker which limit was reached.
         if (refusal == QLatin1String("ELT120") || refusal == QLatin1String("ELT121")) {
             const int limitRow = FindCircRule(location, copy.text(kCopyCircType, 2), m_varReader.text(kRdrType, 2)) + 2;
             refusal += QStringLiteral("最大册数[") +
-                       g_varCircRule.text(refusal == QLatin1String("ELT120") ? kRuleMaxLendQty : kRuleLimtLendQty, limitRow) +
+                       g_varCircRule.text(refusal == QLatin1String("ELT120") ? kRuleMaxLendQty : kRuleLimtLendQty,
+                                          limitRow) +
                        QStringLiteral("]");
         }
         return intRefuseAfterCommit(refusal);
     }
-    const QString dueDate = strDueDate(rule, location);
-    if (dueDate.isEmpty()) {
-        LIB_DB_CommitTrans();
-        LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"), QStringLiteral("intLendOnHold"));
-        LIB_ShowDBError();
-        return -1;
-    }
-    const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
-    if (!attachment.isEmpty()) {
-        m_strAttachment = attachment;
-        frmAttachment::Ask(this);
-    } else {
-        m_strAttachment.clear();
-    }
-    const QVariant price = copy.data(kCopyPrice, 2);
-    if (!price.isNull() && !price.toString().isEmpty() &&
-        price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble())
-        LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
-
-    // The writes: one transaction, all or nothing.
-    const QString lendTime = LIB_GetSysValue(0).toString();
-    const QString check = lendTime.isEmpty() ? QString() : strLendCheckValue(lendTime, propNo);
-    const QString worker = LIB_GetSysValue(4).toString();
-    QStringList args{certId, propNo, dueDate, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker,
-                     QStringLiteral("0"), QStringLiteral("1"), QString(), QString(), lendTime, check};
-    QString call = QStringLiteral("LT_lendbook_new ");
-    for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + LIB_SqlQuote(args.at(i));
-    if (intCallOrRollback(call) < 0) return -1;
-    // The workload and the operation log belong to the lending: when either
-    // cannot be written the lending is undone and the worker is told, rather
-    // than a loan standing that the records do not show.
-    if (LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0) < 0) {
-        LIB_DB_Rollback();
-        LIB_ShowDBError();
-        return -1;
-    }
-    const QString today = LIB_GetSysValue(1).toString();
-    const int keepDays = static_cast<int>(g_varCircRule.number(kRuleReleKeepDays, ruleRow));
-    const QString keepEnd = strDatePlusDays(today, keepDays);
-    const QString releLocation = m_varRequesters.text(kReqReleLocation, req);
-    const QStringList values{LIB_SqlQuote(certId),
-                             LIB_SqlQuote(propNo),
-                             LIB_SqlQuote(callNo),
-                             LIB_SqlQuote(lendTime),
-                             LIB_SqlQuote(today),
-                             LIB_SqlQuote(keepEnd),
-                             QString::number(keepDays),
-                             QStringLiteral("Null"),
-                             QStringLiteral("Null"),
-                             LIB_SqlQuote(releLocation),
-                             LIB_SqlQuote(deskLocation),
-                             QStringLiteral("Null"),
-                             LIB_SqlQuote(QStringLiteral("1")),
-                             LIB_SqlQuote(worker),
-                             LIB_SqlQuote(m_varRequesters.text(kReqDate, req)),
-                             LIB_SqlQuote(keyNo),
-                             LIB_SqlQuote(m_varRequesters.text(kReqSendAddr, req))};
-    if (intExecOrRollback(
-            QStringLiteral(" INSERT INTO relegate_arri_lst(cert_id,prop_no,call_no,relegate_arri_date,relegate_noti_date,"
-                           "relegate_keep_end_date,relegate_keep_days,") +
-            QStringLiteral(" relegate_lend_date,relegate_ret_date,relegate_location,relegate_find_location,"
-                           "relegate_ret_location,relegate_end_flag,resp_wkr,relegate_date,") +
-            // The server takes no table name before a column of the list.
-            QStringLiteral(" rele_key_no,rele_send_addr) VALUES(") +
-            values.join(QLatin1Char(',')) + QStringLiteral(")")) < 0)
-        return -1;
-    if (intExecOrRollback(QStringLiteral(" UPDATE item SET book_lend_flag=") + LIB_SqlQuote(QStringLiteral("3")) +
-                          QStringLiteral(" WHERE prop_no=") + LIB_SqlQuote(propNo)) < 0)
-        return -1;
-    if (intExecOrRollback(QStringLiteral(" UPDATE relegate_lst SET ") + QStringLiteral(" relegate_flag=") +
-                          LIB_SqlQuote(QStringLiteral("1")) + QStringLiteral(",") + QStringLiteral(" relegate_no=0 ") +
-                          QStringLiteral(" WHERE cert_id=") + LIB_SqlQuote(certId) + QStringLiteral(" AND call_no=") +
-                          LIB_SqlQuote(callNo) + QStringLiteral(" AND relegate_flag=") +
-                          LIB_SqlQuote(QStringLiteral("0"))) < 0)
-        return -1;
-    if (intExecOrRollback(QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
-                          QStringLiteral(" WHERE call_no=") + LIB_SqlQuote(callNo) + QStringLiteral(" AND location=") +
-                          LIB_SqlQuote(storedLocation) + QStringLiteral(" AND relegate_no>") + LIB_SqlQuote(servedNo) +
-                          QStringLiteral(" AND relegate_flag=") + LIB_SqlQuote(QStringLiteral("0"))) < 0)
-        return -1;
-    if (LIB_WriteOperLog(QStringLiteral("44002"), copy.text(kCopyMarcRecNo, 2), propNo, certId,
-                         GetLocationName(location), callNo, QString()) < 0) {
-        LIB_DB_Rollback();
-        LIB_ShowDBError();
-        return -1;
-    }
-    if (LIB_DB_CommitTrans() < 0) {
-        // The server refused the commit: nothing of the lending stands.
-        LIB_ShowDBError();
-        return -1;
-    }
-
-    if (relocate) {
-        LIB_DB_BeginTrans();
-        if (LIB_DB_CallProc(QStringLiteral("LT_ModiLoca ") + LIB_SqlQuote(propNo) + QStringLiteral(",") +
-                                LIB_SqlQuote(deskLocation),
-                            0) < 0) {
-            LIB_DB_Rollback();
-            LIB_ClearError();
-        } else {
-            LIB_DB_CommitTrans();
-        }
-    }
-
-    const QString shownDate = LIB_GetSysValue(1).toString();
-    subAddTopRow(spdFind, {callNo, GetLocationName(location), propNo, txtBookName->text(), GetLocationName(releLocation),
-                           certId, m_varReader.text(kRdrName, 2), shownDate, strDatePlusDays(shownDate, keepDays),
-                           QString(), QString(), QString(), copy.text(kCopyMarcRecNo, 2)});
     return 0;
 }

@@ -294,9 +294,10 @@ TEST_F(FindLend, AWrongCheckValueRollsEverythingBack) {
     addRequest("R01", 1);
     frmFind* f = openFind();
     EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), -1);
-    ASSERT_EQ(boxes->count(), 2) << boxes->texts().join('\n').toStdString();
+    // The server's refusal is the failure reported, not the readers' fault:
+    // no "nobody eligible" after it.
+    ASSERT_EQ(boxes->count(), 1) << boxes->texts().join('\n').toStdString();
     EXPECT_EQ(boxes->boxes().at(0).kind, MsgKind::Error);
-    EXPECT_EQ(boxes->texts().at(1), QStringLiteral("没有任何读者符合借阅该书的条件。"));
     EXPECT_EQ(loans(), 0);
     EXPECT_EQ(arrivals(), 0);
     EXPECT_EQ(sql("select book_lend_flag from item where prop_no = 'P1'"), QStringLiteral("0"));

@@ -1,0 +1,416 @@
+#include "FindFixture.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+#include "LibError.h"
+#include "OraDatabase.h"
+#include "PlatformGrid.h"
+#include "frmAttachment.h"
+#include "racebarrier.h"
+
+// What the stacks do when the queue of the scanned copy is not theirs to
+// serve at that moment: another workstation holds the queue or a row the
+// lending needs, the server connection breaks, the situation changes while
+// the worker answers a question, or a receipt finds its copy received by
+// another workstation first. None of it may serve a later requester in the
+// first one's place, hold a queue while a person answers, or pass for a
+// success.
+
+namespace {
+
+// Another workstation's session that keeps what it locked until told.
+class HoldingSession {
+public:
+    HoldingSession(const QString& connInfo, const QString& statements)
+        : m_conn(PQconnectdb(connInfo.toUtf8().constData())) {
+        PQclear(PQexec(m_conn, "begin"));
+        PGresult* r = PQexec(m_conn, statements.toUtf8().constData());
+        m_ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+        m_error = QString::fromUtf8(PQerrorMessage(m_conn));
+        PQclear(r);
+    }
+    ~HoldingSession() {
+        release();
+        PQfinish(m_conn);
+    }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+    void release() {
+        if (m_open) PQclear(PQexec(m_conn, "rollback"));
+        m_open = false;
+    }
+
+private:
+    PGconn* m_conn;
+    bool m_ok = false;
+    bool m_open = true;
+    QString m_error;
+};
+
+const QString kLocked = QStringLiteral("该记录已经被锁定!");
+const QString kNobody = QStringLiteral("没有任何读者符合借阅该书的条件。");
+
+}  // namespace
+
+class FindQueue : public FindSuite {
+protected:
+    void SetUp() override {
+        FindSuite::SetUp();
+        if (HasFatalFailure()) return;
+        // The program folder read as at start, so the daily log has its
+        // place; the connection stays the test database's.
+        const QString db = g_strDbName, user = g_strDbUser, password = g_strDbPassword;
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
+        g_strDbName = db;
+        g_strDbUser = user;
+        g_strDbPassword = password;
+        addRequest("R01", 1);
+        addRequest("R02", 2);
+        addRequest("R03", 3);
+    }
+    int loans() { return sql("select count(*) from lend_lst").toInt(); }
+    int arrivals() { return sql("select count(*) from relegate_arri_lst").toInt(); }
+    // Nothing of a lending stands: no loan, arrival, flag, log or workload.
+    void expectNothingWritten(const QStringList& queue) {
+        EXPECT_EQ(loans(), 0);
+        EXPECT_EQ(arrivals(), 0);
+        EXPECT_EQ(sql("select book_lend_flag from item where prop_no = 'P1'"), QStringLiteral("0"));
+        EXPECT_EQ(sql("select count(*) from log_detl"), QStringLiteral("0"));
+        EXPECT_EQ(sql("select count(*) from wkr_job_qty"), QStringLiteral("0"));
+        EXPECT_EQ(requests(), queue);
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+    // The client's own session, as the server sees it.
+    QString clientState() {
+        return sql(QStringLiteral("select state from pg_stat_activity where pid = %1").arg(g_objOraDatabase->BackendPid()));
+    }
+    int clientLocks() {
+        return sql(QStringLiteral("select count(*) from pg_locks where pid = %1 and locktype in "
+                                  "('advisory', 'tuple', 'transactionid')")
+                       .arg(g_objOraDatabase->BackendPid()))
+            .toInt();
+    }
+    const QStringList untouched{"R01:1:0", "R02:2:0", "R03:3:0"};
+    const QStringList firstServed{"R01:0:1", "R02:1:0", "R03:2:0"};
+};
+
+TEST_F(FindQueue, WhatAnotherWorkstationHoldsStopsTheWalkOnceAndTheNextScanServesTheFirst) {
+    struct Case {
+        const char* name;
+        const char* setUp;
+        const char* held;     // locked by another workstation
+        const char* logged;   // in the statement the log names
+    };
+    const Case cases[] = {
+        {"the queue", "", "call lt_lock_rele_queue('TP311/1', 'SK01')", "lt_lock_rele_queue 'TP311/1','SK01'"},
+        {"the first requester's reader row", "", "select * from reader where cert_id = 'R01' for update",
+         "FROM reader,reader_cert"},
+        {"the first requester's loans",
+         "update item set book_lend_flag = '1' where prop_no = 'P3';"
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values "
+         "  ('R01', 'P3', '2026-02-01', '2026-04-01'); update sys_comm_para set sys_para_value = '1' where sys_para_code = '4'",
+         "select * from lend_lst where cert_id = 'R01' for update", "FROM lend_lst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (*c.setUp) sql(QString::fromUtf8(c.setUp));
+        ASSERT_EQ(LIB_LoadBaseData(), 0);
+        const QString loansBefore = sql("select count(*) from lend_lst");
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+        {
+            HoldingSession other(dbConnInfo(), QString::fromUtf8(c.held));
+            ASSERT_TRUE(other.ok()) << other.error().toStdString();
+            EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), -1);
+            // One bounded wait, one box: the lock, not the readers.
+            EXPECT_EQ(boxes->texts(), QStringList{kLocked});
+            EXPECT_EQ(sql("select count(*) from lend_lst"), loansBefore);
+            EXPECT_EQ(arrivals(), 0);
+            EXPECT_EQ(sql("select count(*) from log_detl"), QStringLiteral("0"));
+            EXPECT_EQ(requests(), untouched);
+            EXPECT_FALSE(g_objOraDatabase->InTransaction());
+            // The daily log names the statement that waited in vain.
+            const QStringList log = LogTexts(*home);
+            ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+            EXPECT_TRUE(log.at(1).contains(QString::fromUtf8(c.logged))) << log.at(1).toStdString();
+        }
+        boxes->clear();
+        EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), 0) << boxes->texts().join('\n').toStdString();
+        EXPECT_EQ(requests(), firstServed);
+        EXPECT_EQ(sql("select cert_id from relegate_arri_lst where prop_no = 'P1'"), QStringLiteral("R01"));
+    }
+}
+
+TEST_F(FindQueue, AConnectionCutDuringTheLendingStopsTheWalkAndTheNextScanServesTheFirst) {
+    // The price note comes before the lending's transaction; the connection
+    // is cut while it is open, as when the server restarts.
+    sql("update item set price = '100' where prop_no = 'P1'");
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    const QString note = LIB_GetMsgText(QStringLiteral("ILT104100"));
+    boxes->setHandler([&](const MsgRecord& r) {
+        // Waits until the server process has ended.
+        if (r.text == note)
+            ExecSql(dbConnInfo(),
+                    QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(g_objOraDatabase->BackendPid()));
+        return kMsgOk;  // the note read, and yes, connect again
+    });
+    EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), -1);
+    EXPECT_EQ(boxes->texts(), (QStringList{note, QStringLiteral("网络非正常中断，重新连接数据库？"),
+                                           QStringLiteral("数据库连接成功！")}));
+    SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
+    expectNothingWritten(untouched);
+    // The log names the statement the broken connection refused.
+    const QStringList log = LogTexts(*home);
+    ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.at(1).contains(QStringLiteral("lt_lock_rele_queue"))) << log.at(1).toStdString();
+
+    boxes->setHandler(nullptr);
+    boxes->clear();
+    EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), 0) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(requests(), firstServed);
+}
+
+TEST_F(FindQueue, AFailedWriteStopsTheWalkWithTheStatementLogged) {
+    // The move-up of the queue fails: the whole lending goes, the walk ends
+    // there, and the log names the UPDATE, not the last call before it.
+    sql("create function refuse_move_up() returns trigger language plpgsql as $$ begin "
+        "  if new.relegate_flag = '0' and new.relegate_no < old.relegate_no then raise exception 'no move-up'; end if;"
+        "  return new; end $$;"
+        "create trigger refuse_move_up before update on relegate_lst for each row execute function refuse_move_up()");
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    const int result = f->intFindBook(QStringLiteral("B1"));
+    sql("drop trigger refuse_move_up on relegate_lst; drop function refuse_move_up()");
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(boxes->count(), 1) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(boxes->boxes().at(0).kind, MsgKind::Error);
+    EXPECT_FALSE(boxes->texts().contains(kNobody));
+    expectNothingWritten(untouched);
+    const QStringList log = LogTexts(*home);
+    ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.at(1).contains(QStringLiteral("SET relegate_no=relegate_no-1"))) << log.at(1).toStdString();
+}
+
+TEST_F(FindQueue, TheAccessoriesAreAskedWithNothingLockedAndTheLendingChecksAgainAfterTheAnswer) {
+    struct Case {
+        const char* name;
+        const char* meanwhile;  // done by another workstation while the dialog is open
+        QStringList boxes;
+        int asked;
+        QStringList queue;
+        const char* servedTo;  // "" for nobody
+    };
+    const Case cases[] = {
+        {"nothing changed", "", {}, 1, {"R01:0:1", "R02:1:0", "R03:2:0"}, "R01"},
+        {"the first request served from another copy",
+         "update relegate_lst set relegate_flag = '1', relegate_no = 0 where cert_id = 'R01';"
+         "update relegate_lst set relegate_no = relegate_no - 1 where relegate_flag = '0'",
+         {}, 2, {"R01:0:1", "R02:0:1", "R03:1:0"}, "R02"},
+        {"the copy lent at a desk",
+         "update item set book_lend_flag = '1' where prop_no = 'P1';"
+         "insert into lend_lst (cert_id, prop_no, lend_date) values ('R06', 'P1', '2026-03-02')",
+         {QStringLiteral("该书已被其他读者借出！")}, 1, {"R01:1:0", "R02:2:0", "R03:3:0"}, ""},
+        {"the first requester borrowed the title at a desk",
+         "update item set book_lend_flag = '1' where prop_no = 'P3';"
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R01', 'P3', '2026-03-02', '2026-04-01')",
+         {QStringLiteral("读者已借阅同种书刊！")}, 2, {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        sql("update item set attachment = '光盘1张' where prop_no = 'P1'");
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        int asked = 0;
+        QStringList whileOpen;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<frmAttachment*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            if (++asked == 1) {
+                // The worker thinks; nothing of the title is held meanwhile.
+                whileOpen << clientState() << QString::number(clientLocks())
+                          << QString::number(g_objOraDatabase->InTransaction());
+                if (*c.meanwhile) sql(QString::fromUtf8(c.meanwhile));
+            }
+            dialog->cmdYes_Click();
+        });
+        answer.start(10);
+        f->intFindBook(QStringLiteral("B1"));
+        answer.stop();
+        EXPECT_EQ(whileOpen, (QStringList{"idle", "0", "0"}));
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        EXPECT_EQ(requests(), c.queue);
+        EXPECT_EQ(sql("select coalesce(max(cert_id), '') from relegate_arri_lst"), QString::fromUtf8(c.servedTo));
+        if (*c.servedTo) {
+            EXPECT_EQ(sql("select cert_id || '|' || attachment from lend_lst where prop_no = 'P1'"),
+                      QString::fromUtf8(c.servedTo) + QStringLiteral("|光盘1张"));
+        }
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+}
+
+TEST_F(FindQueue, ARunTimeFailureIsReportedAndNeverLeavesTheWindow) {
+    // A failure thrown from inside a step (here from the box the step shows)
+    // ends as every routine of the window ends: rolled back, reported, and
+    // the window closed - except the receipt by barcode, which stays open.
+    sql("update item set price = '100' where prop_no = 'P1';"
+        "update item set book_lend_flag = '3' where prop_no = 'P2';"
+        "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, "
+        "  relegate_keep_days, relegate_location, relegate_end_flag) values "
+        "  ('R05', 'P2', 'TP311/1', '2026-02-2710:00:00', '2026-03-06', 7, 'QT02', '1');"
+        "update sys_comm_para set sys_para_value = '1' where sys_para_code = '40'");
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    const QString ranOut = LIB_GetMsgText(QStringLiteral("ECM204"));
+    struct Case {
+        const char* name;
+        QString thrownAt;
+        std::function<void(frmFind*)> act;
+        bool staysOpen;
+    };
+    const Case cases[] = {
+        {"the walk", LIB_GetMsgText(QStringLiteral("ILT104100")),
+         [](frmFind* f) { EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), -1); }, false},
+        {"the receipt by barcode", QStringLiteral("本地不是该书的接收地。"),
+         [](frmFind* f) { EXPECT_EQ(f->intConnectBook(QStringLiteral("B2")), -1); }, true},
+        {"the batch receipt's button", QStringLiteral("没有任何委托到书数据。"),
+         [](frmFind* f) { f->cmdConnect->click(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        boxes->clear();
+        boxes->setHandler([&](const MsgRecord& r) -> int {
+            if (r.text == c.thrownAt) throw std::runtime_error("step failed");
+            return kMsgOk;
+        });
+        c.act(f);
+        boxes->setHandler(nullptr);
+        EXPECT_EQ(boxes->lastText(), ranOut) << boxes->texts().join('\n').toStdString();
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+        EXPECT_EQ(f->isVisible(), c.staysOpen);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(find.isNull(), !c.staysOpen);
+        delete find.data();
+    }
+    EXPECT_EQ(loans(), 0);
+    EXPECT_EQ(sql("select count(*) from log_detl"), QStringLiteral("0"));
+    EXPECT_EQ(sql("select relegate_end_flag from relegate_arri_lst where prop_no = 'P2'"), QStringLiteral("1"));
+    EXPECT_EQ(requests(), untouched);
+}
+
+// ---------------------------------------------------------------------------
+// Receipt of one copy at the pickup location by two workstations.
+
+namespace {
+
+constexpr int kReceiptBarrier = 4343;
+const char* const kReceiptConn = "QUORIN_FIND_RECEIPT_CONN";
+
+}  // namespace
+
+// One pickup workstation, run by the race below as a process of its own:
+// at the barrier its worker scans the copy on the receipt page.
+TEST(FindReceiptWorkstation, DISABLED_ReceivesTheCopy) {
+    if (qEnvironmentVariableIsEmpty(kReceiptConn)) GTEST_SKIP() << "run by FindReceipt in a process of its own";
+    ResetSharedState();
+    MessageResponder boxes;
+    TempProgramFolder home;
+    OraSetAnswerBound(300);
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kReceiptConn)), 0) << g_strErrDesc.toStdString();
+    SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    g_strWorkerNo = QStringLiteral("W001");
+    g_strLocation = QStringLiteral("QT01");
+    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {{QStringLiteral("01")}});
+    frmFind f;
+    ASSERT_EQ(RaceWaitAtBarrier(kReceiptBarrier, qEnvironmentVariable("QUORIN_RACE_NAME")), 0);
+    const int result = f.intConnectBook(QStringLiteral("B1"));
+    std::printf("RESULT %d|%d|%s\n", result, f.spdConnect->MaxRows(), boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
+    std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+class FindReceipt : public FindSuite {
+protected:
+    void SetUp() override {
+        FindSuite::SetUp();
+        if (HasFatalFailure()) return;
+        sql("update item set book_lend_flag = '3' where prop_no = 'P1';"
+            "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_noti_date, "
+            "  relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
+            "  relegate_end_flag, resp_wkr) values "
+            "  ('R01', 'P1', 'TP311/1', '2026-02-2710:00:00', '2026-02-27', '2026-03-06', 7, 'QT01', 'SK01', '1', 'W009')");
+    }
+    void expectReceivedOnce() {
+        EXPECT_EQ(sql("select relegate_end_flag from relegate_arri_lst where prop_no = 'P1'"), QStringLiteral("2"));
+        EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44003'"), QStringLiteral("1"));
+    }
+};
+
+TEST_F(FindReceipt, TwoWorkstationsReceivingOneCopyAtOnceReceiveItOnce) {
+    QList<QProcessEnvironment> envs;
+    for (int i = 0; i < 2; ++i) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kReceiptConn), dbConnInfo());
+        envs << env;
+    }
+    QStringList results = RaceRun(dbConnInfo(), kReceiptBarrier, QStringLiteral("find-receipt-"),
+                                  QStringLiteral("FindReceiptWorkstation.*"), envs);
+    results.sort();
+    // One receipt listed; the other worker is told the record waits no more.
+    EXPECT_EQ(results, (QStringList{QStringLiteral("0|1|"), QStringLiteral("1|0|委托到书记录不存在。")}));
+    expectReceivedOnce();
+}
+
+TEST_F(FindReceipt, AReceiptOvertakenBetweenItsReadAndItsUpdateChangesNothing) {
+    // Another workstation has received the copy but not yet committed when
+    // this one reads it as waiting: this one's UPDATE then finds nothing.
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    ASSERT_FALSE(psql.isEmpty());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("other-receipt"));
+    QProcess other;
+    other.setProcessEnvironment(env);
+    other.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                       QStringLiteral("-d"), dbConnInfo(), QStringLiteral("-c"),
+                       QStringLiteral("begin; update relegate_arri_lst set relegate_end_flag = '2' where prop_no = 'P1';"
+                                      "insert into log_detl (log_type, prop_no) values ('44003', 'P1');"
+                                      "select pg_sleep(2); commit;")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (sql("select count(*) from pg_stat_activity where application_name = 'other-receipt' and "
+               "query like '%pg_sleep%' and state = 'active'") != QLatin1String("1") && t.elapsed() < 20000)
+        QThread::msleep(20);
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->intConnectBook(QStringLiteral("B1")), 1);
+    EXPECT_TRUE(other.waitForFinished(30000));
+    EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("委托到书记录不存在。")});
+    EXPECT_EQ(f->spdConnect->MaxRows(), 0);
+    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    expectReceivedOnce();
+}
