@@ -467,11 +467,11 @@ TEST_F(ArrivalManagement, CancelTakesBackWhatLendingOnHoldCounted) {
         "update item set book_lend_flag = '1' where prop_no = 'P09'");
 
     boxes->answer(1);
-    EXPECT_EQ(cancel("P01"), 0);
-    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
-    boxes->answer(1);
     EXPECT_EQ(cancel("P09"), -1);
     EXPECT_EQ(state("P09"), QStringLiteral("1|1|1|3,,,"));
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
     boxes->answer(1);
     ASSERT_EQ(form->intClearExpiredArrivals(), 0);
     EXPECT_EQ(state("P07"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
@@ -605,7 +605,8 @@ TEST_F(ArrivalManagement, AFailedPenaltyLeavesNoneOfItsRowsAndIsReported) {
     hold("P01", "R1", -1);
     sql("create function arrival_test_refuse() returns trigger language plpgsql as "
         "$$ begin raise exception 'reader locked for the test'; end $$;"
-        "create trigger arrival_test_refuse before update on reader for each row execute function arrival_test_refuse()");
+        "create trigger arrival_test_refuse before update of volt_flag on reader for each row "
+        "execute function arrival_test_refuse()");
     open();
     boxes->answer(1);
     EXPECT_EQ(cancel("P01"), 0);
