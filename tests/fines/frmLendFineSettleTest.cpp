@@ -203,7 +203,12 @@ TEST_F(FineSettle, LogRecordsAndReceiptLinesPerFine) {
 TEST_F(FineSettle, TheDesksOwnFineListDecidesWhatIsCollectedAndSettled) {
     sql("update location_lst set fine_location = 'QT01,JY01' where location = 'QT01';"
         "update location_lst set fine_location = 'QT01' where location = 'SK01'");
-    ASSERT_EQ(LoadWorkerLocations(-1), 0);
+    const int loaded = LoadWorkerLocations(-1);
+    // The window reads the lists as loaded; the suite's rows are put back
+    // for the tests after this one.
+    sql("update location_lst set fine_location = 'QT01,SK01' where location = 'QT01';"
+        "update location_lst set fine_location = 'JY01' where location = 'SK01'");
+    ASSERT_EQ(loaded, 0);
     const struct {
         const char* prop;
         double amount;
