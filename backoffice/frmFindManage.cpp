@@ -290,6 +290,13 @@ int frmFindManage::intCloseArrival(const QString& pickupLocation, const QString&
     return LIB_DB_RowsAffected() > 0 ? 1 : 0;
 }
 
+int frmFindManage::intTakeBackHoldCounts() {
+    // The uncollected hold never became the reader's loan, so the counters
+    // its lending raised go back down with it.
+    g_strSql = QStringLiteral("lt_cancel_hold_counts %1,%2").arg(q(m_strPropNo), q(m_strCertId));
+    return LIB_DB_CallProc(g_strSql, 0) < 0 ? -1 : 0;
+}
+
 int frmFindManage::intCancelArrival() {
     if (spdBook->MaxRows() < 1) return 0;
     if (LIB_ShowMsg(QStringLiteral("QCM003")) != 1) return 0;
@@ -331,6 +338,10 @@ int frmFindManage::intCancelArrival() {
         return -1;
     }
     const QString lendDate = g_varResult.RecordCount() > 0 ? g_varResult.text(0, 2) : QString();
+    if (intTakeBackHoldCounts() < 0) {
+        subRollbackAndReport();
+        return -1;
+    }
     const QStringList writes = {
         QStringLiteral("delete from lend_lst where prop_no = %1").arg(q(m_strPropNo)),
         // With no open history row the date is empty and nothing matches.
@@ -449,6 +460,7 @@ int frmFindManage::intClearExpiredArrivals() {
         const int closed = intCloseArrival(spdBook->GetText(COL_RET_LOCA, row), today);
         if (closed < 0) return fail();
         if (closed == 0) continue;
+        if (intTakeBackHoldCounts() < 0) return fail();
         const QStringList writes = {
             QStringLiteral("delete from lend_lst where prop_no = %1").arg(q(m_strPropNo)),
             QStringLiteral("delete from lend_hist where prop_no_f = %1 and cert_id_f = %2 and ret_date is null")

@@ -112,6 +112,11 @@ private:
     // dates, return location). 1 when it was still open, 0 when another desk
     // closed it meanwhile, -1 on a failure (pending).
     int intCloseArrival(const QString& pickupLocation, const QString& today);
+    // Takes back what lending the row's copy on hold added to the reader's
+    // loan counts and the copy's and title's circulation counts; called in
+    // the cancel's transaction before the hold loan is deleted. 0, or -1 on
+    // a failure (pending).
+    int intTakeBackHoldCounts();
     // The hand-over of a cancelled hold's copy to the first reservation of
     // its title (steps after the cancel, same transaction). 0 when done,
     // skipped or declined; -1 on a reported failure (rolled back).

@@ -448,7 +448,9 @@ void frmLendFine::subFillGrid() {
         const int record = records[row - 1];
         spdFine->SetRowData(row, record);
         spdFine->SetRowHeight(row, height);
-        if (GetCircLocation(m_varFine.text(kFineLocation, record), desk, kCircFine).isEmpty()) {
+        // The desk collects the fines of the locations its own fine list
+        // names: the desk's row is read, not the fine location's.
+        if (GetCircLocation(desk, m_varFine.text(kFineLocation, record), kCircFine).isEmpty()) {
             spdFine->SetRowSelected(row, true);
             ++m_intCount;
             spdFine->SetTextMatrix(row, 0, QStringLiteral("★") + QString::number(row));

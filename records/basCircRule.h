@@ -40,10 +40,13 @@ int FindCircRule(const QString& location, const QString& circType, const QString
 // fails) the pattern is a comma list of codes compared exactly, untrimmed.
 bool MatchRuleValue(const QString& code, const QString& pattern);
 
-// Whether the desk may lend (kind 0), take back (1) or settle the fines (2)
-// of a copy of copyLocation: "" when allowed; "未设置" when the list is
-// empty; the list itself when the desk is not in it; a fixed text when the
-// copy's location is not one the desk serves; "" for any other kind.
+// Whether the lending (kind 0), return (1) or fine (2) list of the location
+// given first names the location given second: "" when it does; "未设置"
+// when the list is empty; the list itself when it does not; a fixed text
+// when the first location is not in the worker-location table; "" for any
+// other kind. The lending and return pages read the copy's list (copy's
+// location first, the desk's second); the fine window reads the desk's own
+// fine list (the desk first, the fine's location second).
 QString GetCircLocation(const QString& copyLocation, const QString& deskLocation, int kind);
 
 // Ledger rows booked under the bill number; -1 after a database failure,

@@ -248,13 +248,57 @@ end;
 $$;
 
 -- The desk's hand-on of a returned copy to the next requester: a loan as the
--- desk form of lt_lendbook_new (the caller then marks it lent on hold).
+-- desk form of lt_lendbook_new (the caller then marks it lent on hold). It is
+-- a loan on hold like the stacks' lending, so its history row carries the
+-- same hold mark.
 create or replace procedure lt_lendbook(
     p_cert_id text, p_prop_no text, p_norm_ret_date text, p_rule_no text,
     p_attachment text, p_wkr_no text)
 language plpgsql as $$
+declare
+    v_cert text := upper(lt_arg(p_cert_id));
+    v_prop text := lt_arg(p_prop_no);
 begin
     call lt_lendbook_new(p_cert_id, p_prop_no, p_norm_ret_date, p_rule_no, p_attachment, p_wkr_no, '0', '1');
+    update lend_hist h
+       set rele_flag = '1'
+      from lend_lst l
+     where l.prop_no = v_prop and l.cert_id = v_cert
+       and h.prop_no_f = l.prop_no and h.cert_id_f = l.cert_id and h.lend_date = l.lend_date
+       and h.ret_date is null;
+end;
+$$;
+
+-- A hold loan cancelled before the reader collected it: the counts its
+-- lending added (lt_lendbook_new: the reader's total and year loans, the
+-- copy's and its title's circulation) are taken back, so the hold leaves no
+-- loan behind in them. Called in the cancel's transaction while the loan row
+-- is still there; a copy not on loan to that reader changes nothing. A
+-- collected hold is an ordinary loan and never comes here.
+create or replace procedure lt_cancel_hold_counts(p_prop_no text, p_cert_id text)
+language plpgsql as $$
+declare
+    v_prop text := lt_arg(p_prop_no);
+    v_cert text := upper(lt_arg(p_cert_id));
+    v_call text;
+begin
+    perform 1 from lend_lst where prop_no = v_prop and cert_id = v_cert for update;
+    if not found then
+        return;
+    end if;
+    update item
+       set year_circ_times = greatest(coalesce(year_circ_times, 0) - 1, 0),
+           total_circ_times = greatest(coalesce(total_circ_times, 0) - 1, 0)
+     where prop_no = v_prop
+    returning call_no into v_call;
+    update call_no_lst
+       set year_circ_times = greatest(coalesce(year_circ_times, 0) - 1, 0),
+           total_circ_times = greatest(coalesce(total_circ_times, 0) - 1, 0)
+     where call_no = v_call;
+    update reader
+       set total_lend_qty = greatest(coalesce(total_lend_qty, 0) - 1, 0),
+           year_lend_qty = greatest(coalesce(year_lend_qty, 0) - 1, 0)
+     where cert_id = v_cert;
 end;
 $$;
 

@@ -127,12 +127,24 @@ protected:
     // with its keep end date (days after today, negative: before).
     void hold(const QString& prop, const QString& cert, int endInDays, const QString& pickup = QStringLiteral("QT01"),
               const QString& flag = QStringLiteral("2")) {
-        const QString end = QDate::fromString(QLatin1String(kToday), Qt::ISODate).addDays(endInDays).toString(Qt::ISODate);
         sql(QStringLiteral(
                 "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, location_f) "
                 "select '%2', prop_no, '2026-11-2009:00:00', '2026-12-20', location from item where prop_no = '%1';"
                 "insert into lend_hist (prop_no_f, cert_id_f, lend_date, ret_date, rele_flag) "
-                "values ('%1', '%2', '2026-11-2009:00:00', null, '1');"
+                "values ('%1', '%2', '2026-11-2009:00:00', null, '1');")
+                .arg(prop, cert));
+        arrive(prop, cert, endInDays, pickup, flag);
+    }
+    // The same hold lent through the server's lending procedure (the desk's
+    // hand-on form), with everything that lending counts.
+    void lendOnHold(const QString& prop, const QString& cert, int endInDays) {
+        sql(QStringLiteral("call lt_lendbook('%2', '%1', '2026-12-20', 'R1', '', 'S001')").arg(prop, cert));
+        arrive(prop, cert, endInDays, QStringLiteral("QT01"), QStringLiteral("2"));
+    }
+    // Lend flag '3' and the open arrival record of a copy lent on hold.
+    void arrive(const QString& prop, const QString& cert, int endInDays, const QString& pickup, const QString& flag) {
+        const QString end = QDate::fromString(QLatin1String(kToday), Qt::ISODate).addDays(endInDays).toString(Qt::ISODate);
+        sql(QStringLiteral(
                 "update item set book_lend_flag = '3' where prop_no = '%1';"
                 "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_noti_date, "
                 "relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
@@ -140,6 +152,16 @@ protected:
                 "select '%2', prop_no, call_no, '2026-11-2009:00:00', '2026-11-2015:30:00', '%3', 5, '%4', location, "
                 "'%5', 'S001' from item where prop_no = '%1'")
                 .arg(prop, cert, end, pickup, flag));
+    }
+    // The counts lending adds to: "reader:total/year", "copy:year/total",
+    // "title:year/total".
+    QStringList counts() {
+        return rows("select cert_id || ':' || coalesce(total_lend_qty, 0) || '/' || coalesce(year_lend_qty, 0) "
+                    "from reader order by cert_id") +
+               rows("select prop_no || ':' || coalesce(year_circ_times, 0) || '/' || coalesce(total_circ_times, 0) "
+                    "from item order by prop_no") +
+               rows("select call_no || ':' || coalesce(year_circ_times, 0) || '/' || coalesce(total_circ_times, 0) "
+                    "from call_no_lst where call_no like 'I_/_' order by call_no");
     }
 
     frmFindManage* open() {
@@ -417,6 +439,51 @@ TEST_F(ArrivalManagement, BulkCancelTouchesOnlyTheListedRecords) {
     EXPECT_EQ(operLog(), QStringList({"44008|M1|P01|R1|SK01|I1/1|", "44008|M2|P04|R2|QT02|I2/2|"}));
 }
 
+// Lending on hold counted a loan for the reader and a circulation for the
+// copy and its title; cancelling the hold before it was collected, singly
+// or in the bulk cancel, takes exactly that back. A hold collected after the
+// list was loaded is not cancelled and keeps its counts.
+TEST_F(ArrivalManagement, CancelTakesBackWhatLendingOnHoldCounted) {
+    sql("insert into call_no_lst (call_no, year_circ_times, total_circ_times) values "
+        "  ('I1/1', 3, 9), ('I4/4', 1, 4), ('I5/5', 0, 2) "
+        "  on conflict (call_no) do update set year_circ_times = excluded.year_circ_times, "
+        "  total_circ_times = excluded.total_circ_times;"
+        "update reader set total_lend_qty = 12, year_lend_qty = 2;"
+        "update item set year_circ_times = 1, total_circ_times = 6");
+    const QStringList before = counts();
+    lendOnHold("P01", "R1", 2);   // cancelled singly within its keep period
+    lendOnHold("P07", "R2", -1);  // expired: the bulk cancel
+    lendOnHold("P09", "R3", 2);   // collected before the cancel
+    const QStringList lent = counts();
+    EXPECT_EQ(lent, (QStringList{"R1:13/3", "R2:13/3", "R3:13/3", "R4:12/2", "P01:2/7", "P02:1/6", "P03:1/6",
+                                 "P04:1/6", "P05:1/6", "P06:1/6", "P07:2/7", "P08:1/6", "P09:2/7", "P10:1/6",
+                                 "I1/1:4/10", "I4/4:2/5", "I5/5:1/3"}));
+    EXPECT_EQ(sql("select string_agg(prop_no_f || ':' || rele_flag, ',' order by prop_no_f) from lend_hist"),
+              QStringLiteral("P01:1,P07:1,P09:1"))
+        << "each hold loan's history row carries the hold mark";
+    open();
+    // P09's reader collects it at a desk after the list was loaded.
+    sql("update relegate_arri_lst set relegate_end_flag = '3' where prop_no = 'P09';"
+        "update item set book_lend_flag = '1' where prop_no = 'P09'");
+
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P09"), -1);
+    EXPECT_EQ(state("P09"), QStringLiteral("1|1|1|3,,,"));
+    boxes->answer(1);
+    EXPECT_EQ(cancel("P01"), 0);
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    boxes->answer(1);
+    ASSERT_EQ(form->intClearExpiredArrivals(), 0);
+    EXPECT_EQ(state("P07"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+
+    QStringList expected = before;
+    // Only the collected hold's counts stay: its reader's, its copy's, its title's.
+    for (const QString& kept : {QStringLiteral("R3:"), QStringLiteral("P09:"), QStringLiteral("I5/5:")})
+        for (int i = 0; i < expected.size(); ++i)
+            if (expected[i].startsWith(kept)) expected[i] = lent[i];
+    EXPECT_EQ(counts(), expected);
+}
+
 TEST_F(ArrivalManagement, CancelPassesTheCopyToTheFirstReservation) {
     hold("P01", "R1", -1, "QT01");
     sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
@@ -501,11 +568,15 @@ TEST_F(ArrivalManagement, LockedReservationsUndoTheCancelAndWaitForTheOtherDesk)
         }
         return 1;
     });
+    sql("update reader set total_lend_qty = 4, year_lend_qty = 1");
+    const QStringList countsBefore = counts();
     EXPECT_EQ(cancel("P01"), -1);
     EXPECT_TRUE(released);
     EXPECT_EQ(boxes->texts().last(), QStringLiteral("该记录已经被锁定!"));
-    // Nothing of the cancel stays, and the wait left no lock behind.
+    // Nothing of the cancel stays, the counts it took back neither, and the
+    // wait left no lock behind.
     EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,"));
+    EXPECT_EQ(counts(), countsBefore);
     EXPECT_TRUE(operLog().isEmpty());
     EXPECT_FALSE(g_objOraDatabase->InTransaction());
     PQfinish(other);
@@ -534,7 +605,8 @@ TEST_F(ArrivalManagement, AFailedPenaltyLeavesNoneOfItsRowsAndIsReported) {
     hold("P01", "R1", -1);
     sql("create function arrival_test_refuse() returns trigger language plpgsql as "
         "$$ begin raise exception 'reader locked for the test'; end $$;"
-        "create trigger arrival_test_refuse before update on reader for each row execute function arrival_test_refuse()");
+        "create trigger arrival_test_refuse before update of volt_flag on reader for each row "
+        "execute function arrival_test_refuse()");
     open();
     boxes->answer(1);
     EXPECT_EQ(cancel("P01"), 0);

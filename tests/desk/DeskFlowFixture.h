@@ -142,6 +142,21 @@ protected:
                                              table);
     }
 
+    // Lending and return lists that differ between the copies' location SK01
+    // and the desk's own location QT01, so that it shows whose list a page
+    // reads.
+    static void setLocationLists(const QString& stacksLend, const QString& stacksReturn, const QString& deskLend,
+                                 const QString& deskReturn) {
+        QList<QVariantList> table;
+        table << QVariantList{QStringLiteral("SK01"), QStringLiteral("x"), QStringLiteral("01"), QString(), stacksLend,
+                              stacksReturn, QString()}
+              << QVariantList{QStringLiteral("QT01"), QStringLiteral("x"), QStringLiteral("01"), QString(), deskLend,
+                              deskReturn, QString()};
+        g_varWorkLocation = MakeSelectResult({"location", "location_name", "location_property", "short_loca_name",
+                                              "lend_location", "ret_location", "fine_location"},
+                                             table);
+    }
+
     // The record of a title as the catalogue stores it (one chunk).
     static void storeTitle(const QString& marcRecNo, const QString& callNo, const char* title) {
         const QString iso = GbkToString(

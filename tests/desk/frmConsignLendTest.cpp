@@ -258,6 +258,11 @@ TEST_F(DeskLending, EveryLendingCheckRefusesWithItsMessageAndWritesNothing) {
          shown(QStringLiteral("ELT111东区取书处,总馆书库"))},
         {"no lending desk set", [] { setDeskLocations(QString(), QStringLiteral("QT01")); }, "B3",
          shown(QStringLiteral("ELT111未设置"))},
+        // The copy's list is read: the desk's own naming the stacks does not lend.
+        {"only the desk's own lending list names the copy's location",
+         [] { setLocationLists(QStringLiteral("QT02"), QStringLiteral("QT01"), QStringLiteral("SK01,QT01"),
+                               QStringLiteral("QT01")); },
+         "B3", shown(QStringLiteral("ELT111东区取书处"))},
         {"already lent to this reader",
          [this] { addLoan("R1", "P3", "2026-03-0109:00:00", "2026-03-31"); }, "B3",
          shown(QStringLiteral("ELT112"))},
@@ -350,6 +355,10 @@ TEST_F(DeskLending, CopiesTheChecksLetThrough) {
          "B3", "P3"},
         {"keep_book_qty one less than the copies on the shelf",
          [this] { changeRules(QStringLiteral("update circ_rule set keep_book_qty = 3")); }, "B3", "P3"},
+        {"the copy's lending list names the desk, the desk's own list does not name the copy's location",
+         [] { setLocationLists(QStringLiteral("QT01"), QStringLiteral("QT01"), QStringLiteral("QT02"),
+                               QStringLiteral("QT01")); },
+         "B3", "P3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

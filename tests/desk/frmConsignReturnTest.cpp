@@ -127,6 +127,14 @@ TEST_F(DeskReturn, EachRefusalIsToldAndWritesNothing) {
              addLoan("R1", "P1", "2026-03-0109:00:00", "2026-04-01");
          },
          "B1", shown(QStringLiteral("ELT131未设置")), false},
+        // The copy's list is read: the desk's own naming the stacks takes nothing back.
+        {"only the desk's own return list names the copy's location",
+         [this] {
+             setLocationLists(QStringLiteral("QT01"), QStringLiteral("QT02"), QStringLiteral("QT01"),
+                              QStringLiteral("SK01,QT01"));
+             addLoan("R1", "P1", "2026-03-0109:00:00", "2026-04-01");
+         },
+         "B1", shown(QStringLiteral("ELT131东区取书处")), false},
         {"lent today, parameter 23 at 0",
          [this] { addLoan("R1", "P1", "2026-03-1008:00:00", "2026-04-09"); }, "B1", shown(QStringLiteral("ELT171")),
          true},
@@ -267,6 +275,18 @@ TEST_F(DeskReturn, AReservationThatEndedYesterdayDoesNotTakeIt) {
               QStringLiteral("0"));
 }
 
+// The copy's return list names this desk: it comes back here, whatever the
+// desk's own list says.
+TEST_F(DeskReturn, TheCopysReturnListDecidesNotTheDesks) {
+    setLocationLists(QStringLiteral("QT01"), QStringLiteral("QT01"), QStringLiteral("QT01"), QStringLiteral("QT02"));
+    addLoan("R1", "P1", "2026-03-0109:00:00", "2026-04-01");
+    ASSERT_NE(openDesk("Return"), nullptr);
+    scan(desk->txtReturnBook, QStringLiteral("B1"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(one("select args from ret_args"), QStringLiteral("P1|R1|2026-04-04|0|0|-|-|D001"));
+    EXPECT_EQ(one("select count(*) from lend_lst"), QStringLiteral("0"));
+}
+
 TEST_F(DeskReturn, ACopyOfAnotherCampusIsSentBackWithAReturnedRecord) {
     addLoan("R1", "P5", "2026-03-0109:00:00", "2026-04-01");
     ASSERT_NE(openDesk("Return"), nullptr);
@@ -307,6 +327,10 @@ TEST_F(DeskReturn, ACopyOfAnotherCampusGoesToTheFirstRequesterWhoMayHaveIt) {
     EXPECT_EQ(one("select cert_id || ' ' || norm_ret_date || ' ' || rule_no_f || ' ' || attachment from lend_lst "
                   "where prop_no = 'P5'"),
               QStringLiteral("R3 2026-04-09 R1 地图"));
+    // A loan on hold, its history row marked as the stacks' lending marks it.
+    EXPECT_EQ(one("select coalesce(rele_flag, '-') from lend_hist where prop_no_f = 'P5' and cert_id_f = 'R3' "
+                  "and ret_date is null"),
+              QStringLiteral("1"));
     EXPECT_EQ(one("select book_lend_flag from item where prop_no = 'P5'"), QStringLiteral("3"));
     EXPECT_EQ(rows("select cert_id || ' ' || relegate_end_flag || ' ' || coalesce(relegate_arri_date, '-') || ' ' || "
                    "coalesce(relegate_keep_end_date, '-') || ' ' || coalesce(relegate_keep_days::text, '-') || ' ' || "

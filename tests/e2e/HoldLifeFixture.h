@@ -192,6 +192,25 @@ protected:
                         .arg(QLatin1String(type)));
     }
 
+    // What lending counts, in this order: R1's and R2's total and year
+    // loans, P1's and P2's year and total circulations, and the title's.
+    QList<int> counts() {
+        QList<int> out;
+        for (const QString& v :
+             rows("select x from (select 1 o, cert_id k, coalesce(total_lend_qty, 0) a, coalesce(year_lend_qty, 0) b "
+                  "  from reader where cert_id in ('R1', 'R2') "
+                  "union all select 2, prop_no, coalesce(year_circ_times, 0), coalesce(total_circ_times, 0) "
+                  "  from item where prop_no in ('P1', 'P2') "
+                  "union all select 3, call_no, coalesce(year_circ_times, 0), coalesce(total_circ_times, 0) "
+                  "  from call_no_lst where call_no = 'I247/1') t, lateral (values (1, a), (2, b)) v(n, x) order by o, k, n"))
+            out << v.toInt();
+        return out;
+    }
+    static QList<int> plus(QList<int> counts, const QList<int>& added) {
+        for (int i = 0; i < counts.size() && i < added.size(); ++i) counts[i] += added[i];
+        return counts;
+    }
+
     // The loan history: "cert|prop|lent|returned".
     QStringList history() {
         return rows("select cert_id_f || '|' || prop_no_f || '|' || lend_date || '|' || coalesce(ret_date, '-') "

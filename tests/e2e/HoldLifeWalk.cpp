@@ -205,6 +205,8 @@ void HoldLifeSuite::walkTwoHolds(const PlayStep& at) {
     EXPECT_TRUE(loans().isEmpty());
 
     // 2. The stacks: each copy scanned goes to the first eligible requester.
+    const QList<int> countsBefore = counts();
+    ASSERT_EQ(countsBefore.size(), 10);
     r = at(stacks, {"serve", "2026-03-11 09:00:00", "B1"});
     EXPECT_TRUE(r.isEmpty()) << shownText(r);
     EXPECT_EQ(queue(), (QStringList{"R1:0:1:QT01", "R2:1:0:QT02"})) << "served, and the next one moved up";
@@ -219,6 +221,12 @@ void HoldLifeSuite::walkTwoHolds(const PlayStep& at) {
     EXPECT_EQ(logs("44002"), (QStringList{QString::fromUtf8("S001|R1|P1|总馆书库|I247/1"),
                                           QString::fromUtf8("S001|R2|P2|总馆书库|I247/1")}));
     EXPECT_EQ(rows("select job_type || '|' || volume || '|' || wkr_no_f from wkr_job_qty"), QStringList{"401|2|S001"});
+    // Each lending on hold counts a loan for its reader and a circulation
+    // for its copy and the title, and marks its history row as a hold loan.
+    const QList<int> countsLent = plus(countsBefore, {1, 1, 1, 1, 1, 1, 1, 1, 2, 2});
+    EXPECT_EQ(counts(), countsLent);
+    EXPECT_EQ(rows("select prop_no_f || '|' || coalesce(rele_flag, '-') from lend_hist order by 1"),
+              (QStringList{"P1|1", "P2|1"}));
     // A third copy finds nobody left waiting.
     r = at(stacks, {"serve", "2026-03-11 09:00:00", "B3"});
     EXPECT_EQ(r, QStringList{QString::fromUtf8("没有任何读者委托该书。")});
@@ -267,6 +275,7 @@ void HoldLifeSuite::walkTwoHolds(const PlayStep& at) {
     // The history row stays the one the stacks opened (the hold loan's time).
     EXPECT_EQ(history(), (QStringList{"R1|P1|2026-03-1109:00:00|-", "R2|P2|2026-03-1109:00:00|-"}));
     EXPECT_TRUE(dayLog("2026-03-12").isEmpty());
+    EXPECT_EQ(counts(), countsLent) << "collecting counts nothing more";
 
     // 6. Reader 2 never comes: past the keep period the back office of
     // desk 2 cancels the hold, and the reader is penalised.
@@ -286,6 +295,8 @@ void HoldLifeSuite::walkTwoHolds(const PlayStep& at) {
     EXPECT_EQ(sql("select count(*) from reader_volt_lst where cert_id <> 'R2'"), QStringLiteral("0"));
     EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R2'"), QStringLiteral("1"));
     EXPECT_EQ(history(), QStringList{"R1|P1|2026-03-1109:00:00|-"}) << "the cancelled hold loan leaves no history";
+    EXPECT_EQ(counts(), plus(countsBefore, {1, 1, 0, 0, 1, 1, 0, 0, 1, 1}))
+        << "nor any count: reader 2, copy 2 and the title are as before it; the collected hold keeps its counts";
     EXPECT_EQ(dayLog("2026-03-20"), QStringList{QString::fromUtf8("44008|D002|DESK-QT02|东区取书处|R2|P2")});
     EXPECT_EQ(r[3], QStringLiteral("0")) << "the list no longer shows the cancelled hold (the other was collected)";
 

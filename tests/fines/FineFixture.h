@@ -1,9 +1,12 @@
 #pragma once
 // The library the fine-window tests work in: a stacks location whose fines
-// the desk QT01 may collect (SK01) and one whose fines it may not (SK02),
-// one lending rule (3 days' grace, 10 days at 0.10, then 0.20), titles and
-// copies, and reader R01 (甲, prepayment 20.00, 300 points). Each test adds
-// the fines it needs with their closed loan-history rows.
+// the desk QT01 may collect (SK01) and one whose fines it may not (SK02):
+// the desk's own fine list decides, and the stacks' own lists say the
+// opposite, so a window reading the wrong list fails; the lending desk JY01
+// and the east pickup desk QT02 with a copy each (and one at QT01); lending
+// rules (3 days' grace, 10 days at 0.10, then 0.20), titles and copies, and
+// reader R01 (甲, prepayment 20.00, 300 points). Each test adds the fines it
+// needs with their closed loan-history rows.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,8 +69,9 @@ protected:
         ExecSql(dbConnInfo(), QStringLiteral(
             "insert into location_lst (location, location_name, location_property, lend_location, ret_location, "
             "                          fine_location) values "
-            "  ('SK01', '总馆书库', '01', 'QT01', 'QT01', 'QT01,JY01'), ('SK02', '东区书库', '13', 'QT02', 'QT02', 'QT02'),"
-            "  ('QT01', '总馆取书处', '01', 'QT01', 'QT01', 'QT01');"
+            "  ('SK01', '总馆书库', '01', 'QT01', 'QT01', 'JY01'), ('SK02', '东区书库', '13', 'QT02', 'QT02', 'QT02,QT01'),"
+            "  ('QT01', '总馆取书处', '01', 'QT01', 'QT01', 'QT01,SK01'), ('JY01', '总馆借书处', '01', 'JY01', 'JY01', 'JY01'),"
+            "  ('QT02', '东区取书处', '13', 'QT02', 'QT02', 'QT02,QT01');"
             "insert into circ_rule (rule_no, rule_name, time_unit, norm_term, unfine_ext_days, fst_fine_days, "
             "                       fst_fine_price, other_fine_price, rule_flag) values "
             "  ('R1', '普通', 'D', 30, 3, 10, 0.10, 0.20, '1'), ('R2', '快借', 'H', 4, 0, 10, 1.00, 1.00, '1');"
@@ -77,7 +81,8 @@ protected:
             "  ('P1', 'M1', 'I1', 'B1', 'SK01', 'SK01', '41', '0'), ('P2', 'M2', 'I2', 'B2', 'SK01', 'SK01', '41', '0'),"
             "  ('P3', 'M3', 'I3', 'B3', 'SK02', 'SK02', '41', '0'), ('P4', 'M1', 'I1', 'B4', 'SK01', 'SK01', '41', '0'),"
             "  ('P5', 'M2', 'I2', 'B5', 'SK01', 'SK01', '41', '0'), ('P6', 'M3', 'I3', 'B6', 'SK01', 'SK01', '41', '0'),"
-            "  ('P7', 'M1', 'I1', 'B7', 'SK01', 'SK01', '41', '0');"));
+            "  ('P7', 'M1', 'I1', 'B7', 'SK01', 'SK01', '41', '0'), ('P8', 'M2', 'I2', 'B8', 'QT01', 'QT01', '41', '0'),"
+            "  ('P9', 'M3', 'I3', 'B9', 'JY01', 'JY01', '41', '0'), ('P10', 'M1', 'I1', 'B10', 'QT02', 'QT02', '41', '0');"));
     }
 
     void SetUp() override {

@@ -196,6 +196,83 @@ TEST_F(FineSettle, LogRecordsAndReceiptLinesPerFine) {
     EXPECT_EQ(g_dblReaderDebt, 0);
 }
 
+// A desk collects the fines of the locations its own fine list names. At
+// QT01, whose list is QT01,JY01: the fines of QT01 and JY01 (whose own list
+// does not name QT01) are preselected; those of SK01 and QT02 (whose own
+// lists do name QT01) are red, refused on a click, and never settled.
+TEST_F(FineSettle, TheDesksOwnFineListDecidesWhatIsCollectedAndSettled) {
+    sql("update location_lst set fine_location = 'QT01,JY01' where location = 'QT01';"
+        "update location_lst set fine_location = 'QT01' where location = 'SK01'");
+    const int loaded = LoadWorkerLocations(-1);
+    // The window reads the lists as loaded; the suite's rows are put back
+    // for the tests after this one.
+    sql("update location_lst set fine_location = 'QT01,SK01' where location = 'QT01';"
+        "update location_lst set fine_location = 'JY01' where location = 'SK01'");
+    ASSERT_EQ(loaded, 0);
+    const struct {
+        const char* prop;
+        double amount;
+        const char* locationName;
+        bool collected;
+    } fines[] = {{"P8", 1.5, "总馆取书处", true},
+                 {"P1", 1, "总馆书库", false},
+                 {"P9", 3.2, "总馆借书处", true},
+                 {"P10", 2, "东区取书处", false}};
+    for (const auto& f : fines) {
+        Fine fine{QString::fromLatin1(f.prop), f.amount};
+        fine.remark = QStringLiteral("备注") + QString::fromLatin1(f.prop);
+        addFine(fine);
+    }
+    setDebt(QStringLiteral("R01"), 7.7);
+    ASSERT_EQ(open(), 0);
+    boxes->clear();
+    auto rowOf = [this](const char* prop) {
+        for (int r = 1; r <= fine->spdFine->MaxRows(); ++r)
+            if (fine->spdFine->TextMatrix(r, 1) == QLatin1String(prop)) return r;
+        return 0;
+    };
+    ASSERT_EQ(fine->spdFine->MaxRows(), 4);
+    for (const auto& f : fines) {
+        SCOPED_TRACE(f.prop);
+        const int row = rowOf(f.prop);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(fine->spdFine->IsRowSelected(row), f.collected);
+        EXPECT_EQ(fine->spdFine->CellForeColor(row, 1) == QColor(255, 0, 0), !f.collected);
+        EXPECT_EQ(fine->spdFine->TextMatrix(row, 0),
+                  f.collected ? QStringLiteral("★") + QString::number(row) : QString());
+    }
+    EXPECT_EQ(fine->m_intCount, 2);
+    EXPECT_EQ(fine->txtTotalFine->text(), QStringLiteral("7.70"));
+    EXPECT_EQ(fine->txtAllowFine->text(), QStringLiteral("4.70"));
+
+    // A click on a red row is refused with its location and selects nothing.
+    for (const auto& f : fines) {
+        if (f.collected) continue;
+        SCOPED_TRACE(f.prop);
+        boxes->clear();
+        clickRow(rowOf(f.prop));
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("本地无权处理 ") + QString::fromUtf8(f.locationName) +
+                                              QStringLiteral(" 的超期违约金")});
+        EXPECT_FALSE(fine->spdFine->IsRowSelected(rowOf(f.prop)));
+        EXPECT_EQ(fine->m_intCount, 2);
+        EXPECT_EQ(fine->txtAllowFine->text(), QStringLiteral("4.70"));
+    }
+
+    boxes->clear();
+    fine->txtBillNo->setText(QStringLiteral("B-9"));
+    EXPECT_EQ(fine->txtTrueFineExceed->text(), QStringLiteral("4.70"));
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(fineRows(true), (QStringList{QStringLiteral("P8|1.5|B-9|2026-03-0209:30:00|1|W07|～备注P8"),
+                                           QStringLiteral("P9|3.2|B-9|2026-03-0209:30:00|1|W07|～备注P9")}));
+    EXPECT_EQ(rows("select prop_no from exceed_fine_lst where debt_deal_flag = '0' order by prop_no"),
+              (QStringList{QStringLiteral("P1"), QStringLiteral("P10")}));
+    EXPECT_EQ(ledger(), QStringList{QStringLiteral("5|0|1|2026-03-0209:30:00|B-9|W07|4.7|")});
+    EXPECT_EQ(logs(), (QStringList{QStringLiteral("42012|M2|P8|R01|总馆取书处|B-9|应交:1.5,实交:1.5"),
+                                   QStringLiteral("42012|M3|P9|R01|总馆借书处|B-9|应交:3.2,实交:3.2")}));
+    EXPECT_EQ(jobs(), QStringList{QStringLiteral("415|2|2|4.7")});
+    EXPECT_EQ(debtAndBalance(), QStringLiteral("3.00|20"));
+}
+
 TEST_F(FineSettle, CreditPointsAreSharedAndBooked) {
     setSysPara(QStringLiteral("50"), QStringLiteral("1"));
     g_varCreditRule = MakeSelectResult(

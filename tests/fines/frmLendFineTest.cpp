@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 
@@ -256,6 +257,56 @@ TEST(FineRaceDesk, DISABLED_LoadsTheIndebtedReader) {
     }
     std::printf("RESULT %d %d %s\n", result, f.spdFine->MaxRows(), boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+// The demo's 陈默 (C0040) at the demo desk QT01, on the demo database named
+// by QUORIN_FINE_DEMO_CONN, the window shown on the display the process has
+// (run under Xvfb with the xcb platform) and, when QUORIN_FINE_DEMO_SHOT names
+// a file, the screen saved there: the QT01 and JY01 fines selected, the
+// SK01 and QT02 ones red.
+TEST(FineDemo, DISABLED_TheDemoReaderAtTheDemoDesk) {
+    const QString conn = qEnvironmentVariable("QUORIN_FINE_DEMO_CONN");
+    if (conn.isEmpty()) GTEST_SKIP() << "needs the demo database";
+    ResetSharedState();
+    MessageResponder boxes;
+    TempProgramFolder home;
+    ASSERT_EQ(ConnectClient(conn), 0) << g_strErrDesc.toStdString();
+    ASSERT_EQ(LIB_LoadBaseData(), 0);
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    // The desk's own operation type, as the main window loads it at login.
+    ASSERT_EQ(LoadWorkerLocations(3), 0);
+    g_strWorkerNo = QStringLiteral("D001");
+    g_strLocation = QStringLiteral("QT01");
+    g_strCurCertId = QStringLiteral("R0040");
+    g_dblReaderDebt = 7.7;
+    ResetCommandRegistry();
+    RegisterFinesWindows();
+    auto* f = qobject_cast<frmLendFine*>(LoadRegisteredWindow(QStringLiteral("frmLendFine"), nullptr));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->initShowForm(), 0);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    QTest::qWait(300);
+    QStringList selected, red;
+    for (int r = 1; r <= f->spdFine->MaxRows(); ++r) {
+        const QString where = f->spdFine->TextMatrix(r, 8);
+        if (f->spdFine->IsRowSelected(r)) selected << where;
+        if (f->spdFine->CellForeColor(r, 1) == QColor(255, 0, 0)) red << where;
+    }
+    selected.sort();
+    red.sort();
+    EXPECT_EQ(selected, (QStringList{QStringLiteral("总馆借书处"), QStringLiteral("总馆取书处")}));
+    EXPECT_EQ(red, (QStringList{QStringLiteral("东区取书处"), QStringLiteral("闭架书库")}));
+    EXPECT_EQ(f->txtAllowFine->text(), QStringLiteral("4.70"));
+    EXPECT_EQ(f->txtTotalFine->text(), QStringLiteral("7.70"));
+    EXPECT_GE(f->width(), 10260 / 15);
+    EXPECT_GE(f->height(), 5055 / 15);
+    const QString shot = qEnvironmentVariable("QUORIN_FINE_DEMO_SHOT");
+    if (!shot.isEmpty()) EXPECT_TRUE(f->screen()->grabWindow(0).save(shot));
+    f->cmdCancel_Click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ResetCommandRegistry();
     LIB_DB_Disconnect();
 }
 

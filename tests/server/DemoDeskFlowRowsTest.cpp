@@ -50,3 +50,30 @@ TEST_F(DemoDeskFlowRows, HoldsToCollectAndLoansToReturn) {
               (QStringList{QStringLiteral("R0026:1"), QStringLiteral("R0027:2")}));
     EXPECT_EQ(sql("select count(*) from lend_hist where ret_date is null and prop_no_f like 'T21%'"), QStringLiteral("6"));
 }
+
+// The fines of 陈默 (C0040) at four locations: the desk QT01 collects those
+// of the locations its own fine list names (QT01, JY01), not the stacks'
+// one, although the stacks' list names QT01, nor the east desk's.
+TEST_F(DemoDeskFlowRows, FinesOfFourLocationsOfWhichQT01CollectsTwo) {
+    if (sql("select count(*) from reader") == QLatin1String("0"))
+        for (const char* f : {"10_library.sql", "30_workers.sql", "40_readers.sql"}) runFile(QString::fromLatin1(f));
+    // The copies the file copies its new copies from.
+    sql("insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag, "
+        "price) select b, 'M' || substr(b, 1, 5), 'C' || substr(b, 1, 5), b, 'SK01', 'SK01', '41', '0', '25.00' "
+        "from unnest(array['T000101', 'T000201', 'T000401', 'T000501', 'T000601', 'T000701', 'T000801', 'T001001']) b "
+        "where not exists (select 1 from item i where i.prop_no = b)");
+    runFile(QStringLiteral("after-copies/75_fines.sql"));
+
+    EXPECT_EQ(rows("select e.prop_no || ' ' || e.location_f || ' ' || e.fine_amt || ' ' || "
+                   "(e.location_f = any(string_to_array(d.fine_location, ',')))::text "
+                   "from exceed_fine_lst e, location_lst d where d.location = 'QT01' and e.cert_id = 'R0040' "
+                   "and e.debt_deal_flag = '0' order by 1"),
+              (QStringList{QStringLiteral("T230101 QT01 1.50 true"), QStringLiteral("T230102 JY01 3.20 true"),
+                           QStringLiteral("T230103 SK01 1.00 false"), QStringLiteral("T230104 QT02 2.00 false")}));
+    EXPECT_EQ(sql("select 'QT01' = any(string_to_array(fine_location, ',')) from location_lst where location = 'SK01'"),
+              QStringLiteral("t"));
+    EXPECT_EQ(sql("select debt_flag from reader where cert_id = 'R0040'"), QStringLiteral("7.70"));
+    EXPECT_EQ(sql("select count(*) from lend_hist h join exceed_fine_lst e on e.prop_no = h.prop_no_f "
+                  "and e.cert_id = h.cert_id_f and e.ret_date like h.ret_date where e.cert_id = 'R0040'"),
+              QStringLiteral("4"));
+}

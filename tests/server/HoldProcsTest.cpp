@@ -183,10 +183,45 @@ TEST_F(HoldProcs, LendingRefusals) {
     EXPECT_EQ(sql("select book_lend_flag from item where prop_no = 'P2'"), QStringLiteral("0"));
 }
 
-TEST_F(HoldProcs, HandOnLendingIsTheDeskForm) {
-    ASSERT_EQ(call(QStringLiteral("LT_lendbook 'R002','P2','2026-03-0215:30:00','R1','说明书','D001'")), 0);
+TEST_F(HoldProcs, HandOnLendingIsTheDeskFormMarkedAsAHoldLoan) {
+    // An earlier open history row of the copy for the reader (a loan that
+    // never ended) is not the hand-on's and keeps no mark.
+    sql("insert into lend_hist (prop_no_f, cert_id_f, lend_date) values ('P2', 'R002', '2025-01-0209:00:00')");
+    ASSERT_EQ(call(QStringLiteral("LT_lendbook 'r002','P2','2026-03-0215:30:00','R1','说明书','D001'")), 0);
     EXPECT_EQ(loans(), QStringList{QStringLiteral("R002|P2|2026-03-0209:30:00|2026-03-0215:30:00|R1|说明书|SK01|D001")});
-    EXPECT_EQ(history().size(), 1);
+    // The same mark as the stacks' lending on hold.
+    EXPECT_EQ(history(), (QStringList{QStringLiteral("P2|R002|2025-01-0209:00:00|<open>|-|-|-"),
+                                      QStringLiteral("P2|R002|2026-03-0209:30:00|<open>|0|1|-")}));
+    EXPECT_EQ(sql("select total_lend_qty || '|' || year_lend_qty || '|' || total_circ_times from reader, item "
+                  "where cert_id = 'R002' and prop_no = 'P2'"),
+              QStringLiteral("1|1|1"));
+}
+
+// Cancelling an uncollected hold takes back what its lending counted: the
+// reader's total and year loans, the copy's and the title's circulations.
+TEST_F(HoldProcs, CancelledHoldCountsAreTakenBack) {
+    auto counts = [this] {
+        return sql("select r.total_lend_qty || '|' || r.year_lend_qty || '|' || coalesce(i.year_circ_times, 0) || '|' || "
+                   "i.total_circ_times || '|' || coalesce(c.year_circ_times, 0) || '|' || coalesce(c.total_circ_times, 0) "
+                   "from reader r, item i, call_no_lst c where r.cert_id = 'R001' and i.prop_no = 'P1' "
+                   "and c.call_no = i.call_no");
+    };
+    sql("update call_no_lst set year_circ_times = 2, total_circ_times = 7 where call_no = 'I247/1'");
+    const QString before = counts();
+    EXPECT_EQ(before, QStringLiteral("4|2|0|3|2|7"));
+    ASSERT_EQ(call(QStringLiteral("LT_lendbook 'R001','P1','2026-03-0215:30:00','R1','','D001'")), 0);
+    EXPECT_EQ(counts(), QStringLiteral("5|3|1|4|3|8"));
+    // Another reader's name takes nothing back.
+    ASSERT_EQ(call(QStringLiteral("lt_cancel_hold_counts 'P1','R002'")), 0);
+    EXPECT_EQ(counts(), QStringLiteral("5|3|1|4|3|8"));
+    ASSERT_EQ(call(QStringLiteral("lt_cancel_hold_counts 'P1','r001'")), 0);
+    EXPECT_EQ(counts(), before);
+    // Counts already at 0 (kept elsewhere) stay at 0.
+    sql("update reader set total_lend_qty = 0, year_lend_qty = null where cert_id = 'R002'");
+    ASSERT_EQ(call(QStringLiteral("LT_lendbook 'R002','P2','2026-03-0215:30:00','R1','','D001'")), 0);
+    sql("update reader set total_lend_qty = 0, year_lend_qty = 0 where cert_id = 'R002'");
+    ASSERT_EQ(call(QStringLiteral("lt_cancel_hold_counts 'P2','R002'")), 0);
+    EXPECT_EQ(sql("select total_lend_qty || '|' || year_lend_qty from reader where cert_id = 'R002'"), QStringLiteral("0|0"));
 }
 
 TEST_F(HoldProcs, ReturnEndsTheLoanAndRecordsTheFine) {

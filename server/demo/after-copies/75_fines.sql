@@ -2,10 +2,13 @@
 -- it when a reader who owes 0.1 yuan or more is entered and the desk's option
 -- "借书时可以处理超期罚款" is ticked (user setting FineLend; see README).
 --
---   C0040 陈默  three fines this desk (QT01) may collect, preselected: two in
---               days and one in hours (工具书短期借阅); a fourth of the east
---               campus pickup location QT02 is red and cannot be selected.
---               Settle, or pay part by prepayment (预付款 30.00).
+--   C0040 陈默  four fines, of 总馆取书处 (QT01), 总馆借书处 (JY01), 闭架书库
+--               (SK01, in hours: 工具书短期借阅) and 东区取书处 (QT02). A desk
+--               collects the fines of the locations its own fine list names
+--               (QT01's: QT01,JY01): at QT01 the QT01 and JY01 fines are
+--               preselected (可交款 4.70 of 总欠款 7.70), the SK01 and QT02
+--               ones are red and a click on them is refused. Settle, or pay
+--               part by prepayment (预付款 30.00).
 --   C0041 林晓  two fines; the stored debt (10.00) differs from their total
 --               (4.60): the window shows and uses the total. One fine was
 --               stored too high: double-click the grid's corner to recompute
@@ -36,7 +39,7 @@ insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, b
                   price, in_date, resp_wkr, year_circ_times, total_circ_times)
 select c.bar_code, i.marc_rec_no, i.call_no, c.bar_code, c.location, c.location, '41', '0', i.price,
        to_char(current_date - 200, 'YYYY-MM-DD'), 'ROOT', 1, 1
-  from (values ('T230101', 'T000101', 'SK01'), ('T230102', 'T000201', 'SK01'), ('T230103', 'T000401', 'SK01'),
+  from (values ('T230101', 'T000101', 'QT01'), ('T230102', 'T000201', 'JY01'), ('T230103', 'T000401', 'SK01'),
                ('T230104', 'T000501', 'QT02'), ('T230105', 'T000601', 'SK01'), ('T230106', 'T000701', 'SK01'),
                ('T230107', 'T000801', 'SK01'), ('T230108', 'T001001', 'SK01')) as c(bar_code, model, location)
   join item i on i.bar_code = c.model;
