@@ -4,11 +4,17 @@
 #include "LibEnv.h"
 #include "LibError.h"
 
-void LIB_RunTimeFailure(QWidget* window, const char* routine) {
+void LIB_RunTimeFailure(QWidget* window, const char* routine, const QString& detail) {
     try {
         LIB_DB_Rollback();
-        if (g_lngErrCode == 0 && g_strErrDesc.isEmpty())
-            LIB_SetRunError(5, QStringLiteral("%1: 程序运行错误").arg(QString::fromLatin1(routine)));
+        // A database failure that led to it is reported as such; otherwise
+        // the run-time error is recorded so that the worker is told
+        // ("程序运行出错！") and the log names the routine and what failed.
+        if (g_lngErrCode == 0 && g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty()) {
+            const QString description = QStringLiteral("%1: %2").arg(QString::fromLatin1(routine), detail);
+            LIB_SetPendingError(0, -1, description, QString::fromLatin1(routine));
+            LIB_SetRunError(0, description);
+        }
         LIB_ShowDBError();
         LIB_UnloadWidget(window);
     } catch (...) {

@@ -6,17 +6,24 @@
 // error and the window is closed. An exception must never leave a slot: Qt
 // would end the program with it.
 //     return LIB_Guarded(this, "intCancelArrival", [&]() -> int { ... });
+#include <QString>
 #include <QWidget>
 
-// Rolls back, reports (a run-time error naming the routine when nothing is
-// pending) and unloads the window (none: nothing is closed).
-void LIB_RunTimeFailure(QWidget* window, const char* routine);
+#include <exception>
+
+// Rolls back, reports (a run-time error naming the routine and what failed
+// when no database failure is pending) and unloads the window (none:
+// nothing is closed).
+void LIB_RunTimeFailure(QWidget* window, const char* routine,
+                        const QString& detail = QStringLiteral("程序运行错误"));
 
 // Runs body; its result, or `failed` after a run-time failure.
 template <class Body>
 int LIB_Guarded(QWidget* window, const char* routine, Body&& body, int failed = -1) {
     try {
         return body();
+    } catch (const std::exception& e) {
+        LIB_RunTimeFailure(window, routine, QString::fromLocal8Bit(e.what()));
     } catch (...) {
         LIB_RunTimeFailure(window, routine);
     }
