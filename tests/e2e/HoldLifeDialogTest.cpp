@@ -2,6 +2,8 @@
 // rings) while the stacks, another client process, serve the same title's
 // queue: the stacks serve at once, and the desk's later OK takes the place
 // the queue has then, or the refusal its reader's situation now calls for.
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
 #include "HoldLifeFixture.h"
@@ -141,6 +143,15 @@ TEST_F(HoldLifeDialog, TheStacksServeTheFirstRequesterWhileTheDesksDialogIsOpenA
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(arrival("P1").section(QLatin1Char('|'), 0, 1), QStringLiteral("R2|1"));
     EXPECT_EQ(queue(), (QStringList{"R2:0:1:QT01", "R3:1:0:QT01"}));
+    // On a display (QT_QPA_PLATFORM=xcb): a picture of the screen with both
+    // workstations, the desk's dialog still open, when the test is asked.
+    if (const QString shot = qEnvironmentVariable("QUORIN_E2E_SHOT"); !shot.isEmpty()) {
+        f->move(260, 300);
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
+    }
 
     // The worker comes back and confirms: reader 1 is second now.
     const QStringList done = deskStation.step({QStringLiteral("ok")});
