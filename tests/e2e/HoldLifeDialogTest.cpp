@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <poll.h>
+
 #include "HoldLifeFixture.h"
 #include "OraDatabase.h"
 #include "racebarrier.h"
@@ -75,6 +77,10 @@ protected:
             if (!dlg || !dlg->isVisible()) return;
             hand.stop();
             StationAnswer({QStringLiteral("dialog"), pid.text(0, 2)});
+            // The desk keeps painting (on a display the dialog is seen open)
+            // until the test sends the answer.
+            pollfd input{0, POLLIN, 0};
+            while (poll(&input, 1, 0) == 0) QApplication::processEvents(QEventLoop::AllEvents, 20);
             const QStringList answer = StationNextStep();
             (answer.value(0) == QLatin1String("ok") ? dlg->cmdOK : dlg->cmdCancel)->click();
         });
@@ -146,10 +152,12 @@ TEST_F(HoldLifeDialog, TheStacksServeTheFirstRequesterWhileTheDesksDialogIsOpenA
     // On a display (QT_QPA_PLATFORM=xcb): a picture of the screen with both
     // workstations, the desk's dialog still open, when the test is asked.
     if (const QString shot = qEnvironmentVariable("QUORIN_E2E_SHOT"); !shot.isEmpty()) {
-        f->move(260, 300);
+        f->move(0, 430);
+        f->resize(700, 580);
         QElapsedTimer shown;
         shown.start();
         while (shown.elapsed() < 1500) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xwininfo -root -tree > %1.txt").arg(shot)});
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
     }
 
