@@ -11,13 +11,15 @@
 class QComboBox;
 class QLabel;
 
-// The hold locations (of one location group, or of all when group is empty)
-// into result (location, location_name) and their names into combo, then
+// The hold locations of one location group (an empty group: none) into
+// result (location, location_name) and their names into combo, then
 // allEntry as the last entry; the first entry is chosen, or the last when
 // chooseAll. The combo's signals stay quiet. 0, or -1 after a failed select,
 // which is reported (result and combo keep what they had).
 int LoadHoldLocations(const QString& group, SelectResult& result, QComboBox* combo, const QString& allEntry,
                       bool chooseAll);
+// The same for the hold locations of every group.
+int LoadAllHoldLocations(SelectResult& result, QComboBox* combo, const QString& allEntry, bool chooseAll);
 
 // The area of a command bar's "Search" host item (BuildCommandBar's host) of the arrival and request
 // management windows: the label lblTitle "馆藏地：" and the fixed location

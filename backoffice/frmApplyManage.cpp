@@ -12,6 +12,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibGuard.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
 #include "LibText.h"
@@ -116,7 +117,9 @@ frmApplyManage::frmApplyManage(QWidget* parent) : QWidget(parent) {
     connect(spdReader, &PlatformGrid::CellDoubleClicked, this, &frmApplyManage::spdReader_DblClick);
     spdBook->installEventFilter(this);
     Form_Load();
-    connect(cmbLocation, QOverload<int>::of(&QComboBox::activated), this, [this] { cmbLocation_Click(); });
+    connect(cmbLocation, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        LIB_GuardedSlot(this, "cmbLocation_Click", [this] { cmbLocation_Click(); });
+    });
 }
 
 void frmApplyManage::Form_Load() {
@@ -148,7 +151,7 @@ void frmApplyManage::subInitToolbar() {
 }
 
 void frmApplyManage::subLoadLocations() {
-    if (LoadHoldLocations(QString(), m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
+    if (LoadAllHoldLocations(m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
 }
 
 int frmApplyManage::cmbLocation_Click() {
@@ -279,12 +282,16 @@ int frmApplyManage::intLoadQueue(int titleRow) {
 }
 
 void frmApplyManage::spdBook_Click(int row, int) {
-    if (row >= 1) intLoadQueue(row);
+    LIB_GuardedSlot(this, "spdBook_Click", [&] {
+        if (row >= 1) intLoadQueue(row);
+    });
 }
 
 void frmApplyManage::spdReader_DblClick(int row, int) {
-    if (row < 1 || row > spdReader->MaxRows()) return;
-    intModifyKeepDays(row);
+    LIB_GuardedSlot(this, "spdReader_DblClick", [&] {
+        if (row < 1 || row > spdReader->MaxRows()) return;
+        intModifyKeepDays(row);
+    });
 }
 
 bool frmApplyManage::eventFilter(QObject* watched, QEvent* e) {
@@ -294,25 +301,27 @@ bool frmApplyManage::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void frmApplyManage::tbFindManage_ButtonClick(zvCommand* command) {
-    if (!command) return;
-    const QString key = command->Key();
-    if (key == QLatin1String("DeleteAllOld")) {
-        if (spdBook->MaxRows() >= 1) intClearLocationExpired();
-        return;
-    }
-    if (spdReader->MaxRows() < 1) return;
-    if (key == QLatin1String("Modify"))
-        intModifyKeepDays(intActiveQueueRow());
-    else if (key == QLatin1String("Delete"))
-        intCancelRequest(QString::fromLatin1(kCancelled));
-    else if (key == QLatin1String("DeleteUnFind"))
-        intCancelRequest(QString::fromLatin1(kNotFound));
-    else if (key == QLatin1String("Up"))
-        intMoveRequest(0);
-    else if (key == QLatin1String("Down"))
-        intMoveRequest(1);
-    else if (key == QLatin1String("DeleteOld"))
-        intClearTitleExpired();
+    LIB_GuardedSlot(this, "tbFindManage_ButtonClick", [&] {
+        if (!command) return;
+        const QString key = command->Key();
+        if (key == QLatin1String("DeleteAllOld")) {
+            if (spdBook->MaxRows() >= 1) intClearLocationExpired();
+            return;
+        }
+        if (spdReader->MaxRows() < 1) return;
+        if (key == QLatin1String("Modify"))
+            intModifyKeepDays(intActiveQueueRow());
+        else if (key == QLatin1String("Delete"))
+            intCancelRequest(QString::fromLatin1(kCancelled));
+        else if (key == QLatin1String("DeleteUnFind"))
+            intCancelRequest(QString::fromLatin1(kNotFound));
+        else if (key == QLatin1String("Up"))
+            intMoveRequest(0);
+        else if (key == QLatin1String("Down"))
+            intMoveRequest(1);
+        else if (key == QLatin1String("DeleteOld"))
+            intClearTitleExpired();
+    });
 }
 
 // ------------------------------------------------------------ queue work

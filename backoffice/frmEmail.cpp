@@ -11,6 +11,7 @@
 
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibGuard.h"
 #include "basMailQueue.h"
 #include "msgbox.h"
 
@@ -84,7 +85,9 @@ int frmEmail::intQueueArrivalNotices() {
 }
 
 void frmEmail::cmdSend_Click() {
-    if (intQueueArrivalNotices() == 0) LIB_UnloadWidget(this);
+    LIB_GuardedSlot(this, "cmdSend_Click", [&] {
+        if (intQueueArrivalNotices() == 0) LIB_UnloadWidget(this);
+    });
 }
 
 void frmEmail::cmdCancel_Click() { LIB_UnloadWidget(this); }

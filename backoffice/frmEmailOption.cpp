@@ -15,6 +15,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "LibGuard.h"
 #include "LibMsg.h"
 #include "LibText.h"
 #include "PlatformGrid.h"
@@ -237,9 +238,11 @@ void frmEmailOption::subLoadSignatures() {
 }
 
 void frmEmailOption::chkSmtp_Click() {
-    const bool on = chkSmtp->isChecked();
-    paintEnabled(txtUser, on);
-    paintEnabled(txtPassWord, on);
+    LIB_GuardedSlot(this, "chkSmtp_Click", [&] {
+        const bool on = chkSmtp->isChecked();
+        paintEnabled(txtUser, on);
+        paintEnabled(txtPassWord, on);
+    });
 }
 
 void frmEmailOption::subKeepEditText(int row) {
@@ -248,47 +251,55 @@ void frmEmailOption::subKeepEditText(int row) {
 }
 
 void frmEmailOption::spdName_Click() {
-    if (m_intEditRow != 0) subKeepEditText(m_intEditRow);
-    const int row = spdName->Row();
-    if (row < 1 || row > spdName->MaxRows()) return;
-    txtName->setPlainText(fromCrLf(spdName->GetText(COL_TEXT, row)));
-    m_intEditRow = row;
+    LIB_GuardedSlot(this, "spdName_Click", [&] {
+        if (m_intEditRow != 0) subKeepEditText(m_intEditRow);
+        const int row = spdName->Row();
+        if (row < 1 || row > spdName->MaxRows()) return;
+        txtName->setPlainText(fromCrLf(spdName->GetText(COL_TEXT, row)));
+        m_intEditRow = row;
+    });
 }
 
 void frmEmailOption::cmdNew_Click() {
-    if (spdName->MaxRows() > 0) subKeepEditText(spdName->Row());
-    const bool first = spdName->MaxRows() == 0;
-    spdName->AddRow({QString(), QStringLiteral("新增签名"), first ? kDefault : QString(), QString()});
-    const int row = spdName->MaxRows();
-    spdName->SetCurrentCell(row, COL_NAME);
-    spdName->setFocus();
-    m_intEditRow = row;
-    txtName->clear();
+    LIB_GuardedSlot(this, "cmdNew_Click", [&] {
+        if (spdName->MaxRows() > 0) subKeepEditText(spdName->Row());
+        const bool first = spdName->MaxRows() == 0;
+        spdName->AddRow({QString(), QStringLiteral("新增签名"), first ? kDefault : QString(), QString()});
+        const int row = spdName->MaxRows();
+        spdName->SetCurrentCell(row, COL_NAME);
+        spdName->setFocus();
+        m_intEditRow = row;
+        txtName->clear();
+    });
 }
 
 void frmEmailOption::cmdDelete_Click() {
-    const int row = spdName->Row();
-    if (spdName->MaxRows() == 0 || row < 1 || row > spdName->MaxRows()) return;
-    const bool wasDefault = spdName->GetText(COL_STATE, row) == kDefault;
-    spdName->RemoveItem(row);
-    const int remaining = spdName->MaxRows();
-    m_intEditRow = 0;
-    if (remaining == 0) {
-        txtName->clear();
-        return;
-    }
-    // The row that takes the deleted one's place is active (the new last
-    // row when the last one went).
-    spdName->SetCurrentCell(std::min(row, remaining), COL_NAME);
-    if (wasDefault) spdName->SetText(COL_STATE, spdName->Row(), kDefault);
-    spdName_Click();
+    LIB_GuardedSlot(this, "cmdDelete_Click", [&] {
+        const int row = spdName->Row();
+        if (spdName->MaxRows() == 0 || row < 1 || row > spdName->MaxRows()) return;
+        const bool wasDefault = spdName->GetText(COL_STATE, row) == kDefault;
+        spdName->RemoveItem(row);
+        const int remaining = spdName->MaxRows();
+        m_intEditRow = 0;
+        if (remaining == 0) {
+            txtName->clear();
+            return;
+        }
+        // The row that takes the deleted one's place is active (the new last
+        // row when the last one went).
+        spdName->SetCurrentCell(std::min(row, remaining), COL_NAME);
+        if (wasDefault) spdName->SetText(COL_STATE, spdName->Row(), kDefault);
+        spdName_Click();
+    });
 }
 
 void frmEmailOption::cmdDefault_Click() {
-    const int row = spdName->Row();
-    if (spdName->MaxRows() == 0 || row < 1 || row > spdName->MaxRows()) return;
-    for (int r = 1; r <= spdName->MaxRows(); ++r) spdName->SetText(COL_STATE, r, QString());
-    spdName->SetText(COL_STATE, row, kDefault);
+    LIB_GuardedSlot(this, "cmdDefault_Click", [&] {
+        const int row = spdName->Row();
+        if (spdName->MaxRows() == 0 || row < 1 || row > spdName->MaxRows()) return;
+        for (int r = 1; r <= spdName->MaxRows(); ++r) spdName->SetText(COL_STATE, r, QString());
+        spdName->SetText(COL_STATE, row, kDefault);
+    });
 }
 
 QByteArray frmEmailOption::SignatureFileBytes() const {
@@ -324,7 +335,9 @@ int frmEmailOption::intSave() {
 }
 
 void frmEmailOption::cmdOk_Click() {
-    if (intSave() == 0) close();
+    LIB_GuardedSlot(this, "cmdOk_Click", [&] {
+        if (intSave() == 0) close();
+    });
 }
 
 void frmEmailOption::cmdCancel_Click() { close(); }

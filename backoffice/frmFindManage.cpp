@@ -16,6 +16,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibGuard.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
 #include "LibText.h"
@@ -44,8 +45,6 @@ const QColor kExpiredRed(255, 0, 0);
 const QString kVoltUncollected = QStringLiteral("98");
 const QString kVoltExpiry = QStringLiteral("5");
 const QString kPenaltyRemark = QStringLiteral("因超过委托到书超期限制违章");
-// The penalty's own savepoint inside the cancel's transaction.
-const QString kPenaltySavepoint = QStringLiteral("lt_uncollected");
 
 // A stored date-time "yyyy-mm-ddhh:mm:ss" as lists show it: the date, one
 // blank, the time; an empty value as one blank; a bare date as stored.
@@ -110,7 +109,9 @@ frmFindManage::frmFindManage(QWidget* parent) : QWidget(parent) {
     connect(tbFindManage, &zvCommandBar::SizeChanged, this, &frmFindManage::Form_Resize);
     connect(spdBook, &PlatformGrid::CellDoubleClicked, this, &frmFindManage::spdBook_DblClick);
     Form_Load();
-    connect(cmbLocation, &QComboBox::activated, this, [this] { cmbLocation_Click(); });
+    connect(cmbLocation, &QComboBox::activated, this, [this] {
+        LIB_GuardedSlot(this, "cmbLocation_Click", [this] { cmbLocation_Click(); });
+    });
 }
 
 void frmFindManage::Form_Load() {
@@ -140,7 +141,7 @@ void frmFindManage::subInitToolbar() {
 }
 
 void frmFindManage::subLoadLocations() {
-    if (LoadHoldLocations(QString(), m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
+    if (LoadAllHoldLocations(m_varLocations, cmbLocation, kAllLocations, true) == 0) cmbLocation_Click();
 }
 
 void frmFindManage::subReadPenaltyParameter() {
@@ -235,8 +236,10 @@ void frmFindManage::subRollbackAndReport() {
 }
 
 void frmFindManage::spdBook_DblClick(int row, int) {
-    if (row < 1 || row > spdBook->MaxRows()) return;
-    intModifyKeepDays(row);
+    LIB_GuardedSlot(this, "spdBook_DblClick", [&] {
+        if (row < 1 || row > spdBook->MaxRows()) return;
+        intModifyKeepDays(row);
+    });
 }
 
 int frmFindManage::intModifyKeepDays(int row) {
@@ -308,12 +311,25 @@ int frmFindManage::intCancelArrival() {
     const QString keepEnd = spdBook->GetText(COL_KEEP_END, row);
     const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
 
-    LIB_DB_BeginTrans();
     const QString today = LIB_GetSysValue(1).toString();
     if (today.isEmpty()) {
-        subRollbackAndReport();
+        LIB_ShowDBError();
         return -1;
     }
+    // The reservation question is asked before anything is locked: the
+    // arrival record, the loan and the copy are not held while it waits.
+    // Under the locks the reservations are read again; the copy is passed
+    // on only when the worker said yes and a live reservation is still
+    // there.
+    SelectResult reservations;
+    if (intReadReservations(callNo, today, false, reservations) < 0) {
+        LIB_ShowDBError();
+        return -1;
+    }
+    const bool passOn = reservations.RecordCount() > 0 &&
+                        LIB_ShowMsg(QStringLiteral("S有读者预约该书，是否将该书转为预约到书？")) == 1;
+
+    LIB_DB_BeginTrans();
     // The arrival record is closed first, and only while it is still open:
     // its row lock keeps a desk from handing the copy over meanwhile, and a
     // record the reader has collected since the list was loaded stops the
@@ -356,31 +372,38 @@ int frmFindManage::intCancelArrival() {
             return -1;
         }
     }
-    if (m_lngPenaltyCount > 0 && keepEnd < today) intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation);
     LIB_WriteOperLog(QStringLiteral("44008"), marcRecNo, m_strPropNo, m_strCertId, m_strCopyLocation, callNo, QString());
-    if (intPassToReservation(row, today) < 0) return -1;
+    if (passOn && intPassToReservation(row, today) < 0) return -1;
     if (LIB_DB_CommitTrans() < 0) {
         LIB_ShowDBError();
         return -1;
     }
+    // The penalty's pauses come after the commit, with nothing held.
+    if (m_lngPenaltyCount > 0 && keepEnd < today) intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation);
     cmbLocation_Click();
     return 0;
 }
 
-int frmFindManage::intPassToReservation(int row, const QString& today) {
-    const QString callNo = spdBook->GetText(COL_CALL_NO, row);
-    const QString marcRecNo = spdBook->GetText(COL_MARC_REC_NO, row);
-    const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
+int frmFindManage::intReadReservations(const QString& callNo, const QString& today, bool lock,
+                                       SelectResult& reservations) {
     g_strSql = QStringLiteral(
                    "select preg_lst.cert_id, preg_lst.preg_date, preg_lst.call_no, preg_lst.location, "
                    "preg_lst.preg_keep_days, preg_lst.preg_end_date, preg_lst.preg_notice_no, reader.name, "
                    "preg_lst.take_location from preg_lst, reader "
                    "where preg_lst.call_no = %1 and preg_lst.location = %2 and preg_lst.preg_end_date >= %3 "
                    "and preg_lst.preg_flag = %4 and preg_lst.cert_id = reader.cert_id "
-                   "order by preg_lst.preg_no FOR UPDATE nowait")
+                   "order by preg_lst.preg_no")
                    .arg(q(callNo), q(m_strCopyLocation), q(today), q(QStringLiteral("0")));
+    if (lock) g_strSql += QStringLiteral(" FOR UPDATE nowait");
+    return LIB_DB_SelectData(g_strSql, reservations, 0);
+}
+
+int frmFindManage::intPassToReservation(int row, const QString& today) {
+    const QString callNo = spdBook->GetText(COL_CALL_NO, row);
+    const QString marcRecNo = spdBook->GetText(COL_MARC_REC_NO, row);
+    const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
     SelectResult reservations;
-    if (LIB_DB_SelectData(g_strSql, reservations, 0) < 0) {
+    if (intReadReservations(callNo, today, true, reservations) < 0) {
         const QString lockedSelect = g_strSql;
         // Reporting may write a log row and overwrite the error number.
         const long errNo = g_lngErrNo;
@@ -388,8 +411,8 @@ int frmFindManage::intPassToReservation(int row, const QString& today) {
         if (errNo == 54) WaitRowLock(lockedSelect);
         return -1;
     }
+    // Served or ended since the worker was asked: the cancel goes alone.
     if (reservations.RecordCount() == 0) return 0;
-    if (LIB_ShowMsg(QStringLiteral("S有读者预约该书，是否将该书转为预约到书？")) != 1) return 0;
 
     const QString firstCert = reservations.text(0, 2);
     const QString firstName = reservations.text(7, 2);
@@ -451,6 +474,7 @@ int frmFindManage::intClearExpiredArrivals() {
     LIB_DB_BeginTrans();
     const QString today = LIB_GetSysValue(1).toString();
     if (today.isEmpty()) return fail();
+    QList<QStringList> expired;  // cert, copy, location of each closed hold
     // Only the records the worker sees in the list, one by one: a record of
     // a copy outside the listed locations keeps its loan, and a record
     // collected at a desk since the list was loaded keeps the reader's loan.
@@ -472,7 +496,7 @@ int frmFindManage::intClearExpiredArrivals() {
             g_strSql = w;
             if (LIB_DB_Execute(g_strSql, 0) < 0) return fail();
         }
-        if (m_lngPenaltyCount > 0) intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation);
+        if (m_lngPenaltyCount > 0) expired << QStringList{m_strCertId, m_strPropNo, m_strCopyLocation};
         LIB_WriteOperLog(QStringLiteral("44008"), spdBook->GetText(COL_MARC_REC_NO, row), m_strPropNo, m_strCertId,
                          m_strCopyLocation, spdBook->GetText(COL_CALL_NO, row), QString());
     }
@@ -482,27 +506,32 @@ int frmFindManage::intClearExpiredArrivals() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return -1;
     }
+    // The penalties, each with its pauses, once the cancels are committed:
+    // a second for every hold would otherwise keep every copy, loan and
+    // arrival record of the run locked for as many seconds.
+    for (const QStringList& hold : expired) intRecordUncollected(hold[0], hold[1], hold[2]);
     cmbLocation_Click();
     return 0;
 }
 
 int frmFindManage::intRecordUncollected(const QString& certId, const QString& propNo, const QString& copyLocation) {
-    if (LIB_DB_Savepoint(kPenaltySavepoint) < 0) {
-        LIB_SetPendingError(1005, g_objOraDatabase->LastServerErrNo(), g_objOraDatabase->LastServerErrText(),
-                            QStringLiteral("intRecordUncollected"));
+    // The pauses keep the punish dates of one reader's records apart (a
+    // violation is addressed by reader and punish date). The first comes
+    // before the penalty's transaction; the second holds only the new
+    // expiry row, which nobody else reads or waits for.
+    penaltyPause();
+    if (LIB_DB_BeginTrans() < 0) {
         LIB_ShowDBError();
         return -1;
     }
     // Any failure takes the penalty's rows back out, the expiry included, and
-    // is reported; the cancel itself goes on.
+    // is reported; the cancel is done already.
     auto fail = [] {
-        LIB_DB_RollbackToSavepoint(kPenaltySavepoint);
-        LIB_DB_ReleaseSavepoint(kPenaltySavepoint);
+        LIB_DB_Rollback();
         LIB_ShowDBError();
         return -1;
     };
     const QString worker = LIB_GetSysValue(4).toString();
-    penaltyPause();
     g_strSql = QStringLiteral("LT_reader_volt_lst %1,%2,%3,%4,%5,null,null,null,null,%6,%7,null")
                    .arg(q(certId), q(LIB_GetSysValue(0).toString()), q(kVoltUncollected), q(propNo), q(copyLocation),
                         q(kVoltExpiry), q(worker));
@@ -511,10 +540,7 @@ int frmFindManage::intRecordUncollected(const QString& certId, const QString& pr
                    "select count(*) from reader_volt_lst where volt_code = %1 and volt_deal_flag = %2 and cert_id = %3")
                    .arg(q(kVoltUncollected), q(kVoltExpiry), q(certId));
     if (LIB_DB_SelectData(g_strSql, g_varResult, 0) < 0) return fail();
-    if (g_varResult.number(0, 2) < m_lngPenaltyCount) {
-        LIB_DB_ReleaseSavepoint(kPenaltySavepoint);
-        return 0;
-    }
+    if (g_varResult.number(0, 2) < m_lngPenaltyCount) return LIB_DB_CommitTrans() < 0 ? fail() : 0;
     penaltyPause();
     // Amounts and days as numbers; a value without a number counts 0, and
     // days are kept within a century so the date stays a date.
@@ -546,38 +572,39 @@ int frmFindManage::intRecordUncollected(const QString& certId, const QString& pr
         g_strSql = QStringLiteral("update reader set volt_flag = %1 where cert_id = %2").arg(q(QStringLiteral("1")), q(certId));
         if (LIB_DB_Execute(g_strSql, 0) < 0) return fail();
     }
-    LIB_DB_ReleaseSavepoint(kPenaltySavepoint);
-    return 0;
+    return LIB_DB_CommitTrans() < 0 ? fail() : 0;
 }
 
 void frmFindManage::tbFindManage_ButtonClick(zvCommand* command) {
-    if (!command || spdBook->MaxRows() < 1) return;
-    const QString key = command->Key();
-    if (key == QLatin1String("Modify")) {
-        const int row = spdBook->Row();
-        intModifyKeepDays(row >= 1 && row <= spdBook->MaxRows() ? row : 1);
-    } else if (key == QLatin1String("Delete")) {
-        intCancelArrival();
-    } else if (key == QLatin1String("DeleteOld")) {
-        intClearExpiredArrivals();
-    } else if (key == QLatin1String("Email")) {
-        QWidget* mail = LoadRegisteredWindow(QStringLiteral("frmEmail"), window());
-        if (!mail) {
-            LIB_ShowMsg(kMsgNotAvailable);
-            return;
+    LIB_GuardedSlot(this, "tbFindManage_ButtonClick", [&] {
+        if (!command || spdBook->MaxRows() < 1) return;
+        const QString key = command->Key();
+        if (key == QLatin1String("Modify")) {
+            const int row = spdBook->Row();
+            intModifyKeepDays(row >= 1 && row <= spdBook->MaxRows() ? row : 1);
+        } else if (key == QLatin1String("Delete")) {
+            intCancelArrival();
+        } else if (key == QLatin1String("DeleteOld")) {
+            intClearExpiredArrivals();
+        } else if (key == QLatin1String("Email")) {
+            QWidget* mail = LoadRegisteredWindow(QStringLiteral("frmEmail"), window());
+            if (!mail) {
+                LIB_ShowMsg(kMsgNotAvailable);
+                return;
+            }
+            const int index = cmbLocation->currentIndex();
+            const QString location = index >= 0 && index < m_varLocations.RecordCount()
+                                         ? m_varLocations.text(0, index + 2)
+                                         : QStringLiteral("ALL");
+            SetWindowValue(mail, "m_strLocation", location);
+            if (auto* dialog = qobject_cast<QDialog*>(mail)) {
+                dialog->exec();
+            } else {
+                mail->setWindowModality(Qt::ApplicationModal);
+                mail->show();
+            }
         }
-        const int index = cmbLocation->currentIndex();
-        const QString location = index >= 0 && index < m_varLocations.RecordCount()
-                                     ? m_varLocations.text(0, index + 2)
-                                     : QStringLiteral("ALL");
-        SetWindowValue(mail, "m_strLocation", location);
-        if (auto* dialog = qobject_cast<QDialog*>(mail)) {
-            dialog->exec();
-        } else {
-            mail->setWindowModality(Qt::ApplicationModal);
-            mail->show();
-        }
-    }
+    });
 }
 
 void frmFindManage::resizeEvent(QResizeEvent* e) {

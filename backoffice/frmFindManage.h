@@ -93,9 +93,10 @@ public:
     // declined, -1 on a failure (nothing of it stays).
     int intClearExpiredArrivals();
     // Records an expired hold of the reader and, at the count of parameter
-    // 34, turns the reader's expiries into the penalty; inside the caller's
-    // transaction, all or nothing. 0, or -1 after a failure, which is
-    // reported and leaves none of the penalty's rows (the cancel goes on).
+    // 34, turns the reader's expiries into the penalty; called after the
+    // cancel's commit, in a transaction of its own, all or nothing, its
+    // pauses holding nothing another desk needs. 0, or -1 after a failure,
+    // which is reported and leaves none of the penalty's rows.
     int intRecordUncollected(const QString& certId, const QString& propNo, const QString& copyLocation);
 
 public slots:
@@ -118,8 +119,14 @@ private:
     // a failure (pending).
     int intTakeBackHoldCounts();
     // The hand-over of a cancelled hold's copy to the first reservation of
-    // its title (steps after the cancel, same transaction). 0 when done,
-    // skipped or declined; -1 on a reported failure (rolled back).
+    // its title, the worker having said yes beforehand (steps after the
+    // cancel, same transaction, the reservations read again and locked).
+    // 0 when done or no reservation is left; -1 on a reported failure
+    // (rolled back).
     int intPassToReservation(int row, const QString& today);
+    // The live reservations of the row's title at its copy's location, first
+    // reservation first; locked (NOWAIT) when lock is true. The select's
+    // status.
+    int intReadReservations(const QString& callNo, const QString& today, bool lock, SelectResult& reservations);
     void subRollbackAndReport();
 };

@@ -11,6 +11,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibGuard.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
@@ -162,17 +163,21 @@ void frmReturnManage::subFillList(PlatformGrid* grid, const QString& sql, bool w
 }
 
 void frmReturnManage::cmdReturnSearch_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_strDateFrom = dayText(dtpReturnBegin);
-    m_strDateTo = dayText(dtpReturnEnd);
-    subFillList(spdReturnList, strReturnListSql(), isLastEntry(cmbReturnLocation), kNoReturns);
+    LIB_GuardedSlot(this, "cmdReturnSearch_Click", [&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_strDateFrom = dayText(dtpReturnBegin);
+        m_strDateTo = dayText(dtpReturnEnd);
+        subFillList(spdReturnList, strReturnListSql(), isLastEntry(cmbReturnLocation), kNoReturns);
+    });
 }
 
 void frmReturnManage::cmdCheckSearch_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_strDateFrom = dayText(dtpCheckBegin);
-    m_strDateTo = dayText(dtpCheckEnd);
-    subFillList(spdCheckList, strCheckListSql(), isLastEntry(cmbCheckLocation), kNoCheckList);
+    LIB_GuardedSlot(this, "cmdCheckSearch_Click", [&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_strDateFrom = dayText(dtpCheckBegin);
+        m_strDateTo = dayText(dtpCheckEnd);
+        subFillList(spdCheckList, strCheckListSql(), isLastEntry(cmbCheckLocation), kNoCheckList);
+    });
 }
 
 QString frmReturnManage::strCheckListTitle() const {
@@ -202,13 +207,17 @@ void frmReturnManage::subGridPrint(PlatformGrid* grid, QComboBox* team, QComboBo
 }
 
 void frmReturnManage::cmdReturnPrint_Click() {
-    subGridPrint(spdReturnList, cmbReturnTeam, cmbReturnLocation, QStringLiteral("馆藏组："),
-                 QStringLiteral("委托回库清单"), kNoReturns);
+    LIB_GuardedSlot(this, "cmdReturnPrint_Click", [&] {
+        subGridPrint(spdReturnList, cmbReturnTeam, cmbReturnLocation, QStringLiteral("馆藏组："),
+                     QStringLiteral("委托回库清单"), kNoReturns);
+    });
 }
 
 void frmReturnManage::cmdCheckPrint_Click() {
-    subGridPrint(spdCheckList, cmbCheckTeam, cmbCheckLocation, QStringLiteral("委托馆藏组："), strCheckListTitle(),
-                 kNoCheckList);
+    LIB_GuardedSlot(this, "cmdCheckPrint_Click", [&] {
+        subGridPrint(spdCheckList, cmbCheckTeam, cmbCheckLocation, QStringLiteral("委托馆藏组："), strCheckListTitle(),
+                     kNoCheckList);
+    });
 }
 
 void frmReturnManage::subDirectPrint(bool checkedIn) {
@@ -248,5 +257,9 @@ void frmReturnManage::subDirectPrint(bool checkedIn) {
     QApplication::restoreOverrideCursor();
 }
 
-void frmReturnManage::cmdCheck_Click() { subDirectPrint(true); }
-void frmReturnManage::cmdUnCheck_Click() { subDirectPrint(false); }
+void frmReturnManage::cmdCheck_Click() {
+    LIB_GuardedSlot(this, "cmdCheck_Click", [this] { subDirectPrint(true); });
+}
+void frmReturnManage::cmdUnCheck_Click() {
+    LIB_GuardedSlot(this, "cmdUnCheck_Click", [this] { subDirectPrint(false); });
+}

@@ -21,6 +21,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibGuard.h"
 #include "LibMsg.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
@@ -237,7 +238,7 @@ int frmReturnManage::intLoadTeams() {
     cmbReturnTeam->clear();
     cmbCheckTeam->clear();
     QStringList names;
-    const int loaded = LoadLocaGroupNames(m_varTeam, names);
+    const int loaded = LoadLocaGroupNames(m_varTeam, names, GroupNumbering::NumberLast);
     cmbReturnTeam->addItems(names);
     cmbCheckTeam->addItems(names);
     if (loaded < 0) return -1;
@@ -268,7 +269,9 @@ void frmReturnManage::subShowLocationColumn(QComboBox* combo, PlatformGrid* grid
     grid->SetColHidden(kListLocationCol, combo->currentIndex() != combo->count() - 1);
 }
 
-void frmReturnManage::cmbReturnTeam_Click() { intLoadReturnLocations(); }
+void frmReturnManage::cmbReturnTeam_Click() {
+    LIB_GuardedSlot(this, "cmbReturnTeam_Click", [this] { intLoadReturnLocations(); });
+}
 void frmReturnManage::cmbReturnLocation_Click() { subShowLocationColumn(cmbReturnLocation, spdReturnList); }
 void frmReturnManage::cmbCheckLocation_Click() { subShowLocationColumn(cmbCheckLocation, spdCheckList); }
 
@@ -301,19 +304,21 @@ void frmReturnManage::subPressCommand(const QString& key) {
 }
 
 void frmReturnManage::tbReturnManage_ButtonClick(zvCommand* command) {
-    if (!command) return;
-    static const char* const pages[] = {"Check", "ReturnList", "CheckList"};
-    const QString key = command->Key();
-    int page = -1;
-    for (int i = 0; i < 3; ++i)
-        if (key == QLatin1String(pages[i])) page = i;
-    if (page < 0) return;
-    for (int i = 0; i < 3; ++i) tbReturnManage->Command(QString::fromLatin1(pages[i]))->SetChecked(i == page);
-    subShowFrame(page);
-    if (page == FRA_CHECK) {
-        txtCheckBook->setFocus();
-        txtCheckBook->clear();
-    }
+    LIB_GuardedSlot(this, "tbReturnManage_ButtonClick", [&] {
+        if (!command) return;
+        static const char* const pages[] = {"Check", "ReturnList", "CheckList"};
+        const QString key = command->Key();
+        int page = -1;
+        for (int i = 0; i < 3; ++i)
+            if (key == QLatin1String(pages[i])) page = i;
+        if (page < 0) return;
+        for (int i = 0; i < 3; ++i) tbReturnManage->Command(QString::fromLatin1(pages[i]))->SetChecked(i == page);
+        subShowFrame(page);
+        if (page == FRA_CHECK) {
+            txtCheckBook->setFocus();
+            txtCheckBook->clear();
+        }
+    });
 }
 
 void frmReturnManage::subClearBookInfo() {
@@ -323,15 +328,17 @@ void frmReturnManage::subClearBookInfo() {
 }
 
 void frmReturnManage::txtCheckBook_KeyPress(int keyAscii) {
-    if (keyAscii != 13) return;
-    subClearBookInfo();
-    // The check character goes after the blanks are trimmed: a scan with a
-    // trailing blank would otherwise lose the blank and keep the check digit.
-    txtCheckBook->setText(frmFind::strCleanBarcode(txtCheckBook->text()));
-    if (txtCheckBook->text().isEmpty()) return;
-    intCheckInBook(txtCheckBook->text());
-    txtCheckBook->clear();
-    txtCheckBook->setFocus();
+    LIB_GuardedSlot(this, "txtCheckBook_KeyPress", [&] {
+        if (keyAscii != 13) return;
+        subClearBookInfo();
+        // The check character goes after the blanks are trimmed: a scan with a
+        // trailing blank would otherwise lose the blank and keep the check digit.
+        txtCheckBook->setText(frmFind::strCleanBarcode(txtCheckBook->text()));
+        if (txtCheckBook->text().isEmpty()) return;
+        intCheckInBook(txtCheckBook->text());
+        txtCheckBook->clear();
+        txtCheckBook->setFocus();
+    });
 }
 
 void frmReturnManage::subShowBookInfo(const SelectResult& copy) {

@@ -179,9 +179,11 @@ public:
     int intLocationCampus(const QString& location, const QString& circType, const QString& readerType);
     int m_intMarkedRow = -1;  // the row of spdApplyBook carrying the marker
     // The button of the active row of spdApplyBook: the request of the
-    // loaded reader for that row's title and location, after the tests,
-    // the keep days the worker confirms (frmReleKeepDay) and under the
-    // queue's lock; 0 stored, -1 refused, cancelled or failed.
+    // loaded reader for that row's title and location: the tests, the keep
+    // days the worker confirms (frmReleKeepDay) with nothing locked, then
+    // under the queue's lock the tests again on what is there now and the
+    // request at the end of the queue; 0 stored, -1 refused, cancelled or
+    // failed.
     int intSubmitRequest();
     QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
 
@@ -278,6 +280,11 @@ private:
     // Ends a submission's transaction by a commit and tells the worker: the
     // message, or the pending database error when it is empty. -1.
     int intSubmitFails(const QString& message);
+    // The reader's tests of a submission, before the keep days are asked
+    // (nothing left locked) or again under the queue's lock after the
+    // answer (then also the place at the end of the queue); 0 or -1.
+    int intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType, bool underLock,
+                              int& queueNo);
     // The follow-ups of a committed return: 0 go on with the grid, -1 a
     // failure was reported (the return stays done).
     int intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,

@@ -253,15 +253,25 @@ int frmConsign::intLendBook(const QString& barcode) {
             }
         }
 
-        LIB_DB_BeginTrans();
+        // The limits are tested before the worker is asked about the
+        // accessories and told the price, and tested again under the locks
+        // that the lending keeps: the reader's loans are not held while a
+        // dialog or a box waits.
         int rule = -1;
-        QString refusal;
-        const int checked =
-            intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
-        if (checked < 0) return -1;
-        if (checked > 0) return intRefuseAfterCommit(refusal);
-        const QString due = strDueDate(rule, location);
-        if (due.isEmpty()) return intRefuseAfterCommit(QStringLiteral("ELT193"));
+        QString due;
+        auto checkLimits = [&]() -> int {
+            LIB_DB_BeginTrans();
+            QString refusal;
+            const int checked =
+                intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
+            if (checked < 0) return -1;
+            if (checked > 0) return intRefuseAfterCommit(refusal);
+            due = strDueDate(rule, location);
+            if (due.isEmpty()) return intRefuseAfterCommit(QStringLiteral("ELT193"));
+            return 0;
+        };
+        if (checkLimits() < 0) return -1;
+        LIB_DB_CommitTrans();
 
         const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
         if (!attachment.isEmpty()) {
@@ -275,6 +285,7 @@ int frmConsign::intLendBook(const QString& barcode) {
         const QVariant price = copy.data(kCopyPrice, 2);
         const double priceValue = price.isNull() ? 0 : price.toString().trimmed().toDouble();
         if (priceValue >= LIB_GetSysPara(6).toDouble()) LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
+        if (checkLimits() < 0) return -1;
 
         const int ruleRow = rule + 2;
         const QStringList args{certId, propNo, due, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment,

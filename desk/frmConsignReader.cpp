@@ -14,6 +14,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibGuard.h"
 #include "LibMoney.h"
 #include "LibMsg.h"
 #include "LibText.h"
@@ -245,13 +246,7 @@ bool frmConsign::blnRefuse(const QString& msgCode, const QString& argument) {
     return true;
 }
 
-void frmConsign::subRunTimeFailure(const char* routine) {
-    LIB_DB_Rollback();
-    if (g_lngErrCode == 0 && g_strErrDesc.isEmpty())
-        LIB_SetRunError(5, QStringLiteral("%1: 程序运行错误").arg(QString::fromLatin1(routine)));
-    LIB_ShowDBError();
-    LIB_UnloadWidget(this);
-}
+void frmConsign::subRunTimeFailure(const char* routine) { LIB_RunTimeFailure(this, routine); }
 
 int frmConsign::intLoadReader() {
     try {
@@ -352,7 +347,9 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
         return -1;
     }
 
-    // Validity period: told now, refused after the violations are seen to.
+    // Validity period: told once the rows are free, refused after the
+    // violations are seen to.
+    QString validityNote;
     const QString now = today();
     if (m_varReader.text(RC_CHK_VALIDITY, 2) == QLatin1String("1")) {
         const QString bgn = m_varReader.text(RC_BGN_DATE, 2);
@@ -360,9 +357,21 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
         if (LIB_FormatDate(end, QStringLiteral("yyyy-mm-dd")) < now ||
             LIB_FormatDate(bgn, QStringLiteral("yyyy-mm-dd")) > now) {
             outOfValidity = true;
-            LIB_ShowMsg(QStringLiteral("ELT105") + bgn + QLatin1Char('-') + end);
+            validityNote = QStringLiteral("ELT105") + bgn + QLatin1Char('-') + end;
         }
     }
+    // The note on the validity period waits until the reader's rows are
+    // let go: another desk or the stacks may need them while the box is
+    // open. It still comes before any later message of the load.
+    auto endTransaction = [&](bool commit) {
+        const int ended = commit ? LIB_DB_CommitTrans() : LIB_DB_Rollback();
+        if (!validityNote.isEmpty()) {
+            // A failure being reported stays pending under the note.
+            LIB_ShowMsg(validityNote);
+            validityNote.clear();
+        }
+        return ended;
+    };
 
     auto setVoltState = [&](const SelectResult& volts, int r, const QString& state) {
         const QString nulls7 = QStringLiteral("NULL,NULL,NULL,NULL,NULL,NULL,NULL");
@@ -379,7 +388,7 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
                    QStringLiteral(" AND reader_volt_lst.volt_deal_flag<>") + quote(QStringLiteral("0")) +
                    QStringLiteral(" FOR UPDATE");
         if (LIB_DB_SelectData(g_strSql, volts, 0) < 0) {
-            LIB_DB_CommitTrans();
+            endTransaction(true);
             LIB_ShowDBError();
             return -1;
         }
@@ -396,7 +405,7 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
             } else if (flag == QLatin1String("3")) {
                 volts.setData(VC_DEAL_FLAG, r, QStringLiteral("2"));
                 if (setVoltState(volts, r, QStringLiteral("2")) < 0) {
-                    LIB_DB_Rollback();
+                    endTransaction(false);
                     LIB_ShowDBError();
                     return -1;
                 }
@@ -426,11 +435,11 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
         args[16] = QString::number(open);
         if (LIB_DB_CallProc(QStringLiteral("LT_UPD_reader_new ") + quote(certId) + QLatin1Char(',') +
                             args.join(QLatin1Char(','))) < 0) {
-            LIB_DB_Rollback();
+            endTransaction(false);
             LIB_ShowDBError();
             return -1;
         }
-        if (LIB_DB_CommitTrans() < 0) {
+        if (endTransaction(true) < 0) {
             LIB_ShowDBError();
             return -1;
         }
@@ -447,7 +456,7 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
                    QStringLiteral(" WHERE cert_id=") + quote(certId) +
                    QStringLiteral(" AND reader_volt_lst.volt_deal_flag=") + quote(QStringLiteral("7"));
         if (LIB_DB_SelectData(g_strSql, bars, 0) < 0) {
-            LIB_DB_Rollback();
+            endTransaction(false);
             LIB_ShowDBError();
             return -1;
         }
@@ -458,7 +467,7 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
                 continue;
             }
             if (setVoltState(bars, r, QStringLiteral("0")) < 0) {
-                LIB_DB_Rollback();
+                endTransaction(false);
                 LIB_ShowDBError();
                 return -1;
             }
@@ -469,14 +478,14 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
         if (inForce) {
             // The closings above go too. Rolled back before the message, so
             // the reader's rows are not held while the box waits.
-            LIB_DB_Rollback();
+            endTransaction(false);
             LIB_ShowMsg(QStringLiteral("E读者证件已被停止委托"));
             return -1;
         }
     }
 
     // Still open unless the violation count was written and committed above.
-    if (g_objOraDatabase->InTransaction() && LIB_DB_CommitTrans() < 0) {
+    if (g_objOraDatabase->InTransaction() && endTransaction(true) < 0) {
         LIB_ShowDBError();
         return -1;
     }
@@ -669,27 +678,54 @@ void frmConsign::spdApplyList_ButtonClicked(int col, int row) {
     spdApplyList->SetActiveCell(col, row);
     if (LIB_ShowMsg(QStringLiteral("QCM003")) == 2) return;
     const QString callNo = spdApplyList->GetText(2, row);
-    const QString location = spdApplyList->GetText(10, row);
     try {
-        LIB_DB_BeginTrans();
-        // The queue's lock first: a desk serving or cancelling in the same
-        // queue waits, so the queue moves up once per request that leaves.
-        if (LockRequestQueue(callNo, location) < 0) {
-            LIB_DB_Rollback();
-            LIB_ShowDBError();
-            return;
-        }
-        // The request's place as it is now: the list may be older than a
-        // move-up another desk made since.
+        // The queue to renumber is the one the request waits in now, which
+        // the list (older than another desk's changes) may not say: the
+        // request's location is read, that queue locked, and the request
+        // read again under the lock. Should it have moved to another queue
+        // meanwhile, the lock is given back and the reading starts again.
+        auto pendingOf = [&](SelectResult& pending, bool lock) {
+            g_strSql = QStringLiteral("SELECT relegate_no,location FROM relegate_lst ") + QStringLiteral(" WHERE cert_id=") +
+                       quote(g_strCurCertId) + QStringLiteral(" AND call_no=") + quote(callNo) +
+                       QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0")) +
+                       QStringLiteral(" ORDER BY location,relegate_no DESC") +
+                       (lock ? QStringLiteral(" FOR UPDATE") : QString());
+            return LIB_DB_SelectData(g_strSql, pending, 0);
+        };
+        auto locationsOf = [](const SelectResult& pending) {
+            QStringList locations;
+            for (int r = 2; r < pending.RecordCount() + 2; ++r)
+                if (!locations.contains(pending.text(1, r))) locations << pending.text(1, r);
+            return locations;
+        };
         SelectResult pending;
-        g_strSql = QStringLiteral("SELECT relegate_no,location FROM relegate_lst ") +
-                   QStringLiteral(" WHERE cert_id=") + quote(g_strCurCertId) + QStringLiteral(" AND call_no=") +
-                   quote(callNo) + QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0")) +
-                   QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(g_strSql, pending, 0) < 0) {
+        for (int attempt = 0;; ++attempt) {
+            if (pendingOf(pending, false) < 0) {
+                LIB_ShowDBError();
+                return;
+            }
+            const QStringList locked = locationsOf(pending);  // in ascending order, as locks are taken
+            LIB_DB_BeginTrans();
+            for (const QString& location : locked) {
+                if (LockRequestQueue(callNo, location) < 0) {
+                    LIB_DB_Rollback();
+                    LIB_ShowDBError();
+                    return;
+                }
+            }
+            if (pendingOf(pending, true) < 0) {
+                LIB_DB_Rollback();
+                LIB_ShowDBError();
+                return;
+            }
+            bool covered = true;
+            for (const QString& location : locationsOf(pending)) covered = covered && locked.contains(location);
+            if (covered) break;
             LIB_DB_Rollback();
-            LIB_ShowDBError();
-            return;
+            if (attempt >= 2) {
+                LIB_ShowMsg(QStringLiteral("E该记录已经被锁定!"));
+                return;
+            }
         }
         g_strSql = QStringLiteral(" UPDATE relegate_lst SET ") + QStringLiteral(" relegate_flag=") +
                    quote(QStringLiteral("2")) + QLatin1Char(',') + QStringLiteral(" relegate_no=0 ") +
@@ -700,12 +736,14 @@ void frmConsign::spdApplyList_ButtonClicked(int col, int row) {
             LIB_ShowDBError();
             return;
         }
-        // Served or cancelled at another desk since the list was read: the
-        // queue has moved up for it already.
-        if (g_objOraDatabase->RowsAffected() > 0 && pending.RecordCount() > 0) {
+        // Each request that left moves the later ones of its own queue up;
+        // within a queue the later place goes first. A request served or
+        // cancelled elsewhere since the list was read is no longer read here:
+        // its queue has moved up for it already.
+        for (int r = 2; r < pending.RecordCount() + 2; ++r) {
             g_strSql = QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
                        QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
-                       quote(pending.text(1, 2)) + QStringLiteral(" AND relegate_no>") + quote(pending.text(0, 2)) +
+                       quote(pending.text(1, r)) + QStringLiteral(" AND relegate_no>") + quote(pending.text(0, r)) +
                        QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"));
             if (LIB_DB_Execute(g_strSql, 0) < 0) {
                 LIB_DB_Rollback();

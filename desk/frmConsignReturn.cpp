@@ -165,6 +165,12 @@ int frmConsign::intReturnBook() {
         g_strCurCertId = certId;
         for (const char* key : {"Detail", "Auth", "Rule"}) tbConsign->Command(QString::fromLatin1(key))->SetEnabled(true);
 
+        // The loan's rows are let go before the worker is asked anything:
+        // the checks below only read what was read here, and the return
+        // itself runs in a transaction of its own (a desk returning the same
+        // copy meanwhile has the procedure refuse the second return).
+        LIB_DB_CommitTrans();
+
         // Accessories lent with the copy must come back with it.
         const QString attachment = loan.text(LR_ATTACHMENT, 2);
         if (attachment.isEmpty()) {
@@ -173,10 +179,7 @@ int frmConsign::intReturnBook() {
             QPointer<frmConsign> alive(this);
             const int answer = LIB_ShowMsg(QStringLiteral("QLT102") + attachment);
             if (!alive) return -1;
-            if (answer != 1) {
-                LIB_DB_CommitTrans();
-                return -1;
-            }
+            if (answer != 1) return -1;
             m_strAttachment = attachment;
         }
 
@@ -184,7 +187,6 @@ int frmConsign::intReturnBook() {
         const qint64 sameDay = static_cast<qint64>(LeadingNumber(LIB_GetSysPara(23).toString()));
         const QString today = LIB_GetSysValue(1).toString();
         if (~sameDay != 0 && loan.text(LR_LEND_DATE, 2).left(10) == today) {
-            LIB_DB_CommitTrans();
             LIB_ShowMsg(QStringLiteral("ELT171"));
             return -1;
         }
@@ -200,11 +202,10 @@ int frmConsign::intReturnBook() {
             late = CalcOverdueFine(rule, due, today, LIB_GetSysValue(0).toString(), LIB_GetSysPara(9).toInt());
         }
 
-        // The return: the checks' locks end, the procedure runs in a
-        // transaction of its own with the workload and the hold record. A
-        // second desk returning the same copy meanwhile is refused by the
-        // procedure, and nothing of its return stays.
-        LIB_DB_CommitTrans();
+        // The return: the procedure runs in a transaction of its own with
+        // the workload and the hold record. A second desk returning the same
+        // copy meanwhile is refused by the procedure, and nothing of its
+        // return stays.
         LIB_DB_BeginTrans();
         const QString call = QStringLiteral("LT_retbook_new ") + quote(propNo) + QStringLiteral(",") + quote(certId) +
                              QStringLiteral(",") + quote(late.dateArgument) + QStringLiteral(",") +

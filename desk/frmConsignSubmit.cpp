@@ -55,6 +55,91 @@ int frmConsign::intSubmitFails(const QString& message) {
     return -1;
 }
 
+// The reader's tests of a submission, in the order the worker meets them:
+// reservations, arrived reservations, arrived holds and loans of the title,
+// then the loans at the location and the reader's waiting requests. Before
+// the keep days are asked (underLock false) they run in two transactions of
+// their own, each committed, and leave nothing locked. After the answer
+// (underLock true) they run again inside the writing transaction, after the
+// queue's lock, so that what the worker confirmed is tested as it is now;
+// the end of the queue is then read into queueNo and the transaction stays
+// open. 0 passed; -1 refused or failed (the worker has been told, the
+// transaction ended).
+int frmConsign::intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType,
+                                      bool underLock, int& queueNo) {
+    const QString today = LIB_GetSysValue(1).toString();
+    const QString cert = quote(g_strCurCertId);
+    if (!underLock) LIB_DB_BeginTrans();
+    SelectResult found;
+    g_strSql = QStringLiteral(" SELECT call_no ") + QStringLiteral("   FROM preg_lst ") + QStringLiteral("  WHERE cert_id = ") +
+               cert + QStringLiteral("    AND preg_flag=") + quote("0") + QStringLiteral("    FOR UPDATE ");
+    if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
+    for (int r = 2; r < found.RecordCount() + 2; ++r)
+        if (found.text(0, r) == callNo) return intSubmitFails(QStringLiteral("E该读者已经预约了该种书"));
+    g_strSql = QStringLiteral(" SELECT call_no_f ") + QStringLiteral("   FROM preg_arri_lst ") +
+               QStringLiteral("  WHERE cert_id = ") + cert + QStringLiteral("    AND call_no_f= ") + quote(callNo) +
+               QStringLiteral("    AND keep_end_date>=") + quote(today) + QStringLiteral("    AND pregarri_deal_flag=") +
+               quote("0") + QStringLiteral(" FOR UPDATE");
+    if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
+    if (found.RecordCount() > 0) return intSubmitFails(QStringLiteral("E该读者已预约该书并已到书"));
+    g_strSql = QStringLiteral(" SELECT call_no ") + QStringLiteral("   FROM relegate_arri_lst ") +
+               QStringLiteral("  WHERE cert_id = ") + cert + QStringLiteral("    AND call_no= ") + quote(callNo) +
+               QStringLiteral("    AND relegate_keep_end_date>=") + quote(today) +
+               QStringLiteral("    AND relegate_end_flag<") + quote("3") + QStringLiteral(" FOR UPDATE");
+    if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
+    if (found.RecordCount() > 0) return intSubmitFails(QStringLiteral("E该读者已委托该书并已到书"));
+    g_strSql = QStringLiteral(" SELECT item.call_no ") + QStringLiteral("   FROM item,lend_lst ") +
+               QStringLiteral("  WHERE lend_lst.cert_id = ") + cert + QStringLiteral("    AND item.prop_no = lend_lst.prop_no") +
+               QStringLiteral("    AND item.call_no = ") + quote(callNo) + QStringLiteral(" FOR UPDATE");
+    if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
+    if (found.RecordCount() > 0) return intSubmitFails(QStringLiteral("ELT165"));
+    if (!underLock) {
+        LIB_DB_CommitTrans();
+        LIB_DB_BeginTrans();
+    }
+
+    g_strSql = QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") + QStringLiteral("  WHERE cert_id = ") +
+               cert + QStringLiteral(" FOR UPDATE");
+    if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
+    SelectResult loans;
+    g_strSql = QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
+               QStringLiteral("        call_no_lst.circ_type_code,") + QStringLiteral("        call_no_lst.call_no") +
+               QStringLiteral("   FROM lend_lst, item, call_no_lst") + QStringLiteral("  WHERE lend_lst.cert_id = ") + cert +
+               QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
+               QStringLiteral("    AND item.call_no = call_no_lst.call_no");
+    if (LIB_DB_SelectData(g_strSql, loans, 0) < 0) return intSubmitFails(QString());
+    int here = 0, hereOfType = 0;
+    for (int r = 2; r < loans.RecordCount() + 2; ++r) {
+        if (loans.text(1, r) != location) continue;
+        ++here;
+        if (loans.text(2, r) == circType) ++hereOfType;
+    }
+    const int ruleRow = m_intRuleNo + 2;
+    if (here >= wholeNumber(g_varCircRule.text(kRuleMaxLendQty, ruleRow))) return intSubmitFails(QStringLiteral("ELT120"));
+    if (hereOfType >= wholeNumber(g_varCircRule.text(kRuleLimtLendQty, ruleRow)))
+        return intSubmitFails(QStringLiteral("ELT121"));
+    g_strSql = QStringLiteral(" SELECT call_no ") + QStringLiteral("   FROM relegate_lst ") +
+               QStringLiteral("  WHERE cert_id = ") + cert + QStringLiteral("    AND relegate_flag=") + quote("0") +
+               QStringLiteral("    FOR UPDATE ");
+    if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
+    for (int r = 2; r < found.RecordCount() + 2; ++r)
+        if (found.text(0, r) == callNo) return intSubmitFails(QStringLiteral("E该读者已经委托了该种书"));
+    const QString maxRele = m_varReader.text(RC_MAX_RELE, 2);
+    if (found.RecordCount() >= wholeNumber(maxRele))
+        return intSubmitFails(QStringLiteral("E该读者已达到最大委托册数：") + maxRele + QStringLiteral("册"));
+    if (!underLock) {
+        LIB_DB_CommitTrans();
+        return 0;
+    }
+    SelectResult last;
+    g_strSql = QStringLiteral(" SELECT max(relegate_no) ") + QStringLiteral(" FROM relegate_lst ") +
+               QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") + quote(location) +
+               QStringLiteral(" AND relegate_flag=") + quote("0");
+    if (LIB_DB_SelectData(g_strSql, last, 0) < 0) return intSubmitFails(QString());
+    queueNo = wholeNumber(last.text(0, 2)) + 1;
+    return 0;
+}
+
 int frmConsign::intSubmitRequest() {
     try {
         const int row = spdApplyBook->Row();
@@ -107,108 +192,72 @@ int frmConsign::intSubmitRequest() {
             return -1;
         }
         const int n = wholeNumber(LIB_GetSysPara(8).toString());
+        int lendableNow = lendable;
         const int cap = n < 0 ? -n : n * lendable;
         if (waiting >= cap) {
             LIB_ShowMsg(QStringLiteral("E该书已达到最大委托人数：") + QString::number(cap) + QStringLiteral("人"));
             return -1;
         }
 
-        // The reader's reservations, arrivals and loans of the title, locked
-        // while they are tested.
+        // The reader's tests run once before the keep days are asked, so a
+        // refusal comes before the dialog; they leave nothing locked, so the
+        // queue and the reader's rows are free while the worker answers.
         const QString today = LIB_GetSysValue(1).toString();
-        const QString cert = quote(g_strCurCertId);
-        LIB_DB_BeginTrans();
-        SelectResult found;
-        g_strSql = QStringLiteral(" SELECT call_no ") + QStringLiteral("   FROM preg_lst ") + QStringLiteral("  WHERE cert_id = ") +
-                   cert + QStringLiteral("    AND preg_flag=") + quote("0") + QStringLiteral("    FOR UPDATE ");
-        if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
-        for (int r = 2; r < found.RecordCount() + 2; ++r)
-            if (found.text(0, r) == callNo) return intSubmitFails(QStringLiteral("E该读者已经预约了该种书"));
-        g_strSql = QStringLiteral(" SELECT call_no_f ") + QStringLiteral("   FROM preg_arri_lst ") +
-                   QStringLiteral("  WHERE cert_id = ") + cert + QStringLiteral("    AND call_no_f= ") + quote(callNo) +
-                   QStringLiteral("    AND keep_end_date>=") + quote(today) + QStringLiteral("    AND pregarri_deal_flag=") +
-                   quote("0") + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
-        if (found.RecordCount() > 0) return intSubmitFails(QStringLiteral("E该读者已预约该书并已到书"));
-        g_strSql = QStringLiteral(" SELECT call_no ") + QStringLiteral("   FROM relegate_arri_lst ") +
-                   QStringLiteral("  WHERE cert_id = ") + cert + QStringLiteral("    AND call_no= ") + quote(callNo) +
-                   QStringLiteral("    AND relegate_keep_end_date>=") + quote(today) +
-                   QStringLiteral("    AND relegate_end_flag<") + quote("3") + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
-        if (found.RecordCount() > 0) return intSubmitFails(QStringLiteral("E该读者已委托该书并已到书"));
-        g_strSql = QStringLiteral(" SELECT item.call_no ") + QStringLiteral("   FROM item,lend_lst ") +
-                   QStringLiteral("  WHERE lend_lst.cert_id = ") + cert +
-                   QStringLiteral("    AND item.prop_no = lend_lst.prop_no") + QStringLiteral("    AND item.call_no = ") +
-                   quote(callNo) + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
-        if (found.RecordCount() > 0) return intSubmitFails(QStringLiteral("ELT165"));
-        LIB_DB_CommitTrans();
-
-        // The second transaction writes. The queue's lock comes first, so
-        // that two desks submitting for one title and location take numbers
-        // one after the other (an empty queue has no rows to lock).
-        LIB_DB_BeginTrans();
-        if (LockRequestQueue(callNo, location) < 0) {
-            LIB_DB_Rollback();
-            LIB_ShowDBError();
-            return -1;
-        }
-        g_strSql = QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") + QStringLiteral("  WHERE cert_id = ") +
-                   cert + QStringLiteral(" FOR UPDATE");
-        if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
-        SelectResult loans;
-        g_strSql = QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
-                   QStringLiteral("        call_no_lst.circ_type_code,") + QStringLiteral("        call_no_lst.call_no") +
-                   QStringLiteral("   FROM lend_lst, item, call_no_lst") + QStringLiteral("  WHERE lend_lst.cert_id = ") + cert +
-                   QStringLiteral("    AND lend_lst.prop_no = item.prop_no ") +
-                   QStringLiteral("    AND item.call_no = call_no_lst.call_no");
-        if (LIB_DB_SelectData(g_strSql, loans, 0) < 0) return intSubmitFails(QString());
-        int here = 0, hereOfType = 0;
-        for (int r = 2; r < loans.RecordCount() + 2; ++r) {
-            if (loans.text(1, r) != location) continue;
-            ++here;
-            if (loans.text(2, r) == circType) ++hereOfType;
-        }
-        const int ruleRow = m_intRuleNo + 2;
-        if (here >= wholeNumber(g_varCircRule.text(kRuleMaxLendQty, ruleRow))) return intSubmitFails(QStringLiteral("ELT120"));
-        if (hereOfType >= wholeNumber(g_varCircRule.text(kRuleLimtLendQty, ruleRow)))
-            return intSubmitFails(QStringLiteral("ELT121"));
-        g_strSql = QStringLiteral(" SELECT call_no ") + QStringLiteral("   FROM relegate_lst ") +
-                   QStringLiteral("  WHERE cert_id = ") + cert + QStringLiteral("    AND relegate_flag=") + quote("0") +
-                   QStringLiteral("    FOR UPDATE ");
-        if (LIB_DB_SelectData(g_strSql, found, 0) < 0) return intSubmitFails(QString());
-        for (int r = 2; r < found.RecordCount() + 2; ++r)
-            if (found.text(0, r) == callNo) return intSubmitFails(QStringLiteral("E该读者已经委托了该种书"));
-        const QString maxRele = m_varReader.text(RC_MAX_RELE, 2);
-        if (found.RecordCount() >= wholeNumber(maxRele))
-            return intSubmitFails(QStringLiteral("E该读者已达到最大委托册数：") + maxRele + QStringLiteral("册"));
-        SelectResult last;
-        g_strSql = QStringLiteral(" SELECT max(relegate_no) ") + QStringLiteral(" FROM relegate_lst ") +
-                   QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") + quote(location) +
-                   QStringLiteral(" AND relegate_flag=") + quote("0");
-        if (LIB_DB_SelectData(g_strSql, last, 0) < 0) return intSubmitFails(QString());
-        const int queueNo = wholeNumber(last.text(0, 2)) + 1;
+        int queueNo = 0;
+        if (intSubmitReaderChecks(callNo, location, circType, false, queueNo) < 0) return -1;
 
         if (!m_frmReleKeepDay) m_frmReleKeepDay = new frmReleKeepDay(this);
         const QString maxDays = m_varReader.text(RC_MAX_RELE_DAYS, 2);
         m_frmReleKeepDay->lblBeginDate->setText(today);
         m_frmReleKeepDay->lblMaxKeepDay->setText(maxDays);
         m_frmReleKeepDay->txtKeepDay->setText(maxDays);
+        QPointer<frmConsign> alive(this);
         m_frmReleKeepDay->exec();
-        if (!m_frmReleKeepDay || !m_frmReleKeepDay->m_blnOk) {
-            LIB_DB_CommitTrans();
+        if (!alive || !m_frmReleKeepDay || !m_frmReleKeepDay->m_blnOk) return -1;
+        const QString keepDays = m_frmReleKeepDay->txtKeepDay->text();
+        const QString endDate = m_frmReleKeepDay->lblEndDate->text();
+        LIB_UnloadForm(m_frmReleKeepDay);
+
+        // The writing transaction: the queue's lock first (two desks, or a
+        // desk and the stacks, take its numbers one after the other; an
+        // empty queue has no rows to lock), then everything the answer may
+        // have outlived is read again: the waiting requesters against the
+        // cap, the reader's reservations, arrivals, loans and requests, and
+        // the place at the end of the queue as it is now.
+        LIB_DB_BeginTrans();
+        if (LockRequestQueue(callNo, location) < 0) {
+            LIB_DB_Rollback();
+            LIB_ShowDBError();
             return -1;
         }
+        if (n >= 0) {
+            SelectResult copies;
+            g_strSql = QStringLiteral(" SELECT count(*) FROM item WHERE call_no=") + quote(callNo) +
+                       QStringLiteral(" AND location=") + quote(location) + QStringLiteral(" AND book_stat_code=") +
+                       quote("41");
+            if (LIB_DB_SelectData(g_strSql, copies, 0) < 0) return intSubmitFails(QString());
+            lendableNow = wholeNumber(copies.text(0, 2));
+        }
+        SelectResult waitingNow;
+        g_strSql = QStringLiteral(" SELECT count(*) FROM relegate_lst") + QStringLiteral(" WHERE call_no=") + quote(callNo) +
+                   QStringLiteral(" AND location=") + quote(location) + QStringLiteral(" AND relegate_end_date>=") +
+                   quote(today) + QStringLiteral(" AND relegate_flag=") + quote("0");
+        if (LIB_DB_SelectData(g_strSql, waitingNow, 0) < 0) return intSubmitFails(QString());
+        const int capNow = n < 0 ? -n : n * lendableNow;
+        if (wholeNumber(waitingNow.text(0, 2)) >= capNow)
+            return intSubmitFails(QStringLiteral("E该书已达到最大委托人数：") + QString::number(capNow) +
+                                  QStringLiteral("人"));
+        if (intSubmitReaderChecks(callNo, location, circType, true, queueNo) < 0) return -1;
+
+        const QString cert = quote(g_strCurCertId);
         g_strSql = QStringLiteral(" INSERT INTO relegate_lst(cert_id,call_no,location,relegate_no,relegate_date,") +
                    QStringLiteral(" relegate_keep_days,relegate_end_date,relegate_location,wkr_no,relegate_flag,") +
                    QStringLiteral(" rele_key_no,rele_send_addr) VALUES(") + cert + QLatin1Char(',') + quote(callNo) +
                    QLatin1Char(',') + quote(location) + QLatin1Char(',') + QString::number(queueNo) + QLatin1Char(',') +
-                   quote(LIB_GetSysValue(0).toString()) + QLatin1Char(',') + quote(m_frmReleKeepDay->txtKeepDay->text()) +
-                   QLatin1Char(',') + quote(m_frmReleKeepDay->lblEndDate->text()) + QLatin1Char(',') +
-                   quote(LIB_GetSysValue(3).toString()) + QLatin1Char(',') + quote(LIB_GetSysValue(4).toString()) +
-                   QLatin1Char(',') + quote("0") + QLatin1Char(',') + QStringLiteral("nextval('s_rele_key_no')") +
-                   QLatin1Char(',') + quote("") + QLatin1Char(')');
-        LIB_UnloadForm(m_frmReleKeepDay);
+                   quote(LIB_GetSysValue(0).toString()) + QLatin1Char(',') + quote(keepDays) + QLatin1Char(',') +
+                   quote(endDate) + QLatin1Char(',') + quote(LIB_GetSysValue(3).toString()) + QLatin1Char(',') +
+                   quote(LIB_GetSysValue(4).toString()) + QLatin1Char(',') + quote("0") + QLatin1Char(',') +
+                   QStringLiteral("nextval('s_rele_key_no')") + QLatin1Char(',') + quote("") + QLatin1Char(')');
         if (LIB_DB_Execute(g_strSql, 0) < 0) {
             LIB_DB_Rollback();
             LIB_ShowDBError();

@@ -81,9 +81,20 @@ void frmReleKeepDay::txtKeepDay_Change() {
     lblEndDate->setText(begin.addDays(static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
+int frmReleKeepDay::intMaximumDays() const {
+    const QString text = lblMaxKeepDay->text().trimmed();
+    static const QRegularExpression whole(QStringLiteral("^[0-9]{1,6}$"));
+    return whole.match(text).hasMatch() ? text.toInt() : 0;
+}
+
 void frmReleKeepDay::cmdOK_Click() {
     m_blnOk = true;
-    if (intValidKeepDays(txtKeepDay->text(), lblMaxKeepDay->text().toInt()) > 0) {
+    const int maximum = intMaximumDays();
+    // The maximum itself is always accepted, also when the reader type
+    // allows 0 days or sets none (taken as 0): the worker can confirm the
+    // request and is never left with Cancel as the only way out.
+    const QString text = txtKeepDay->text().trimmed();
+    if (intValidKeepDays(text, maximum) > 0 || text == QString::number(maximum)) {
         hide();
         done(QDialog::Accepted);
         return;
@@ -91,7 +102,7 @@ void frmReleKeepDay::cmdOK_Click() {
     // Not a whole number of days within the maximum: the maximum is put
     // back and the worker confirms again.
     m_blnOk = false;
-    txtKeepDay->setText(lblMaxKeepDay->text());
+    txtKeepDay->setText(QString::number(maximum));
     txtKeepDay->setFocus();
     txtKeepDay->selectAll();
 }

@@ -26,6 +26,8 @@ public:
     // Keep days the request may take: a whole number from 1 to the maximum;
     // 0 for any other text (signs, fractions, letters, blanks).
     static int intValidKeepDays(const QString& text, int maximum);
+    // The maximum shown, as whole days (0 when it shows none).
+    int intMaximumDays() const;
 
     void Form_Activate();
     void txtKeepDay_Change();

@@ -248,6 +248,11 @@ int frmLendFine::cmdOK_Click() {
             return -1;
         }
 
+        // Card payment without a card interface is confirmed before the
+        // writing transaction: the reader's row and the fines it locks are
+        // wanted by the desks and the stacks while the box would wait.
+        if (payKind == 1 && LIB_ShowMsg(QStringLiteral("Q未启用一卡通接口,是否确定以刷卡方式结算?")) != 1) return -1;
+
         // ---- writing, in the settlement's own transaction
         cmdOK->setEnabled(false);
         LIB_DB_Rollback();
@@ -355,11 +360,6 @@ int frmLendFine::cmdOK_Click() {
         LIB_AddWorkQty(QStringLiteral("415"), n, n, LIB_MoneyValue(txtTrueFineExceed->text()));
         if (waived > 0) LIB_AddWorkQty(QStringLiteral("419"), n, n, waived);
         LIB_ClearError();
-        if (payKind == 1 && LIB_ShowMsg(QStringLiteral("Q未启用一卡通接口,是否确定以刷卡方式结算?")) != 1) {
-            LIB_DB_Rollback();
-            g_dblReaderDebt = debtBefore;
-            return failed();
-        }
         if (LIB_DB_CommitTrans() < 0) {
             // Nothing was booked: the worker is told and the window stays.
             LIB_DB_Rollback();

@@ -357,7 +357,7 @@ int WaitRowLock(const QString& sql) {
 namespace {
 
 // The names the library gives its fixed location groups.
-QString groupNameOfCode(const QString& code, int position) {
+QString groupNameOfCode(const QString& code, int position, GroupNumbering numbering) {
     static const struct {
         const char* code;
         const char* name;
@@ -365,12 +365,13 @@ QString groupNameOfCode(const QString& code, int position) {
                  {"04", "赠送交换对象"}, {"05", "远程分馆"}, {"13", "分馆"}};
     for (const auto& n : names)
         if (code == QLatin1String(n.code)) return QString::fromUtf8(n.name);
-    return QStringLiteral("%1新增组").arg(position + 1, 2, 10, QLatin1Char('0'));
+    const QString number = QStringLiteral("%1").arg(position + 1, 2, 10, QLatin1Char('0'));
+    return numbering == GroupNumbering::NumberFirst ? number + QStringLiteral("新增组") : QStringLiteral("新增组") + number;
 }
 
 }  // namespace
 
-int LoadLocaGroupNames(SelectResult& groups, QStringList& names) {
+int LoadLocaGroupNames(SelectResult& groups, QStringList& names, GroupNumbering numbering) {
     names.clear();
     if (LIB_DB_SelectData(QStringLiteral(" SELECT DISTINCT location_property FROM location_lst ORDER BY location_property"),
                           groups, 0) < 0) {
@@ -390,7 +391,7 @@ int LoadLocaGroupNames(SelectResult& groups, QStringList& names) {
         if (depts.RecordCount() == 1 && !depts.text(0, 2).isEmpty())
             names << depts.text(0, 2);
         else
-            names << groupNameOfCode(code, k);
+            names << groupNameOfCode(code, k, numbering);
     }
     return 0;
 }

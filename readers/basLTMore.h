@@ -133,9 +133,13 @@ QString GetCodeName(const QString& code, int which);
 // each, in the same order, into names. A group whose locations carry exactly
 // one non-empty location_dept is named by it; otherwise the fixed codes have
 // their names ("01" 借书处 ... "13" 分馆) and any other group is "新增组"
-// preceded by its position (from 1, at least two digits). 0, or -1 after a
-// failed select, which is reported; names then holds the groups named so far.
-int LoadLocaGroupNames(SelectResult& groups, QStringList& names);
+// with its position (from 1, at least two digits): before it in the stacks'
+// lists ("04新增组"), after it in the return-to-stacks lists ("新增组07").
+// 0, or -1 after a failed select, which is reported; names then holds the
+// groups named so far.
+enum class GroupNumbering { NumberFirst, NumberLast };
+int LoadLocaGroupNames(SelectResult& groups, QStringList& names,
+                       GroupNumbering numbering = GroupNumbering::NumberFirst);
 
 // ---- Readers found by a key typed into the reader window's query box
 //

@@ -4,6 +4,7 @@
 // server with the server clock fixed.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,12 +12,16 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <libpq-fe.h>
 
@@ -534,6 +539,144 @@ TEST_F(ArrivalManagement, ReservationHandOverDeclinedOrNotOffered) {
     ASSERT_EQ(cancel("P03"), 0);
     EXPECT_EQ(boxes->count(), 1);
     EXPECT_EQ(state("P03"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+}
+
+// The worker is asked about the reservation before anything of the cancel
+// is locked; under the locks the reservations are read again, and a
+// reservation served meanwhile leaves the cancel to go alone.
+TEST_F(ArrivalManagement, TheReservationQuestionWaitsWithNothingOfTheCancelLocked) {
+    struct Case {
+        const char* name;
+        const char* meanwhile;  // another desk, while the question is open
+        QStringList handed;     // reservation arrivals afterwards
+        QStringList log;
+    } cases[] = {
+        {"the reservation still waits", "", {"R2|P01"}, {"42015|M1|P01|R2|闭架书库|I1/1|", "44008|M1|P01|R1|SK01|I1/1|"}},
+        {"the reservation was served meanwhile", "update preg_lst set preg_flag = '1' where cert_id = 'R2'", {},
+         {"44008|M1|P01|R1|SK01|I1/1|"}},
+    };
+    for (const Case& c : cases) {
+        sql(QString::fromUtf8(kClean));
+        sql("delete from preg_lst; delete from preg_arri_lst; delete from preg_renew");
+        hold("P01", "R1", -1);
+        sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+            "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+        delete form.data();
+        open();
+        boxes->clear();
+        QStringList seen;
+        boxes->setHandler([&](const MsgRecord& m) {
+            if (m.text.contains(QStringLiteral("预约"))) {
+                for (const char* probe : {"select count(*) from (select 1 from relegate_arri_lst where prop_no = 'P01' "
+                                          "for update nowait) x",
+                                          "select count(*) from (select 1 from item where prop_no = 'P01' for update nowait) x",
+                                          "select count(*) from (select 1 from lend_lst where prop_no = 'P01' for update nowait) x",
+                                          "select count(*) from (select 1 from preg_lst for update nowait) x"})
+                    seen << ExecSql(dbConnInfo(), QString::fromLatin1(probe), true);
+                if (*c.meanwhile) sql(QString::fromUtf8(c.meanwhile));
+            }
+            return 1;
+        });
+        EXPECT_EQ(cancel("P01"), 0) << c.name;
+        boxes->setHandler(nullptr);
+        EXPECT_EQ(seen, (QStringList{"1", "1", "1", "1"})) << c.name;
+        EXPECT_EQ(state("P01"), c.handed.isEmpty() ? QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01")
+                                                   : QStringLiteral("2|0|0|7,2026-12-01,2026-12-01,QT01"))
+            << c.name;
+        EXPECT_EQ(rows("select cert_id || '|' || prop_no from preg_arri_lst"), c.handed) << c.name;
+        EXPECT_EQ(operLog(), c.log) << c.name;
+        EXPECT_FALSE(g_objOraDatabase->InTransaction()) << c.name;
+    }
+}
+
+// The penalty's pauses come after the cancel's commit: while they last, the
+// copy, its arrival record and the reader are free for the desks and the
+// stacks (one second a hold, and a bulk cancel has many).
+TEST_F(ArrivalManagement, ThePenaltyPausesHoldNothingAnotherDeskNeeds) {
+    setPenalty(QStringLiteral("2;0;7"));
+    hold("P01", "R1", -1);
+    hold("P02", "R1", -2);
+    open();
+    g_intUncollectedPauseMs = 1500;
+    // Another desk looks at the rows every few milliseconds and notes the
+    // longest time it found any of them locked.
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> longest{0};
+    std::thread watcher([&] {
+        PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lockedSince = -1;
+        while (!stop) {
+            PGresult* r = PQexec(other,
+                                 "select (select count(*) from (select 1 from item where prop_no in ('P01', 'P02') "
+                                 "for update skip locked) a) + (select count(*) from (select 1 from relegate_arri_lst "
+                                 "where prop_no in ('P01', 'P02') for update skip locked) b) + (select count(*) from "
+                                 "(select 1 from reader where cert_id = 'R1' for update skip locked) c)");
+            const bool free = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "5";
+            PQclear(r);
+            const qint64 now = clock.elapsed();
+            if (free) {
+                lockedSince = -1;
+            } else {
+                if (lockedSince < 0) lockedSince = now;
+                longest = std::max<qint64>(longest, now - lockedSince);
+            }
+            QThread::msleep(5);
+        }
+        PQfinish(other);
+    });
+    boxes->answer(1);
+    const int done = form->intClearExpiredArrivals();
+    stop = true;
+    watcher.join();
+    g_intUncollectedPauseMs = 0;
+    EXPECT_EQ(done, 0);
+    // Three pauses of 1.5 s were made (one before each expiry, one before
+    // the penalty); none of them with the rows locked.
+    EXPECT_LT(longest.load(), 750) << "the rows stayed locked across a pause";
+    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(state("P02"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(rows("select volt_code || '|' || volt_deal_flag || '|' || coalesce(froz_end_date, '') from reader_volt_lst "
+                   "where cert_id = 'R1'"),
+              QStringList({"98|1|2026-12-08"}));
+    EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R1'"), "1");
+}
+
+// Anything thrown while a command runs ends that command the way the
+// window fails: reported, the window closed, the program and its session
+// going on with nothing left open.
+TEST_F(ArrivalManagement, ARunTimeFailureInACommandIsReportedAndClosesOnlyTheWindow) {
+    hold("P01", "R1", -1);
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+    for (const char* key : {"Delete", "DeleteOld"}) {
+        delete form.data();
+        open();
+        ASSERT_GT(rowOf(QStringLiteral("P01")), 0);
+        form->spdBook->SetActiveCell(1, rowOf(QStringLiteral("P01")));
+        boxes->clear();
+        bool thrown = false;
+        boxes->setHandler([&](const MsgRecord&) -> int {
+            if (!thrown) {
+                thrown = true;
+                throw std::runtime_error("a failure in the middle of the command");
+            }
+            return 1;
+        });
+        form->tbFindManage->RaiseCommandClick(form->tbFindManage->Command(QString::fromLatin1(key)));
+        boxes->setHandler(nullptr);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(thrown) << key;
+        EXPECT_TRUE(form.isNull()) << key << ": the window stays open";
+        ASSERT_GE(boxes->count(), 1) << key;
+        EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error) << key;
+        EXPECT_TRUE(boxes->lastText().contains(QStringLiteral("程序运行出错"))) << boxes->lastText().toStdString();
+        EXPECT_FALSE(g_objOraDatabase->InTransaction()) << key;
+        EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,")) << key;
+        EXPECT_TRUE(operLog().isEmpty()) << key;
+    }
 }
 
 TEST_F(ArrivalManagement, SameGroupPickupLeavesTheTakeFlag) {

@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <stdexcept>
+
 
 #include "PlatformGrid.h"
 #include "basEmailOption.h"
@@ -184,6 +186,43 @@ TEST_F(ReturnToStacks, ReturnDateWindowIncludesBothEndsOnly) {
     }
 }
 
+// A workstation whose location has no location group: the check-in list's
+// locations are those of no group (none), so the list finds what its query
+// for the local group finds, which is nothing, not the copies of whatever
+// location of another group would have come first.
+TEST_F(ReturnToStacks, AWorkstationWithoutALocationGroupListsNoOtherGroupsLocations) {
+    arrival(QStringLiteral("P01"), QStringLiteral("R1"), QStringLiteral("4"), QStringLiteral("2026-11-30"));
+    g_varLocalProperty = MakeSelectResult({QStringLiteral("LOCATION_PROPERTY")}, {});
+    open();
+    QStringList entries;
+    for (int i = 0; i < form->cmbCheckLocation->count(); ++i) entries << form->cmbCheckLocation->itemText(i);
+    EXPECT_EQ(entries, QStringList({"所有馆藏地"}));
+    EXPECT_TRUE(form->m_varCheckLocation.RecordCount() == 0);
+    boxes->clear();
+    form->tbReturnManage_ButtonClick(form->tbReturnManage->Command(QStringLiteral("CheckList")));
+    form->dtpCheckBegin->setDate(QDate(2026, 11, 28));
+    form->dtpCheckEnd->setDate(QDate(2026, 12, 1));
+    form->cmdCheckSearch->click();
+    EXPECT_EQ(form->spdCheckList->MaxRows(), 0);
+    EXPECT_EQ(boxes->texts(), QStringList({"没有任何委托验收数据。"}));
+}
+
+// A run-time failure while a copy is checked in ends as the window fails:
+// reported, the window closed, the program going on.
+TEST_F(ReturnToStacks, ARunTimeFailureAtTheCheckInClosesTheWindowAndNotTheProgram) {
+    open();
+    boxes->setHandler([](const MsgRecord&) -> int { throw std::runtime_error("a failure while the copy is looked up"); });
+    scan(QStringLiteral("B99"));
+    boxes->setHandler(nullptr);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "the window stays open";
+    ASSERT_GE(boxes->count(), 2);
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    EXPECT_TRUE(boxes->lastText().contains(QStringLiteral("程序运行出错"))) << boxes->lastText().toStdString();
+    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+}
+
 // Refusals: an unknown barcode and a copy of another location group change
 // nothing and list nothing.
 TEST_F(ReturnToStacks, RefusesUnknownBarcodeAndCopyOfAnotherGroup) {
@@ -326,9 +365,10 @@ TEST_F(ReturnToStacks, GroupAndLocationLists) {
         for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
         return out;
     };
-    // 07 is the second group: "02新增组"; 13 is named by its one department.
-    EXPECT_EQ(items(form->cmbReturnTeam), QStringList({"借书处", "02新增组", "东区分馆"}));
-    EXPECT_EQ(items(form->cmbCheckTeam), QStringList({"借书处", "02新增组", "东区分馆", "所有馆藏组"}));
+    // 07 is the second group: "新增组02" (the position after the word, as
+    // this window names it); 13 is named by its one department.
+    EXPECT_EQ(items(form->cmbReturnTeam), QStringList({"借书处", "新增组02", "东区分馆"}));
+    EXPECT_EQ(items(form->cmbCheckTeam), QStringList({"借书处", "新增组02", "东区分馆", "所有馆藏组"}));
     EXPECT_EQ(form->cmbCheckTeam->currentIndex(), 0);
     EXPECT_EQ(items(form->cmbReturnLocation), QStringList({"南区取书处", "闭架书库", "总馆取书处", "所有馆藏地"}));
     EXPECT_EQ(items(form->cmbCheckLocation), QStringList({"南区取书处", "闭架书库", "总馆取书处", "所有馆藏地"}));

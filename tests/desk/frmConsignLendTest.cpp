@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "DeskFlowFixture.h"
+#include "OraDatabase.h"
 #include "frmAttachment.h"
 
 namespace {
@@ -226,6 +227,46 @@ TEST_F(DeskLending, ACopyNobodyHoldsIsLentDirectlyWithItsAccessoriesAndWorkload)
     EXPECT_EQ(desk->spdLendBook->GetText(10, 1), QStringLiteral("可借"));
     EXPECT_EQ(desk->spdLendBook->CellBackColor(1, 1), kMarked);
     EXPECT_EQ(markedRows(), 1) << "the row lent before loses its highlight";
+}
+
+// The accessories dialog and the price note wait with nothing of the
+// reader's locked; the lending tests run again once the worker has
+// answered, so a loan another desk made meanwhile is seen.
+TEST_F(DeskLending, TheAccessoriesAndThePriceWaitWithTheReadersLoansFreeAndTheLimitsAreTestedAfter) {
+    sql("update item set attachment = '光盘', price = '120.00' where prop_no = 'P3'");
+    for (bool loanMeanwhile : {false, true}) {
+        sql("delete from lend_lst; delete from lend_hist; delete from wkr_job_qty;"
+            "update item set book_lend_flag = '0' where prop_no in ('P3', 'P4')");
+        sql("update circ_rule set max_lend_qty = 1");
+        ASSERT_EQ(LoadBaseCodes(), 0);
+        ASSERT_NE(openLending("K1"), nullptr);
+        QStringList seen;
+        onModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<frmAttachment*>(w);
+            if (!dialog) return;
+            seen << one("select count(*) from (select 1 from reader where cert_id = 'R1' for update nowait) x");
+            if (loanMeanwhile) addLoan("R1", "P4", "2026-03-1009:59:00", "2026-04-09");
+            dialog->cmdYes->click();
+        });
+        boxes->setHandler([&](const MsgRecord& m) {
+            if (m.text == shown(QStringLiteral("ILT104120.00")))
+                seen << one("select count(*) from (select 1 from reader where cert_id = 'R1' for update nowait) x");
+            return kMsgOk;
+        });
+        scan(desk->txtLendBook, QStringLiteral("B3"));
+        boxes->setHandler(nullptr);
+        EXPECT_EQ(seen, (QStringList{"1", "1"})) << loanMeanwhile;
+        if (loanMeanwhile) {
+            // Another copy of the title, lent to the reader meanwhile.
+            EXPECT_EQ(boxes->lastText(), shown(QStringLiteral("ELT118"))) << "tested again after the answer";
+            EXPECT_EQ(one("select count(*) from lend_lst where prop_no = 'P3'"), QStringLiteral("0"));
+        } else {
+            EXPECT_EQ(one("select cert_id || ' ' || attachment from lend_lst where prop_no = 'P3'"), QStringLiteral("R1 光盘"));
+        }
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+    sql("update circ_rule set max_lend_qty = 10");
+    ASSERT_EQ(LoadBaseCodes(), 0);
 }
 
 TEST_F(DeskLending, WithoutAccessoriesNoDialogAndTheNoButtonLendsWithoutThem) {

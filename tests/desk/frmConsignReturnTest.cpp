@@ -189,6 +189,26 @@ TEST_F(DeskReturn, ParameterTwentyThreeAtMinusOneTakesBackALoanOfToday) {
     EXPECT_EQ(grid()->MaxRows(), 2) << "the same borrower's returns stay listed";
 }
 
+TEST_F(DeskReturn, TheAccessoriesQuestionWaitsWithTheLoanAndTheReaderFree) {
+    addLoan("R1", "P1", "2026-03-0108:00:00", "2026-04-01", QStringLiteral("R1"), QStringLiteral("1"),
+            QStringLiteral("光盘"));
+    ASSERT_NE(openDesk("Return"), nullptr);
+    QStringList seen;
+    boxes->setHandler([&](const MsgRecord&) {
+        // Another desk or the stacks may lock the reader, the copy or the
+        // loan while the worker looks for the disc.
+        for (const char* table : {"lend_lst", "item", "reader", "reader_cert"})
+            seen << ExecSql(dbConnInfo(), QStringLiteral("select count(*) from (select 1 from %1 for update nowait) x")
+                                              .arg(QLatin1String(table)));
+        return kMsgOk;
+    });
+    scan(desk->txtReturnBook, QStringLiteral("B1"));
+    boxes->setHandler(nullptr);
+    EXPECT_EQ(seen, (QStringList{"1", one("select count(*) from item"), one("select count(*) from reader"),
+                                 one("select count(*) from reader_cert")}));
+    EXPECT_EQ(one("select count(*) from lend_lst"), QStringLiteral("0")) << "returned after the answer";
+}
+
 TEST_F(DeskReturn, TheGridStartsAfreshForAnotherBorrowerUnlessSetOtherwise) {
     for (int clear : {1, 0}) {
         SCOPED_TRACE(clear);

@@ -44,6 +44,7 @@
 #include "OraDatabase.h"
 
 #include <cstdio>
+#include <libpq-fe.h>
 #include <vector>
 
 // The request desk as a worker opens it from the main window and moves
@@ -718,17 +719,20 @@ TEST_F(DeskReader, AnExpiredBarIsClosedWithALogRecordUnlessAnotherStillHolds) {
               QStringList{QStringLiteral("42010|R1|污损图书|已处理|0")});
 }
 
-TEST_F(DeskReader, TheRowsStayLockedWhileTheLoadTestsThem) {
+TEST_F(DeskReader, TheValidityNoteWaitsUntilTheReadersRowsAreFree) {
     sql("update reader_cert set end_date = '2026-03-01'");
     ASSERT_NE(openDesk(), nullptr);
     QStringList seen;
-    // The validity message is shown in the middle of the checks.
-    boxes->setHandler([&](const MsgRecord&) {
-        seen << lockOf("reader_cert", "redr_cert_id = 'K1'") << lockOf("reader", "cert_id = 'R1'");
+    // The rows are locked while they are tested, but the note on the card's
+    // validity is shown only once they are let go: another desk or the
+    // stacks serving the reader do not wait on the open box.
+    boxes->setHandler([&](const MsgRecord& m) {
+        seen << m.text << lockOf("reader_cert", "redr_cert_id = 'K1'") << lockOf("reader", "cert_id = 'R1'");
         return kMsgOk;
     });
     EXPECT_EQ(enter(QStringLiteral("K1")), -1);
-    EXPECT_EQ(seen, (QStringList{"locked", "locked"}));
+    ASSERT_GE(seen.size(), 3);
+    EXPECT_EQ(seen.mid(0, 3), (QStringList{shown(QStringLiteral("ELT1052020-01-01-2026-03-01")), "free", "free"}));
     EXPECT_EQ(lockOf("reader_cert", "redr_cert_id = 'K1'"), QStringLiteral("free"));
     EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
 }
@@ -843,6 +847,61 @@ TEST_F(DeskReader, ACancelOnAnOldListMovesTheQueueOnlyOnce) {
     EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
               (QStringList{"R1:0:2", "R2:0:2", "R3:1:0"}));
     EXPECT_EQ(desk->spdApplyList->MaxRows(), 0);
+}
+
+// The reader's request left the queue the list shows and now waits at
+// another location (cancelled there, asked again here, by other desks):
+// the cancel renumbers the queue the request is in, under that queue's lock,
+// and never waits for, or moves, the queue the old list named.
+TEST_F(DeskReader, ACancelLocksAndRenumbersTheQueueTheRequestWaitsInNow) {
+    struct Case {
+        const char* held;  // the queue another desk holds while the worker cancels
+        QStringList messages;
+        QStringList queues;  // cert:location:number:flag afterwards
+    } cases[] = {
+        {"SK01", {}, {"R1:SK01:0:2", "R1:SK09:0:2", "R2:SK01:1:0", "R3:SK01:2:0", "R4:SK09:1:0", "R5:SK09:2:0"}},
+        {"SK09",
+         {QStringLiteral("该记录已经被锁定!")},
+         {"R1:SK01:0:2", "R1:SK09:2:0", "R2:SK01:1:0", "R3:SK01:2:0", "R4:SK09:1:0", "R5:SK09:3:0"}},
+    };
+    for (const Case& c : cases) {
+        resetData();
+        sql("insert into reader (cert_id, redr_type_code, name, redr_flag) values ('R2', '1', '李四', '1'),"
+            " ('R3', '1', '王五', '1'), ('R4', '1', '赵六', '1'), ('R5', '1', '钱七', '1');"
+            "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_flag) values"
+            " ('R2', 'I247/2', 'SK01', 1, '2026-03-0109:00:00', '0'), ('R1', 'I247/2', 'SK01', 2, '2026-03-0209:00:00', '0'),"
+            " ('R3', 'I247/2', 'SK01', 3, '2026-03-0309:00:00', '0'), ('R4', 'I247/2', 'SK09', 1, '2026-03-0109:00:00', '0'),"
+            " ('R5', 'I247/2', 'SK09', 2, '2026-03-0309:00:00', '0')");
+        ASSERT_NE(openDesk(), nullptr);
+        ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+        ASSERT_EQ(desk->spdApplyList->GetText(10, 1), QStringLiteral("SK01"));
+        // Other desks: the request at SK01 cancelled, the reader's new one
+        // at SK09 behind R4, R5 moved behind it.
+        sql("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R1';"
+            "update relegate_lst set relegate_no = 2 where cert_id = 'R3';"
+            "update relegate_lst set relegate_no = 3 where cert_id = 'R5';"
+            "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_flag) values"
+            " ('R1', 'I247/2', 'SK09', 2, '2026-03-0509:00:00', '0')");
+        PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+        PQclear(PQexec(other, "begin"));
+        PGresult* held = PQexec(other, QStringLiteral("call lt_lock_rele_queue('I247/2', '%1')")
+                                           .arg(QLatin1String(c.held)).toUtf8().constData());
+        ASSERT_EQ(PQresultStatus(held), PGRES_COMMAND_OK) << PQerrorMessage(other);
+        PQclear(held);
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+        boxes->clear();
+        boxes->answer(kMsgOk);
+        emit desk->spdApplyList->ButtonClicked(1, 1);
+        LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
+        PQfinish(other);
+        EXPECT_EQ(boxes->texts().mid(1), c.messages) << c.held;
+        EXPECT_EQ(rows("select cert_id || ':' || location || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
+                       "order by cert_id, location"),
+                  c.queues)
+            << c.held;
+        EXPECT_FALSE(g_objOraDatabase->InTransaction()) << c.held;
+    }
 }
 
 TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
@@ -1277,6 +1336,140 @@ TEST(KeepDays, TheEndDateFollowsTheBoxAndABadValueGivesTheMaximumBack) {
     dlg.txtKeepDay->setText(QStringLiteral("5"));
     dlg.cmdOK_Click();
     EXPECT_TRUE(dlg.m_blnOk);
+}
+
+TEST(KeepDays, AMaximumOfNoneOrZeroDaysCanAlwaysBeConfirmed) {
+    struct Case {
+        const char* maximum;
+        const char* typed;
+        QString kept;       // what the box holds once OK has been accepted
+        int oksNeeded;      // presses of OK until it is
+    } cases[] = {
+        {"0", "0", QStringLiteral("0"), 1},   // the maximum as the desk fills it
+        {"0", "3", QStringLiteral("0"), 2},   // too many: the maximum is put back, then taken
+        {"", "", QStringLiteral("0"), 2},     // no maximum at all counts as 0 days
+        {"", "5", QStringLiteral("0"), 2},
+        {"7", "", QStringLiteral("7"), 2},    // as before for a real maximum
+    };
+    for (const Case& c : cases) {
+        frmReleKeepDay dlg;
+        dlg.lblBeginDate->setText(QStringLiteral("2026-03-10"));
+        dlg.lblMaxKeepDay->setText(QString::fromLatin1(c.maximum));
+        dlg.txtKeepDay->setText(QString::fromLatin1(c.typed));
+        dlg.Form_Activate();
+        int presses = 0;
+        while (!dlg.m_blnOk && presses < 3) {
+            dlg.cmdOK_Click();
+            ++presses;
+        }
+        EXPECT_TRUE(dlg.m_blnOk) << c.maximum << "/" << c.typed;
+        EXPECT_EQ(presses, c.oksNeeded) << c.maximum << "/" << c.typed;
+        EXPECT_EQ(dlg.txtKeepDay->text(), c.kept) << c.maximum << "/" << c.typed;
+        EXPECT_EQ(dlg.lblEndDate->text(), QDate(2026, 3, 10).addDays(c.kept.toInt()).toString(QStringLiteral("yyyy-MM-dd")))
+            << c.maximum << "/" << c.typed;
+    }
+}
+
+TEST_F(DeskSubmit, AReaderTypeWithoutKeepDaysStillGetsItsRequest) {
+    sql("update reader_type set max_rele_days = 0 where redr_type_code = '1'");
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    search(0, QStringLiteral("next"));  // the reader again, with the type as it is now
+    ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+    search(0, QStringLiteral("I247/5"));
+    QString offered;
+    onModal([&offered](QWidget* w) {
+        auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+        if (!dlg) return;
+        offered = dlg->lblMaxKeepDay->text() + QLatin1Char('|') + dlg->txtKeepDay->text();
+        dlg->cmdOK->click();
+        // Had the first OK not been taken, the dialog would be open still;
+        // a second one must be.
+        if (dlg->isVisible()) dlg->cmdOK->click();
+    });
+    emit desk->spdApplyBook->ButtonClicked(1, 9);
+    sql("update reader_type set max_rele_days = 7 where redr_type_code = '1'");
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    EXPECT_EQ(offered, QStringLiteral("0|0"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(sql("select relegate_keep_days || '|' || relegate_end_date from relegate_lst where cert_id = 'R1'"),
+              QStringLiteral("0|2026-03-10"));
+}
+
+// The worker leaves the keep-days dialog open (the phone rings) while other
+// workstations work the same queue and the same reader: nothing of the
+// desk's is locked meanwhile, and what the worker then confirms is tested
+// against the queue and the reader as they are at that moment.
+TEST_F(DeskSubmit, TheKeepDaysAreAskedWithNothingLockedAndTheAnswerMeetsTheQueueAsItIsNow) {
+    const char* waiting2 =
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R7', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
+        " ('R8', 'I247/5', 'SK01', 2, '2026-03-0109:00:00', '2026-03-31', '0')";
+    struct Case {
+        const char* name;
+        const char* before;     // the queue when the button is pressed
+        const char* meanwhile;  // another workstation, while the dialog is open
+        QString message;        // the refusal after OK; empty: stored
+        QStringList queue;      // cert:number:flag of the title at SK01 afterwards
+    } cases[] = {
+        {"nothing changes", "", "", QString(), {"R1:1:0"}},
+        {"another requester joins", "",
+         "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag)"
+         " values ('R7', 'I247/5', 'SK01', 1, '2026-03-1009:59:00', '2026-03-31', '0')",
+         QString(), {"R1:2:0", "R7:1:0"}},
+        {"the stacks serve the first", waiting2,
+         "update relegate_lst set relegate_flag = '1', relegate_no = 0 where cert_id = 'R7';"
+         "update relegate_lst set relegate_no = 1 where cert_id = 'R8'",
+         QString(), {"R1:2:0", "R7:0:1", "R8:1:0"}},
+        {"the cap is reached", waiting2,
+         "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag)"
+         " values ('R9', 'I247/5', 'SK01', 3, '2026-03-1009:59:00', '2026-03-31', '0')",
+         QStringLiteral("该书已达到最大委托人数：3人"), {"R7:1:0", "R8:2:0", "R9:3:0"}},
+        {"the reader borrows a copy of the title", "",
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R1', 'P53', '2026-03-1009:59:00', '2026-04-09')",
+         LIB_GetMsgText(QStringLiteral("ELT165")), {}},
+        {"the reader's requests reach the limit", "",
+         "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+         " ('R1', 'I247/1', 'SK01', 1, '2026-03-1009:59:00', '2026-03-31', '0'),"
+         " ('R1', 'I247/2', 'SK01', 1, '2026-03-1009:59:00', '2026-03-31', '0'),"
+         " ('R1', 'AB10', 'SK01', 1, '2026-03-1009:59:00', '2026-03-31', '0')",
+         QStringLiteral("该读者已达到最大委托册数：3册"), {}},
+        {"the reader asked at another desk meanwhile", "",
+         "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag)"
+         " values ('R1', 'I247/5', 'SK02', 1, '2026-03-1009:59:00', '2026-03-31', '0')",
+         QStringLiteral("该读者已经委托了该种书"), {}},
+    };
+    for (const Case& c : cases) {
+        resetData();
+        sql("delete from lend_lst; delete from relegate_arri_lst");
+        if (*c.before) sql(QString::fromUtf8(c.before));
+        search(0, QStringLiteral("I247/5"));
+        boxes->clear();
+        QStringList held;
+        onModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+            if (!dlg) return;
+            // The queue's lock and the reader's rows are free for the others.
+            held << sql("select count(*) from pg_locks where locktype = 'advisory' "
+                        "and database = (select oid from pg_database where datname = current_database())")
+                 << lockOf("reader", "cert_id = 'R1'") << lockOf("relegate_lst", "true") << lockOf("lend_lst", "true")
+                 << sql("select count(*) from pg_stat_activity where datname = current_database() "
+                        "and state like 'idle in transaction%'");
+            if (*c.meanwhile) sql(QString::fromUtf8(c.meanwhile));
+            dlg->cmdOK->click();
+        });
+        emit desk->spdApplyBook->ButtonClicked(1, 9);
+        EXPECT_EQ(held, (QStringList{"0", "free", "free", "free", "0"})) << c.name;
+        EXPECT_EQ(boxes->texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
+        EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
+                       "where call_no = 'I247/5' and location = 'SK01' order by cert_id"),
+                  c.queue)
+            << c.name;
+        EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44001'"), c.message.isEmpty() ? "1" : "0") << c.name;
+        EXPECT_EQ(desk->spdApplyBook->GetText(9, 1), c.message.isEmpty() ? QStringLiteral("提交成功") : QStringLiteral("提交"))
+            << c.name;
+        EXPECT_EQ(lockOf("relegate_lst", "true"), QStringLiteral("free")) << c.name;
+        EXPECT_FALSE(g_objOraDatabase->InTransaction()) << c.name;
+    }
 }
 
 TEST_F(DeskSubmit, TheParametersOfTheDeskAndTheTitleRefuseBeforeAnyLock) {

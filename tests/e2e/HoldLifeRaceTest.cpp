@@ -241,8 +241,8 @@ TEST(HoldLifeLockStation, DISABLED_HoldsOrLoadsTheReader) {
     if (qEnvironmentVariable(kRole) == QLatin1String("hold")) {
         openLockDesk(d, QStringLiteral("QT01"), QStringLiteral("D001"));
         if (HasFatalFailure()) return;
-        // The box about the card comes while the reader's rows are locked:
-        // the worker leaves it open until the other desk has had its answer.
+        // The worker leaves the box about the card open until the other desk
+        // has had its answer.
         // (The wait is on a line of its own, outside the desk's session.)
         bool held = false;
         answers.setHandler([&](const MsgRecord& box) {
@@ -283,7 +283,7 @@ TEST(HoldLifeLockStation, DISABLED_HoldsOrLoadsTheReader) {
     LIB_DB_Disconnect();
 }
 
-TEST_F(HoldLifeRace, ADeskHoldingAReaderMakesTheOtherDeskLoadingItToldOfTheLockWithinTheBound) {
+TEST_F(HoldLifeRace, ADeskShowingTheValidityNoteLeavesTheReaderFreeForTheOtherDesk) {
     // The reader of card K3: its card ran out at the end of January, and the
     // reader type has its cards' validity checked.
     sql("update reader_type set chk_validity_period = '1';"
@@ -300,25 +300,22 @@ TEST_F(HoldLifeRace, ADeskHoldingAReaderMakesTheOtherDeskLoadingItToldOfTheLockW
                                         QStringLiteral("HoldLifeLockStation.*"), desks);
     ASSERT_EQ(results.size(), 2);
     const QString outOfDate = QString::fromUtf8("读者证件不在有效期内（2020-01-01-2026-01-31）！");
-    // Desk 1 held the reader through the box, then went on (the card is
-    // refused) and left no transaction open.
+    // Desk 1 left its box about the card open until desk 2 had its answer,
+    // then went on (the card is refused) and left no transaction open.
     EXPECT_EQ(results[0], outOfDate + QStringLiteral("|1|0"));
-    // Desk 2 is told the record is locked once the bound has passed, not
-    // before and not much later, loads nothing and holds nothing.
+    // The box came with the reader's rows let go: desk 2 loaded the same
+    // reader meanwhile, to the card's own check, not to the lock.
     const QStringList load = results[1].split(QLatin1Char('|'));
     ASSERT_EQ(load.size(), 4) << results[1].toStdString();
-    EXPECT_EQ(load[0], QString::fromUtf8("该记录已经被锁定!"));
-    EXPECT_GE(load[1].toLongLong(), 1900) << "gave up before the bound";
-    EXPECT_LT(load[1].toLongLong(), 12000) << "waited beyond the bound";
-    EXPECT_EQ(load[2], QStringLiteral("0")) << "no reader loaded";
+    EXPECT_EQ(load[0], outOfDate);
+    EXPECT_EQ(load[2], QStringLiteral("0")) << "the card is refused";
     EXPECT_EQ(load[3], QStringLiteral("0")) << "a transaction left open";
     EXPECT_EQ(written(), before) << "nothing written by either desk";
     EXPECT_EQ(sql("select count(*) from pg_stat_activity where datname = current_database() "
                   "and state like 'idle in transaction%'"),
               QStringLiteral("0"));
 
-    // Desk 1 has let go: the same load at desk 2 now gets past the lock, to
-    // the card's own check.
+    // And once desk 1 is done, the same.
     ASSERT_EQ(LoadBaseCodes(), 0);
     atDesk(QStringLiteral("QT02"), QStringLiteral("D002"));
     ASSERT_NE(openDesk("Lend"), nullptr);
