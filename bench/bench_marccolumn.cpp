@@ -84,33 +84,44 @@ bool buildCatalogue(PGconn* c, int records) {
 }
 
 // One select of the lines' records on a bare connection, every value read:
-// what the column cannot do faster than.
+// what the column cannot do faster than. The server plans the two usual forms
+// of the select differently; the faster one is the anchor.
 double bareSelect(const QString& conninfo, const QStringList& numbers) {
     PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
     PQsetClientEncoding(c, "UTF8");
     const QByteArray array = OraTextArray(numbers).toUtf8();
     const char* values[] = {array.constData()};
-    const char* sql =
+    const char* const forms[] = {
         "select m.marc_rec_no, m.marc_type, m.doc_type_code, m.lang_code, m.country_code, m.marc_use_flag, m.cata_oper, "
         "m.cata_date, m.create_oper, m.create_date, m.opac_flag, m.catalog_level, d.marc01, d.marc02, d.marc03 "
         "from marc m join marc_data d on d.marc_rec_no = m.marc_rec_no "
-        "where m.marc_rec_no = any($1::varchar[]) order by m.marc_rec_no, d.data_serial";
-    QVector<double> times;
-    qint64 bytes = 0;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        PGresult* r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
-        bytes = 0;
-        for (int row = 0; row < PQntuples(r); ++row)
-            for (int f = 0; f < PQnfields(r); ++f) bytes += PQgetlength(r, row, f) + (PQgetvalue(r, row, f)[0] != 0);
-        PQclear(r);
-        times << BenchMs(t);
+        "where m.marc_rec_no = any($1::varchar[]) order by m.marc_rec_no, d.data_serial",
+        "select k.i, m.marc_type, m.doc_type_code, m.lang_code, m.country_code, m.marc_use_flag, m.cata_oper, "
+        "m.cata_date, m.create_oper, m.create_date, m.opac_flag, m.catalog_level, d.marc01, d.marc02, d.marc03 "
+        "from unnest($1::varchar[]) with ordinality k(no, i) join marc m on m.marc_rec_no = k.no "
+        "join marc_data d on d.marc_rec_no = k.no order by k.i, d.data_serial"};
+    double best = 0;
+    for (const char* sql : forms) {
+        QVector<double> times;
+        qint64 bytes = 0;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            PGresult* r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
+            bytes = 0;
+            for (int row = 0; row < PQntuples(r); ++row)
+                for (int f = 0; f < PQnfields(r); ++f) bytes += PQgetlength(r, row, f) + (PQgetvalue(r, row, f)[0] != 0);
+            PQclear(r);
+            times << BenchMs(t);
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        std::printf("bare select (%s form): %9.1f ms, %lld bytes of values\n", best == 0 ? "= any" : "unnest", median,
+                    static_cast<long long>(bytes));
+        if (best == 0 || median < best) best = median;
     }
     PQfinish(c);
-    std::sort(times.begin(), times.end());
-    std::printf("bare select: %lld bytes of values\n", static_cast<long long>(bytes));
-    return times[times.size() / 2];
+    return best;
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ MarcRecord BM_ReadMarc(const QString& marcRecNo);
 // occurrence, with the number; records are not kept, so a long list costs the
 // memory of one batch. A failed statement gives empty records for its batch
 // (the error stays pending, as BM_ReadMarc leaves it).
+// Numbers read by one statement of BM_ReadMarcs (2000: few statements for a
+// long list, and a result of a few megabytes).
+extern int g_intMarcReadBatch;
 void BM_ReadMarcs(const QStringList& numbers,
                   const std::function<void(const QString& marcRecNo, const MarcRecord& rec)>& each);
 

@@ -70,10 +70,6 @@ const char* const kSummarySelect =
     "marc_type, doc_type_code, lang_code, country_code, marc_use_flag, cata_oper, cata_date, create_oper, create_date, "
     "opac_flag, catalog_level";
 
-// Numbers read by one statement of BM_ReadMarcs: few statements for a long
-// list, and a result that stays a few megabytes.
-constexpr int kMarcReadBatch = 2000;
-
 // The numbers of a batch with their places (1, 2 ...), for the statements of
 // BM_ReadMarcs: the rows come back tagged with the place, so a stored number
 // is matched to its line whatever blanks or letters it holds.
@@ -255,6 +251,8 @@ MarcRecord BM_ReadMarc(const QString& marcRecNo) {
     return recordFromText(marcRecNo, summary, text);
 }
 
+int g_intMarcReadBatch = 2000;
+
 void BM_ReadMarcs(const QStringList& numbers,
                   const std::function<void(const QString& marcRecNo, const MarcRecord& rec)>& each) {
     // Each number once, in the order of its first line.
@@ -267,8 +265,9 @@ void BM_ReadMarcs(const QStringList& numbers,
                 distinct << n;
             }
     }
-    for (qsizetype from = 0; from < distinct.size(); from += kMarcReadBatch) {
-        const QStringList batch = distinct.mid(from, kMarcReadBatch);
+    const int size = qMax(1, g_intMarcReadBatch);
+    for (qsizetype from = 0; from < distinct.size(); from += size) {
+        const QStringList batch = distinct.mid(from, size);
         QVector<QStringList> summaries(batch.size());
         QVector<QString> texts(batch.size());
         QVector<bool> readable(batch.size(), true);

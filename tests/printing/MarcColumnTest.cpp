@@ -247,6 +247,8 @@ TEST_F(MarcColumn, AnotherWindowBecomingActiveClosesThePopUpAsEsc) {
 TEST_F(MarcColumn, FillGivesEachLineTheValueOfItsRecordReadAlone) {
     Store("0000000905", "U", IsoOf({"001 0000000905", "100 1#$aCao, Xueqin", "245 10$aThe story of the stone"}));
     Store("0000000906", "u", IsoOf({"001 0000000906", "100 1#$aLuo, Guanzhong"}));  // a US authority record
+    sql("delete from marc_data where marc_rec_no in ('0000000907', '0000000908')");
+    sql("delete from marc where marc_rec_no in ('0000000907', '0000000908')");
     sql("insert into marc (marc_rec_no, marc_type) values ('0000000907', 'C')");  // catalogued later: no text
     sql("insert into marc (marc_rec_no, marc_type) values ('0000000908', 'C')");
     sql("insert into marc_data (marc_rec_no, data_serial, marc01) values ('0000000908', 1, 'not a record')");

@@ -467,28 +467,28 @@ TEST_F(MarcDb, ReadingManyRecordsAtOnceGivesEachAsReadAlone) {
     Store("0000009004", cut, 50);  // damaged: read as far as it goes
     Store("O'Neil 1", IsoOf({"001 O'Neil 1", "200 1#$a引号"}), 2000);  // a quote in the number
     Store("0000009005 ", IsoOf({"001 0000009005", "200 1#$a尾随空格"}), 2000);  // a blank at its end
+    sql("delete from marc_data where marc_rec_no in ('0000009003', '0000009006')");
+    sql("delete from marc where marc_rec_no in ('0000009003', '0000009006')");
     sql("insert into marc (marc_rec_no, marc_type) values ('0000009003', 'C')");
     sql("insert into marc_data (marc_rec_no, data_serial, marc01) values ('0000009003', 1, 'not a record')");
     sql("insert into marc (marc_rec_no, marc_type) values ('0000009006', 'c')");  // no text yet
-    // Enough records of their own to need more than one batch of statements.
-    const QString sample = Lit(GbkToString(IsoOf({"001 x", "200 1#$a批量", "701 #0$a某某"})));
+    // Records of their own, of both formats, for lists of several batches.
+    const QString sample = Lit(GbkToString(IsoOf({"001 x", "200 1#$a批量", "245 10$aBatch", "701 #0$a某某"})));
     sql("insert into marc (marc_rec_no, marc_type) select 'B' || lpad(g::text, 6, '0'), "
-        "case when g % 3 = 0 then 'U' else 'C' end from generate_series(1, 2100) g");
+        "case when g % 3 = 0 then 'U' else 'C' end from generate_series(1, 30) g");
     sql("insert into marc_data (marc_rec_no, data_serial, marc01) select 'B' || lpad(g::text, 6, '0'), 1, " + sample +
-        " from generate_series(1, 2100) g");
-    sql("update marc_data set marc01 = replace(marc01, '批量', '批量' || marc_rec_no) where marc_rec_no like 'B%'");
+        " from generate_series(1, 30) g");
 
-    QStringList special = {"0000009001", "0000009002", "0000009001", "0000009004", "O'Neil 1", "0000009005 ",
-                           "0000009005", "0000009003", "0000009006", "0000009999", " 0000009001", "0000009002"};
+    const QStringList special = {"0000009001", "0000009002", "0000009001", "0000009004", "O'Neil 1", "0000009005 ",
+                                 "0000009005", "0000009003", "0000009006", "0000009999", " 0000009001", "0000009002"};
     QStringList numbers = special;
-    for (int g = 2100; g >= 1; --g) numbers << QStringLiteral("B%1").arg(g, 6, 10, QLatin1Char('0'));
+    for (int g = 30; g >= 1; --g) numbers << QStringLiteral("B%1").arg(g, 6, 10, QLatin1Char('0'));
     numbers << special;
+    g_intMarcReadBatch = 7;  // several batches, the repeated numbers in other batches than their first
 
     for (const bool wide : {false, true}) {
         g_blnWideMarcDb = wide;
-        // The wide dumps are slow to make in the test database: the special
-        // lines and a few of the batch.
-        const QStringList asked = wide ? special + numbers.mid(special.size(), 50) : numbers;
+        const QStringList& asked = numbers;
         QStringList handed;
         int read = 0;
         BM_ReadMarcs(asked, [&](const QString& no, const MarcRecord& rec) {
@@ -505,7 +505,7 @@ TEST_F(MarcDb, ReadingManyRecordsAtOnceGivesEachAsReadAlone) {
 
     // The batch read finds what the lone read finds, checked on a few values.
     QHash<QString, QString> titles;
-    BM_ReadMarcs(special, [&](const QString& no, const MarcRecord& rec) {
+    BM_ReadMarcs(numbers, [&](const QString& no, const MarcRecord& rec) {
         BM_ResetFieldCursor();
         titles[no] = BM_NextSubfield(rec, rec.marc_type == "U" ? "245a" : "200a");
     });
@@ -515,6 +515,9 @@ TEST_F(MarcDb, ReadingManyRecordsAtOnceGivesEachAsReadAlone) {
     EXPECT_EQ(titles.value("0000009005 "), "尾随空格");
     EXPECT_EQ(titles.value("0000009005"), "") << "a stored number matches only itself";
     EXPECT_EQ(titles.value(" 0000009001"), "");
+    EXPECT_EQ(titles.value("B000001"), "批量");
+    EXPECT_EQ(titles.value("B000030"), "Batch");
+    EXPECT_EQ(titles.size(), 40);
 
     // A statement that cannot run: every record of its batch is empty, as
     // the lone read gives an empty record.
