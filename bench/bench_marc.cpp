@@ -1,9 +1,12 @@
-// Reading and itemising bibliographic records: 100,000 records of the demo's
-// size (the demo records over and over) are read from an ISO 2709 file, taken
-// apart, and given their display items (title, author, ISBNs, publisher ...)
-// and display lines, as the hit lists and the plain view do. The same file is
-// dumped by yaz-marcdump in the same run for comparison.
-//   build/bench_marc [COUNT]
+// Reading bibliographic records from a file: 100,000 records of the demo's
+// size (the demo records over and over) in one ISO 2709 file are read, split
+// into records and taken apart (leader, directory, every field decoded from
+// GBK), then given their display items (title, author, ISBNs, publisher ...)
+// and display lines, as the hit lists and the plain view do. yaz-marcdump
+// dumps the same file in the same run, in turns with ours, plain and with the
+// GBK conversion our reader also does; the medians of the rounds are compared
+// (target: read + split + parse at least as fast as the plain dump).
+//   build/bench_marc [COUNT] [ROUNDS]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,8 +14,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "MarcIsoFile.h"
 #include "MarcRecord.h"
 #include "basBMFunc.h"
 #include "profile.h"
@@ -44,60 +49,106 @@ void loadParameters() {
     g_intMarcInfoCount[0] = n;
 }
 
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+// One dump of the file by yaz-marcdump, its output thrown away; seconds.
+double yazDump(const QString& yaz, const QStringList& args) {
+    QProcess dump;
+    dump.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    dump.start(yaz, args);
+    dump.waitForFinished(-1);
+    return clock.nsecsElapsed() / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QFile demo(sourceDir() + QStringLiteral("/server/demo/records.iso"));
-    if (!demo.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(demo.fileName()));
+    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    MarcIsoFile demo;
+    if (!demo.open(sourceDir() + QStringLiteral("/server/demo/records.iso")) || demo.records().isEmpty()) {
+        std::fprintf(stderr, "cannot read the demo records\n");
         return 1;
     }
-    const QVector<QByteArray> samples = BM_SplitIso2709Stream(demo.readAll());
-    if (samples.isEmpty()) return 1;
     QTemporaryDir tmp;
     const QString path = tmp.filePath(QStringLiteral("records.iso"));
     {
         QFile out(path);
         out.open(QIODevice::WriteOnly);
-        for (int i = 0; i < count; ++i) out.write(samples[i % samples.size()]);
+        for (int i = 0; i < count; ++i) {
+            const QByteArrayView r = demo.records()[i % demo.records().size()];
+            out.write(r.data(), r.size());
+        }
     }
     loadParameters();
-
-    QElapsedTimer clock;
-    clock.start();
-    QFile in(path);
-    in.open(QIODevice::ReadOnly);
-    const QVector<QByteArray> records = BM_SplitIso2709Stream(in.readAll());
-    qint64 characters = 0;
-    int lines = 0;
-    for (const QByteArray& bytes : records) {
-        MarcRecord rec;
-        BM_ParseIso2709(bytes, rec);
-        rec.marc_type = QStringLiteral("C");
-        for (int item : {0, 1, 2, 3, 4, 5, 6, 7, 8}) characters += BM_GetMarcItem(rec, item).size();
-        BM_BuildMarcInfoLines(rec);
-        lines += static_cast<int>(g_udtMarcInfoLine.size());
-    }
-    const double ours = clock.nsecsElapsed() / 1e9;
-    const double oursRate = records.size() / ours;
-    std::printf("records read and itemised: %lld in %.2f s, %.0f records/s (%d display lines, %lld item characters)\n",
-                static_cast<long long>(records.size()), ours, oursRate, lines, static_cast<long long>(characters));
-
     const QString yaz = QStandardPaths::findExecutable(QStringLiteral("yaz-marcdump"));
+
+    QVector<double> parseTimes, fullTimes, yazPlain, yazGbk;
+    qint64 records = 0, fields = 0, characters = 0;
+    int lines = 0;
+    for (int round = 0; round < rounds; ++round) {
+        // Read, split and take apart, each record dropped when done.
+        QElapsedTimer clock;
+        clock.start();
+        {
+            MarcIsoFile in;
+            if (!in.open(path)) return 1;
+            fields = 0;
+            for (const QByteArrayView bytes : in.records()) {
+                MarcRecord rec;
+                BM_ParseIso2709(bytes, rec);
+                fields += rec.dir_count;
+            }
+            records = in.records().size();
+        }
+        parseTimes << clock.nsecsElapsed() / 1e9;
+
+        // The same with the display items and lines of every record.
+        clock.restart();
+        {
+            MarcIsoFile in;
+            if (!in.open(path)) return 1;
+            characters = 0;
+            lines = 0;
+            for (const QByteArrayView bytes : in.records()) {
+                MarcRecord rec;
+                BM_ParseIso2709(bytes, rec);
+                rec.marc_type = QStringLiteral("C");
+                for (int item : {0, 1, 2, 3, 4, 5, 6, 7, 8}) characters += BM_GetMarcItem(rec, item).size();
+                BM_BuildMarcInfoLines(rec);
+                lines += static_cast<int>(g_udtMarcInfoLine.size());
+            }
+        }
+        fullTimes << clock.nsecsElapsed() / 1e9;
+
+        if (!yaz.isEmpty()) {
+            yazPlain << yazDump(yaz, {path});
+            yazGbk << yazDump(yaz, {QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
+        }
+    }
+    const double parse = median(parseTimes), full = median(fullTimes);
+    std::printf("records %lld (%lld fields), medians of %d rounds\n", static_cast<long long>(records),
+                static_cast<long long>(fields), rounds);
+    std::printf("read + split + parse:          %7.3f s  %9.0f records/s\n", parse, records / parse);
+    std::printf("with display items and lines:  %7.3f s  (%d display lines, %lld item characters)\n", full, lines,
+                static_cast<long long>(characters));
     if (yaz.isEmpty()) {
         std::printf("yaz-marcdump not installed: no comparison\n");
         return 0;
     }
-    QProcess dump;
-    dump.setStandardOutputFile(QProcess::nullDevice());
-    clock.restart();
-    dump.start(yaz, {path});
-    dump.waitForFinished(-1);
-    const double theirs = clock.nsecsElapsed() / 1e9;
-    const double theirRate = count / theirs;
-    std::printf("yaz-marcdump of the same file: %.2f s, %.0f records/s\n", theirs, theirRate);
-    std::printf("ratio (ours / yaz-marcdump): %.2f\n", oursRate / theirRate);
+    const double plain = median(yazPlain), gbk = median(yazGbk);
+    std::printf("yaz-marcdump:                  %7.3f s  %9.0f records/s\n", plain, count / plain);
+    std::printf("yaz-marcdump -f GBK -t UTF-8:  %7.3f s  %9.0f records/s\n", gbk, count / gbk);
+    const double ratio = parse / plain;
+    std::printf("ratio read + split + parse / yaz-marcdump: %.2f (target <= 1.00) %s\n", ratio,
+                ratio <= 1.0 ? "OK" : "OVER TARGET");
+    std::printf("ratio read + split + parse / yaz-marcdump with GBK conversion: %.2f\n", parse / gbk);
+    std::printf("ratio with display items and lines / yaz-marcdump: %.2f\n", full / plain);
     return 0;
 }

@@ -520,6 +520,8 @@ QByteArray arrayLiteral(const QStringList& items) {
 }
 }  // namespace
 
+QString OraTextArray(const QStringList& items) { return QString::fromUtf8(arrayLiteral(items)); }
+
 QString OraDatabase::TranslateSql(const QString& sql, bool* isCall, int firstBind, QVector<QByteArray>* tables) const {
     bool call = false;
     QString text = translateCall(sql, &call);
@@ -601,8 +603,12 @@ PGresult* OraDatabase::run(const QString& sql, bool* isCall, const QStringList* 
 }
 
 std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, int) {
+    return CreateDynaset(sql, QStringList());
+}
+
+std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, const QStringList& values) {
     bool isCall = false;
-    PGresult* res = run(sql, &isCall);
+    PGresult* res = run(sql, &isCall, values.isEmpty() ? nullptr : &values);
     if (!res) return nullptr;
     const int nf = PQnfields(res);
     QVector<OraField> fields(nf);

@@ -132,6 +132,10 @@ public:
 
     // A select: the whole result, or nullptr with the error text set.
     std::unique_ptr<OraDynaset> CreateDynaset(const QString& sql, int options = 0);
+    // The same with values bound apart from the text ($1, $2 ... in the text;
+    // an empty value is NULL): a long list of keys goes as one bound array
+    // (OraTextArray) instead of thousands of literals the server must parse.
+    std::unique_ptr<OraDynaset> CreateDynaset(const QString& sql, const QStringList& values);
     // A statement without rows, or a "Begin ...; end;" call. False with the
     // error text set.
     bool ExecuteSQL(const QString& sql);
@@ -227,6 +231,11 @@ public:
 private:
     OraDatabase* m_db = nullptr;
 };
+
+// A list of texts in the server's array input form, to bind as one value
+// that the statement casts to an array ("CAST($1 AS varchar[])"): every
+// element quoted, its quotes and backslashes escaped.
+QString OraTextArray(const QStringList& items);
 
 // Turns '' literals into NULL (skipping string literals, quoted identifiers
 // and comments; an operand of || stays ''). Exposed for tests.

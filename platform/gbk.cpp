@@ -62,6 +62,95 @@ QByteArray convert(iconv_t cd, const QByteArray& in, bool inputIsUtf8) {
     return out;
 }
 
+// GBK decoding through a table made once from the converter itself: every
+// byte and byte pair reads exactly as the converter reads it, without a
+// converter call (and two intermediate copies) per text, which dominated
+// reading files of records, where every field of every record is decoded.
+struct GbkTable {
+    char16_t single[128] = {};     // bytes 0x80-0xFF alone; 0: none
+    char16_t pair[128][256] = {};  // lead 0x80-0xFF, then any byte; 0: none
+    bool usable = false;
+};
+
+const GbkTable& gbkTable() {
+    static const GbkTable* table = [] {
+        auto* t = new GbkTable;
+        iconv_t cd = iconv_open("UTF-16LE", "GBK");
+        if (cd == (iconv_t)-1) return t;
+        bool usable = true;
+        // The one UTF-16 unit the bytes convert to as a whole; 0 when they do
+        // not convert, or not to exactly one unit.
+        const auto probe = [&](const char* in, size_t n) -> char16_t {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char out[16];
+            char* o = out;
+            size_t outLeft = sizeof out;
+            char* i = const_cast<char*>(in);
+            size_t inLeft = n;
+            if (iconv(cd, &i, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0) return 0;
+            const size_t written = sizeof out - outLeft;
+            if (written == 4 && n == 2) {
+                const char16_t first = static_cast<char16_t>(static_cast<uchar>(out[0]) | (static_cast<uchar>(out[1]) << 8));
+                // Two characters of one byte each are not a pair; a surrogate
+                // pair is a character the table cannot hold.
+                if (first >= 0xD800 && first <= 0xDBFF) usable = false;
+                return 0;
+            }
+            if (written != 2) {
+                if (written > 2) usable = false;
+                return 0;
+            }
+            return static_cast<char16_t>(static_cast<uchar>(out[0]) | (static_cast<uchar>(out[1]) << 8));
+        };
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char one[1] = {static_cast<char>(b)};
+            t->single[b - 0x80] = probe(one, 1);
+            for (int c = 0; c <= 0xFF; ++c) {
+                const char two[2] = {static_cast<char>(b), static_cast<char>(c)};
+                t->pair[b - 0x80][c] = probe(two, 2);
+            }
+        }
+        iconv_close(cd);
+        t->usable = usable;
+        return t;
+    }();
+    return *table;
+}
+
+// Bytes with at least one of 0x80 and above, through the table: what the
+// converter gives, an undecodable byte or pair becoming "?" as in convert.
+QString decodeByTable(const GbkTable& t, const char* bytes, qsizetype n) {
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    const auto* p = reinterpret_cast<const uchar*>(bytes);
+    qsizetype i = 0;
+    while (i < n) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            *o++ = QChar(b);
+            ++i;
+            continue;
+        }
+        if (i + 1 < n) {
+            const char16_t c = t.pair[b - 0x80][p[i + 1]];
+            if (c) {
+                *o++ = QChar(c);
+                i += 2;
+                continue;
+            }
+        }
+        if (const char16_t c = t.single[b - 0x80]) {
+            *o++ = QChar(c);
+            ++i;
+            continue;
+        }
+        *o++ = QLatin1Char('?');
+        i += isGbkLead(b) && i + 1 < n && isGbkTrail(p[i + 1]) ? 2 : 1;
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
 bool allAscii(const QString& text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80) return false;
@@ -75,16 +164,22 @@ QByteArray GbkFromString(const QString& text) {
     return convert(toGbk(), text.toUtf8(), true);
 }
 
-QString GbkToString(const QByteArray& bytes) {
-    bool ascii = true;
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-    if (ascii) return QString::fromLatin1(bytes);
-    return QString::fromUtf8(convert(fromGbk(), bytes, false));
-}
+QString GbkToString(const QByteArray& bytes) { return GbkToString(bytes.constData(), static_cast<int>(bytes.size())); }
 
 QString GbkToString(const char* bytes, int length) {
-    return GbkToString(QByteArray(bytes, length));
+    if (length < 0) return GbkToString(QByteArray(bytes, length));  // a negative length: up to the NUL
+    if (length == 0) return QString();
+    bool ascii = true;
+    for (int i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) { ascii = false; break; }
+    if (ascii) return QString::fromLatin1(bytes, length);
+    const GbkTable& table = gbkTable();
+    if (table.usable) return decodeByTable(table, bytes, length);
+    return GbkToStringByConverter(QByteArray(bytes, length));
+}
+
+QString GbkToStringByConverter(const QByteArray& bytes) {
+    return QString::fromUtf8(convert(fromGbk(), bytes, false));
 }
 
 int GbkByteLength(const QString& text) {

@@ -10,6 +10,9 @@ QByteArray GbkFromString(const QString& text);
 // GBK bytes back to text; a byte sequence that is not GBK becomes "?".
 QString GbkToString(const QByteArray& bytes);
 QString GbkToString(const char* bytes, int length);
+// The same through the system converter alone, one call per text: the
+// reference GbkToString's faster table is made from and checked against.
+QString GbkToStringByConverter(const QByteArray& bytes);
 
 // Bytes the text takes in GBK (a double-byte character counts two).
 int GbkByteLength(const QString& text);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -283,14 +284,23 @@ void frmFlexPrint::subShowStyle(int mode) {
 
 // ----------------------------------------------------------- MARC columns
 
-QString frmFlexPrint::MarcCellValue(const QString& recNo, const QString& cn, const QString& us) {
-    if (recNo.trimmed().isEmpty()) return QString();
-    const MarcRecord rec = BM_ReadMarc(recNo);
+namespace {
+
+// The cell of a MARC subfield column for one record: the first value of the
+// designator of the record's format, trimmed.
+QString marcCellOf(const MarcRecord& rec, const QString& cn, const QString& us) {
     const int format = BM_MarcFormat(rec);
     BM_ResetFieldCursor();
     const QString designator = format == 0 ? cn : us;
     if (designator.isEmpty()) return QString();
     return BM_NextSubfield(rec, designator).trimmed();
+}
+
+}  // namespace
+
+QString frmFlexPrint::MarcCellValue(const QString& recNo, const QString& cn, const QString& us) {
+    if (recNo.trimmed().isEmpty()) return QString();
+    return marcCellOf(BM_ReadMarc(recNo), cn, us);
 }
 
 void frmFlexPrint::subShowMarc(int col) {
@@ -301,9 +311,20 @@ void frmFlexPrint::subShowMarc(int col) {
     const QString cn = LIB_GetBetween(rest, QStringLiteral("$"), QStringLiteral(";"));
     rest = grdOrder->TextMatrix(1, col);
     const QString us = LIB_GetBetween(rest, QStringLiteral(";"), QStringLiteral("."));
+    // A list of thousands of lines: the records of all lines are read in a
+    // few statements and each distinct record is itemised once, instead of
+    // two statements per line.
+    QStringList lineNumbers;
+    QStringList numbers;
+    for (int r = 2; r < grdOrder->Rows(); ++r) {
+        lineNumbers << grdOrder->RowData(r).toString();
+        if (!lineNumbers.back().trimmed().isEmpty()) numbers << lineNumbers.back();
+    }
+    QHash<QString, QString> cells;
+    if (!cn.isEmpty() || !us.isEmpty())
+        BM_ReadMarcs(numbers, [&](const QString& no, const MarcRecord& rec) { cells.insert(no, marcCellOf(rec, cn, us)); });
     grdOrder->SetRedraw(false);
-    for (int r = 2; r < grdOrder->Rows(); ++r)
-        grdOrder->SetTextMatrix(r, col, MarcCellValue(grdOrder->RowData(r).toString(), cn, us));
+    for (int r = 2; r < grdOrder->Rows(); ++r) grdOrder->SetTextMatrix(r, col, cells.value(lineNumbers[r - 2]));
     if (!identity.startsWith(QLatin1Char('$'))) grdOrder->SetTextMatrix(1, col, QStringLiteral("$") + identity);
     grdOrder->SetRedraw(true);
     grdOrder->SetAutoSizeMode(1);

@@ -1,6 +1,7 @@
 #include "MarcRecord.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "gbk.h"
 
@@ -50,10 +51,10 @@ void normaliseText(QString& t) {
 
 // Checks of a taken-apart record that the reader itself does not need but a
 // librarian does: each defect that can make a field read short or wrong.
-QStringList describeDefects(const QByteArray& whole, const MarcRecord& rec, int base, int dirBytes) {
+QStringList describeDefects(QByteArrayView whole, const MarcRecord& rec, int base, int dirBytes) {
     QStringList found;
     if (whole.size() < 25) found << QStringLiteral("记录不足头标长度");
-    const int stated = leadingNumber(GbkToString(whole.left(5)));
+    const int stated = leadingNumber(GbkToString(whole.data(), static_cast<int>(qMin<qsizetype>(5, whole.size()))));
     if (stated != whole.size())
         found << QStringLiteral("头标记录长度%1与实际长度%2不符").arg(stated).arg(whole.size());
     if (base > whole.size()) {
@@ -157,11 +158,11 @@ void decodeFields(MarcRecord& rec) {
 
 // The steps shared by both forms once the record's bytes are known. wide is
 // the Unicode text in wide databases, null otherwise.
-bool parse(const QByteArray& t, const QString* wide, MarcRecord& rec, QString* problems) {
+bool parse(QByteArrayView t, const QString* wide, MarcRecord& rec, QString* problems) {
     if (problems) problems->clear();
     // The leader is a fixed text of 24: a record cut short inside it still
     // gets a leader of that width, blanks standing in for what is missing.
-    const QString leader = BM_FixedText(GbkToString(t.left(24)), 24);
+    const QString leader = BM_FixedText(GbkToString(t.data(), static_cast<int>(qMin<qsizetype>(24, t.size()))), 24);
     const int base = leadingNumber(leader.mid(12, 5));
     // Entries = (base - 25) / 12, rounded to the nearest whole number with
     // halves to even, as the directory has always been counted here.
@@ -179,8 +180,9 @@ bool parse(const QByteArray& t, const QString* wide, MarcRecord& rec, QString* p
         dirText = BM_MidByBytes(*wide, 25, rec.dir_count * 12);
     } else {
         rec.field_text.clear();
-        rec.field_data = base < t.size() ? t.mid(base) : QByteArray();
-        dirText = GbkToString(t.mid(24, rec.dir_count * 12));
+        rec.field_data = base < t.size() ? t.sliced(base).toByteArray() : QByteArray();
+        const qsizetype dirLength = qMax<qsizetype>(0, qMin<qsizetype>(t.size() - 24, qsizetype(rec.dir_count) * 12));
+        dirText = dirLength > 0 ? GbkToString(t.data() + 24, static_cast<int>(dirLength)) : QString();
     }
     const int dirBytes = static_cast<int>(qMax<qsizetype>(0, qMin<qsizetype>(t.size() - 24, qsizetype(rec.dir_count) * 12)));
     // The leader states the length of the record as rebuilt from what was read.
@@ -205,8 +207,14 @@ QString BM_FixedText(const QString& value, int width) {
     return value + QString(width - value.size(), QLatin1Char(' '));
 }
 
-bool BM_ParseIso2709(const QByteArray& gbkText, MarcRecord& rec, QString* problems) {
-    QByteArray t = gbkText;
+bool BM_ParseIso2709(QByteArrayView gbkText, MarcRecord& rec, QString* problems) {
+    // Most records end in their terminator and hold no line end: they are
+    // read where they lie, without a copy.
+    const char* p = gbkText.data();
+    const size_t n = static_cast<size_t>(gbkText.size());
+    if (n > 0 && p[n - 1] == kMarcRecordEnd && !std::memchr(p, '\r', n) && !std::memchr(p, '\n', n))
+        return parse(gbkText, nullptr, rec, problems);
+    QByteArray t = gbkText.toByteArray();
     normaliseBytes(t);
     return parse(t, nullptr, rec, problems);
 }
@@ -263,21 +271,32 @@ QByteArray BM_BuildIso2709(const QString& leader, const QVector<MarcField>& fiel
     return out;
 }
 
-QVector<QByteArray> BM_SplitIso2709Stream(const QByteArray& stream) {
-    QVector<QByteArray> records;
-    qsizetype from = 0;
+QVector<QByteArrayView> BM_SplitIso2709Views(QByteArrayView stream) {
+    QVector<QByteArrayView> records;
+    const char* p = stream.data();
     const qsizetype n = stream.size();
+    // A record of a file is about a kilobyte: room for all of them at once
+    // instead of growing the list a hundred thousand times.
+    records.reserve(n / 512 + 1);
+    qsizetype from = 0;
     while (from < n) {
-        while (from < n && (stream.at(from) == '\r' || stream.at(from) == '\n')) ++from;
+        while (from < n && (p[from] == '\r' || p[from] == '\n')) ++from;
         if (from >= n) break;
-        const qsizetype end = stream.indexOf(kMarcRecordEnd, from);
-        if (end < 0) {
-            const QByteArray rest = stream.mid(from);
+        const void* end = std::memchr(p + from, kMarcRecordEnd, static_cast<size_t>(n - from));
+        if (!end) {
+            const QByteArrayView rest = stream.sliced(from);
             if (!rest.trimmed().isEmpty()) records << rest;
             break;
         }
-        records << stream.mid(from, end - from + 1);
-        from = end + 1;
+        const qsizetype at = static_cast<const char*>(end) - p;
+        records << stream.sliced(from, at - from + 1);
+        from = at + 1;
     }
+    return records;
+}
+
+QVector<QByteArray> BM_SplitIso2709Stream(const QByteArray& stream) {
+    QVector<QByteArray> records;
+    for (const QByteArrayView v : BM_SplitIso2709Views(stream)) records << v.toByteArray();
     return records;
 }

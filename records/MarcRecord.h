@@ -9,6 +9,7 @@
 // finding a field's bytes. It has no database or file access, so the fuzz
 // target and the loader use it as it is.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVector>
 
@@ -90,7 +91,10 @@ QString BM_FixedText(const QString& value, int width);
 // (a directory or field running past the end, missing terminators, a wrong
 // length in the leader) is still taken apart as far as it goes; each defect is
 // described in *problems (empty for a sound record) so the caller can log it.
-bool BM_ParseIso2709(const QByteArray& gbkText, MarcRecord& rec, QString* problems = nullptr);
+//
+// The text is only read: a view into a larger buffer (a record of a file
+// read by MarcIsoFile) is taken apart without being copied first.
+bool BM_ParseIso2709(QByteArrayView gbkText, MarcRecord& rec, QString* problems = nullptr);
 // The same for the Unicode text that wide databases deliver: positions still
 // count GBK bytes.
 bool BM_ParseIso2709Wide(const QString& text, MarcRecord& rec, QString* problems = nullptr);
@@ -118,4 +122,8 @@ QByteArray BM_BuildIso2709(const QString& leader, const QVector<MarcField>& fiel
 // Splits a byte stream of ISO 2709 records at their record terminators; a
 // last piece without a terminator is kept when it holds more than blanks and
 // line ends. Line ends between records (as some exports write) are dropped.
+// The records are views into the stream, which must outlive them: a file of
+// a hundred thousand records is split without a copy of any record.
+QVector<QByteArrayView> BM_SplitIso2709Views(QByteArrayView stream);
+// The same records as copies of their own.
 QVector<QByteArray> BM_SplitIso2709Stream(const QByteArray& stream);

@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 
 #include "MarcRecord.h"
 
@@ -34,6 +35,18 @@ extern MarcRecord g_udtCurMarc;
 // number. A damaged record text is read as far as it goes and the damage is
 // written to the daily log.
 MarcRecord BM_ReadMarc(const QString& marcRecNo);
+// Reads the records of many numbers, each exactly as BM_ReadMarc reads it
+// alone, with two statements per few thousand numbers instead of two per
+// record: for lists whose every line shows an item of its record. Each
+// distinct number is read once and handed to `each`, in the order of its first
+// occurrence, with the number; records are not kept, so a long list costs the
+// memory of one batch. A failed statement gives empty records for its batch
+// (the error stays pending, as BM_ReadMarc leaves it).
+// Numbers read by one statement of BM_ReadMarcs (2000: few statements for a
+// long list, and a result of a few megabytes).
+extern int g_intMarcReadBatch;
+void BM_ReadMarcs(const QStringList& numbers,
+                  const std::function<void(const QString& marcRecNo, const MarcRecord& rec)>& each);
 
 // ---------------------------------------------------------------------------
 // Field and subfield access. Two cursors are shared by every record and every

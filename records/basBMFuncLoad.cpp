@@ -3,6 +3,9 @@
 // the search-value literal and the brief-record table.
 #include "basBMFunc.h"
 
+#include <QSet>
+
+#include "LibDbMarc.h"
 #include "OraDatabase.h"
 #include "basCaption.h"
 #include "basLibCommon.h"
@@ -60,10 +63,152 @@ bool readWideText(const QString& quotedNo, QString* text) {
     return true;
 }
 
+// The columns of `marc` a record takes its summary members from, in the
+// order of the record reader's select.
+constexpr int kSummaryColumns = 11;
+const char* const kSummarySelect =
+    "marc_type, doc_type_code, lang_code, country_code, marc_use_flag, cata_oper, cata_date, create_oper, create_date, "
+    "opac_flag, catalog_level";
+
+// The numbers of a batch with their places (1, 2 ...), for the statements of
+// BM_ReadMarcs: the rows come back tagged with the place, so a stored number
+// is matched to its line whatever blanks or letters it holds.
+const QString kBatchKeys = QStringLiteral("unnest(CAST($1 AS varchar[])) WITH ORDINALITY AS k(no, i)");
+
+// A failed statement of BM_ReadMarcs leaves the error pending as the
+// record reader's own select would.
+bool batchFailed() {
+    LIB_SetPendingError(1003, LIB_DB_OraErrNo(), g_objOraDatabase->LastServerErrText(), QStringLiteral("LIB_DB_Select"));
+    return false;
+}
+
+// A text value as the select routine hands it over: trailing blanks gone,
+// NULL as "".
+QString selectedText(const OraDynaset& rows, int r, int c) {
+    if (rows.IsNull(r, c)) return QString(QLatin1String(""));
+    const char* p = rows.RawValue(r, c);
+    int len = rows.RawLength(r, c);
+    while (len > 0 && p[len - 1] == ' ') --len;
+    return QString::fromUtf8(p, len);
+}
+
+// The place a row of a batch statement belongs to (0-based), -1 when none.
+int batchPlace(const OraDynaset& rows, int r, qsizetype size) {
+    const int place = QByteArray(rows.RawValue(r, 0)).toInt() - 1;
+    return place >= 0 && place < size ? place : -1;
+}
+
+// The summary rows of a batch: the values of kSummarySelect per number ("" for
+// a number `marc` does not hold, as a select without rows gives).
+bool readSummaries(const QStringList& batch, QVector<QStringList>* summaries) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return false;
+    }
+    if (!g_objOraDatabase) return false;
+    const QString sql = QStringLiteral("SELECT k.i, ") + QString::fromLatin1(kSummarySelect) +
+                        QStringLiteral(" FROM ") + kBatchKeys + QStringLiteral(" JOIN marc m ON m.marc_rec_no = k.no");
+    auto rows = g_objOraDatabase->CreateDynaset(sql, {OraTextArray(batch)});
+    if (!rows) return batchFailed();
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        const int place = batchPlace(*rows, r, batch.size());
+        if (place < 0 || !(*summaries)[place].isEmpty()) continue;  // the first row, as the lone select takes
+        QStringList& values = (*summaries)[place];
+        for (int c = 1; c <= kSummaryColumns; ++c) values << selectedText(*rows, r, c);
+    }
+    return true;
+}
+
+// The record texts of a batch, each put together as the record reader does
+// for its one record (plain chunks as stored, wide chunks dumped and
+// decoded). A wide value that does not decode makes that record unreadable,
+// as it makes the lone read fail.
+bool readTexts(const QStringList& batch, QVector<QString>* texts, QVector<bool>* readable) {
+    if (!g_objOraDatabase) return false;
+    QString columns;
+    if (g_blnWideMarcDb) {
+        QStringList parts;
+        for (const char* c : {"marc01", "marc02", "marc03"}) {
+            const QString col = QStringLiteral("d.") + QString::fromLatin1(c);
+            parts << QStringLiteral("dump(substr(%1,1,500),16)").arg(col) << QStringLiteral("dump(substr(%1,501,500),16)").arg(col)
+                  << QStringLiteral("dump(substr(%1,1001,500),16)").arg(col) << QStringLiteral("dump(substr(%1,1501),16)").arg(col);
+        }
+        columns = parts.join(QLatin1Char(','));
+    } else {
+        columns = QStringLiteral("d.marc01, d.marc02, d.marc03");
+    }
+    const QString sql = QStringLiteral("SELECT k.i, ") + columns + QStringLiteral(" FROM ") + kBatchKeys +
+                        QStringLiteral(" JOIN marc_data d ON d.marc_rec_no = k.no ORDER BY k.i, d.data_serial");
+    auto rows = g_objOraDatabase->CreateDynaset(sql, {OraTextArray(batch)});
+    if (!rows) return batchFailed();
+    const int values = rows->FieldCount() - 1;
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        const int place = batchPlace(*rows, r, batch.size());
+        if (place < 0) continue;
+        QString& text = (*texts)[place];
+        for (int c = 1; c <= values; ++c) {
+            if (!g_blnWideMarcDb) {
+                // Blanks at the end of a chunk stay: they hold positions.
+                if (!rows->IsNull(r, c)) text.append(rows->Value(r, c));
+                continue;
+            }
+            const QString v = selectedText(*rows, r, c);
+            if (!v.startsWith(QLatin1String("Typ=")) && v != QLatin1String("NULL")) {
+                text.append(v);
+                continue;
+            }
+            bool ok = true;
+            const QString decoded = BM_DumpToBytes(v, &ok);
+            if (!ok) {
+                (*readable)[place] = false;
+                LIB_SetPendingError(1003, LIB_DB_OraErrNo(), QStringLiteral("MARC字段值不是有效的十六进制转储"),
+                                    QStringLiteral("LIB_DB_Select"));
+            }
+            text.append(decoded);
+        }
+    }
+    return true;
+}
+
 // The log line of a damaged record, so the cataloguers can find and repair it.
 void logDamagedRecord(const QString& marcRecNo, const QString& problems) {
     LIB_WriteLogFile(QStringLiteral("读MARC记录"),
                      QStringLiteral("MARC记录[%1]格式错误：%2").arg(marcRecNo, problems), 0);
+}
+
+// The record of a number from its summary values (in the order of
+// kSummarySelect; none when `marc` has no row) and its record text: the steps
+// after the reads, shared by the lone read and the batch read so both give
+// the same record.
+MarcRecord recordFromText(const QString& marcRecNo, const QStringList& summary, const QString& text) {
+    MarcRecord rec;
+    rec.marc_rec_no = marcRecNo;
+    const auto col = [&summary](int f, int width) { return BM_FixedText(summary.value(f), width); };
+    rec.marc_type = col(0, 1);
+    rec.doc_type_code = col(1, 2);
+    rec.lang_code = col(2, 3);
+    rec.country_code = col(3, 2);
+    rec.marc_use_flag = col(4, 1);
+    rec.cata_oper = col(5, 4);
+    rec.cata_date = col(6, 10);
+    rec.create_oper = col(7, 4);
+    rec.create_date = col(8, 10);
+    rec.opac_flag = col(9, 1);
+    rec.catalog_level = col(10, 1);
+    rec.status = 0;
+
+    QString problems;
+    const bool parsed = g_blnWideMarcDb ? BM_ParseIso2709Wide(text, rec, &problems)
+                                        : BM_ParseIso2709(GbkFromString(text), rec, &problems);
+    // A record number without text is a title not yet catalogued, not damage.
+    if (!problems.isEmpty() && !text.isEmpty()) logDamagedRecord(marcRecNo, problems);
+    if (!parsed) {
+        MarcRecord only;
+        only.marc_rec_no = marcRecNo;
+        return only;
+    }
+    return rec;
 }
 
 void loadGroups(QVector<MarcIdxParaRow>& table, int format, const SelectResult& rows) {
@@ -101,33 +246,40 @@ MarcRecord BM_ReadMarc(const QString& marcRecNo) {
     const bool read = g_blnWideMarcDb ? readWideText(quotedNo, &text) : readPlainText(quotedNo, &text);
     if (!read) return MarcRecord();
 
-    MarcRecord rec;
-    rec.marc_rec_no = marcRecNo;
-    const auto col = [&head](int f, int width) { return BM_FixedText(head.text(f, 2), width); };
-    rec.marc_type = col(0, 1);
-    rec.doc_type_code = col(1, 2);
-    rec.lang_code = col(2, 3);
-    rec.country_code = col(3, 2);
-    rec.marc_use_flag = col(4, 1);
-    rec.cata_oper = col(5, 4);
-    rec.cata_date = col(6, 10);
-    rec.create_oper = col(7, 4);
-    rec.create_date = col(8, 10);
-    rec.opac_flag = col(9, 1);
-    rec.catalog_level = col(10, 1);
-    rec.status = 0;
+    QStringList summary;
+    for (int f = 0; f < kSummaryColumns; ++f) summary << head.text(f, 2);
+    return recordFromText(marcRecNo, summary, text);
+}
 
-    QString problems;
-    const bool parsed = g_blnWideMarcDb ? BM_ParseIso2709Wide(text, rec, &problems)
-                                        : BM_ParseIso2709(GbkFromString(text), rec, &problems);
-    // A record number without text is a title not yet catalogued, not damage.
-    if (!problems.isEmpty() && !text.isEmpty()) logDamagedRecord(marcRecNo, problems);
-    if (!parsed) {
-        MarcRecord only;
-        only.marc_rec_no = marcRecNo;
-        return only;
+int g_intMarcReadBatch = 2000;
+
+void BM_ReadMarcs(const QStringList& numbers,
+                  const std::function<void(const QString& marcRecNo, const MarcRecord& rec)>& each) {
+    // Each number once, in the order of its first line.
+    QStringList distinct;
+    {
+        QSet<QString> seen;
+        for (const QString& n : numbers)
+            if (!seen.contains(n)) {
+                seen.insert(n);
+                distinct << n;
+            }
     }
-    return rec;
+    const int size = qMax(1, g_intMarcReadBatch);
+    for (qsizetype from = 0; from < distinct.size(); from += size) {
+        const QStringList batch = distinct.mid(from, size);
+        QVector<QStringList> summaries(batch.size());
+        QVector<QString> texts(batch.size());
+        QVector<bool> readable(batch.size(), true);
+        const bool ok = readSummaries(batch, &summaries) && readTexts(batch, &texts, &readable);
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (!ok || !readable[i]) {
+                each(batch[i], MarcRecord());
+                continue;
+            }
+            each(batch[i], recordFromText(batch[i], summaries[i], texts[i]));
+        }
+    }
 }
 
 int BM_InitMarcIndexParams() {

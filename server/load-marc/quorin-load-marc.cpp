@@ -17,6 +17,7 @@
 
 #include <cstdio>
 
+#include "MarcIsoFile.h"
 #include "OraDatabase.h"
 #include "basBMFunc.h"
 #include "basLibCommon.h"
@@ -401,16 +402,20 @@ int main(int argc, char** argv) {
     }
     if (!o.convertFrom.isEmpty()) return convertText(o.convertFrom, o.convertTo);
 
-    QFile in(o.file);
-    if (!in.open(QIODevice::ReadOnly)) {
+    MarcIsoFile in;
+    if (!in.open(o.file)) {
         complain(QStringLiteral("cannot read %1").arg(o.file));
         return 1;
     }
     Loader loader(o);
     if (!loader.prepare()) return 1;
-    const QVector<QByteArray> records = BM_SplitIso2709Stream(in.readAll());
+    const QVector<QByteArrayView>& records = in.records();
     int loaded = 0, skipped = 0;
-    for (int i = 0; i < records.size(); ++i) (loader.load(records[i], i + 1) == 0 ? loaded : skipped)++;
+    for (int i = 0; i < records.size(); ++i) {
+        // The record read where it lies in the file, not copied.
+        const QByteArray bytes = QByteArray::fromRawData(records[i].data(), records[i].size());
+        (loader.load(bytes, i + 1) == 0 ? loaded : skipped)++;
+    }
     say(QStringLiteral("%1 records loaded, %2 skipped").arg(loaded).arg(skipped));
     return skipped == 0 ? 0 : 3;
 }

@@ -90,3 +90,26 @@ TEST(Gbk, CuttingNeverSplitsACharacter) {
             << c.text << " to " << c.maxBytes;
     }
 }
+
+// The decoding table reads every byte and byte pair as the system converter
+// does, at the start, in the middle and at the end of a text, and so do
+// longer texts of arbitrary bytes.
+TEST(Gbk, DecodingReadsEveryByteAsTheConverter) {
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        for (int c = 0; c <= 0xFF; ++c) {
+            const QByteArray pair = QByteArray(1, static_cast<char>(b)) + static_cast<char>(c);
+            for (const QByteArray& text : {pair, "a" + pair + "z", pair + "\xD6"}) {
+                ASSERT_EQ(GbkToString(text), GbkToStringByConverter(text)) << hex(text);
+            }
+        }
+    }
+    quint32 seed = 12345;
+    for (int n = 0; n < 2000; ++n) {
+        QByteArray text;
+        for (int k = 0; k < n % 40 + 1; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            text.append(static_cast<char>((seed >> 16) & 0xFF));
+        }
+        ASSERT_EQ(GbkToString(text), GbkToStringByConverter(text)) << hex(text);
+    }
+}

@@ -239,3 +239,41 @@ TEST_F(MarcColumn, AnotherWindowBecomingActiveClosesThePopUpAsEsc) {
     NewMarcColumn(1);
     EXPECT_EQ(g->RowTexts(1), identities);
 }
+
+// The column reads the records of all its lines at once; every cell is what
+// reading that line's record alone gives, for lines with missing records,
+// repeated records, both formats, authority records, damaged and missing
+// texts and lines without a record number.
+TEST_F(MarcColumn, FillGivesEachLineTheValueOfItsRecordReadAlone) {
+    Store("0000000905", "U", IsoOf({"001 0000000905", "100 1#$aCao, Xueqin", "245 10$aThe story of the stone"}));
+    Store("0000000906", "u", IsoOf({"001 0000000906", "100 1#$aLuo, Guanzhong"}));  // a US authority record
+    sql("delete from marc_data where marc_rec_no in ('0000000907', '0000000908')");
+    sql("delete from marc where marc_rec_no in ('0000000907', '0000000908')");
+    sql("insert into marc (marc_rec_no, marc_type) values ('0000000907', 'C')");  // catalogued later: no text
+    sql("insert into marc (marc_rec_no, marc_type) values ('0000000908', 'C')");
+    sql("insert into marc_data (marc_rec_no, data_serial, marc01) values ('0000000908', 1, 'not a record')");
+    const QStringList lines = {"0000000901", "0000000903", "0000000901", "", "  ", "9999999999", "0000000907",
+                               "0000000906", "0000000904", "0000000905", "0000000908", "0000000903", "0000000902"};
+    g->SetRows(2 + static_cast<int>(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) g->SetRowData(2 + i, lines[i]);
+    const int col = 1;
+
+    const struct {
+        const char* cn;
+        const char* us;
+    } designators[] = {{"200a", "245a"}, {"200a", ""}, {"", "245a"}, {"001a", "001z"}, {"700a", "100a"}, {"010d", "245b"}};
+    for (const auto& d : designators) {
+        const QString cn = QString::fromLatin1(d.cn), us = QString::fromLatin1(d.us);
+        g->SetTextMatrix(1, col, QStringLiteral("$%1;%2.").arg(cn, us));
+        w->subShowMarc(col);
+        QStringList alone;
+        for (const QString& no : lines) alone << frmFlexPrint::MarcCellValue(no, cn, us);
+        EXPECT_EQ(Column(col), alone) << d.cn << ";" << d.us;
+    }
+    // What the lines show with the title designators, as a reader of the
+    // list sees it.
+    g->SetTextMatrix(1, col, QStringLiteral("$200a;245a."));
+    w->subShowMarc(col);
+    EXPECT_EQ(Column(col), (QStringList{"红楼梦", "Dream of the red chamber", "红楼梦", "", "", "", "", "", "西游记",
+                                        "The story of the stone", "", "Dream of the red chamber", "三国演义"}));
+}

@@ -4,6 +4,10 @@
 
 #include <functional>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "MarcIsoFile.h"
 #include "MarcTestRecords.h"
 #include "gbk.h"
 #include "testsupport.h"
@@ -193,6 +197,75 @@ TEST(MarcRecord, SplitsAStreamOfRecords) {
     ASSERT_EQ(withTail.size(), 2);
     EXPECT_EQ(withTail[1], b.left(30));
     EXPECT_TRUE(BM_SplitIso2709Stream("\r\n").isEmpty());
+}
+
+// A file is split into views of its own bytes and read where the records
+// lie: the same records as the copying split, none copied, and a record read
+// from a view is the record read from a copy, even when the view is cut short
+// of its terminator and the bytes after it belong to the next record.
+TEST(MarcRecord, FileRecordsAreViewsIntoTheFile) {
+    const QByteArray a = SampleIso();
+    const QByteArray b = IsoOf({"001 0000000043", "200 1#$a兄弟"});
+    const QByteArray c = IsoOf({"001 0000000044", "200 1#$a许三观卖血记"});
+    const QByteArray stream = a + "\r\n" + b + c + "\n" + c.left(40);
+    const QVector<QByteArrayView> views = BM_SplitIso2709Views(stream);
+    const QVector<QByteArray> copies = BM_SplitIso2709Stream(stream);
+    ASSERT_EQ(views.size(), 4);
+    ASSERT_EQ(copies.size(), 4);
+    for (int i = 0; i < views.size(); ++i) {
+        EXPECT_EQ(views[i].toByteArray(), copies[i]) << i;
+        EXPECT_TRUE(views[i].data() >= stream.constData() && views[i].data() + views[i].size() <= stream.constData() + stream.size())
+            << i;
+    }
+    EXPECT_EQ(copies[0], a);
+    EXPECT_EQ(copies[3], c.left(40));
+    EXPECT_TRUE(BM_SplitIso2709Views(QByteArrayView("\r\n  \n")).isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("records.iso"));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(stream);
+    }
+    MarcIsoFile file;
+    ASSERT_TRUE(file.open(path));
+    ASSERT_EQ(file.records().size(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(file.records()[i].toByteArray(), copies[i]) << i;
+    MarcIsoFile missing;
+    EXPECT_FALSE(missing.open(dir.filePath(QStringLiteral("none.iso"))));
+    EXPECT_TRUE(missing.records().isEmpty());
+
+    // A view cut before its terminator, and one holding a line end, read as
+    // their copies do; the bytes after the view are never read.
+    const QByteArray two = b + c;
+    const struct {
+        QByteArrayView view;
+        QByteArray copy;
+    } cases[] = {{QByteArrayView(two).first(b.size()), b},
+                 {QByteArrayView(two).first(b.size() - 1), b.chopped(1)},
+                 {QByteArrayView(two).first(30), b.left(30)}};
+    for (const auto& k : cases) {
+        MarcRecord fromView, fromCopy;
+        QString viewProblems, copyProblems;
+        EXPECT_EQ(BM_ParseIso2709(k.view, fromView, &viewProblems), BM_ParseIso2709(k.copy, fromCopy, &copyProblems));
+        EXPECT_EQ(fromView.leader, fromCopy.leader);
+        EXPECT_EQ(fromView.field_data, fromCopy.field_data);
+        EXPECT_EQ(viewProblems, copyProblems);
+        EXPECT_EQ(BM_FieldTextAt(fromView, 1), BM_FieldTextAt(fromCopy, 1));
+    }
+    // The blank second indicator of the 200 written as a line end, as some
+    // exports do: it reads as the blank.
+    const qsizetype indicator = b.size() - 9;
+    ASSERT_EQ(b.at(indicator), ' ');
+    QByteArray withLineEnd = b;
+    withLineEnd[indicator] = '\n';
+    const QByteArray held = withLineEnd + c;
+    MarcRecord fromView, original;
+    ASSERT_TRUE(BM_ParseIso2709(QByteArrayView(held).first(withLineEnd.size()), fromView));
+    ASSERT_TRUE(BM_ParseIso2709(b, original));
+    EXPECT_EQ(fromView.field_data, original.field_data);
+    EXPECT_EQ(held.at(indicator), '\n') << "the file's bytes stay as they are";
 }
 
 // Fields are decoded once when the record is taken apart; a record whose

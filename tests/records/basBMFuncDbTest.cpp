@@ -3,6 +3,7 @@
 // search-value literals and the brief-record table.
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 #include "MarcTestRecords.h"
 #include "basBMFunc.h"
@@ -424,4 +425,107 @@ TEST_F(MarcDb, BriefRecordsOfOrderCatalogueAndWideColumns) {
     EXPECT_EQ(g_udtBriefMarc[0].m_title, "三体");
     EXPECT_EQ(g_udtBriefMarc[0].m_author, "刘慈欣");
     EXPECT_EQ(g_udtBriefMarc[0].marc_rec_no, "0000008101");
+}
+
+namespace {
+
+// Every member of two records, the field texts included.
+void ExpectSameRecord(const MarcRecord& got, const MarcRecord& want, const QString& no) {
+    const std::string at = no.toStdString();
+    EXPECT_EQ(got.status, want.status) << at;
+    EXPECT_EQ(got.marc_rec_no, want.marc_rec_no) << at;
+    const QStringList gotHead = {got.marc_type, got.doc_type_code, got.lang_code, got.country_code, got.marc_use_flag,
+                                 got.cata_oper, got.cata_date, got.create_oper, got.create_date, got.opac_flag,
+                                 got.catalog_level};
+    const QStringList wantHead = {want.marc_type, want.doc_type_code, want.lang_code, want.country_code,
+                                  want.marc_use_flag, want.cata_oper, want.cata_date, want.create_oper,
+                                  want.create_date, want.opac_flag, want.catalog_level};
+    EXPECT_EQ(gotHead, wantHead) << at;
+    EXPECT_EQ(got.leader, want.leader) << at;
+    ASSERT_EQ(got.dir_count, want.dir_count) << at;
+    ASSERT_EQ(got.directory.size(), want.directory.size()) << at;
+    for (int i = 0; i < got.directory.size(); ++i) {
+        EXPECT_EQ(got.directory[i].tag, want.directory[i].tag) << at << " " << i;
+        EXPECT_EQ(got.directory[i].start, want.directory[i].start) << at << " " << i;
+        EXPECT_EQ(got.directory[i].length, want.directory[i].length) << at << " " << i;
+    }
+    EXPECT_EQ(got.field_data, want.field_data) << at;
+    EXPECT_EQ(got.field_text, want.field_text) << at;
+    for (int i = 0; i < got.dir_count; ++i) EXPECT_EQ(BM_FieldTextAt(got, i), BM_FieldTextAt(want, i)) << at << " " << i;
+}
+
+}  // namespace
+
+// A list of thousands of lines reads its records in a few statements: every
+// record is the one the lone read gives, whatever the line holds.
+TEST_F(MarcDb, ReadingManyRecordsAtOnceGivesEachAsReadAlone) {
+    sql(QString::fromLatin1(kDumpFunction));
+    Store("0000009001", ChineseIso(), 7);  // many data rows, cut inside fields
+    Store("0000009002", IsoOf({"001 0000009002", "245 10$aDream of the red chamber"}), 2000, "U");
+    QByteArray cut = ChineseIso();
+    cut.chop(12);
+    Store("0000009004", cut, 50);  // damaged: read as far as it goes
+    Store("O'Neil 1", IsoOf({"001 O'Neil 1", "200 1#$a引号"}), 2000);  // a quote in the number
+    Store("0000009005 ", IsoOf({"001 0000009005", "200 1#$a尾随空格"}), 2000);  // a blank at its end
+    sql("delete from marc_data where marc_rec_no in ('0000009003', '0000009006')");
+    sql("delete from marc where marc_rec_no in ('0000009003', '0000009006')");
+    sql("insert into marc (marc_rec_no, marc_type) values ('0000009003', 'C')");
+    sql("insert into marc_data (marc_rec_no, data_serial, marc01) values ('0000009003', 1, 'not a record')");
+    sql("insert into marc (marc_rec_no, marc_type) values ('0000009006', 'c')");  // no text yet
+    // Records of their own, of both formats, for lists of several batches.
+    const QString sample = Lit(GbkToString(IsoOf({"001 x", "200 1#$a批量", "245 10$aBatch", "701 #0$a某某"})));
+    sql("insert into marc (marc_rec_no, marc_type) select 'B' || lpad(g::text, 6, '0'), "
+        "case when g % 3 = 0 then 'U' else 'C' end from generate_series(1, 30) g");
+    sql("insert into marc_data (marc_rec_no, data_serial, marc01) select 'B' || lpad(g::text, 6, '0'), 1, " + sample +
+        " from generate_series(1, 30) g");
+
+    const QStringList special = {"0000009001", "0000009002", "0000009001", "0000009004", "O'Neil 1", "0000009005 ",
+                                 "0000009005", "0000009003", "0000009006", "0000009999", " 0000009001", "0000009002"};
+    QStringList numbers = special;
+    for (int g = 30; g >= 1; --g) numbers << QStringLiteral("B%1").arg(g, 6, 10, QLatin1Char('0'));
+    numbers << special;
+    g_intMarcReadBatch = 7;  // several batches, the repeated numbers in other batches than their first
+
+    for (const bool wide : {false, true}) {
+        g_blnWideMarcDb = wide;
+        const QStringList& asked = numbers;
+        QStringList handed;
+        int read = 0;
+        BM_ReadMarcs(asked, [&](const QString& no, const MarcRecord& rec) {
+            handed << no;
+            ++read;
+            ExpectSameRecord(rec, BM_ReadMarc(no), no + (wide ? " wide" : ""));
+        });
+        QStringList distinct = asked;
+        distinct.removeDuplicates();
+        EXPECT_EQ(handed, distinct) << "each number once, in the order of its first line";
+        EXPECT_EQ(read, distinct.size());
+    }
+    g_blnWideMarcDb = false;
+
+    // The batch read finds what the lone read finds, checked on a few values.
+    QHash<QString, QString> titles;
+    BM_ReadMarcs(numbers, [&](const QString& no, const MarcRecord& rec) {
+        BM_ResetFieldCursor();
+        titles[no] = BM_NextSubfield(rec, rec.marc_type == "U" ? "245a" : "200a");
+    });
+    EXPECT_EQ(titles.value("0000009001"), "中华人民共和国史");
+    EXPECT_EQ(titles.value("0000009002"), "Dream of the red chamber");
+    EXPECT_EQ(titles.value("O'Neil 1"), "引号");
+    EXPECT_EQ(titles.value("0000009005 "), "尾随空格");
+    EXPECT_EQ(titles.value("0000009005"), "") << "a stored number matches only itself";
+    EXPECT_EQ(titles.value(" 0000009001"), "");
+    EXPECT_EQ(titles.value("B000001"), "批量");
+    EXPECT_EQ(titles.value("B000030"), "Batch");
+    EXPECT_EQ(titles.size(), 40);
+
+    // A statement that cannot run: every record of its batch is empty, as
+    // the lone read gives an empty record.
+    g_blnSqlAbort = true;
+    int empty = 0;
+    BM_ReadMarcs({"0000009001", "0000009002"}, [&](const QString&, const MarcRecord& rec) {
+        empty += rec.marc_rec_no.isEmpty() && rec.dir_count == 0;
+    });
+    EXPECT_EQ(empty, 2);
+    EXPECT_FALSE(g_blnSqlAbort);
 }

@@ -38,6 +38,7 @@ void ResetSharedState() {
     g_varResult = SelectResult();
     g_blnSqlAbort = false;
     g_blnWideMarcDb = false;
+    g_intMarcReadBatch = 2000;
     g_blnMarcSummaryCols = false;
     g_intMaxSearchWidth = 0;
     g_intOraVersion = 0;
