@@ -21,8 +21,10 @@
 
 namespace {
 
-// Cell padding on paper, and the height of one text line of a font.
+// Cell padding on paper (left and right, top and bottom), and the height of
+// one text line of a font.
 constexpr int kCellPad = 45;
+constexpr int kCellPadV = 30;
 
 int lineHeight(const QFont& twipsFont) { return static_cast<int>(std::ceil(QFontMetricsF(twipsFont).height())); }
 
@@ -382,11 +384,11 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             if (text.isEmpty()) continue;
             const PaperText& pt = textOf(r, cols[i]);
             const int lines = static_cast<int>(pt.Wrap(text, x[i + 1] - x[i] - 2 * kCellPad).size());
-            need = std::max(need, lines * pt.LineHeight() + 2 * kCellPad);
+            need = std::max(need, lines * pt.LineHeight() + 2 * kCellPadV);
         }
-        // Never lower than the screen shows it.
-        const int shown = static_cast<int>(std::lround(grid->RowHeight(r) * kTwipsPerPixel * fontScale));
-        h = std::max({1, need, shown});
+        // At least the grid's least row height.
+        const int least = static_cast<int>(std::lround(grid->RowHeightMin() * kTwipsPerPixel * fontScale));
+        h = std::max({1, need, least});
         return h;
     };
     // Vertically merged cells: the column's span still open, as (last row).

@@ -491,9 +491,15 @@ void frmFlexPrint::ProperSize() {
     g->AutoSize(0, g->Cols() - 1);
     double total = 0;
     for (int c = 0; c < g->Cols(); ++c) total += g->ColWidth(c) * kTwipsPerPixel;
-    const double table = Twips(g).width();
-    if (total > 0) {
-        for (int c = 0; c < g->Cols(); ++c) {
+    // The row numbers keep the width they need; the data columns share the
+    // rest of the table's width by their fitted widths. Scaled with them, the
+    // row numbers came out wider or narrower than the layout fits them, so a
+    // refill showed other widths than the first fill.
+    const double rowNumbers = g->ColWidth(0) * kTwipsPerPixel;
+    total -= rowNumbers;
+    const double table = Twips(g).width() - rowNumbers;
+    if (total > 0 && table > 0) {
+        for (int c = 1; c < g->Cols(); ++c) {
             // Halves go to the even twip, as the widths were always rounded.
             const double w = std::nearbyint(g->ColWidth(c) * kTwipsPerPixel * (table / total));
             g->SetColWidthTwips(c, static_cast<int>(w));
