@@ -97,6 +97,7 @@ QString longTitle(int r) {
 
 QString longNote(int r) {
     return QStringLiteral("Reserved for reader %1 at the reading room desk on the third floor, collect before closing")
+        .arg(r)
         .left(30 + (r * 7) % 60);
 }
 
