@@ -711,6 +711,12 @@ bool PlatformGrid::ColHidden(int col) const {
 
 void PlatformGrid::SetColHidden(int col, bool hidden) {
     if (col < 0 || col >= m_cols) return;
+    // A column hidden keeps the width it showed: the view forgets a hidden
+    // column's width when its model is reset (a column moved), and the
+    // column would come back a sliver wide.
+    if (hidden && !m_colInfo[col].hidden && m_colInfo[col].width < 0 && col >= m_fixedCols &&
+        columnWidth(col - m_fixedCols) > 0)
+        m_colInfo[col].width = columnWidth(col - m_fixedCols);
     m_colInfo[col].hidden = hidden;
     applyColumn(col);
     if (col < m_fixedCols) m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, MaxRows() - 1));
@@ -1329,6 +1335,16 @@ bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
         emit MouseDoubleClick(m_mouseRow, m_mouseCol);
         return true;
     }
+    // The corner is cell (0, 0), the caption over the row-header column: a
+    // press on it is reported as a press on that caption, so a right click
+    // there opens the window's menu as on any other caption.
+    if (watched == m_corner && e->type() == QEvent::MouseButtonPress && !m_multiSelect) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        m_mouseRow = firstShownFixedRow();
+        m_mouseCol = m_fixedCols > 0 ? 0 : -1;
+        emit MouseDown(me->button(), m_mouseRow, m_mouseCol);
+        if (me->button() != Qt::LeftButton) return true;
+    }
     // In a list ticked row by row the corner selects nothing: selecting all
     // would tick rows the window refuses one by one.
     if (watched == m_corner && m_multiSelect &&
@@ -1414,6 +1430,12 @@ void PlatformGrid::MoveCol(int from, int to) {
         if (from > to && k >= to && k < from) return k + 1;
         return k;
     };
+    // The view keeps widths (and hidden states) by position, and a reset
+    // leaves them where they were: every shown column takes its own width
+    // along before the move.
+    for (int c = m_fixedCols; c < m_cols; ++c) {
+        if (m_colInfo[c].width < 0 && !m_colInfo[c].hidden) m_colInfo[c].width = std::max(8, columnWidth(c - m_fixedCols));
+    }
     m_model->reset([&] {
         for (GridRow& r : m_rows) {
             r.text.move(from, to);
@@ -1432,10 +1454,6 @@ void PlatformGrid::MoveCol(int from, int to) {
         for (int& c : m_mergeCols) c = mapCol(c);
         if (m_sortCol >= 0) m_sortCol = mapCol(m_sortCol);
     });
-    // The view keeps widths by position: give every column its own again.
-    for (int c = m_fixedCols; c < m_cols; ++c) {
-        if (m_colInfo[c].width < 0) m_colInfo[c].width = std::max(8, columnWidth(c - m_fixedCols));
-    }
     applyShape();
     scheduleMerges();
 }

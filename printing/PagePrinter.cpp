@@ -12,14 +12,19 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "PlatformGrid.h"
 #include "units.h"
 
 namespace {
 
-// Cell padding on paper, and the height of one text line of a font.
+// Cell padding on paper (left and right, top and bottom), and the height of
+// one text line of a font.
 constexpr int kCellPad = 45;
+constexpr int kCellPadV = 30;
 
 int lineHeight(const QFont& twipsFont) { return static_cast<int>(std::ceil(QFontMetricsF(twipsFont).height())); }
 
@@ -36,6 +41,177 @@ int alignFlags(int textAlign) {
         default: return Qt::AlignLeft;
     }
 }
+
+
+// Texts of one paper font: widths and wrapped lines. The advance of each
+// character is looked up once, so a long list is measured without laying out
+// every cell; the small error of summing advances (no kerning) errs wide.
+class PaperText {
+public:
+    explicit PaperText(const QFont& twipsFont) : m_fm(twipsFont), m_advance(0x10000, -1.0f) {
+        // One line as the grid's texts take it: ideographs may come from a
+        // fallback font taller than the named one.
+        const QRectF sample = m_fm.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::TextSingleLine, QStringLiteral("W\u6C49"));
+        m_line = static_cast<int>(std::ceil(std::max(m_fm.height(), sample.height())));
+    }
+    int LineHeight() const { return m_line; }
+
+    double Width(QStringView s) const {
+        double w = 0;
+        for (int i = 0; i < s.size(); ++i) {
+            const QChar ch = s[i];
+            if (ch.isHighSurrogate() && i + 1 < s.size()) {
+                w += m_fm.horizontalAdvance(s.mid(i, 2).toString());
+                ++i;
+                continue;
+            }
+            float& a = m_advance[ch.unicode()];
+            if (a < 0) a = static_cast<float>(m_fm.horizontalAdvance(ch));
+            w += a;
+        }
+        return w;
+    }
+
+    // The pieces a line may not be broken inside: a run of letters, digits
+    // and signs ("2026-12-13", "0000012345", "CIRC-DESK-07", "120") or one
+    // ideograph with the closing mark after it. Each piece with the blanks
+    // that stand before it.
+    struct Piece {
+        QStringView blanks;
+        QStringView text;
+    };
+    static QVector<Piece> Pieces(QStringView para) {
+        QVector<Piece> out;
+        int i = 0;
+        const int n = static_cast<int>(para.size());
+        while (i < n) {
+            const int blankStart = i;
+            while (i < n && para[i].isSpace()) ++i;
+            if (i >= n) break;
+            const int start = i;
+            if (wide(para[i])) {
+                ++i;
+                while (i < n && closing(para[i])) ++i;
+            } else {
+                while (i < n && !para[i].isSpace() && !wide(para[i])) ++i;
+                while (i < n && closing(para[i])) ++i;
+            }
+            out.append({para.mid(blankStart, start - blankStart), para.mid(start, i - start)});
+        }
+        return out;
+    }
+
+    // Widths that a text's column needs (lines as the text gives them by its
+    // breaks): its widest piece; its widest line, short lines whole and
+    // longer ones by their widest piece (a date with its time, a name of
+    // several words read best unbroken); and its widest line.
+    void Measure(const QString& text, double shortLine, double& widestPiece, double& widestShort,
+                 double& widestLine) const {
+        for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
+            const double line = Width(para);
+            widestLine = std::max(widestLine, line);
+            double piece = 0;
+            for (const Piece& p : Pieces(para)) piece = std::max(piece, Width(p.text));
+            widestPiece = std::max(widestPiece, piece);
+            widestShort = std::max(widestShort, line <= shortLine ? line : piece);
+        }
+    }
+
+    // The lines of a text in a width: broken between pieces only, and inside
+    // a piece only when the piece alone is wider than the width.
+    QStringList Wrap(const QString& text, double width) const {
+        QStringList lines;
+        const double room = width + 0.5;
+        for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
+            if (Width(para) <= room) {
+                lines << para.toString();
+                continue;
+            }
+            QString line;
+            double used = 0;
+            for (const Piece& p : Pieces(para)) {
+                const double blank = line.isEmpty() ? 0 : Width(p.blanks);
+                const double w = Width(p.text);
+                if (!line.isEmpty() && used + blank + w <= room) {
+                    line += p.blanks;
+                    line += p.text;
+                    used += blank + w;
+                    continue;
+                }
+                if (!line.isEmpty()) lines << line;
+                line.clear();
+                used = 0;
+                if (w <= room) {
+                    line = p.text.toString();
+                    used = w;
+                    continue;
+                }
+                // A piece wider than the column: cut between its characters.
+                for (int i = 0; i < p.text.size(); ++i) {
+                    const int len = p.text[i].isHighSurrogate() && i + 1 < p.text.size() ? 2 : 1;
+                    const QStringView ch = p.text.mid(i, len);
+                    const double cw = Width(ch);
+                    if (!line.isEmpty() && used + cw > room) {
+                        lines << line;
+                        line.clear();
+                        used = 0;
+                    }
+                    line += ch;
+                    used += cw;
+                    i += len - 1;
+                }
+            }
+            lines << line;
+        }
+        return lines;
+    }
+
+private:
+    static bool wide(QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF) ||
+               (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF) || c.isSurrogate();
+    }
+    // Marks that never begin a line: they stay with what they close.
+    static bool closing(QChar c) {
+        static const QString marks = QStringLiteral("，。、；：！？）」』】》〉”’…,.;:!?)]}%");
+        return marks.contains(c);
+    }
+
+    QFontMetricsF m_fm;
+    int m_line = 0;
+    mutable std::vector<float> m_advance;
+};
+
+// The paper fonts of a grid's cells, each measured once.
+class PaperFonts {
+public:
+    explicit PaperFonts(double scale) : m_scale(scale) {}
+    const QFont& Font(const QFont& screenFont) {
+        const QString key = screenFont.key();
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QFont f = PagePrinter::TwipsFont(screenFont);
+            // Smaller type for a table that does not fit the paper otherwise;
+            // rounded down so the measured widths stay within their columns.
+            if (m_scale < 1.0 && f.pixelSize() > 0) f.setPixelSize(std::max(1, static_cast<int>(std::floor(f.pixelSize() * m_scale))));
+            it = m_fonts.emplace(key, Entry{f, std::make_unique<PaperText>(f)}).first;
+        }
+        return it->second.font;
+    }
+    const PaperText& Text(const QFont& screenFont) {
+        Font(screenFont);
+        return *m_fonts.find(screenFont.key())->second.text;
+    }
+
+private:
+    struct Entry {
+        QFont font;
+        std::unique_ptr<PaperText> text;
+    };
+    double m_scale;
+    std::map<QString, Entry> m_fonts;
+};
 
 }  // namespace
 
@@ -109,36 +285,118 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     if (!grid) return;
     if (m_pages.isEmpty()) StartDoc();
     const_cast<PlatformGrid*>(grid)->RefreshMerges();
-    // The shown columns and their widths on paper.
+    // The shown columns, their widths on screen, and the shown rows.
     QVector<int> cols;
-    QVector<int> widths;
-    long long total = 0;
+    QVector<int> screen;
     for (int c = 0; c < grid->Cols(); ++c) {
         if (grid->ColHidden(c)) continue;
         const int w = grid->ColWidth(c) * kTwipsPerPixel;
         if (w <= 0) continue;
         cols << c;
-        widths << w;
-        total += w;
+        screen << w;
     }
     if (cols.isEmpty()) return;
-    const double scale = total > bodyWidth() ? static_cast<double>(bodyWidth()) / total : 1.0;
-    QVector<int> x(cols.size() + 1);
+    QVector<int> shownRows;
+    for (int r = 0; r < grid->Rows(); ++r)
+        if (!grid->RowHidden(r)) shownRows << r;
+
+    // Every text prints whole. A column is at least as wide as the longest
+    // piece of its texts that cannot be broken (a date, a record number, a
+    // workstation's name, a row number of three digits) and, where the paper
+    // allows, as its longest short text (a date with its time), and a row is
+    // as high as its wrapped texts need. Columns keep their screen widths
+    // where the paper allows: too wide a table gives up width where its
+    // columns have some to spare; a narrower one lends its spare width to the
+    // columns whose texts wrap, up to their longest line. Only a table whose
+    // unbreakable pieces alone are wider than the paper prints in smaller
+    // type.
+    const int body = bodyWidth();
+    const int n = static_cast<int>(cols.size());
+    const QFont gridFont = grid->font();
+    double fontScale = 1.0;
+    std::unique_ptr<PaperFonts> fonts;
+    QVector<double> minW(n);
+    QVector<double> natW(n);
+    auto textOf = [&](int r, int c) -> const PaperText& {
+        const QFont f = grid->CellFont(r, c);
+        return fonts->Text(f == gridFont ? gridFont : f);
+    };
+    auto cellWidth = [body](double text) { return std::min<double>(std::ceil(text) + 2 * kCellPad + 1, body); };
+    for (int pass = 0; pass < 6; ++pass) {
+        fonts = std::make_unique<PaperFonts>(fontScale);
+        QVector<double> pieceW(n);
+        QVector<double> shortW(n);
+        double sumPiece = 0;
+        double sumShort = 0;
+        for (int i = 0; i < n; ++i) {
+            double piece = 0;
+            double shortLine = 0;
+            double line = 0;
+            for (int r : shownRows) {
+                const QString text = grid->TextMatrix(r, cols[i]);
+                if (!text.isEmpty()) textOf(r, cols[i]).Measure(text, body / 4.0, piece, shortLine, line);
+            }
+            sumPiece += pieceW[i] = cellWidth(piece);
+            sumShort += shortW[i] = cellWidth(shortLine);
+            natW[i] = cellWidth(line);
+        }
+        minW = sumShort <= body ? shortW : pieceW;
+        if (sumPiece <= body) break;
+        // The type shrinks, the cells' padding does not.
+        const double padding = n * (2.0 * kCellPad + 1);
+        fontScale *= std::max(0.05, (body - padding) / std::max(1.0, sumPiece - padding));
+    }
+    QVector<double> widths(n);
+    double total = 0;
+    for (int i = 0; i < n; ++i) total += widths[i] = std::max(screen[i] * fontScale, minW[i]);
+    if (total > body) {
+        double slack = 0;
+        for (int i = 0; i < n; ++i) slack += widths[i] - minW[i];
+        const double take = slack > 0 ? std::min(1.0, (total - body) / slack) : 0.0;
+        total = 0;
+        for (int i = 0; i < n; ++i) total += widths[i] -= (widths[i] - minW[i]) * take;
+        if (total > body)
+            for (int i = 0; i < n; ++i) widths[i] *= body / total;
+    } else {
+        double want = 0;
+        for (int i = 0; i < n; ++i) want += std::max(0.0, natW[i] - widths[i]);
+        const double give = want > 0 ? std::min(1.0, (body - total) / want) : 0.0;
+        for (int i = 0; i < n; ++i) widths[i] += std::max(0.0, natW[i] - widths[i]) * give;
+    }
+    QVector<int> x(n + 1);
     x[0] = m_marginLeft;
-    for (int i = 0; i < cols.size(); ++i) x[i + 1] = x[i] + static_cast<int>(std::lround(widths[i] * scale));
+    double edge = m_marginLeft;
+    for (int i = 0; i < n; ++i) {
+        edge += widths[i];
+        x[i + 1] = static_cast<int>(std::floor(edge));
+    }
     QVector<int> colIndex(grid->Cols(), -1);
-    for (int i = 0; i < cols.size(); ++i) colIndex[cols[i]] = i;
+    for (int i = 0; i < n; ++i) colIndex[cols[i]] = i;
 
     const QColor lineColor = grid->GridColor().isValid() ? grid->GridColor() : QColor(0xC0, 0xC0, 0xC0);
+    QVector<int> heights(grid->Rows(), -1);
     auto rowHeight = [&](int r) {
-        return std::max(1, static_cast<int>(std::lround(grid->RowHeight(r) * kTwipsPerPixel * scale)));
+        int& h = heights[r];
+        if (h >= 0) return h;
+        int need = 0;
+        for (int i = 0; i < n; ++i) {
+            const QString text = grid->TextMatrix(r, cols[i]);
+            if (text.isEmpty()) continue;
+            const PaperText& pt = textOf(r, cols[i]);
+            const int lines = static_cast<int>(pt.Wrap(text, x[i + 1] - x[i] - 2 * kCellPad).size());
+            need = std::max(need, lines * pt.LineHeight() + 2 * kCellPadV);
+        }
+        // At least the grid's least row height.
+        const int least = static_cast<int>(std::lround(grid->RowHeightMin() * kTwipsPerPixel * fontScale));
+        h = std::max({1, need, least});
+        return h;
     };
     // Vertically merged cells: the column's span still open, as (last row).
     QVector<int> spanUntil(grid->Cols(), -1);
 
     auto drawRow = [&](int r, int top, int h, bool continuing) {
         Page& page = m_pages.last();
-        for (int i = 0; i < cols.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             const int c = cols[i];
             if (r <= spanUntil[c] && !continuing) continue;  // covered by the merged cell above
             const int colSpan = grid->CellColSpan(r, c);
@@ -163,23 +421,30 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             page.items.append({Item::Fill, cell, QString(), QFont(), grid->ShownBackColor(r, c), 0});
             const QColor fore = grid->ShownForeColor(r, c);
             const bool fixed = r < grid->FixedRows();
-            const int flags = static_cast<int>(fixed ? Qt::AlignCenter : grid->CellAlignment(r, c)) | Qt::TextWordWrap;
+            const int flags = static_cast<int>(fixed ? Qt::AlignCenter : grid->CellAlignment(r, c));
             const QString text = grid->TextMatrix(r, c);
             if (!text.isEmpty()) {
                 const QRect textRect = cell.adjusted(kCellPad, 0, -kCellPad, 0);
-                const QFont font = TwipsFont(grid->CellFont(r, c));
+                const PaperText& pt = textOf(r, c);
+                const QFont font = fonts->Font(grid->CellFont(r, c));
+                Item item{Item::Text, textRect, text, font, fore, flags};
+                item.lines = pt.Wrap(text, textRect.width());
+                item.lineHeight = pt.LineHeight();
                 const int style = grid->CellTextStyle(r, c);
                 if (style == 1 || style == 2) {
                     // Raised or inset text: a light and a dark copy a pixel
                     // apart under the text, as the page shows it.
                     const QColor light(Qt::white);
                     const QColor dark(0x80, 0x80, 0x80);
-                    page.items.append({Item::Text, textRect.translated(-kTwipsPerPixel, -kTwipsPerPixel), text, font,
-                                       style == 1 ? light : dark, flags});
-                    page.items.append({Item::Text, textRect.translated(kTwipsPerPixel, kTwipsPerPixel), text, font,
-                                       style == 1 ? dark : light, flags});
+                    Item under = item;
+                    under.rect = textRect.translated(-kTwipsPerPixel, -kTwipsPerPixel);
+                    under.color = style == 1 ? light : dark;
+                    page.items.append(under);
+                    under.rect = textRect.translated(kTwipsPerPixel, kTwipsPerPixel);
+                    under.color = style == 1 ? dark : light;
+                    page.items.append(under);
                 }
-                page.items.append({Item::Text, textRect, text, font, fore, flags});
+                page.items.append(item);
             }
             if (!grid->Styled()) {
                 page.items.append({Item::Frame, cell, QString(), QFont(), lineColor, 0});
@@ -214,7 +479,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     int sheetTop = -1;
     auto closeSheet = [&] {
         if (!grid->SheetBorder().isValid() || sheetTop < 0 || CurrentY <= sheetTop) return;
-        m_pages.last().items.append({Item::Frame, QRect(x[0], sheetTop, x[cols.size()] - x[0], CurrentY - sheetTop),
+        m_pages.last().items.append({Item::Frame, QRect(x[0], sheetTop, x[n] - x[0], CurrentY - sheetTop),
                                      QString(), QFont(), grid->SheetBorder(), 0});
     };
     CurrentY += SpaceBefore;
@@ -273,6 +538,14 @@ void PagePrinter::StartOverlay(int page) {
 
 void PagePrinter::EndOverlay() { m_overlayPage = -1; }
 
+QVector<PagePrinter::TextBox> PagePrinter::PageTextBoxes(int page) const {
+    QVector<TextBox> out;
+    if (page < 1 || page > PageCount()) return out;
+    for (const Item& it : m_pages[page - 1].items)
+        if (it.kind == Item::Text) out.append({it.rect, it.text});
+    return out;
+}
+
 QStringList PagePrinter::PageTexts(int page) const {
     QStringList out;
     if (page < 1 || page > PageCount()) return out;
@@ -308,7 +581,25 @@ void PagePrinter::paintPage(QPainter& p, int index) const {
             case Item::Text:
                 p.setFont(it.font);
                 p.setPen(it.color);
-                p.drawText(it.rect, it.flags, it.text);
+                if (it.lines.isEmpty()) {
+                    p.drawText(it.rect, it.flags, it.text);
+                    break;
+                }
+                {
+                    // A cell's lines as they were broken for its width, the
+                    // block placed by the cell's vertical alignment.
+                    const int block = static_cast<int>(it.lines.size()) * it.lineHeight;
+                    int y = it.rect.top() + (it.rect.height() - block) / 2;
+                    if (it.flags & Qt::AlignTop) y = it.rect.top();
+                    if (it.flags & Qt::AlignBottom) y = it.rect.bottom() + 1 - block;
+                    y = std::max(y, it.rect.top());
+                    const int h = (it.flags & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextDontClip |
+                                  Qt::TextSingleLine;
+                    for (const QString& line : it.lines) {
+                        p.drawText(QRect(it.rect.left(), y, it.rect.width(), it.lineHeight), h, line);
+                        y += it.lineHeight;
+                    }
+                }
                 break;
         }
     }

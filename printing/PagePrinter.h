@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -85,8 +86,14 @@ public:
     bool Building() const { return m_building; }
     void StartOverlay(int page);
     void EndOverlay();
-    // Every text drawn on a page (tests and look-ups), in drawing order.
+    // Every text drawn on a page (tests and look-ups), in drawing order, and
+    // the same with the box (twips) each is drawn in.
     QStringList PageTexts(int page) const;
+    struct TextBox {
+        QRect rect;
+        QString text;
+    };
+    QVector<TextBox> PageTextBoxes(int page) const;
 
     // ---- output
     // Paints every page on the printer (or PDF writer) and returns the number
@@ -114,12 +121,20 @@ protected:
 
 private:
     struct Item {
-        enum Kind { Text, Fill, Frame } kind = Text;
+        enum Kind { Text, Fill, Frame };
+        Item() = default;
+        Item(Kind k, const QRect& r, const QString& t, const QFont& f, const QColor& c, int fl)
+            : kind(k), rect(r), text(t), font(f), color(c), flags(fl) {}
+        Kind kind = Text;
         QRect rect;  // twips
         QString text;
         QFont font;  // twips font
         QColor color;
         int flags = 0;
+        // A grid cell's text as broken into lines for its column (empty:
+        // the text is drawn by the flags).
+        QStringList lines;
+        int lineHeight = 0;
     };
     struct Page {
         QVector<Item> items;

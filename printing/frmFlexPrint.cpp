@@ -61,6 +61,9 @@ QTextEdit* newTextBox(QWidget* parent, const QString& name) {
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setAcceptRichText(false);
     t->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Written on when clicked, never the first stop of the focus: the page
+    // opens with no caret blinking in its title.
+    t->setFocusPolicy(Qt::ClickFocus);
     return t;
 }
 
@@ -350,21 +353,30 @@ void frmFlexPrint::Form_Load() {
     hsb->hide();
     m_iAddOrder = 1;
 
+    vpOrder->SetMarginLeft(680);
+    vpOrder->SetMarginRight(680);
+    // The first fill fits the columns to the width the page gives the table,
+    // as every later fill does: fitted to the design width, the columns
+    // would change their widths at the first transposition and back.
+    {
+        QRect table = Twips(grdOrder);
+        table.setWidth(std::max(0, vpOrder->PageWidth() - vpOrder->MarginLeft() - vpOrder->MarginRight()));
+        SetTwips(grdOrder, table);
+    }
+
+    // The fitting settings hold for the first fill as for every later one:
+    // set after it, they left the first fill's columns unbounded (a long
+    // title squeezed its neighbours) and its rows lower than a refill's.
+    grdOrder->SetMergeCells(true);
+    // The widest a fitted column becomes.
+    grdOrder->SetAutoSizeMaxWidth(TwipsToPixels(4000));
+    grdOrder->SetRowHeightMin(TwipsToPixels(300));
+
     QApplication::setOverrideCursor(Qt::WaitCursor);
     initRawGrid(grdOrder);
     QApplication::restoreOverrideCursor();
 
-    grdOrder->SetMergeCells(true);
-    // The widest a fitted column becomes.
-    grdOrder->SetAutoSizeMaxWidth(TwipsToPixels(4000));
-    grdOrder->SetAutoSizeMode(0);
-    grdOrder->AutoSize(0);
-    grdOrder->SetAutoSizeMode(1);
-    grdOrder->SetRowHeightMin(TwipsToPixels(300));
     grdOrder->SetScrollBars(3);
-
-    vpOrder->SetMarginLeft(680);
-    vpOrder->SetMarginRight(680);
 
     if (g_lngPrintCols > g_lngPrintRows && g_lngPrintCols > 45)
         LIB_ShowMsg(QStringLiteral("I表格中的列数过多，建议在“数据”菜单中选择转置后再打印"), 0);
@@ -432,6 +444,15 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
         grid->AutoSize(1, grid->Cols() - 1);
     else
         ProperSize();
+    fitRowNumbers(grid);
+}
+
+// The row numbers whole after the columns were scaled to the table's width
+// (as the layout fits them), whichever fill ran.
+void frmFlexPrint::fitRowNumbers(PlatformGrid* grid) {
+    grid->SetAutoSizeMode(0);
+    grid->AutoSize(0);
+    grid->SetAutoSizeMode(1);
 }
 
 void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
@@ -460,6 +481,7 @@ void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
     } else {
         ProperSize();
     }
+    fitRowNumbers(grid);
 }
 
 void frmFlexPrint::ProperSize() {
@@ -469,9 +491,15 @@ void frmFlexPrint::ProperSize() {
     g->AutoSize(0, g->Cols() - 1);
     double total = 0;
     for (int c = 0; c < g->Cols(); ++c) total += g->ColWidth(c) * kTwipsPerPixel;
-    const double table = Twips(g).width();
-    if (total > 0) {
-        for (int c = 0; c < g->Cols(); ++c) {
+    // The row numbers keep the width they need; the data columns share the
+    // rest of the table's width by their fitted widths. Scaled with them, the
+    // row numbers came out wider or narrower than the layout fits them, so a
+    // refill showed other widths than the first fill.
+    const double rowNumbers = g->ColWidth(0) * kTwipsPerPixel;
+    total -= rowNumbers;
+    const double table = Twips(g).width() - rowNumbers;
+    if (total > 0 && table > 0) {
+        for (int c = 1; c < g->Cols(); ++c) {
             // Halves go to the even twip, as the widths were always rounded.
             const double w = std::nearbyint(g->ColWidth(c) * kTwipsPerPixel * (table / total));
             g->SetColWidthTwips(c, static_cast<int>(w));

@@ -234,6 +234,7 @@ private:
     void vpOrder_EndDoc();
     void applyAlignmentRule(PlatformGrid* grid);
     void finishFill(PlatformGrid* grid);
+    void fitRowNumbers(PlatformGrid* grid);
 
     bool m_unloaded = false;
     QMenu* m_lastPopup = nullptr;

@@ -30,6 +30,7 @@ QTextEdit* newPageText(QWidget* parent, int index) {
     t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     t->setAcceptRichText(false);
+    t->setFocusPolicy(Qt::ClickFocus);
     return t;
 }
 
@@ -249,7 +250,11 @@ void frmFlexPrint::subNewCol(int index) {
     } else if (index < menuNewCol.size() && menuNewCol[index]) {
         QAction* item = menuNewCol[index];
         const QString caption = item->text();
+        // The deleted column of that caption: two list columns may share a
+        // caption, and the one shown is not the one to bring back.
         int found = -1;
+        for (int c = 1; c < grdOrder->Cols() && found < 0; ++c)
+            if (grdOrder->TextMatrix(1, c).trimmed() == caption && grdOrder->ColData(c).toString() == kHide) found = c;
         for (int c = 1; c < grdOrder->Cols() && found < 0; ++c)
             if (grdOrder->TextMatrix(1, c).trimmed() == caption) found = c;
         // The item goes either way: with no column of that caption left (the

@@ -98,16 +98,25 @@ void frmFlexPrtStyle::showEvent(QShowEvent* e) {
 }
 
 void frmFlexPrtStyle::Form_Activate() {
-    const int rowHeight = grdColor->RowHeight(0);
     if (iMode != 0) {
         lblHelp->setText(QStringLiteral("设定网格线风格："));
         for (int r = 0; r < 6; ++r) grdColor->SetRowHidden(r, r < 4);
-        grdColor->setFixedHeight(2 * rowHeight + TwipsToPixels(160));
     } else {
         lblHelp->setText(QStringLiteral("点击颜色方块重新设定："));
         for (int r = 0; r < 6; ++r) grdColor->SetRowHidden(r, false);
-        grdColor->setFixedHeight(4 * rowHeight + TwipsToPixels(320));
     }
+    // The height of a row that shows: a hidden one measures nothing, and the
+    // colour rows are hidden after the grid-line page was shown. The colours
+    // page is exactly four rows high (and its frame), so the line rows stay
+    // below its visible part.
+    const int rowHeight = grdColor->RowHeight(4);
+    if (iMode != 0)
+        grdColor->setFixedHeight(2 * rowHeight + TwipsToPixels(160));
+    else
+        grdColor->setFixedHeight(4 * rowHeight + 2 * grdColor->frameWidth());
+    // The page starts at its first row, wherever the last showing left the
+    // view (editing the line rows scrolls them into view).
+    grdColor->scrollToTop();
     const PlatformGrid* g = m_target;
     SetSquareColor(0, g->BackColor().isValid() ? g->BackColor() : QColor(Qt::white));
     SetSquareColor(1, g->ForeColor().isValid() ? g->ForeColor() : QColor(Qt::black));

@@ -1,0 +1,257 @@
+// Every cell of a printed list reads whole: long texts wrap inside their
+// column and the row grows with them, dates, record numbers, workstation
+// names and row numbers of three digits stay on one line, and a table too
+// wide for the paper prints in smaller type rather than cut. Read back from
+// the PDF word by word (pdftotext -bbox) and matched to the box each cell was
+// drawn in.
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "PagePrinter.h"
+#include "PlatformGrid.h"
+#include "PrintFixture.h"
+
+namespace {
+
+struct PdfWord {
+    QRectF box;  // points from the page's top left
+    QString text;
+};
+
+// A text as pdftotext gives it back, without its blanks: full-width signs
+// made plain, and the radicals some CJK fonts map their ideographs to read
+// as the ideographs.
+QString plain(QString s) {
+    s = s.normalized(QString::NormalizationForm_KC);
+    static const QList<QPair<char16_t, char16_t>> radicals = {
+        {0x2EDA, 0x9875}, {0x2ED3, 0x957F}, {0x2EC4, 0x897F}, {0x2EE2, 0x9A6C}, {0x2EDB, 0x98CE},
+        {0x2EC5, 0x89C1}, {0x2ECB, 0x8F66}, {0x2EC9, 0x8D1D}, {0x2ED4, 0x95E8}, {0x2EE5, 0x9C7C},
+        {0x2EF0, 0x9F99}, {0x2ED8, 0x9752}, {0x2EDC, 0x98DE}};  // ⻚ 页, ⻓ 长, ⻄ 西, ...
+    for (const auto& [radical, ideograph] : radicals) s.replace(QChar(radical), QChar(ideograph));
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// The words of every page with their boxes.
+QVector<QVector<PdfWord>> pdfWords(const QString& file) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    QVector<QVector<PdfWord>> pages;
+    static const QRegularExpression tag(QStringLiteral(
+        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
+            pages.append(QVector<PdfWord>());
+            continue;
+        }
+        if (pages.isEmpty()) continue;
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QPointF a(m.captured(1).toDouble(), m.captured(2).toDouble());
+        const QPointF b(m.captured(3).toDouble(), m.captured(4).toDouble());
+        pages.last().append({QRectF(a, b), text});
+    }
+    return pages;
+}
+
+// The words inside a box, in reading order: lines top to bottom, each left
+// to right; `lines` the number of lines they stand on.
+QString readBox(QVector<PdfWord> words, int& lines) {
+    lines = 0;
+    std::sort(words.begin(), words.end(),
+              [](const PdfWord& a, const PdfWord& b) { return a.box.center().y() < b.box.center().y(); });
+    QString out;
+    for (int i = 0; i < words.size();) {
+        // One line: the words whose middles lie within the first one's
+        // height (digits and ideographs come from fonts of other heights).
+        int j = i + 1;
+        while (j < words.size() && words[j].box.center().y() < words[i].box.bottom()) ++j;
+        std::sort(words.begin() + i, words.begin() + j,
+                  [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
+        for (int k = i; k < j; ++k) out += words[k].text;
+        ++lines;
+        i = j;
+    }
+    return plain(out);
+}
+
+QString longTitle(int r) {
+    static const QStringList parts = {QStringLiteral("中国古代藏书楼研究"), QStringLiteral("图书馆学基础教程"),
+                                      QStringLiteral("现代汉语词典（第七版）"), QStringLiteral("Library Science Review"),
+                                      QStringLiteral("城市公共文化服务体系建设"), QStringLiteral("数字资源长期保存")};
+    QString t;
+    for (int i = 0; i <= r % 5; ++i) t += parts[(r + i) % parts.size()];
+    return t + QString::number(r);
+}
+
+QString longNote(int r) {
+    return QStringLiteral("Reserved for reader %1 at the reading room desk on the third floor, collect before closing")
+        .arg(r)
+        .left(30 + (r * 7) % 60);
+}
+
+}  // namespace
+
+class PrintedCells : public PrintFixture {
+protected:
+    void TearDown() override {
+        if (w) w->close();
+        QApplication::processEvents();
+        PrintFixture::TearDown();
+    }
+    // The preview shown as the worker sees it, so the page is laid out.
+    void Show() {
+        w = LoadPreview(QStringLiteral("委托申请清单"), 0);
+        w->setWindowState(Qt::WindowNoState);
+        w->resize(1280, 1000);
+        w->show();
+        QApplication::processEvents();
+    }
+    // Prints to a PDF and checks every text drawn: the words pdftotext finds
+    // in its box read as the text, none reaches out of the box, and no word
+    // of the page lies outside every box (the title in the header aside).
+    // Returns the texts drawn with the number of lines each was read on.
+    QHash<QString, int> PrintAndReadBack(const QString& name) {
+        QHash<QString, int> drawn;
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        w->subPrintDoc();
+        const int pages = w->vpOrder->PageCount();
+        EXPECT_TRUE(w->vpOrder->PrintToPdf(pdf));
+        QVector<QVector<PagePrinter::TextBox>> boxes;
+        for (int n = 1; n <= pages; ++n) boxes << w->vpOrder->PageTextBoxes(n);
+        w->vpOrder->KillDoc();
+        if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty()) {
+            QFile::remove(shots + QStringLiteral("/") + name + QStringLiteral(".pdf"));
+            QFile::copy(pdf, shots + QStringLiteral("/") + name + QStringLiteral(".pdf"));
+        }
+        const QVector<QVector<PdfWord>> words = pdfWords(pdf);
+        EXPECT_EQ(words.size(), pages);
+        const QString title = plain(w->lblInfo[0]->toPlainText());
+        for (int n = 0; n < std::min<qsizetype>(words.size(), pages); ++n) {
+            QVector<bool> used(words[n].size(), false);
+            for (const PagePrinter::TextBox& b : boxes[n]) {
+                const QRectF box(b.rect.x() / 20.0, b.rect.y() / 20.0, b.rect.width() / 20.0, b.rect.height() / 20.0);
+                QVector<PdfWord> inside;
+                for (int k = 0; k < words[n].size(); ++k) {
+                    if (used[k] || !box.contains(words[n][k].box.center())) continue;
+                    used[k] = true;
+                    inside << words[n][k];
+                    // A glyph may reach a little into the cell's padding,
+                    // never over it into the next cell.
+                    EXPECT_TRUE(box.adjusted(-2.0, -1.0, 2.0, 1.0).contains(words[n][k].box))
+                        << "page " << n + 1 << ": \"" << words[n][k].text.toStdString() << "\" sticks out of the box of \""
+                        << b.text.toStdString() << "\"";
+                }
+                int lines = 0;
+                EXPECT_EQ(readBox(inside, lines).toStdString(), plain(b.text).toStdString()) << "page " << n + 1;
+                drawn[b.text] = std::max(drawn.value(b.text), lines);
+            }
+            QString stray;
+            for (int k = 0; k < words[n].size(); ++k)
+                if (!used[k]) stray += words[n][k].text;
+            EXPECT_EQ(plain(stray).toStdString(), title.toStdString()) << "page " << n + 1 << ": words outside every box";
+        }
+        return drawn;
+    }
+
+    frmFlexPrint* w = nullptr;
+    QTemporaryDir dir;
+};
+
+// A list of 120 lines: long titles and notes that must wrap, and the short
+// texts that must not (reader numbers, workstations, dates, row numbers).
+TEST_F(PrintedCells, LongListPrintsEveryCellWhole) {
+    const QStringList captions = {QStringLiteral("书名"), QStringLiteral("读者证号"), QStringLiteral("工作站"),
+                                  QStringLiteral("申请时间"), QStringLiteral("备注")};
+    QVector<QStringList> lines;
+    QStringList records;
+    for (int r = 1; r <= 120; ++r) {
+        lines << QStringList{longTitle(r), QStringLiteral("%1").arg(20260000 + r * 37, 10, 10, QLatin1Char('0')),
+                             QStringLiteral("CIRC-DESK-%1").arg(r % 12 + 1, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("2026-12-%1 09:%2:07").arg(r % 28 + 1, 2, 10, QLatin1Char('0'))
+                                 .arg(r % 60, 2, 10, QLatin1Char('0')),
+                             longNote(r)};
+        records << QString::number(5000 + r);
+    }
+    FillPrintTable(captions, lines, records);
+    Show();
+    const QHash<QString, int> drawn = PrintAndReadBack(QStringLiteral("longlist"));
+    int wrapped = 0;
+    for (int r = 1; r <= 120; ++r) {
+        // Row numbers, reader numbers, workstations and dates on one line.
+        EXPECT_EQ(drawn.value(QString::number(r)), 1) << "row number " << r;
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(drawn.value(lines[r - 1][c]), 1) << lines[r - 1][c].toStdString();
+        for (const QString& cell : lines[r - 1]) EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+        if (drawn.value(lines[r - 1][0]) > 1) ++wrapped;
+    }
+    EXPECT_GT(wrapped, 0) << "the longest titles wrap (else the list tests nothing)";
+}
+
+// Wide tables: too many columns for the paper at the list's type size; the
+// type gets smaller, the texts stay whole.
+TEST_F(PrintedCells, TooWideTablePrintsSmallerButWhole) {
+    struct Case {
+        int cols;
+        const char* cell;
+    };
+    const Case cases[] = {{14, "2026-12-13 09:41:07"}, {24, "CIRC-DESK-07"}, {9, "0000012345"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cols);
+        QStringList captions;
+        for (int i = 1; i <= c.cols; ++i) captions << QStringLiteral("列%1").arg(i);
+        QVector<QStringList> lines;
+        for (int r = 1; r <= 105; ++r) {
+            QStringList cells;
+            for (int i = 1; i <= c.cols; ++i) cells << QString::fromUtf8(c.cell);
+            cells[0] = QString::number(r);
+            lines << cells;
+        }
+        FillPrintTable(captions, lines);
+        Show();
+        const QHash<QString, int> drawn = PrintAndReadBack(QStringLiteral("wide%1").arg(c.cols));
+        const QString cell = QString::fromUtf8(c.cell);
+        EXPECT_TRUE(drawn.contains(cell));
+        if (!cell.contains(QLatin1Char(' '))) {
+            EXPECT_EQ(drawn.value(cell), 1);
+        }
+        for (int r = 1; r <= 105; ++r) EXPECT_EQ(drawn.value(QString::number(r)), 1) << r;
+        w->close();
+        w = nullptr;
+        QApplication::processEvents();
+    }
+}
+
+// The table on screen: the first fill, made while the preview loads, gives
+// the columns the widths that a later fill (after a transposition and back)
+// gives them.
+TEST_F(PrintedCells, FirstFillShowsTheWidthsOfARefill) {
+    QVector<QStringList> lines;
+    for (int r = 1; r <= 30; ++r)
+        lines << QStringList{longTitle(r), QStringLiteral("CIRC-DESK-07"), QStringLiteral("2026-12-13"), longNote(r)};
+    FillPrintTable({QStringLiteral("书名"), QStringLiteral("工作站"), QStringLiteral("日期"), QStringLiteral("备注")}, lines);
+    Show();
+    PlatformGrid* g = w->grdOrder;
+    QVector<int> first;
+    for (int c = 0; c < g->Cols(); ++c) first << g->ColWidth(c);
+    w->menuTransPos->trigger();
+    w->menuExitTransPos->trigger();
+    QApplication::processEvents();
+    QVector<int> refill;
+    for (int c = 0; c < g->Cols(); ++c) refill << g->ColWidth(c);
+    EXPECT_EQ(first, refill);
+    // And the columns fill the table's width.
+    int total = 0;
+    for (int c = 0; c < g->Cols(); ++c) total += g->ColWidth(c);
+    EXPECT_NEAR(total * 15, w->Twips(g).width(), 15 * g->Cols());
+}
