@@ -4,6 +4,7 @@ QString g_strCurCertId;
 double g_dblReaderDebt = 0;
 QString g_strRedrCertId;
 QString g_strRedrBarcode;
+int g_intAutoSearch = 0;
 
 void ResetCurrentReader() {
     g_strCurCertId.clear();

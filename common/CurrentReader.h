@@ -9,4 +9,9 @@ extern double g_dblReaderDebt;    // that reader's debt in yuan, kept only when 
 extern QString g_strRedrCertId;   // cert_id of the reader shown by the reader window
 extern QString g_strRedrBarcode;  // a card barcode of that reader
 
+// Set to 1 by the reader lookups by key when several readers match: the
+// search window opened next (the book search dialog, the reader search)
+// runs its search at once and clears it.
+extern int g_intAutoSearch;
+
 void ResetCurrentReader();

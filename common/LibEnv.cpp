@@ -200,6 +200,16 @@ QVariant LIB_GetSysValue(int index) {
     }
 }
 
+QString GetSysParaText(const QString& code) {
+    int codeField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_code"));
+    int valueField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_value"));
+    if (codeField < 0 || valueField < 0) return QString(QLatin1String(""));
+    for (int row = 2; row < g_varSysPara.RecordCount() + 2; ++row) {
+        if (LIB_Trim(g_varSysPara.text(codeField, row)) == code) return g_varSysPara.text(valueField, row);
+    }
+    return QString(QLatin1String(""));
+}
+
 QVariant LIB_GetSysPara(int number) {
     const int lookup = number == 142 ? 14 : number;
     int codeField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_code"));

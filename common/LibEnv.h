@@ -70,6 +70,11 @@ QVariant LIB_GetSysValue(int index);
 // trimmed texts, parts of parameter 14 ...).
 QVariant LIB_GetSysPara(int number);
 
+// The stored value of the first system parameter whose code, trimmed of
+// blanks, equals code exactly (case matters; code itself is not trimmed);
+// "" when there is none.
+QString GetSysParaText(const QString& code);
+
 // The server's current date and time "yyyy-mm-ddhh:mm:ss"; "" when the call
 // fails.
 QString LIB_GetServerDate();

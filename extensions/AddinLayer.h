@@ -1,5 +1,5 @@
 #pragma once
-// The add-in layer as the main window reaches it (shell/AddinEntry): the one
+// The add-in layer as the main window reaches it (AddinEntry): the one
 // add-in collection g_objAddins and the one theme collection g_objThemes,
 // alive from the main window's load to its unload; the theme applied at
 // start; the start-up commands; the merge of the add-ins' menu items into

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "CurrentReader.h"
+#include "LibEnv.h"
+#include "ReaderPickLists.h"
 #include "SelectResult.h"
 
 class frmRedrInfo;
@@ -32,30 +35,6 @@ void LoadRedrFromFile();
 // card barcodes, 0: certificate numbers. 0, or -1 when the list is empty
 // (nothing sent) or the call failed (its error left pending).
 int CallGetReaderData(int kind, const QStringList& ids);
-
-// The value lists of five condition rows of the reader search (item types
-// "11" to "15" of tmp_itemlist), loaded once at start and never reloaded.
-extern SelectResult g_varItemList11;  // reader code01
-extern SelectResult g_varItemList12;  // occupation
-extern SelectResult g_varItemList13;  // duty
-extern SelectResult g_varItemList14;  // position
-extern SelectResult g_varItemList15;  // department
-
-// Loads the five pick lists in the order 11 to 15. limit 1 keeps each list
-// to 999 entries (cut before the ordering); any other value loads them all.
-// 0 when all five loaded; -1 after the first failed select, which is
-// reported (the lists after it stay unloaded).
-int LoadItemLists(int& limit);
-
-// The stored value of the first system parameter whose code, trimmed of
-// blanks, equals code exactly (case matters; code itself is not trimmed);
-// "" when there is none.
-QString GetSysParaText(const QString& code);
-
-// Set to 1 by the reader lookups by key when several readers match: the
-// search window opened next (the book search dialog, the reader search)
-// runs its search at once and clears it.
-extern int g_intAutoSearch;
 
 // ---- Scanned virtual cards and QR codes
 //

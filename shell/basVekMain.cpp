@@ -11,7 +11,7 @@
 #include "LibMsg.h"
 #include "LibText.h"
 #include "LibUpdate.h"
-#include "basLTMore.h"
+#include "ReaderPickLists.h"
 #include "frmCircLogo.h"
 #include "msgbox.h"
 

@@ -38,7 +38,6 @@
 #include "LoginState.h"
 #include "MainSettings.h"
 #include "ModuleTable.h"
-#include "basLTMore.h"
 #include "frmOption.h"
 #include "frmPush.h"
 #include "settings.h"

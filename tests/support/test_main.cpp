@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 int main(int argc, char** argv) {
@@ -8,6 +9,11 @@ int main(int argc, char** argv) {
     // Per-user settings of the tests stay out of the real user's store.
     static QTemporaryDir settingsHome;
     qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
+    // Whatever a routine writes beside it (a file named without a folder)
+    // lands in a folder of the run's own, never in the checkout it was
+    // started from.
+    static QTemporaryDir workFolder;
+    QDir::setCurrent(workFolder.path());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorinTest"));
     QApplication::setOrganizationName(QStringLiteral("QuorinTest"));

@@ -1,10 +1,17 @@
 #pragma once
 // The windows that the main window's commands open, registered by window
-// name. Each module registers its windows once at program start (its
-// Register...Windows() routine, called from the program's entry); the main
-// window's command dispatch never changes for them. A command whose window
-// is not registered yet tests its right as usual and then tells the worker
-// that the function is not available.
+// name. It sits in the common layer, below every subsystem, so that a folder
+// registers its windows without knowing the main window, and the main window
+// opens them without knowing the folders.
+//
+// Registering a new window: add it to its folder's Register...Windows()
+// routine (DeskWindows.cpp, FinesWindows.cpp, ...) with
+//     RegisterWindow(QStringLiteral("frmName"), [](QWidget*) -> QWidget* { return new frmName; });
+// The program's entry, app/quorin_main.cpp, the one place that knows every
+// folder, calls each Register...Windows() once before start-up runs; tests
+// call the ones they need. The main window's command dispatch never changes
+// for a new window. A command whose window is not registered tests its right
+// as usual and then tells the worker that the function is not available.
 //
 // A registered factory creates the window; the registry keeps the one
 // instance alive and hands it back while it is loaded, as the program's windows
