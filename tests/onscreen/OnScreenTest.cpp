@@ -33,11 +33,13 @@
 #include <memory>
 
 #include "CommandRegistry.h"
+#include "CurrentReader.h"
 #include "LibEnv.h"
 #include "LibLogin.h"
 #include "LoginState.h"
 #include "PlatformGrid.h"
 #include "WindowSizeGuard.h"
+#include "basBookInfo.h"
 #include "basVekMain.h"
 #include "frmBookInfo.h"
 #include "frmFind.h"
@@ -159,6 +161,12 @@ void ExpectWhole(const QWidget* w, const QString& what, QSize least, bool maximi
     }
 }
 
+// What the client told the worker so far (failure messages).
+std::string Told() {
+    MessageResponder* r = MessageResponder::current();
+    return r ? r->texts().join(QLatin1Char('/')).toStdString() : std::string();
+}
+
 // Runs `open`, which shows a modal window and returns when it has closed;
 // meanwhile waits for the window that `find` gives, checks it with `check`
 // once it is exposed, and closes it. A window that never comes up, or comes
@@ -193,7 +201,7 @@ void DriveModal(const QString& what, const std::function<QWidget*()>& find,
     timer->start();
     open();
     timer->stop();
-    if (!*done) ADD_FAILURE() << what.toStdString() << ": no modal window was shown";
+    if (!*done) ADD_FAILURE() << what.toStdString() << ": no modal window was shown; messages: " << Told();
 }
 
 QWidget* TopLevelNamed(const QString& name) {
@@ -254,6 +262,12 @@ public:
             ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=%1\r\nPWD=\r\n").arg(s_conn).toUtf8());
             ini.close();
         }
+        // The log search of a worker lists that worker's own records: the
+        // logged-in administrator gets a copy of the desk's.
+        ExecSql(s_conn, QStringLiteral("create temp table root_log as select * from log_detl "
+                                       "  where wkr_no = 'D001' and log_type like '4%';"
+                                       "update root_log set wkr_no = 'ROOT';"
+                                       "insert into log_detl select * from root_log;"));
         QDir().mkpath(s_home->path() + QStringLiteral("/DOC"));
         // Logged straight in from the command line, as the program is started.
         QByteArray prog("quorin"), login("ROOT/Root2024");
@@ -261,7 +275,8 @@ public:
         LIB_TakeCommandLine(2, argv);
         RegisterClientWindows();
         Main();
-        QTest::qWaitFor([] { return frmMain::Instance() && frmMain::Instance()->isVisible(); }, 10000);
+        if (!QTest::qWaitFor([] { return frmMain::Instance() && frmMain::Instance()->isVisible(); }, 10000))
+            ADD_FAILURE() << "the client did not log in: " << s_boxes->texts().join(QLatin1Char('/')).toStdString();
     }
 
     static void TearDownTestSuite() {
@@ -436,6 +451,13 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
         }
         QPointer<QWidget> w = LoadRegisteredWindow(name, main);
         ASSERT_TRUE(w) << c.name;
+        if (name == QLatin1String("frmLendFine")) {
+            // A reader who owes fines, as the desk hands one over.
+            g_dblReaderDebt = 1;
+            g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
+                                                            "where debt_deal_flag = '0' order by 1 limit 1"));
+            ASSERT_EQ(CallWindowIntProc(w, "initShowForm"), 0) << g_strCurCertId.toStdString() << ": " << Told();
+        }
         const QSize least = LeastOf(w, c.widthTwips, c.heightTwips);
         DriveModal(
             name, [w] { return w.data(); },
@@ -450,7 +472,7 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
                 } else {
                     w->setWindowModality(Qt::ApplicationModal);
                     w->show();
-                    QTest::qWaitFor([w] { return !w || !w->isVisible(); }, 20000);
+                    if (!QTest::qWaitFor([w] { return !w || !w->isVisible(); }, 20000)) ADD_FAILURE() << "still open";
                 }
             });
         if (w && !w->testAttribute(Qt::WA_DeleteOnClose)) ReleaseRegisteredWindow(name);
@@ -491,16 +513,22 @@ TEST_F(OnScreen, PreviewFromReaderWindow) {
     ASSERT_TRUE(redr);
     ASSERT_TRUE(WaitMappedAndExposed(redr));
     // A reader of the demo with loans, looked up by card as a worker types it.
-    const QString card = ExecSql(s_conn, QStringLiteral("select r.redr_barcode from reader r join lend_lst l "
-                                                        "on l.cert_id = r.cert_id order by 1 limit 1"),
-                                 true);
+    const QString card = ExecSql(s_conn, QStringLiteral("select cert_id from lend_lst order by 1 limit 1"));
     ASSERT_FALSE(card.isEmpty()) << "no reader with loans in the demo";
-    redr->cboQuery->setCurrentIndex(0);
+    redr->cboQuery->setCurrentIndex(1);  // by card number
     redr->txtQuery->setText(card);
     redr->txtQuery_Enter();
+    // Its loans ("书刊借阅"), printed after the question is answered 确定.
+    for (int i = 0; i < redr->tbsRedrInfo->count(); ++i)
+        if (redr->tbsRedrInfo->tabData(i).toString() == QLatin1String("LendInfo")) redr->SelectTab(i + 1);
+    ASSERT_EQ(redr->SelectedKey(), QStringLiteral("LendInfo"));
+    ASSERT_GT(redr->vsInfo->Rows(), 1) << card.toStdString() << ": no loans listed; " << Told();
     DriveModal(
         QStringLiteral("读者窗口"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("读者窗口")); },
-        [redr] { redr->subPrintPage(); });
+        [redr] {
+            s_boxes->answer(1);  // 确定: every line
+            redr->subPrintPage();
+        });
     if (redr) redr->close();
 }
 
@@ -516,9 +544,16 @@ TEST_F(OnScreen, PreviewFromBookWindow) {
     book->cboQuickSearch->setCurrentIndex(path);
     book->SetQuickSearchText(QStringLiteral("三体"));
     book->subSearchOnEnter();
+    // The title's copies.
+    book->SelectTab(static_cast<int>(BookTabKeys().indexOf(QLatin1String("CallNoInfo"))) + 1);
+    ASSERT_EQ(book->SelectedTabKey(), QStringLiteral("CallNoInfo")) << Told();
+    ASSERT_GT(book->PrintGrid()->Rows(), 1) << "no copies listed; " << Told();
     DriveModal(
         QStringLiteral("书刊窗口"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("书刊窗口")); },
-        [book] { book->subPrintTab(); });
+        [book] {
+            s_boxes->answer(1);  // 确定: every line
+            book->subPrintTab();
+        });
     if (book) book->close();
 }
 
