@@ -299,9 +299,10 @@ public:
 protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "this test runs on a real X server only";
-        if (qEnvironmentVariableIsSet("QUORIN_ONSCREEN_WM"))
+        if (qEnvironmentVariableIsSet("QUORIN_ONSCREEN_WM")) {
             ASSERT_EQ(WindowManagerRuns(), !qEnvironmentVariable("QUORIN_ONSCREEN_WM").isEmpty())
                 << "the window manager asked for does not run (or one runs that was not asked for)";
+        }
         main = frmMain::Instance();
         ASSERT_TRUE(main) << "the client did not log in";
         s_boxes->clear();
