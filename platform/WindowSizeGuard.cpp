@@ -38,7 +38,9 @@ private:
             // frame on the screen); without one nothing would, so the window
             // takes the available area and keeps asking to be maximised.
             const QRect area = AvailableGeometry(m_window);
-            if (area.isValid() && m_window->geometry() != area) {
+            // Where a frame is known (a window manager's, or the platform's
+            // own), the frame is what fills the area.
+            if (area.isValid() && m_window->geometry() != area && m_window->frameGeometry() != area) {
                 m_window->setGeometry(area);
                 m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
             }

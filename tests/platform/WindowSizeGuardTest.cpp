@@ -72,7 +72,9 @@ TEST(WindowSizeGuard, MaximisedWindowTakesTheAvailableAreaAtEveryShow) {
         d.setWindowState(d.windowState() | Qt::WindowMaximized);
         d.show();
         QApplication::processEvents();
-        EXPECT_EQ(d.geometry(), Available()) << "show " << i;
+        // The platform may draw a frame of its own: the frame fills the area.
+        EXPECT_TRUE(d.geometry() == Available() || d.frameGeometry() == Available())
+            << "show " << i << ": " << d.frameGeometry().width() << "x" << d.frameGeometry().height();
         EXPECT_TRUE(d.isMaximized()) << "show " << i;
         d.hide();
     }

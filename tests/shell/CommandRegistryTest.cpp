@@ -96,7 +96,8 @@ TEST_F(Registry, WindowsOpenedByNameKeepTheirDesignSizeAndFillTheScreenMaximised
     bare->setWindowState(Qt::WindowMaximized);
     bare->show();
     QApplication::processEvents();
-    EXPECT_EQ(bare->geometry(), QApplication::primaryScreen()->availableGeometry());
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(bare->geometry() == area || bare->frameGeometry() == area);
     EXPECT_TRUE(bare->isMaximized());
     bare->hide();
     bare->setWindowState(Qt::WindowNoState);
