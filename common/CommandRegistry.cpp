@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "WindowSizeGuard.h"
+
 const QString kMsgNotAvailable = QStringLiteral("I该功能暂未提供。");
 
 namespace {
@@ -44,6 +46,14 @@ bool IsWindowRegistered(const QString& name) {
     return it != registry().cend() && it->factory;
 }
 
+QStringList RegisteredWindowNames() {
+    QStringList names;
+    for (auto it = registry().cbegin(); it != registry().cend(); ++it)
+        if (it->factory) names << it.key();
+    names.sort();
+    return names;
+}
+
 QWidget* LoadRegisteredWindow(const QString& name, QWidget* mainWindow) {
     auto it = registry().find(name);
     if (it == registry().end() || !it->factory) return nullptr;
@@ -55,6 +65,9 @@ QWidget* LoadRegisteredWindow(const QString& name, QWidget* mainWindow) {
             w = nullptr;
         }
         if (w && w->objectName().isEmpty()) w->setObjectName(name);
+        // However its caller shows it (modeless, modal, maximised), a window
+        // opened by name appears at least at its design size.
+        GuardWindowSize(w);
         it->instance = w;
     }
     return it->instance;

@@ -42,6 +42,7 @@
 // | frmAdmAuth      | loaded hidden at main-window load | properties m_blnCheckAdmAuth, m_blnAdmAuth       |
 // | frmLendFine     | modal (a QDialog)        | int initShowForm()                                    |
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -55,9 +56,13 @@ using WindowFactory = std::function<QWidget*(QWidget* mainWindow)>;
 void RegisterWindow(const QString& name, WindowFactory factory);
 void UnregisterWindow(const QString& name);
 bool IsWindowRegistered(const QString& name);
+// The names of every registered window, sorted.
+QStringList RegisteredWindowNames();
 
 // The loaded instance of the window, loading it first when it is not loaded;
 // nullptr when no window of that name is registered (or its factory failed).
+// A window created here keeps its design size as its minimum and opens
+// maximised at the screen's available size (GuardWindowSize).
 QWidget* LoadRegisteredWindow(const QString& name, QWidget* mainWindow);
 // The loaded instance, nullptr when not loaded.
 QWidget* LoadedWindow(const QString& name);

@@ -95,6 +95,11 @@ frmFlexPrint::frmFlexPrint(QWidget* parent) : QDialog(parent) {
     // Neither a minimise nor a maximise button: the preview opens maximised.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("宋体"), 9));
+    // The window's design size (that of the notice preview, which shares its
+    // page). Its page is laid out by hand and asks for no size, so without
+    // one the window would open 0 pixels wide, and a window of no size is
+    // never shown at all.
+    resize(TwipsToPixels(11745), TwipsToPixels(10005));
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);

@@ -68,9 +68,12 @@ TEST_F(FeedbackWindow, PageFillsTheWindowUnderTheToolbarAndIsRegistered) {
     auto* w = qobject_cast<frmFeedbackManager*>(window);
     ASSERT_NE(w, nullptr);
     w->show();
-    w->resize(400, 300);
+    // Opened by name it keeps at least its design size.
+    EXPECT_GE(w->width(), TwipsToPixels(7830));
+    EXPECT_GE(w->height(), TwipsToPixels(7635));
+    w->resize(700, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->wbBrowse->geometry(), QRect(0, TwipsToPixels(330), 400, 300 - TwipsToPixels(330)));
+    EXPECT_EQ(w->wbBrowse->geometry(), QRect(0, TwipsToPixels(330), 700, 600 - TwipsToPixels(330)));
     w->showMinimized();
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -94,8 +94,8 @@ TEST_F(PageLayout, NarrowWindowScrollsThePageAndAWideOneCentresItAgain) {
     EXPECT_EQ(w->Twips(w->Frame1).x(), 0);
     EXPECT_EQ(w->Twips(w->Frame1).width(), page);
     EXPECT_EQ(w->hsb->maximum(), page - PixelsToTwips(w->clientArea->width()) + w->Twips(w->hsb).height());
-    w->hsb->setValue(600);
-    EXPECT_EQ(w->Twips(w->Frame1).x(), -600);
+    w->hsb->setValue(300);
+    EXPECT_EQ(w->Twips(w->Frame1).x(), -300);
     w->resize(1300, 700);
     QApplication::processEvents();
     EXPECT_FALSE(w->hsb->isVisible());

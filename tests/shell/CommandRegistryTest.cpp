@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "CommandRegistry.h"
@@ -71,3 +72,38 @@ TEST_F(Registry, HandOverNamesReachDeclaredMembersOnly) {
 }
 
 #include "CommandRegistryTest.moc"
+
+// A window opened by name is never shown collapsed: a dialog whose client
+// area asks for no size (as the print preview's hand-laid page) opens at
+// least at its design size, and maximised at the screen's available area.
+TEST_F(Registry, WindowsOpenedByNameKeepTheirDesignSizeAndFillTheScreenMaximised) {
+    RegisterWindow(QStringLiteral("frmSized"), [](QWidget*) {
+        auto* w = new QWidget;
+        w->resize(420, 300);  // its design size
+        return w;
+    });
+    RegisterWindow(QStringLiteral("frmBare"), [](QWidget*) { return new QWidget; });
+    EXPECT_EQ(RegisteredWindowNames(), QStringList({QStringLiteral("frmBare"), QStringLiteral("frmSized")}));
+
+    QWidget* sized = LoadRegisteredWindow(QStringLiteral("frmSized"), nullptr);
+    EXPECT_EQ(sized->minimumSize(), QSize(420, 300));
+    sized->resize(100, 50);
+    sized->show();
+    QApplication::processEvents();
+    EXPECT_EQ(sized->size(), QSize(420, 300));
+
+    QWidget* bare = LoadRegisteredWindow(QStringLiteral("frmBare"), nullptr);
+    bare->setWindowState(Qt::WindowMaximized);
+    bare->show();
+    QApplication::processEvents();
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(bare->geometry() == area || bare->frameGeometry() == area);
+    EXPECT_TRUE(bare->isMaximized());
+    bare->hide();
+    bare->setWindowState(Qt::WindowNoState);
+    bare->resize(0, 0);
+    bare->show();
+    QApplication::processEvents();
+    EXPECT_GT(bare->width(), 0);
+    EXPECT_GT(bare->height(), 0);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Every window the client opens by name appears whole: at least the size it
+// was designed at, and the screen's available area when it opens maximised.
+//
+// Why a guard of its own: a window whose client area has no size hint (a
+// plain panel the window lays out by hand, as the print preview's page is)
+// is given a width or height of 0 by the toolkit's first adjustSize(), and a
+// window of zero size is never mapped by the window system: the worker sees
+// nothing while the caller waits in the window's modal loop. Nor does a
+// bare X server (no window manager: kiosk desks, test displays) maximise a
+// window that asks for it; the window keeps whatever size it had.
+//
+// The command registry guards every window it creates; a window that is not
+// opened by name (the main window) guards itself.
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Declares the size a window was designed at, in twips, for a window whose
+// constructor does not size it (its layout or its own resize handler places
+// the controls).
+void SetDesignSize(QWidget* window, int widthTwips, int heightTwips);
+
+// The window's design size in pixels: the declared one; else the size its
+// constructor gave it; else what its layout asks for. Empty when none of
+// these says anything.
+QSize DesignSize(const QWidget* window);
+
+// The available area (without task bars and docks) of the screen the window
+// is on, or of the primary screen.
+QRect AvailableGeometry(const QWidget* window);
+
+// Gives the window its design size as its minimum (never more than the
+// screen's available area) and watches its showing: shown maximised it
+// gets the screen's available area, and it is never shown collapsed.
+// Calling it again on the same window does nothing.
+void GuardWindowSize(QWidget* window);

@@ -1,0 +1,561 @@
+// Every window of the client on a real X server (Xvfb with the xcb platform;
+// scripts/onscreen runs this program without and with a window manager).
+// The client starts as the program does (its windows registered by name,
+// logged in from the command line against a database holding the demo
+// library) and every window it opens by name, every modal dialog its
+// registry can open and the print preview from the list windows that print
+// must be mapped by the X server, exposed, and at least the size it was
+// designed at; a maximised one fills the screen's available area and the
+// preview shows its page. A window that is created but never mapped fails.
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "CommandRegistry.h"
+#include "CurrentReader.h"
+#include "LibEnv.h"
+#include "LibLogin.h"
+#include "LoginState.h"
+#include "PlatformGrid.h"
+#include "WindowSizeGuard.h"
+#include "basBookInfo.h"
+#include "basVekMain.h"
+#include "frmBookInfo.h"
+#include "frmFind.h"
+#include "frmFlexPrint.h"
+#include "frmLogSearch.h"
+#include "frmMain.h"
+#include "frmRedrInfo.h"
+#include "shell/main/ClientWindows.h"
+#include "testsupport.h"
+#include "units.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// ---- the X server's own view of a window
+
+xcb_connection_t* XConnection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+struct XWindowState {
+    bool viewable = false;  // mapped, and every ancestor mapped
+    QSize size;             // the client area as the server has it
+};
+
+XWindowState QueryX(const QWidget* w) {
+    XWindowState st;
+    xcb_connection_t* c = XConnection();
+    if (!c || !w || !w->windowHandle() || !w->windowHandle()->handle()) return st;
+    const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+    if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr)) {
+        st.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+    }
+    if (auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)) {
+        st.size = QSize(g->width, g->height);
+        std::free(g);
+    }
+    return st;
+}
+
+// Whether a window manager runs on the display (it names itself on the root
+// window by _NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns() {
+    xcb_connection_t* c = XConnection();
+    if (!c) return false;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t a = atom->atom;
+    std::free(atom);
+    if (a == XCB_ATOM_NONE) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto* p = xcb_get_property_reply(c, xcb_get_property(c, 0, root, a, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool found = p && xcb_get_property_value_length(p) >= 4;
+    std::free(p);
+    return found;
+}
+
+// Waits until the X server has mapped the window and the window has been
+// exposed (the toolkit received its expose event): created is not shown.
+bool WaitMappedAndExposed(const QWidget* w, int ms = 6000) {
+    QPointer<const QWidget> guard(w);
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (!guard) return false;
+        if (guard->windowHandle() && guard->windowHandle()->isExposed() && QueryX(guard).viewable) {
+            // Let the window manager finish placing and sizing it.
+            QTest::qWait(guard->windowState() & Qt::WindowMaximized ? 150 : 30);
+            return guard && QueryX(guard).viewable;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Pictures of the screen for a person to look at, when asked for.
+void Screenshot(const QString& name) {
+    const QString dir = qEnvironmentVariable("QUORIN_ONSCREEN_SHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    const QString wm = qEnvironmentVariable("QUORIN_ONSCREEN_WM");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        dir + QLatin1Char('/') + name + QLatin1Char('-') + (wm.isEmpty() ? QStringLiteral("nowm") : wm) +
+        QStringLiteral(".png"));
+}
+
+// The least size a window must show, in pixels: its size in twips as
+// designed, never more than the screen offers.
+QSize Least(int widthTwips, int heightTwips) {
+    return QSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips)).boundedTo(Available().size());
+}
+
+// Checks a shown top-level window: mapped and exposed, at least `least`,
+// or the available area when maximised.
+void ExpectWhole(const QWidget* w, const QString& what, QSize least, bool maximised) {
+    ASSERT_TRUE(w) << what.toStdString() << ": no window";
+    ASSERT_TRUE(WaitMappedAndExposed(w)) << what.toStdString() << " (" << w->width() << "x" << w->height()
+                                         << ") was never mapped and exposed on the X server";
+    const XWindowState x = QueryX(w);
+    if (maximised) {
+        const QRect area = Available();
+        if (WindowManagerRuns()) {
+            // The frame and title bar are the window manager's.
+            EXPECT_TRUE(w->isMaximized()) << what.toStdString();
+            EXPECT_GE(x.size.width(), area.width() - 20) << what.toStdString();
+            EXPECT_GE(x.size.height(), area.height() - 80) << what.toStdString();
+        } else {
+            EXPECT_EQ(x.size, area.size()) << what.toStdString();
+        }
+    } else {
+        EXPECT_GE(x.size.width(), least.width()) << what.toStdString() << " narrower than designed";
+        EXPECT_GE(x.size.height(), least.height()) << what.toStdString() << " lower than designed";
+    }
+}
+
+// What the client told the worker so far (failure messages).
+std::string Told() {
+    MessageResponder* r = MessageResponder::current();
+    return r ? r->texts().join(QLatin1Char('/')).toStdString() : std::string();
+}
+
+// Runs `open`, which shows a modal window and returns when it has closed;
+// meanwhile waits for the window that `find` gives, checks it with `check`
+// once it is exposed, and closes it. A window that never comes up, or comes
+// up but is never mapped, fails (and is closed all the same, so the modal
+// loop ends).
+void DriveModal(const QString& what, const std::function<QWidget*()>& find,
+                const std::function<void(QWidget*)>& check, const std::function<void()>& open) {
+    auto done = std::make_shared<bool>(false);
+    auto timer = std::make_shared<QTimer>();
+    QDeadlineTimer deadline(15000);
+    timer->setInterval(20);
+    QObject::connect(timer.get(), &QTimer::timeout, [=]() mutable {
+        if (*done) return;
+        QWidget* w = find();
+        if (!w || !w->isVisible()) {
+            if (deadline.hasExpired()) {
+                *done = true;
+                timer->stop();
+                ADD_FAILURE() << what.toStdString() << ": the modal window never came up";
+                if (QWidget* m = QApplication::activeModalWidget()) m->close();
+            }
+            return;
+        }
+        *done = true;
+        timer->stop();
+        QPointer<QWidget> guard(w);
+        check(w);
+        if (!guard) return;
+        if (auto* d = qobject_cast<QDialog*>(guard.data())) d->reject();
+        else guard->close();
+    });
+    timer->start();
+    open();
+    timer->stop();
+    if (!*done) ADD_FAILURE() << what.toStdString() << ": no modal window was shown; messages: " << Told();
+}
+
+QWidget* TopLevelNamed(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+frmFlexPrint* ShownPreview() { return qobject_cast<frmFlexPrint*>(TopLevelNamed(QStringLiteral("frmFlexPrint"))); }
+
+// The preview is maximised, shows its page (white on the X server, where
+// the page lies in the window) and the table with the caller's lines.
+void ExpectPreviewWithPage(QWidget* w, const QString& caller) {
+    auto* p = qobject_cast<frmFlexPrint*>(w);
+    ASSERT_TRUE(p) << caller.toStdString();
+    ExpectWhole(p, QStringLiteral("打印预览 from ") + caller, QSize(), true);
+    EXPECT_TRUE(p->Frame1->isVisible()) << caller.toStdString();
+    EXPECT_GT(p->grdOrder->Rows(), 2) << caller.toStdString() << ": no lines in the table";
+    // The page's part inside the window, as the X server shows it.
+    const QRect inside =
+        QRect(p->Frame1->mapTo(p->clientArea, QPoint(0, 0)), p->Frame1->size()).intersected(p->clientArea->rect());
+    ASSERT_GT(inside.width(), 200) << caller.toStdString() << ": the page is not in the window";
+    ASSERT_GT(inside.height(), 200) << caller.toStdString() << ": the page is not in the window";
+    const QPoint at = p->clientArea->mapToGlobal(inside.topLeft());
+    QTest::qWait(100);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, at.x(), at.y(), inside.width(), inside.height())
+                            .toImage();
+    ASSERT_FALSE(shot.isNull());
+    qint64 white = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            if (shot.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+    const qint64 sampled = qint64((shot.width() + 3) / 4) * ((shot.height() + 3) / 4);
+    EXPECT_GT(white * 2, sampled) << caller.toStdString() << ": the page is not seen on the screen";
+    Screenshot(QStringLiteral("preview-") + caller);
+}
+
+// ---- the client as the program runs it
+
+class OnScreen : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        s_boxes = new MessageResponder;
+        LIB_SetEndProgramHook([] { ADD_FAILURE() << "the client wanted to end"; });
+        s_conn = CreateTestDatabase();
+        LoadDemoLibrary(s_conn);
+        s_home = new TempProgramFolder;
+        const QString host = LIB_GetComputerName().toUpper();
+        ExecSql(s_conn, QStringLiteral(
+                            "insert into loca_comp_lst (comp_name, location) select '%1', location "
+                            "  from loca_comp_lst where comp_name = 'DEMO-PC';"
+                            "insert into user_comp_lst (wkr_no, comp_name) select wkr_no, '%1' "
+                            "  from user_comp_lst where comp_name = 'DEMO-PC' on conflict do nothing;")
+                            .arg(host));
+        QFile ini(s_home->path() + QStringLiteral("/quorin.ini"));
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=%1\r\nPWD=\r\n").arg(s_conn).toUtf8());
+            ini.close();
+        }
+        // The log search of a worker lists that worker's own records: the
+        // logged-in administrator gets a copy of the desk's.
+        ExecSql(s_conn, QStringLiteral("create temp table root_log as select * from log_detl "
+                                       "  where wkr_no = 'D001' and log_type like '4%';"
+                                       "update root_log set wkr_no = 'ROOT';"
+                                       "insert into log_detl select * from root_log;"));
+        QDir().mkpath(s_home->path() + QStringLiteral("/DOC"));
+        // Logged straight in from the command line, as the program is started.
+        QByteArray prog("quorin"), login("ROOT/Root2024");
+        char* argv[] = {prog.data(), login.data(), nullptr};
+        LIB_TakeCommandLine(2, argv);
+        RegisterClientWindows();
+        Main();
+        if (!QTest::qWaitFor([] { return frmMain::Instance() && frmMain::Instance()->isVisible(); }, 10000))
+            ADD_FAILURE() << "the client did not log in: " << s_boxes->texts().join(QLatin1Char('/')).toStdString();
+    }
+
+    static void TearDownTestSuite() {
+        if (frmMain* m = frmMain::Instance()) {
+            m->tmLink->stop();
+            m->tmrReLogin->stop();
+            if (!m->IsUnloaded()) m->Form_Unload();
+            delete m;
+        }
+        ResetCommandRegistry();
+        ResetSharedState();
+        delete s_home;
+        s_home = nullptr;
+        DropTestDatabase(s_conn);
+        LIB_SetEndProgramHook({});
+        delete s_boxes;
+        s_boxes = nullptr;
+    }
+
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "this test runs on a real X server only";
+        if (qEnvironmentVariableIsSet("QUORIN_ONSCREEN_WM")) {
+            ASSERT_EQ(WindowManagerRuns(), !qEnvironmentVariable("QUORIN_ONSCREEN_WM").isEmpty())
+                << "the window manager asked for does not run (or one runs that was not asked for)";
+        }
+        main = frmMain::Instance();
+        ASSERT_TRUE(main) << "the client did not log in";
+        s_boxes->clear();
+    }
+
+    // The demo library's files, as scripts/dev-db --demo loads them.
+    static void LoadDemoLibrary(const QString& conn) {
+        const QString demo = TestSourceDir() + QStringLiteral("/server/demo");
+        QStringList files = QDir(demo).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        for (const QString& f : files) Psql(conn, demo + QLatin1Char('/') + f);
+        QProcess load;
+        load.start(demo + QStringLiteral("/load"), {conn});
+        if (!load.waitForFinished(120000) || load.exitCode() != 0)
+            ADD_FAILURE() << "demo load: " << load.readAllStandardError().toStdString();
+    }
+    static void Psql(const QString& conn, const QString& file) {
+        QProcess psql;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c client_min_messages=warning"));
+        psql.setProcessEnvironment(env);
+        psql.start(QStringLiteral("psql"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                    QStringLiteral("-d"), conn, QStringLiteral("-f"), file});
+        if (!psql.waitForFinished(60000) || psql.exitCode() != 0)
+            ADD_FAILURE() << file.toStdString() << ": " << psql.readAllStandardError().toStdString();
+    }
+
+    static MessageResponder* s_boxes;
+    static QString s_conn;
+    static TempProgramFolder* s_home;
+    frmMain* main = nullptr;
+};
+
+MessageResponder* OnScreen::s_boxes = nullptr;
+QString OnScreen::s_conn;
+TempProgramFolder* OnScreen::s_home = nullptr;
+
+// The names this test opens; a window registered later must be added here
+// (with the way the client opens it) or this test fails.
+const QStringList kWorkWindows = {QStringLiteral("frmConsign"), QStringLiteral("frmFind"),
+                                  QStringLiteral("frmReturnManage"), QStringLiteral("frmApplyManage"),
+                                  QStringLiteral("frmFindManage")};
+
+struct OwnedCase {
+    const char* command;  // the main window's menu key
+    const char* name;     // the window it opens
+    int widthTwips;       // its design size (0: as the window declares it)
+    int heightTwips;
+};
+const OwnedCase kOwned[] = {
+    {"mnuStatWork", "frmStatJob", 0, 0},
+    {"mnuStatReader", "frmRedrInfo", 14760, 10680},
+    {"mnuStatBook", "frmBookInfo", 14400, 9600},
+    {"mnuStatLogSearch", "frmLogSearch", 13650, 8670},
+    {"mnuStatLogStat", "frmLogStat", 11025, 7455},
+    {"mnuOptionEmailOption", "frmEmailOption", 0, 0},
+    {"mnuOptionBarReadRule", "frmBarReadRule", 6000, 5400},
+    {"mnuFindText", "frmFindText", 6195, 1725},
+    {"mnuToolTheme", "frmThemeManager", 0, 0},
+    {"mnuToolAddins", "frmAddinManager", 0, 0},
+    {"mnuToolNews", "frmNewsManager", 0, 0},
+    {"mnuHelpAbout", "frmCircLogo", 0, 0},
+};
+
+// Modal windows the registry opens for other windows (shown as those
+// windows show them: exec for a dialog), and the windows nothing opens yet
+// (a caller loads them by name and shows them).
+struct ByNameCase {
+    const char* name;
+    int widthTwips;  // 0: as the window declares it
+    int heightTwips;
+    bool maximised;
+};
+const ByNameCase kByName[] = {
+    {"frmLendFine", 10260, 5055, false},     {"frmRedrSearch", 14400, 8400, false},
+    {"frmRedrDetail", 0, 0, false},          {"frmRedrAuth", 0, 0, false},
+    {"frmRedrRule", 0, 0, false},            {"frmGeneralInfo", 9300, 4500, false},
+    {"frmFindList", 12600, 4200, false},     {"frmEmail", 0, 0, false},
+    {"frmRuleEditNew", 0, 0, false},         {"frmAdmAuth", 0, 0, false},
+    {"frmPrtABF", 11745, 10005, false},      {"frmFlexPrint", 0, 0, true},
+    {"frmHelp", 9195, 6255, false},          {"frmFeedbackManager", 7830, 7635, false},
+};
+
+QSize LeastOf(const QWidget* w, int widthTwips, int heightTwips) {
+    if (widthTwips > 0) return Least(widthTwips, heightTwips);
+    return DesignSize(w).boundedTo(Available().size());
+}
+
+TEST_F(OnScreen, EveryWindowRegisteredByNameIsOpenedHere) {
+    QStringList covered = kWorkWindows;
+    for (const OwnedCase& c : kOwned) covered << QString::fromLatin1(c.name);
+    for (const ByNameCase& c : kByName) covered << QString::fromLatin1(c.name);
+    for (const QString& name : RegisteredWindowNames())
+        EXPECT_TRUE(covered.contains(name)) << name.toStdString() << " is registered but not opened by this test";
+}
+
+TEST_F(OnScreen, MainWindowFillsTheScreen) {
+    ExpectWhole(main, QStringLiteral("frmMain"), QSize(), true);
+    Screenshot(QStringLiteral("main"));
+}
+
+TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
+    const char* commands[][2] = {{"mnuConsignApply", "frmConsign"},
+                                 {"mnuConsignApplyList", "frmFind"},
+                                 {"mnuConsignCheck", "frmReturnManage"},
+                                 {"mnuConsignApplyManage", "frmApplyManage"},
+                                 {"mnuConsignFindManage", "frmFindManage"}};
+    for (const auto& c : commands) {
+        const QString name = QString::fromLatin1(c[1]);
+        main->subMenuCommand(QString::fromLatin1(c[0]));
+        QWidget* w = LoadedWindow(name);
+        ASSERT_TRUE(w) << c[1];
+        ExpectWhole(main, name, QSize(), true);
+        // Maximised in the work area, seen on the screen.
+        QTest::qWait(50);
+        EXPECT_TRUE(w->isVisible()) << c[1];
+        const QSize area = main->mdiArea->viewport()->size();
+        EXPECT_GE(w->width(), area.width() - 20) << c[1];
+        EXPECT_GE(w->height(), area.height() - 40) << c[1];
+        EXPECT_FALSE(w->visibleRegion().isEmpty()) << c[1];
+        Screenshot(name);
+    }
+    main->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
+TEST_F(OnScreen, MainWindowCommandsOpenTheirWindowsWhole) {
+    for (const OwnedCase& c : kOwned) {
+        const QString name = QString::fromLatin1(c.name);
+        main->subMenuCommand(QString::fromLatin1(c.command));
+        QPointer<QWidget> w = LoadedWindow(name);
+        if (!w) w = TopLevelNamed(name);
+        ASSERT_TRUE(w) << c.name << " did not open";
+        ExpectWhole(w, name, LeastOf(w, c.widthTwips, c.heightTwips), false);
+        Screenshot(name);
+        if (w) w->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
+    for (const ByNameCase& c : kByName) {
+        const QString name = QString::fromLatin1(c.name);
+        if (name == QLatin1String("frmFlexPrint")) {
+            // The preview needs a list handed over; the callers below give it one.
+            continue;
+        }
+        QPointer<QWidget> w = LoadRegisteredWindow(name, main);
+        ASSERT_TRUE(w) << c.name;
+        if (name == QLatin1String("frmLendFine")) {
+            // A reader who owes fines, as the desk hands one over.
+            g_dblReaderDebt = 1;
+            g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
+                                                            "where debt_deal_flag = '0' order by 1 limit 1"));
+            ASSERT_EQ(CallWindowIntProc(w, "initShowForm"), 0) << g_strCurCertId.toStdString() << ": " << Told();
+        }
+        const QSize least = LeastOf(w, c.widthTwips, c.heightTwips);
+        DriveModal(
+            name, [w] { return w.data(); },
+            [&](QWidget* shown) {
+                ExpectWhole(shown, name, least, c.maximised);
+                Screenshot(name);
+            },
+            [w] {
+                if (!w) return;
+                if (auto* d = qobject_cast<QDialog*>(w.data())) {
+                    d->exec();
+                } else {
+                    w->setWindowModality(Qt::ApplicationModal);
+                    w->show();
+                    if (!QTest::qWaitFor([w] { return !w || !w->isVisible(); }, 20000)) ADD_FAILURE() << "still open";
+                }
+            });
+        if (w && !w->testAttribute(Qt::WA_DeleteOnClose)) ReleaseRegisteredWindow(name);
+        if (w) w->deleteLater();
+        QApplication::processEvents();
+    }
+}
+
+// ---- the print preview from the windows that print
+
+TEST_F(OnScreen, PreviewFromLogSearch) {
+    main->subMenuCommand(QStringLiteral("mnuStatLogSearch"));
+    QPointer<frmLogSearch> log = qobject_cast<frmLogSearch*>(LoadedWindow(QStringLiteral("frmLogSearch")));
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(WaitMappedAndExposed(log));
+    log->Toolbar1_ButtonClick(QStringLiteral("go"));
+    ASSERT_GT(log->spdLog->MaxRows(), 0) << "the demo's log holds no record for the search";
+    DriveModal(
+        QStringLiteral("日志查询"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("日志查询")); },
+        [log] { log->Toolbar1_ButtonClick(QStringLiteral("print")); });
+    if (log) log->close();
+}
+
+TEST_F(OnScreen, PreviewFromFulfilmentRequestList) {
+    main->subMenuCommand(QStringLiteral("mnuConsignApplyList"));
+    QPointer<frmFind> find = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
+    ASSERT_TRUE(find);
+    find->cmdApplySearch->click();
+    DriveModal(
+        QStringLiteral("申请清单"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("申请清单")); },
+        [find] { find->cmdApplyPrint->click(); });
+    main->mdiArea->closeAllSubWindows();
+}
+
+TEST_F(OnScreen, PreviewFromReaderWindow) {
+    main->subMenuCommand(QStringLiteral("mnuStatReader"));
+    QPointer<frmRedrInfo> redr = qobject_cast<frmRedrInfo*>(LoadedWindow(QStringLiteral("frmRedrInfo")));
+    ASSERT_TRUE(redr);
+    ASSERT_TRUE(WaitMappedAndExposed(redr));
+    // A reader of the demo with loans, looked up by card as a worker types it.
+    const QString card = ExecSql(s_conn, QStringLiteral("select cert_id from lend_lst order by 1 limit 1"));
+    ASSERT_FALSE(card.isEmpty()) << "no reader with loans in the demo";
+    redr->cboQuery->setCurrentIndex(1);  // by card number
+    redr->txtQuery->setText(card);
+    redr->txtQuery_Enter();
+    // Its loans ("书刊借阅"), printed after the question is answered 确定.
+    for (int i = 0; i < redr->tbsRedrInfo->count(); ++i)
+        if (redr->tbsRedrInfo->tabData(i).toString() == QLatin1String("LendInfo")) redr->SelectTab(i + 1);
+    ASSERT_EQ(redr->SelectedKey(), QStringLiteral("LendInfo"));
+    ASSERT_GT(redr->vsInfo->Rows(), 1) << card.toStdString() << ": no loans listed; " << Told();
+    DriveModal(
+        QStringLiteral("读者窗口"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("读者窗口")); },
+        [redr] {
+            s_boxes->answer(1);  // 确定: every line
+            redr->subPrintPage();
+        });
+    if (redr) redr->close();
+}
+
+TEST_F(OnScreen, PreviewFromBookWindow) {
+    main->subMenuCommand(QStringLiteral("mnuStatBook"));
+    QPointer<frmBookInfo> book = qobject_cast<frmBookInfo*>(LoadedWindow(QStringLiteral("frmBookInfo")));
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(WaitMappedAndExposed(book));
+    // A title of the demo, searched by its title words: the hit list.
+    int path = 0;
+    for (int i = 0; i < book->cboQuickSearch->count(); ++i)
+        if (book->cboQuickSearch->itemText(i).contains(QStringLiteral("题名"))) path = i;
+    book->cboQuickSearch->setCurrentIndex(path);
+    book->SetQuickSearchText(QStringLiteral("三体"));
+    book->subSearchOnEnter();
+    // The title's copies.
+    book->SelectTab(static_cast<int>(BookTabKeys().indexOf(QLatin1String("CallNoInfo"))) + 1);
+    ASSERT_EQ(book->SelectedTabKey(), QStringLiteral("CallNoInfo")) << Told();
+    ASSERT_GT(book->PrintGrid()->Rows(), 1) << "no copies listed; " << Told();
+    DriveModal(
+        QStringLiteral("书刊窗口"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("书刊窗口")); },
+        [book] {
+            s_boxes->answer(1);  // 确定: every line
+            book->subPrintTab();
+        });
+    if (book) book->close();
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Windows shown whole: the design size a window declares, is given by its
+// constructor or asks for through its layout becomes its minimum (no more
+// than the screen offers); shown maximised it takes the screen's available
+// area; a window with no size at all is never shown collapsed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "WindowSizeGuard.h"
+#include "units.h"
+
+namespace {
+
+QRect Available() { return QApplication::primaryScreen()->availableGeometry(); }
+
+// A dialog whose client area is a plain panel laid out by hand: it asks
+// for no width at all, as the print preview's page does.
+class HandLaidDialog : public QDialog {
+public:
+    HandLaidDialog() {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(new QWidget(this), 1);
+    }
+};
+
+}  // namespace
+
+TEST(WindowSizeGuard, DesignSizeIsDeclaredOrGivenByTheConstructorOrAskedByTheLayout) {
+    QWidget declared;
+    SetDesignSize(&declared, 7365, 4605);
+    EXPECT_EQ(DesignSize(&declared), QSize(TwipsToPixels(7365), TwipsToPixels(4605)));
+
+    QWidget resized;
+    resized.resize(333, 222);
+    EXPECT_EQ(DesignSize(&resized), QSize(333, 222));
+
+    QWidget laidOut;
+    auto* box = new QVBoxLayout(&laidOut);
+    auto* label = new QLabel(QStringLiteral("读者证号：一段足够长的说明文字"), &laidOut);
+    box->addWidget(label);
+    EXPECT_GE(DesignSize(&laidOut).width(), label->sizeHint().width());
+
+    HandLaidDialog bare;
+    EXPECT_TRUE(DesignSize(&bare).isEmpty());
+}
+
+TEST(WindowSizeGuard, DesignSizeBecomesTheMinimumButNeverMoreThanTheScreen) {
+    QWidget w;
+    w.resize(400, 300);
+    GuardWindowSize(&w);
+    EXPECT_EQ(w.minimumSize(), QSize(400, 300));
+    w.resize(10, 10);
+    EXPECT_EQ(w.size(), QSize(400, 300));
+
+    QWidget huge;
+    SetDesignSize(&huge, PixelsToTwips(Available().width() + 500), PixelsToTwips(Available().height() + 500));
+    GuardWindowSize(&huge);
+    EXPECT_EQ(huge.minimumSize(), Available().size());
+}
+
+TEST(WindowSizeGuard, MaximisedWindowTakesTheAvailableAreaAtEveryShow) {
+    HandLaidDialog d;
+    SetDesignSize(&d, 11745, 10005);
+    GuardWindowSize(&d);
+    for (int i = 0; i < 2; ++i) {
+        d.setWindowState(d.windowState() | Qt::WindowMaximized);
+        d.show();
+        QApplication::processEvents();
+        // The platform may draw a frame of its own: the frame fills the area.
+        EXPECT_TRUE(d.geometry() == Available() || d.frameGeometry() == Available())
+            << "show " << i << ": " << d.frameGeometry().width() << "x" << d.frameGeometry().height();
+        EXPECT_TRUE(d.isMaximized()) << "show " << i;
+        d.hide();
+    }
+}
+
+TEST(WindowSizeGuard, WindowWithoutAnySizeIsNotShownCollapsed) {
+    HandLaidDialog d;
+    GuardWindowSize(&d);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_GE(d.width(), 200);
+    EXPECT_GE(d.height(), 100);
+    d.hide();
+}
