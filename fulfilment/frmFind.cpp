@@ -313,20 +313,6 @@ void frmFind::subConnectEvents() {
     connect(cmdFindPrint, &QPushButton::clicked, this, guarded("cmdFindPrint_Click", &frmFind::cmdFindPrint_Click));
 }
 
-void frmFind::subRunTimeFailure(const char* routine, bool closeWindow) {
-    LIB_DB_Rollback();
-    if (g_lngErrCode == 0 && g_strErrDesc.isEmpty()) {
-        // Recorded as a routine's own handler records what it caught: the
-        // description pending without a failure code, so the report shows
-        // and logs it rather than finding nothing to say.
-        const QString desc = QStringLiteral("%1: 程序运行错误").arg(QString::fromLatin1(routine));
-        LIB_SetRunError(5, desc);
-        LIB_SetPendingError(0, 5, desc, QString::fromLatin1(routine));
-    }
-    LIB_ShowDBError();
-    if (closeWindow) LIB_UnloadWidget(this);
-}
-
 bool frmFind::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);

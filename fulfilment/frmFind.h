@@ -22,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "LibGuard.h"
 #include "SelectResult.h"
 
 class PlatformGrid;
@@ -213,22 +214,15 @@ private:
     void subBuildControls();
     // Connects the window's events to their handlers, each run guarded.
     void subConnectEvents();
-    // A run-time failure inside a routine of the window: the open
-    // transaction goes, the failure is reported, and the window closes
-    // unless the routine keeps it open (the receipt by barcode does).
-    void subRunTimeFailure(const char* routine, bool closeWindow);
     // Runs the body of a routine so that a run-time failure inside it ends
-    // as subRunTimeFailure says; the routine then answers `failed`. An
-    // exception never leaves a handler of the window: through the event
-    // loop it would end the program.
+    // as every window's routine ends (LIB_Guarded: rolled back, reported),
+    // the window closed unless the routine keeps it open (the receipt by
+    // barcode does); the routine then answers `failed`. An exception never
+    // leaves a handler of the window: through the event loop it would end
+    // the program.
     template <class Body>
     int intGuarded(const char* routine, int failed, bool closeWindow, Body&& body) {
-        try {
-            return body();
-        } catch (...) {
-            subRunTimeFailure(routine, closeWindow);
-        }
-        return failed;
+        return LIB_Guarded(closeWindow ? this : nullptr, routine, std::forward<Body>(body), failed);
     }
     // The lending's checks under the queue's lock (begins the transaction):
     // the request and the copy read again, the lending limits. 0 all passed,

@@ -280,7 +280,7 @@ TEST_F(FindQueue, ARunTimeFailureIsReportedAndNeverLeavesTheWindow) {
         "  ('R05', 'P2', 'TP311/1', '2026-02-2710:00:00', '2026-03-06', 7, 'QT02', '1');"
         "update sys_comm_para set sys_para_value = '1' where sys_para_code = '40'");
     ASSERT_EQ(LIB_LoadBaseData(), 0);
-    const QString ranOut = LIB_GetMsgText(QStringLiteral("ECM204"));
+    const QString ranOut = LIB_GetMsgText(QStringLiteral("ECM206"));
     struct Case {
         const char* name;
         QString thrownAt;
