@@ -14,6 +14,7 @@
 // text; "4611200a" subfield a of the field 200 embedded with $1 in linking
 // field 461 (CN records, linking tags 401-499); comma lists of these, tried in
 // order.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -34,6 +35,12 @@ extern MarcRecord g_udtCurMarc;
 // number. A damaged record text is read as far as it goes and the damage is
 // written to the daily log.
 MarcRecord BM_ReadMarc(const QString& marcRecNo);
+// Every record whose number the sub-select yields, by number, each as
+// BM_ReadMarc reads it, in a few statements whatever their count (a list of
+// thousands of lines must not read its titles one record at a time). A
+// number without a `marc` row is left out; a failed select gives the records
+// read so far (the error stays pending).
+QHash<QString, MarcRecord> BM_ReadMarcsOf(const QString& numbers);
 
 // ---------------------------------------------------------------------------
 // Field and subfield access. Two cursors are shared by every record and every

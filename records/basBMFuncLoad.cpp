@@ -88,22 +88,20 @@ int initFailure() {
 
 }  // namespace
 
-MarcRecord BM_ReadMarc(const QString& marcRecNo) {
-    const QString quotedNo = LIB_SqlQuote(marcRecNo);
-    g_strSql = QStringLiteral(" SELECT marc_type, doc_type_code, lang_code, country_code, marc_use_flag, cata_oper, "
-                              "cata_date ,create_oper,create_date,opac_flag,catalog_level ") +
-               QStringLiteral(" FROM marc WHERE marc_rec_no=") + quotedNo;
-    SelectResult head;
-    g_intRet = LIB_DB_SelectData(g_strSql, head);
-    if (g_intRet < 0) return MarcRecord();
+namespace {
 
-    QString text;
-    const bool read = g_blnWideMarcDb ? readWideText(quotedNo, &text) : readPlainText(quotedNo, &text);
-    if (!read) return MarcRecord();
+// The summary columns of `marc` a record carries, in the order they are read.
+const QString kMarcHeadColumns = QStringLiteral(
+    "marc_type, doc_type_code, lang_code, country_code, marc_use_flag, cata_oper, "
+    "cata_date ,create_oper,create_date,opac_flag,catalog_level ");
 
+// A record from its summary row (row of head; a missing row gives blank
+// columns) and its stored text: the damage logged, a record without usable
+// text holding only its number.
+MarcRecord recordFromRead(const QString& marcRecNo, const SelectResult& head, int row, const QString& text) {
     MarcRecord rec;
     rec.marc_rec_no = marcRecNo;
-    const auto col = [&head](int f, int width) { return BM_FixedText(head.text(f, 2), width); };
+    const auto col = [&head, row](int f, int width) { return BM_FixedText(head.text(f, row), width); };
     rec.marc_type = col(0, 1);
     rec.doc_type_code = col(1, 2);
     rec.lang_code = col(2, 3);
@@ -128,6 +126,70 @@ MarcRecord BM_ReadMarc(const QString& marcRecNo) {
         return only;
     }
     return rec;
+}
+
+}  // namespace
+
+MarcRecord BM_ReadMarc(const QString& marcRecNo) {
+    const QString quotedNo = LIB_SqlQuote(marcRecNo);
+    g_strSql = QStringLiteral(" SELECT ") + kMarcHeadColumns + QStringLiteral(" FROM marc WHERE marc_rec_no=") + quotedNo;
+    SelectResult head;
+    g_intRet = LIB_DB_SelectData(g_strSql, head);
+    if (g_intRet < 0) return MarcRecord();
+
+    QString text;
+    const bool read = g_blnWideMarcDb ? readWideText(quotedNo, &text) : readPlainText(quotedNo, &text);
+    if (!read) return MarcRecord();
+    return recordFromRead(marcRecNo, head, 2, text);
+}
+
+QHash<QString, MarcRecord> BM_ReadMarcsOf(const QString& numbers) {
+    QHash<QString, MarcRecord> records;
+    if (g_blnWideMarcDb) {
+        // Wide texts come in dumped slices per record; read them one by one.
+        SelectResult list;
+        if (LIB_DB_SelectData(QStringLiteral("SELECT DISTINCT marc_rec_no FROM (") + numbers + QStringLiteral(") nos"),
+                              list) < 0)
+            return records;
+        for (int r = 2; r < list.RecordCount() + 2; ++r) {
+            const QString no = list.text(0, r);
+            records.insert(no, BM_ReadMarc(no));
+        }
+        return records;
+    }
+    g_strSql = QStringLiteral(" SELECT marc_rec_no, ") + kMarcHeadColumns +
+               QStringLiteral(" FROM marc WHERE marc_rec_no IN (") + numbers + QStringLiteral(")");
+    SelectResult heads;
+    g_intRet = LIB_DB_SelectData(g_strSql, heads);
+    if (g_intRet < 0) return records;
+    // The head columns without the number, as the single read has them.
+    SelectResult head(1, 11);
+    QHash<QString, int> headRow;
+    for (int r = 2; r < heads.RecordCount() + 2; ++r) headRow.insert(heads.text(0, r), r);
+
+    // Every chunk of every record, in record then chunk order, read directly
+    // so that blanks at the end of a chunk stay.
+    if (!g_objOraDatabase) return records;
+    auto rows = g_objOraDatabase->CreateDynaset(
+        QStringLiteral("SELECT marc_rec_no, marc01, marc02, marc03 FROM marc_data WHERE marc_rec_no IN (") + numbers +
+            QStringLiteral(") ORDER BY marc_rec_no, data_serial"),
+        0);
+    if (!rows) return records;
+    QHash<QString, QString> texts;
+    for (int r = 0; r < rows->RecordCount(); ++r) {
+        QString no = rows->Value(r, 0);
+        while (no.endsWith(QLatin1Char(' '))) no.chop(1);  // as the summary select gives it
+        QString& text = texts[no];
+        for (int c = 1; c <= 3; ++c)
+            if (!rows->IsNull(r, c)) text.append(rows->Value(r, c));
+    }
+    rows->Close();
+    // Every text belongs to a summary row (the key between the tables).
+    for (auto it = headRow.cbegin(); it != headRow.cend(); ++it) {
+        for (int f = 0; f < 11; ++f) head.setData(f, 2, heads.data(f + 1, it.value()));
+        records.insert(it.key(), recordFromRead(it.key(), head, 2, texts.value(it.key())));
+    }
+    return records;
 }
 
 int BM_InitMarcIndexParams() {
