@@ -171,7 +171,6 @@ bool benchSize(int rows) {
     }
     g_strWorkerNo = QStringLiteral("W001");
     g_strLocation = QStringLiteral("QT01");
-    g_varLocalProperty = SelectResult();
     auto* f = qobject_cast<frmFind*>(LoadRegisteredWindow(QStringLiteral("frmFind"), nullptr));
     if (!f) {
         std::fprintf(stderr, "the fulfilment window is not registered\n");

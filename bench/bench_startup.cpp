@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "BackofficeWindows.h"
 #include "BenchDb.h"
@@ -37,6 +38,7 @@
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
+#include "LibMsg.h"
 #include "LoginState.h"
 #include "LogsWindows.h"
 #include "PrintingWindows.h"
