@@ -180,7 +180,9 @@ TEST_F(MarcDb, RecordsReadTogetherAreTheRecordsReadAlone) {
     Store("0000009001", ChineseIso(), 13);
     Store("0000009002", ChineseIso(), 2000, "U");
     Store("0000009004", damaged, 50);
-    sql("insert into marc (marc_rec_no, marc_type) values ('0000009005', 'C'), ('0000009003', 'C');"
+    sql("delete from marc_data where marc_rec_no in ('0000009003', '0000009005');"
+        "delete from marc where marc_rec_no in ('0000009003', '0000009005');"
+        "insert into marc (marc_rec_no, marc_type) values ('0000009005', 'C'), ('0000009003', 'C');"
         "insert into marc_data (marc_rec_no, data_serial, marc01) values ('0000009003', 1, 'not a record')");
     const QStringList numbers{"0000009001", "0000009002", "0000009003", "0000009004", "0000009005"};
     for (bool wide : {false, true}) {
