@@ -1,24 +1,32 @@
-// The fulfilment window's pending-request list with 100,000 pending requests
-// (1,000 titles with two copies each, 1,000 readers asking for 100 titles
-// each). Prints, from one run, the time of the list's select, of the per-row
-// counts the list reads for every request, and of the grid fill, side by
-// side (target: the grid fill adds at most half the select's time).
+// The fulfilment window's two big lists, the pending requests (申请清单) and
+// the arrivals (划到清单), timed as the worker waits for them: from the click
+// on 查询 to the filled grid, every statement of the search included (and,
+// printed beside it, to the grid drawn on the screen, which costs the same
+// for any length). Each is set beside a bare libpq fetch of the same list's
+// rows (its own select, every value read) in the same run, medians of three
+// (target: the filled list at most 2x the bare fetch).
 //
-//   QUORIN_TEST_PG="host=... port=... user=..." build/bench_findlists [requests]
+//   QUORIN_TEST_PG="host=... port=... user=..." build/bench_findlists [rows ...]
 //
-// Works in a database of its own ("quorin_bench_findlists") in that cluster,
-// built afresh from the server files at every run.
+// rows: the sizes to run, 40 (a demo library's day) and 100000 unless given.
+// The data: 1,000 titles with two copies each (one of them lent), readers
+// asking for titles in turn, and as many arrivals of those copies as
+// requests, each title with a catalogue record. Works in a database of its
+// own ("quorin_bench_findlists") in that cluster, built afresh for every size.
 #include <libpq-fe.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QVector>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include "BenchDb.h"
 #include "CommandRegistry.h"
@@ -28,114 +36,205 @@
 #include "LibError.h"
 #include "LibMsg.h"
 #include "LoginState.h"
+#include "MarcRecord.h"
 #include "PlatformGrid.h"
+#include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmFind.h"
+#include "gbk.h"
+#include "msgbox.h"
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int requests = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
-    const int titles = 1000, readers = (requests + titles - 1) / titles;
-    const QString conninfo = BenchServerDatabase("quorin_bench_findlists");
-    if (conninfo.isEmpty()) return 2;
-    {
-        PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        PQsetClientEncoding(c, "UTF8");
-        BenchExec(c, "insert into location_lst (location, location_name, location_property, rele_flag) values"
-                " ('SK01', '总馆书库', '01', '1'), ('QT01', '总馆取书处', '01', '0');"
-                "insert into location_sort (location, oper_type, sequence) values ('SK01', '3', 1), ('QT01', '3', 2);"
-                "insert into reader_type (redr_type_code, redr_type_name, max_lend_qty, code_use_flag)"
-                " values ('01', '教师', 10, '1')");
-        BenchExec(c, QStringLiteral("insert into marc (marc_rec_no, m_title, m_author, m_publisher) select"
-                               " 'M' || g, '书名' || g, '作者' || (g % 97), '出版社' || (g % 13) from generate_series(1, %1) g;"
-                               "insert into call_no_lst (call_no, marc_rec_no) select 'TP' || g, 'M' || g"
-                               " from generate_series(1, %1) g;"
-                               "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca,"
-                               " book_stat_code, book_lend_flag) select 'P' || g || '-' || k, 'M' || g, 'TP' || g,"
-                               " 'B' || g || '-' || k, 'SK01', 'SK01', '41', (k % 2)::text"
-                               " from generate_series(1, %1) g, generate_series(1, 2) k;"
-                               "insert into indi_acct (prop_no, call_no, dis_location, book_stat_code, shelf_no)"
-                               " select prop_no, call_no, location, '41', 'A-' || right(prop_no, 1) from item")
-                    .arg(titles));
-        BenchExec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, name, tele, mobile, email, volt_flag,"
-                               " debt_flag, redr_flag) select 'R' || g, '01', '读者' || g, '600' || g, '138' || g,"
-                               " 'r' || g || '@lib.cn', 0, 0, '1' from generate_series(1, %1) g")
-                    .arg(readers));
-        // Reader r asks for titles r, r+1, ... (100 titles each, wrapping).
-        BenchExec(c, QStringLiteral("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date,"
-                               " relegate_keep_days, relegate_end_date, relegate_location, wkr_no, relegate_flag)"
-                               " select 'R' || (n / %2 + 1), 'TP' || ((n / %2 + n % %2) % %2 + 1), 'SK01', n / %2 + 1,"
-                               " '2026-03-0209:00:00', 7, '2026-12-31', 'QT01', 'W001', '0'"
-                               " from generate_series(0, %1 - 1) n")
-                    .arg(requests)
-                    .arg(titles));
-        BenchExec(c, "analyze");
-        PQfinish(c);
+namespace {
+
+constexpr int kTitles = 1000;
+constexpr int kRuns = 3;
+
+bool fillDatabase(const QString& conninfo, int rows) {
+    const int titles = std::min(kTitles, rows), readers = (rows + titles - 1) / titles;
+    PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
+    PQsetClientEncoding(c, "UTF8");
+    bool ok = BenchExec(c, "insert into location_lst (location, location_name, location_property, rele_flag) values"
+                           " ('SK01', '总馆书库', '01', '1'), ('QT01', '总馆取书处', '01', '0');"
+                           "insert into location_sort (location, oper_type, sequence) values ('SK01', '3', 1),"
+                           " ('QT01', '3', 2);"
+                           "insert into reader_type (redr_type_code, redr_type_name, max_lend_qty, code_use_flag)"
+                           " values ('01', '教师', 10, '1')");
+    ok = ok && BenchExec(c, QStringLiteral("insert into marc (marc_rec_no, m_title, m_author, m_publisher) select"
+                                           " 'M' || g, '书名' || g, '作者' || (g % 97), '出版社' || (g % 13)"
+                                           " from generate_series(1, %1) g;"
+                                           "insert into call_no_lst (call_no, marc_rec_no) select 'TP' || g, 'M' || g"
+                                           " from generate_series(1, %1) g;"
+                                           "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca,"
+                                           " book_stat_code, book_lend_flag) select 'P' || g || '-' || k, 'M' || g,"
+                                           " 'TP' || g, 'B' || g || '-' || k, 'SK01', 'SK01', '41', (k % 2)::text"
+                                           " from generate_series(1, %1) g, generate_series(1, 2) k;"
+                                           "insert into indi_acct (prop_no, call_no, dis_location, book_stat_code,"
+                                           " shelf_no) select prop_no, call_no, location, '41', 'A-' || right(prop_no, 1)"
+                                           " from item")
+                                .arg(titles));
+    // The catalogue records the arrival list reads its titles from.
+    QString records = QStringLiteral("insert into marc_data (marc_rec_no, data_serial, marc01) values ");
+    for (int g = 1; g <= titles; ++g) {
+        const QString no = QStringLiteral("M%1").arg(g);
+        const QString iso = GbkToString(BM_BuildIso2709(
+            QStringLiteral("00000nam0 2200000   450 "),
+            {{QStringLiteral("001"), no},
+             {QStringLiteral("200"), QStringLiteral("1 ") + QChar(kMarcSubfieldMark) + QStringLiteral("a书名%1").arg(g) +
+                                         QChar(kMarcSubfieldMark) + QStringLiteral("f作者%1").arg(g % 97)},
+             {QStringLiteral("210"), QStringLiteral("  ") + QChar(kMarcSubfieldMark) + QStringLiteral("c出版社%1").arg(g % 13)}}));
+        records += (g > 1 ? QStringLiteral(",") : QString()) + QStringLiteral("('%1', 1, %2)").arg(no, LIB_SqlQuote(iso));
     }
-    g_strDbName = conninfo;
-    if (LIB_DB_Connect() != 0 || LIB_LoadBaseData() != 0 || LoadBaseCodes() != 0) {
+    ok = ok && BenchExec(c, records);
+    ok = ok && BenchExec(c, QStringLiteral("insert into reader (cert_id, redr_type_code, name, tele, mobile, email,"
+                                           " volt_flag, debt_flag, redr_flag) select 'R' || g, '01', '读者' || g,"
+                                           " '600' || g, '138' || g, 'r' || g || '@lib.cn', 0, 0, '1'"
+                                           " from generate_series(1, %1) g;"
+                                           "insert into reader_cert (redr_cert_id, cert_id, cert_flag)"
+                                           " select 'K' || cert_id, cert_id, '1' from reader;"
+                                           "insert into lend_lst (cert_id, prop_no) select 'R' || (g % %1 + 1),"
+                                           " 'P' || g || '-1' from generate_series(1, %2) g")
+                                .arg(readers)
+                                .arg(titles));
+    // Reader r asks for titles r, r+1, ... (wrapping); as many arrivals.
+    ok = ok && BenchExec(c, QStringLiteral("insert into relegate_lst (cert_id, call_no, location, relegate_no,"
+                                           " relegate_date, relegate_keep_days, relegate_end_date, relegate_location,"
+                                           " wkr_no, relegate_flag) select 'R' || (n / %2 + 1),"
+                                           " 'TP' || ((n / %2 + n % %2) % %2 + 1), 'SK01', n / %2 + 1,"
+                                           " '2026-03-0209:00:00', 7, '2026-12-31', 'QT01', 'W001', '0'"
+                                           " from generate_series(0, %1 - 1) n;"
+                                           "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date,"
+                                           " relegate_keep_end_date, relegate_keep_days, relegate_location,"
+                                           " relegate_find_location, relegate_end_flag) select cert_id,"
+                                           " 'P' || substr(call_no, 3) || '-2', call_no, '2026-03-0209:00:00',"
+                                           " case when relegate_no % 3 = 0 then '2026-03-01' else '2026-03-09' end, 7,"
+                                           " 'QT01', 'SK01', '1' from relegate_lst")
+                                .arg(rows)
+                                .arg(titles));
+    ok = ok && BenchExec(c, "analyze");
+    PQfinish(c);
+    return ok;
+}
+
+// The list's own select fetched bare: every value read once.
+double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
+    QElapsedTimer t;
+    t.start();
+    PGresult* r = PQexec(c, sql.constData());
+    std::size_t bytes = 0;
+    const int n = PQntuples(r), f = PQnfields(r);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < f; ++j) bytes += std::strlen(PQgetvalue(r, i, j));
+    const double ms = BenchMs(t);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) std::fprintf(stderr, "%s", PQresultErrorMessage(r));
+    static volatile std::size_t sink;
+    sink = sink + bytes;  // the reads are not optimised away
+    *rows = n;
+    PQclear(r);
+    return ms;
+}
+
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Times the click and the bare fetch of one list, kRuns each, and prints
+// the medians and their ratio. False when the list is not what it should be.
+bool benchList(const char* name, PGconn* bare, const std::function<QString()>& sql, QPushButton* search,
+               PlatformGrid* grid, int expected) {
+    QVector<double> clicks, drawn, fetches;
+    int listed = 0, fetched = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        grid->SetMaxRows(0);
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        search->click();
+        clicks << BenchMs(t);
+        QApplication::processEvents();  // the grid drawn
+        drawn << BenchMs(t);
+        listed = grid->MaxRows();
+        fetches << bareFetch(bare, sql().toUtf8(), &fetched);
+    }
+    const double click = median(clicks), fetch = median(fetches), ratio = click / fetch;
+    std::printf("%s: %d rows listed (bare fetch %d)\n", name, listed, fetched);
+    std::printf("  click to filled list:      %9.1f ms\n", click);
+    std::printf("  click to list drawn:       %9.1f ms\n", median(drawn));
+    std::printf("  bare libpq fetch:          %9.1f ms\n", fetch);
+    std::printf("  filled list / bare fetch:  %9.2f (target <= 2) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER TARGET");
+    return listed == expected && fetched == expected;
+}
+
+bool benchSize(int rows) {
+    const QString conninfo = BenchServerDatabase("quorin_bench_findlists");
+    if (conninfo.isEmpty() || !fillDatabase(conninfo, rows)) return false;
+    if (!BenchConnectClient(conninfo) || LIB_LoadBaseData() != 0 || LoadBaseCodes() != 0 ||
+        BM_InitMarcIndexParams() != 0) {
         std::fprintf(stderr, "connect or load failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
+        return false;
     }
     g_strWorkerNo = QStringLiteral("W001");
     g_strLocation = QStringLiteral("QT01");
-    RegisterFulfilmentWindows();
     auto* f = qobject_cast<frmFind*>(LoadRegisteredWindow(QStringLiteral("frmFind"), nullptr));
     if (!f) {
         std::fprintf(stderr, "the fulfilment window is not registered\n");
-        return 1;
+        return false;
     }
     f->resize(1000, 700);
     f->show();
+    PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
+    PQsetClientEncoding(bare, "UTF8");
+    const QString today = LIB_GetSysValue(1).toString();
+    std::printf("== %d requests and arrivals\n", rows);
+
     f->subPressCommand(QStringLiteral("ApplyList"));
     f->dtpApplyBegin->setDate(QDate(2026, 3, 2));
     f->dtpApplyEnd->setDate(QDate(2026, 3, 2));
     for (QComboBox* combo : {f->cmbApplyTeam, f->cmbApplyTeamII}) combo->setCurrentIndex(combo->count() - 1);
     f->cmbApplyTeamII_Click();
     QApplication::processEvents();
-
-    // The list's own select.
-    const QString today = LIB_GetSysValue(1).toString();
-    f->m_strApplyBegin = QStringLiteral("2026-03-02");
-    f->m_strApplyEnd = QStringLiteral("2026-03-02");
-    QElapsedTimer t;
-    t.start();
-    SelectResult list;
-    if (LIB_DB_SelectData(f->strApplyListSql(today), list, 0) < 0) {
-        std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
-        return 1;
+    bool ok = benchList("申请清单 (pending requests)", bare, [f, today] { return f->strApplyListSql(today); },
+                        f->cmdApplySearch, f->spdApplyList, rows);
+    {
+        // Of the click, the one statement of the list with its counts,
+        // through the client's select routine.
+        QVector<double> times;
+        for (int run = 0; run < kRuns; ++run) {
+            SelectResult r;
+            QElapsedTimer t;
+            t.start();
+            LIB_DB_SelectData(f->strApplyListCountsSql(today), r, 0);
+            times << BenchMs(t);
+        }
+        std::printf("  its statement with counts: %9.1f ms\n", median(times));
     }
-    const double select = BenchMs(t);
 
-    // The whole search as the worker's click runs it: select, per-row counts
-    // and grid fill.
-    t.restart();
-    f->cmdApplySearch_Click();
-    const double search = BenchMs(t);
-    const int listed = f->spdApplyList->MaxRows();
-
-    // The grid fill alone: the same rows handed to the emptied grid as the
-    // search hands them.
-    QVector<QStringList> rows(listed);
-    for (int r = 1; r <= listed; ++r) rows[r - 1] = f->spdApplyList->RowTexts(r);
-    f->spdApplyList->SetMaxRows(0);
+    f->subPressCommand(QStringLiteral("FindList"));
+    f->dtpFindBegin->setDate(QDate(2026, 3, 2));
+    f->dtpFindEnd->setDate(QDate(2026, 3, 2));
+    for (QComboBox* combo : {f->cmbFindTeam, f->cmbFindTeamII}) combo->setCurrentIndex(combo->count() - 1);
     QApplication::processEvents();
-    t.restart();
-    f->spdApplyList->SetRedraw(false);
-    f->spdApplyList->SetTable(rows);
-    f->spdApplyList->SetRedraw(true);
-    QApplication::processEvents();
-    const double fill = BenchMs(t);
-
-    const double ratio = fill / select;
-    std::printf("requests %d, selected %d, listed %d\n", requests, list.RecordCount(), listed);
-    std::printf("list select:                 %9.1f ms\n", select);
-    std::printf("per-row counts (3 per row):  %9.1f ms\n", search - select - fill);
-    std::printf("grid fill:                   %9.1f ms\n", fill);
-    std::printf("whole search:                %9.1f ms\n", search);
-    std::printf("grid fill / select:          %9.2f (target <= 0.5) %s\n", ratio, ratio <= 0.5 ? "OK" : "OVER TARGET");
+    ok = benchList("划到清单 (arrivals)", bare, [f] { return f->strFindListSql(); }, f->cmdFindSearch, f->spdFindList,
+                   rows) &&
+         ok;
+    PQfinish(bare);
     delete f;
     LIB_DB_Disconnect();
-    return listed == requests ? 0 : 1;
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QVector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes << std::max(1, std::atoi(argv[i]));
+    if (sizes.isEmpty()) sizes = {40, 100000};
+    // No box may wait for an answer in a benchmark.
+    MessageResponder boxes;
+    RegisterFulfilmentWindows();
+    bool ok = true;
+    for (int rows : sizes) ok = benchSize(rows) && ok;
+    return ok ? 0 : 1;
 }

@@ -17,7 +17,12 @@ function(quorin_library name)
   endif()
 endfunction()
 
-# Test executables: one per folder under tests/, every .cpp in it.
+# Test executables: one per folder under tests/, every .cpp in it. ctest gets
+# one entry per test suite of the program (found by listing the program's
+# tests after each link, cmake/QuorinTestSuites.cmake), named
+# "<folder>.<Suite>" and labelled with the folder, so the suites of a long
+# program run in parallel and `ctest -R desk` or `-L desk` still picks the
+# folder's.
 function(quorin_test name)
   cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -27,8 +32,16 @@ function(quorin_test name)
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE testsupport ${QT_DEPS})
   target_precompile_headers(test_${name} REUSE_FROM testsupport)
-  add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 600)
+  set(_suites ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:test_${name}> -D NAME=${name} -D OUT=${_suites}
+            -D SOURCE_DIR=${PROJECT_SOURCE_DIR} -D TIMEOUT=600 -P ${PROJECT_SOURCE_DIR}/cmake/QuorinTestSuites.cmake
+    BYPRODUCTS ${_suites}
+    VERBATIM)
+  # Before the first build there is no list yet: one entry says so.
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  file(WRITE ${_include}
+    "if(EXISTS [=[${_suites}]=])\n  include([=[${_suites}]=])\nelse()\n"
+    "  add_test([=[${name}.NOT_BUILT]=] [=[${name}.NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

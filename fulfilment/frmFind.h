@@ -191,6 +191,10 @@ public:
     QString strGroupOf(const QComboBox* combo) const;
     // The pending-request list's query for the page's criteria and dates.
     QString strApplyListSql(const QString& today) const;
+    // The same rows in the same order, each with its counts after the
+    // list's own fields: 14 lendable copies, 15 of those on the shelf, 16 the
+    // reader's loans, 17 the shelf numbers joined with ",".
+    QString strApplyListCountsSql(const QString& today) const;
     // The arrival list's query for the page's criteria.
     QString strFindListSql() const;
     // The found list print; 0 (also for an empty list).
@@ -230,6 +234,10 @@ private:
     // request's number; otherwise what intLendOnHold answers, nothing open.
     int intLockAndCheck(const SelectResult& copy, const QString& location, bool ownReservation, int& rule,
                         QString& servedNo);
+    // FROM and WHERE of the pending-request list for the page's criteria.
+    QString strApplyListWhere(const QString& today) const;
+    // FROM and WHERE of the arrival list for the page's criteria.
+    QString strFindListWhere() const;
     // Text of system parameter 39/40 as a switch.
     static bool blnSysFlag(int number);
     // The UPDATE that receives one arrival record (state '1' to '2').

@@ -73,11 +73,19 @@ void frmFind::cmbApplyTeamII_Click() { intLoadApplyLocations(strGroupOf(cmbApply
 
 void frmFind::cmbApplyLocation_Click() { spdApplyList->SetColHidden(8, !isLastEntry(cmbApplyLocation)); }
 
-QString frmFind::strApplyListSql(const QString& today) const {
+namespace {
+
+// The fields of the pending-request list, by number as the list reads them.
+const char* const kApplyListFields[] = {"call_no",      "marc_rec_no", "relegate_location", "cert_id",  "name",
+                                        "location",     "tele",        "mobile",            "max_lend_qty",
+                                        "m_title",      "m_author",    "m_publisher",       "email",
+                                        "rele_send_addr"};
+constexpr int kApplyLendable = 14, kApplyOnShelf = 15, kApplyLoans = 16, kApplyShelfNos = 17;
+
+}  // namespace
+
+QString frmFind::strApplyListWhere(const QString& today) const {
     QString sql =
-        QStringLiteral(" SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,") +
-        QStringLiteral(" relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,") +
-        QStringLiteral(" marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr ") +
         QStringLiteral(" FROM relegate_lst,call_no_lst,reader,reader_type,marc ") +
         QStringLiteral(" WHERE substr(relegate_lst.relegate_date,1,10)>=") + LIB_SqlQuote(m_strApplyBegin) +
         QStringLiteral(" AND substr(relegate_lst.relegate_date,1,10)<=") + LIB_SqlQuote(m_strApplyEnd) +
@@ -96,7 +104,61 @@ QString frmFind::strApplyListSql(const QString& today) const {
     if (!isLastEntry(cmbApplyLocation) && cmbApplyLocation->currentIndex() >= 0)
         sql += QStringLiteral(" AND relegate_lst.location=") +
                LIB_SqlQuote(m_varApplyLocation.text(0, cmbApplyLocation->currentIndex() + 2));
-    return sql + QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
+    return sql;
+}
+
+QString frmFind::strApplyListSql(const QString& today) const {
+    return QStringLiteral(" SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,") +
+           QStringLiteral(" relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,") +
+           QStringLiteral(" marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr ") +
+           strApplyListWhere(today) +
+           QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
+}
+
+// The list's rows with every row's counts, in one statement: a busy stacks
+// list runs to tens of thousands of requests, and three selects a row would
+// keep the worker waiting for minutes. The counts are gathered once for the
+// titles, locations and readers the list holds and joined to its rows.
+QString frmFind::strApplyListCountsSql(const QString& today) const {
+    QStringList fields;
+    for (const char* f : kApplyListFields) fields << QStringLiteral("lst.") + QLatin1String(f);
+    return QStringLiteral(
+               "WITH lst AS ("
+               " SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,"
+               " relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,"
+               " marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr,"
+               " ROW_NUMBER() OVER (ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no) AS list_seq") +
+           strApplyListWhere(today) +
+           QStringLiteral(
+               ") SELECT ") +
+           fields.join(QLatin1Char(',')) +
+           QStringLiteral(
+               ",coalesce(copies.lendable,0) AS lendable,coalesce(copies.on_shelf,0) AS on_shelf,"
+               "coalesce(loans.lent,0) AS lent,shelves.shelf_nos"
+               " FROM lst"
+               // Copies of the title at the requested location that can be lent,
+               // and of those the ones on the shelf.
+               " LEFT JOIN (SELECT item.call_no,item.location,count(*) AS lendable,"
+               "  count(CASE WHEN item.book_lend_flag='0' THEN 1 END) AS on_shelf"
+               "  FROM item WHERE item.book_stat_code='41'"
+               "  AND (item.call_no,item.location) IN (SELECT call_no,location FROM lst)"
+               "  GROUP BY item.call_no,item.location) copies"
+               " ON copies.call_no=lst.call_no AND copies.location=lst.location"
+               // The reader's current loans.
+               " LEFT JOIN (SELECT lend_lst.cert_id,count(*) AS lent FROM lend_lst"
+               "  WHERE lend_lst.cert_id IN (SELECT cert_id FROM lst) GROUP BY lend_lst.cert_id) loans"
+               " ON loans.cert_id=lst.cert_id"
+               // The distinct shelf numbers of the copies on the shelf, each as
+               // the list shows a text (trailing blanks dropped, none as empty).
+               " LEFT JOIN (SELECT shelf.call_no,shelf.dis_location,"
+               "  string_agg(concat(rtrim(shelf.shelf_no)),',' ORDER BY shelf.shelf_no) AS shelf_nos"
+               "  FROM (SELECT DISTINCT indi_acct.call_no,indi_acct.dis_location,indi_acct.shelf_no"
+               "   FROM indi_acct,item WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
+               "   AND indi_acct.prop_no=item.prop_no"
+               "   AND (indi_acct.call_no,indi_acct.dis_location) IN (SELECT call_no,location FROM lst)) shelf"
+               "  GROUP BY shelf.call_no,shelf.dis_location) shelves"
+               " ON shelves.call_no=lst.call_no AND shelves.dis_location=lst.location"
+               " ORDER BY lst.list_seq");
 }
 
 void frmFind::cmdApplySearch_Click() {
@@ -105,7 +167,7 @@ void frmFind::cmdApplySearch_Click() {
     m_strApplyEnd = dateText(dtpApplyEnd);
     const QString today = LIB_GetSysValue(1).toString();
     SelectResult list;
-    if (LIB_DB_SelectData(strApplyListSql(today), list, 0) < 0) {
+    if (LIB_DB_SelectData(strApplyListCountsSql(today), list, 0) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
@@ -118,57 +180,26 @@ void frmFind::cmdApplySearch_Click() {
         showInfo(kNoRequests);
         return;
     }
-    // Rows not reached after a failed count stay empty, as the list shows
-    // them: the grid gets every row in one pass either way.
-    QVector<QStringList> rows(count, QStringList(17));
-    bool failed = false;
-    for (int i = 0; i < count && !failed; ++i) {
+    QVector<QStringList> rows(count);
+    for (int i = 0; i < count; ++i) {
         const int rec = i + 2;
-        const QString callNo = m_varApplyList.text(0, rec);
-        const QString certId = m_varApplyList.text(3, rec);
-        const QString location = m_varApplyList.text(5, rec);
-        SelectResult copies, loans, shelves;
-        if (LIB_DB_SelectData(QStringLiteral(" SELECT book_stat_code,book_lend_flag FROM item") +
-                                  QStringLiteral(" WHERE call_no=") + LIB_SqlQuote(callNo) +
-                                  QStringLiteral(" AND location=") + LIB_SqlQuote(location),
-                              copies, 0) < 0 ||
-            LIB_DB_SelectData(QStringLiteral(" SELECT count(*) FROM lend_lst ") + QStringLiteral(" WHERE cert_id=") +
-                                  LIB_SqlQuote(certId),
-                              loans, 0) < 0 ||
-            LIB_DB_SelectData(QStringLiteral(" SELECT distinct indi_acct.shelf_no FROM indi_acct,item") +
-                                  QStringLiteral(" WHERE indi_acct.call_no=") + LIB_SqlQuote(callNo) +
-                                  QStringLiteral(" AND indi_acct.dis_location=") + LIB_SqlQuote(location) +
-                                  QStringLiteral(" AND indi_acct.book_stat_code='41' ") +
-                                  QStringLiteral(" AND item.book_lend_flag='0' ") +
-                                  QStringLiteral(" AND indi_acct.prop_no=item.prop_no "),
-                              shelves, 0) < 0) {
-            failed = true;
-            break;
-        }
-        int lendable = 0, onShelf = 0;
-        for (int k = 0; k < copies.RecordCount(); ++k) {
-            if (copies.text(0, k + 2) != QLatin1String("41")) continue;
-            ++lendable;
-            if (copies.text(1, k + 2) == QLatin1String("0")) ++onShelf;
-        }
-        QStringList shelfNos;
-        for (int k = 0; k < shelves.RecordCount(); ++k) shelfNos << shelves.text(0, k + 2);
         rows[i] = QStringList{QString(),
-                              callNo,
+                              m_varApplyList.text(0, rec),
                               m_varApplyList.text(9, rec),
                               m_varApplyList.text(10, rec),
                               m_varApplyList.text(11, rec),
                               GetLocationName(m_varApplyList.text(2, rec)),
-                              certId,
+                              m_varApplyList.text(3, rec),
                               m_varApplyList.text(4, rec),
-                              GetLocationName(location),
-                              QString::number(lendable),
-                              QString::number(onShelf),
+                              GetLocationName(m_varApplyList.text(5, rec)),
+                              m_varApplyList.text(kApplyLendable, rec),
+                              m_varApplyList.text(kApplyOnShelf, rec),
                               m_varApplyList.text(6, rec),
                               m_varApplyList.text(7, rec),
                               m_varApplyList.text(12, rec),
-                              loans.text(0, 2) + QStringLiteral("/") + m_varApplyList.text(8, rec),
-                              shelfNos.join(QLatin1Char(',')),
+                              m_varApplyList.text(kApplyLoans, rec) +
+                                  QStringLiteral("/") + m_varApplyList.text(8, rec),
+                              m_varApplyList.text(kApplyShelfNos, rec),
                               m_varApplyList.text(13, rec)};
     }
     spdApplyList->SetRedraw(false);
@@ -177,7 +208,6 @@ void frmFind::cmdApplySearch_Click() {
     KeepCellsWhole(spdApplyList);
     spdApplyList->SetRedraw(true);
     QApplication::restoreOverrideCursor();
-    if (failed) LIB_ShowDBError();
 }
 
 void frmFind::cmdApplyPrint_Click() {
@@ -210,12 +240,16 @@ void frmFind::cmdApplyPrint_Click() {
 }
 
 QString frmFind::strFindListSql() const {
+    return QStringLiteral(" SELECT relegate_arri_lst.call_no,item.location,relegate_arri_lst.prop_no,item.marc_rec_no,") +
+           QStringLiteral(" relegate_arri_lst.relegate_location,relegate_arri_lst.cert_id,reader.name,") +
+           QStringLiteral(" relegate_arri_lst.relegate_arri_date,relegate_arri_lst.relegate_keep_end_date,") +
+           QStringLiteral(" reader_cert.redr_cert_id,reader.tele,reader.mobile,relegate_arri_lst.relegate_keep_days,") +
+           QStringLiteral(" relegate_arri_lst.rele_send_addr ") + strFindListWhere() +
+           QStringLiteral(" ORDER BY relegate_arri_lst.call_no");
+}
+
+QString frmFind::strFindListWhere() const {
     QString sql =
-        QStringLiteral(" SELECT relegate_arri_lst.call_no,item.location,relegate_arri_lst.prop_no,item.marc_rec_no,") +
-        QStringLiteral(" relegate_arri_lst.relegate_location,relegate_arri_lst.cert_id,reader.name,") +
-        QStringLiteral(" relegate_arri_lst.relegate_arri_date,relegate_arri_lst.relegate_keep_end_date,") +
-        QStringLiteral(" reader_cert.redr_cert_id,reader.tele,reader.mobile,relegate_arri_lst.relegate_keep_days,") +
-        QStringLiteral(" relegate_arri_lst.rele_send_addr ") +
         QStringLiteral(" FROM relegate_arri_lst,item,reader,reader_cert ") +
         QStringLiteral(" WHERE substr(relegate_arri_lst.relegate_arri_date,1,10)>=") + LIB_SqlQuote(m_strFindBegin) +
         QStringLiteral(" AND substr(relegate_arri_lst.relegate_arri_date,1,10)<=") + LIB_SqlQuote(m_strFindEnd) +
@@ -238,7 +272,7 @@ QString frmFind::strFindListSql() const {
                               "WHERE location_property=") +
                LIB_SqlQuote(strGroupOf(cmbFindTeamII)) + QStringLiteral(")");
     if (chkSend->isChecked()) sql += QStringLiteral(" AND relegate_arri_lst.rele_send_addr IS NOT NULL ");
-    return sql + QStringLiteral(" ORDER BY relegate_arri_lst.call_no");
+    return sql;
 }
 
 void frmFind::cmdFindSearch_Click() {
@@ -264,19 +298,31 @@ void frmFind::cmdFindSearch_Click() {
         return;
     }
     const QString today = LIB_GetSysValue(1).toString();
+    // The title comes from the bibliographic record. The records of every
+    // listed copy are read together, not one per line; the shared current
+    // record ends up holding the last line's, as a read per line leaves it.
+    QStringList numbers;
+    numbers.reserve(count);
+    for (int i = 0; i < count; ++i) numbers << m_varFindList.text(3, i + 2);
+    const QString lastNo = numbers.constLast();
+    QHash<QString, QString> titles;
+    MarcRecord last;
+    BM_ReadMarcs(numbers, [&](const QString& marcRecNo, const MarcRecord& rec) {
+        titles.insert(marcRecNo, BM_GetMarcItem(rec, 0));
+        if (marcRecNo == lastNo) last = rec;
+    });
     QVector<QStringList> rows(count);
     QVector<int> late;
     for (int i = 0; i < count; ++i) {
         const int rec = i + 2;
-        // The title comes from the bibliographic record, read into the
-        // shared current record as every copy display does.
-        g_udtCurMarc = BM_ReadMarc(m_varFindList.text(3, rec));
+        const QString marcRecNo = m_varFindList.text(3, rec);
+        const auto title = titles.constFind(marcRecNo);
         const QString keepEnd = m_varFindList.text(8, rec);
         rows[i] = QStringList{QString(),
                               m_varFindList.text(0, rec),
                               GetLocationName(m_varFindList.text(1, rec)),
                               m_varFindList.text(2, rec),
-                              BM_GetMarcItem(g_udtCurMarc, 0),
+                              title.value(),
                               GetLocationName(m_varFindList.text(4, rec)),
                               m_varFindList.text(5, rec),
                               m_varFindList.text(6, rec),
@@ -290,6 +336,7 @@ void frmFind::cmdFindSearch_Click() {
                               m_varFindList.text(13, rec)};
         if (today > keepEnd) late << i + 1;
     }
+    g_udtCurMarc = last;
     spdFindList->SetRedraw(false);
     spdFindList->SetTable(rows);
     KeepCellsWhole(spdFindList);

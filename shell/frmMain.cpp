@@ -167,10 +167,13 @@ QString caption() {
 }
 
 // Rows of a counting select; a failed select counts 0 and is not reported.
-int countRows(const QString& sql) {
+// The number of rows a count(*) select gives; 0 when it fails. The server
+// counts: a busy library has a hundred thousand pending requests, and
+// fetching them all to count them would slow every start-up and tick.
+qint64 countRows(const QString& sql) {
     SelectResult r;
     if (LIB_SelectBackground(sql, r) < 0) return 0;
-    return r.RecordCount();
+    return static_cast<qint64>(r.number(0, 2));
 }
 
 // Whether a top-level widget is one of the program's windows (not a menu,
@@ -884,11 +887,11 @@ void frmMain::tmLink_Timer() {
 
     // 3. and 4. Unprocessed reservation arrivals placed from the public
     // catalogue, and pending hold requests of all locations.
-    const int arrivals = countRows(QStringLiteral(" select * from preg_arri_lst ") +
-                                   QStringLiteral(" where pregarri_deal_flag = '0' ") +
-                                   QStringLiteral(" and resp_wkr = 'OPAC' "));
-    const int requests =
-        countRows(QStringLiteral(" select * from relegate_lst ") + QStringLiteral(" where RELEGATE_FLAG = '0' "));
+    const qint64 arrivals = countRows(QStringLiteral(" select count(*) from preg_arri_lst ") +
+                                      QStringLiteral(" where pregarri_deal_flag = '0' ") +
+                                      QStringLiteral(" and resp_wkr = 'OPAC' "));
+    const qint64 requests =
+        countRows(QStringLiteral(" select count(*) from relegate_lst ") + QStringLiteral(" where RELEGATE_FLAG = '0' "));
 
     // 5. The pop-up notice.
     if (arrivals <= 0 && requests <= 0) return;

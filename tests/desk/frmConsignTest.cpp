@@ -1680,7 +1680,7 @@ TEST_F(DeskSubmit, TwoDesksSubmittingAtOnceTakeNumbersOneAndTwo) {
     t.start();
     int waiting = 0;
     while (t.elapsed() < 240000) {
-        waiting = sql("select count(*) from pg_stat_activity where application_name like 'desk-race-%' "
+        waiting = sql("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'desk-race-%' "
                       "and wait_event_type = 'Lock'")
                       .toInt();
         if (waiting == 2) break;

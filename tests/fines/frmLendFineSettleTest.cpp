@@ -691,7 +691,7 @@ TEST_F(FineTwoDesks, OneTypedBillNumberForTwoReadersAtOnceBooksOnce) {
     QElapsedTimer t;
     t.start();
     auto waiting = [this] {
-        return sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'bill-race-%' "
+        return sql(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'bill-race-%' "
                                   "and wait_event_type = 'Lock'"))
             .toInt();
     };

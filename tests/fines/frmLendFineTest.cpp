@@ -333,7 +333,7 @@ TEST_F(FineSuite, TwoDesksLoadingTheSameReaderOneGetsTheFinesTheOtherWaits) {
         desks.push_back(std::move(p));
     }
     auto waitingDesks = [this] {
-        return sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'fine-race-%' "
+        return sql(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'fine-race-%' "
                                   "and wait_event_type = 'Lock'"))
             .toInt();
     };
@@ -347,7 +347,7 @@ TEST_F(FineSuite, TwoDesksLoadingTheSameReaderOneGetsTheFinesTheOtherWaits) {
     t.restart();
     int rowWaiters = 0;
     while (t.elapsed() < 60000) {
-        rowWaiters = sql(QStringLiteral("select count(*) from pg_stat_activity where application_name like 'fine-race-%' "
+        rowWaiters = sql(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'fine-race-%' "
                                         "and wait_event_type = 'Lock' and wait_event <> 'advisory'"))
                          .toInt();
         if (rowWaiters == 1 && waitingDesks() == 2) break;

@@ -249,3 +249,195 @@ TEST_F(FindLists, FoundListPrint) {
     EXPECT_EQ(preview.last().pageTexts.mid(0, 4),
               QStringList({"书刊划到清单", "总计：1册", "制表日期：2026-03-02", "经手人：W001"}));
 }
+
+// The pending-request list reads every row's counts in the list's own
+// statement. These tests hold it to the counts a select per row gives (three
+// per request, as the list once read them) over every case a row can be in.
+class FindListCounts : public FindLists {
+protected:
+    void SetUp() override {
+        FindLists::SetUp();
+        // A second title with copies of every kind at SK01 and none at SK02:
+        // one not lendable (P5), one lent (P6), shelf numbers missing (P7),
+        // with a trailing blank (P8) and equal to another's (P9, P10).
+        sql("insert into marc (marc_rec_no, m_title, m_author, m_publisher) values ('M2', '操作系统', '赵六', '高教出版社');"
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
+            "  book_lend_flag) values "
+            "  ('P5', 'M2', 'TP311/2', 'B5', 'SK01', 'SK01', '42', '0'),"
+            "  ('P6', 'M2', 'TP311/2', 'B6', 'SK01', 'SK01', '41', '1'),"
+            "  ('P7', 'M2', 'TP311/2', 'B7', 'SK01', 'SK01', '41', '0'),"
+            "  ('P8', 'M2', 'TP311/2', 'B8', 'SK01', 'SK01', '41', '0'),"
+            "  ('P9', 'M2', 'TP311/2', 'B9', 'SK01', 'SK01', '41', '0'),"
+            "  ('P10', 'M2', 'TP311/2', 'B10', 'SK01', 'SK01', '41', '0'),"
+            "  ('P11', 'M1', 'TP311/1', 'B11', 'SK01', 'SK01', '41', '0');"
+            "insert into indi_acct (prop_no, call_no, dis_location, book_stat_code, shelf_no) values "
+            "  ('P5', 'TP311/2', 'SK01', '42', 'X-09'), ('P6', 'TP311/2', 'SK01', '41', 'X-08'),"
+            "  ('P7', 'TP311/2', 'SK01', '41', null), ('P8', 'TP311/2', 'SK01', '41', 'B-01 '),"
+            "  ('P9', 'TP311/2', 'SK01', '41', 'B-01'), ('P10', 'TP311/2', 'SK01', '41', 'B-01'),"
+            "  ('P11', 'TP311/1', 'SK01', '41', 'A-01');"
+            // R02 has two loans, R01 one, the others none; R04 is of a type
+            // with another maximum.
+            "insert into lend_lst (cert_id, prop_no) values ('R02', 'P6'), ('R02', 'P5');"
+            "update reader set redr_type_code = '02' where cert_id = 'R04';");
+        addRequest("R01", 1);                                          // both titles, one reader
+        addRequest("R01", 1, "SK01", "2026-03-20", "0", "TP311/2");
+        addRequest("R02", 2);
+        addRequest("R06", 1, "SK02");                                  // the other location's copy
+        addRequest("R03", 2, "SK01", "2026-03-20", "0", "TP311/2");
+        addRequest("R04", 1, "SK02", "2026-03-20", "0", "TP311/2");    // no copy there
+        addRequest("R05", 3, "SK01", "2026-03-01");                    // ended
+        addRequest("R06", 4, "SK01", "2026-03-20", "1");               // not pending
+    }
+
+    // The sixteen cells of every listed request as a select per row gives
+    // them, for the list's own select (the distinct shelf numbers in their
+    // sorted order).
+    QVector<QStringList> perRowList(frmFind* f) {
+        SelectResult list;
+        EXPECT_EQ(LIB_DB_SelectData(f->strApplyListSql(LIB_GetSysValue(1).toString()), list, 0), 0);
+        QVector<QStringList> out;
+        for (int rec = 2; rec < list.RecordCount() + 2; ++rec) {
+            const QString callNo = list.text(0, rec), certId = list.text(3, rec), location = list.text(5, rec);
+            SelectResult copies, loans, shelves;
+            EXPECT_EQ(LIB_DB_SelectData(" SELECT book_stat_code,book_lend_flag FROM item WHERE call_no=" +
+                                            LIB_SqlQuote(callNo) + " AND location=" + LIB_SqlQuote(location),
+                                        copies, 0),
+                      0);
+            EXPECT_EQ(LIB_DB_SelectData(" SELECT count(*) FROM lend_lst WHERE cert_id=" + LIB_SqlQuote(certId), loans, 0),
+                      0);
+            EXPECT_EQ(LIB_DB_SelectData(" SELECT distinct indi_acct.shelf_no FROM indi_acct,item WHERE indi_acct.call_no=" +
+                                            LIB_SqlQuote(callNo) + " AND indi_acct.dis_location=" + LIB_SqlQuote(location) +
+                                            " AND indi_acct.book_stat_code='41' AND item.book_lend_flag='0' "
+                                            " AND indi_acct.prop_no=item.prop_no ORDER BY 1",
+                                        shelves, 0),
+                      0);
+            int lendable = 0, onShelf = 0;
+            for (int k = 2; k < copies.RecordCount() + 2; ++k) {
+                if (copies.text(0, k) != "41") continue;
+                ++lendable;
+                if (copies.text(1, k) == "0") ++onShelf;
+            }
+            QStringList shelfNos;
+            for (int k = 2; k < shelves.RecordCount() + 2; ++k) shelfNos << shelves.text(0, k);
+            out << QStringList{callNo, list.text(9, rec), list.text(10, rec), list.text(11, rec),
+                               GetLocationName(list.text(2, rec)), certId, list.text(4, rec), GetLocationName(location),
+                               QString::number(lendable), QString::number(onShelf), list.text(6, rec), list.text(7, rec),
+                               list.text(12, rec), loans.text(0, 2) + "/" + list.text(8, rec), shelfNos.join(','),
+                               list.text(13, rec)};
+        }
+        return out;
+    }
+
+    static QVector<QStringList> shownList(const frmFind* f) {
+        QVector<QStringList> out;
+        for (int r = 1; r <= f->spdApplyList->MaxRows(); ++r) out << row(f->spdApplyList, r);
+        return out;
+    }
+};
+
+TEST_F(FindListCounts, EveryRowCountsAsASelectPerRowGivesThem) {
+    frmFind* f = openApplyList();
+    ASSERT_TRUE(f);
+    // Every location, then each one alone, then the main campus's group.
+    for (int entry = f->cmbApplyLocation->count() - 1; entry >= 0; --entry) {
+        SCOPED_TRACE(f->cmbApplyLocation->itemText(entry).toStdString());
+        f->cmbApplyLocation->setCurrentIndex(entry);
+        f->cmbApplyLocation_Click();
+        MessageResponder boxes;
+        f->cmdApplySearch->click();
+        EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('/').toStdString();
+        const QVector<QStringList> expected = perRowList(f);
+        EXPECT_EQ(shownList(f), expected);
+        EXPECT_EQ(f->m_varApplyList.RecordCount(), expected.size());
+        // No row is coloured.
+        for (int r = 1; r <= f->spdApplyList->MaxRows(); ++r)
+            for (int c = 1; c <= 16; ++c) EXPECT_NE(f->spdApplyList->CellForeColor(r, c), QColor(Qt::red));
+    }
+    f->cmbApplyTeam->setCurrentIndex(0);
+    f->cmbApplyLocation->setCurrentIndex(f->cmbApplyLocation->count() - 1);
+    f->cmbApplyLocation_Click();
+    f->cmdApplySearch->click();
+    EXPECT_EQ(shownList(f), perRowList(f));
+
+    // The cases by name, all locations.
+    f->cmbApplyTeam->setCurrentIndex(f->cmbApplyTeam->count() - 1);
+    f->cmdApplySearch->click();
+    const QVector<QStringList> shown = shownList(f);
+    ASSERT_EQ(shown.size(), 6);
+    auto cells = [&shown](int r) {
+        const QStringList& c = shown[r];
+        return QStringList{c[0], c[5], c[7], c[8], c[9], c[13], c[14]};
+    };
+    EXPECT_EQ(cells(0), QStringList({"TP311/1", "R01", "总馆书库", "4", "3", "1/10", "A-01,A-02"}));
+    EXPECT_EQ(cells(1), QStringList({"TP311/1", "R02", "总馆书库", "4", "3", "2/10", "A-01,A-02"}));
+    EXPECT_EQ(cells(2), QStringList({"TP311/1", "R06", "东区书库", "1", "1", "0/10", "E-01"}));
+    EXPECT_EQ(cells(3), QStringList({"TP311/2", "R01", "总馆书库", "5", "4", "1/10", "B-01,B-01,"}));
+    EXPECT_EQ(cells(4), QStringList({"TP311/2", "R03", "总馆书库", "5", "4", "0/10", "B-01,B-01,"}));
+    EXPECT_EQ(cells(5), QStringList({"TP311/2", "R04", "东区书库", "0", "0", "0/2", ""}));
+    // The print still numbers its rows by the list's records.
+    EXPECT_EQ(f->m_varApplyList.text(1, 5), "M2");
+}
+
+TEST_F(FindListCounts, ListWithThousandsOfRequestsMatchesSelectsPerRow) {
+    // Many readers asking for both titles at both locations.
+    sql("insert into reader (cert_id, redr_type_code, lend_grd, name, volt_flag, debt_flag, redr_flag) "
+        "  select 'X' || g, '0' || (1 + g % 2), '1', '读者' || g, 0, 0, '1' from generate_series(1, 600) g;"
+        "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+        "  select 'L' || g, 'M1', 'TP311/1', 'BL' || g, 'SK01', 'SK01', '41', '1' from generate_series(1, 600, 7) g;"
+        "insert into lend_lst (cert_id, prop_no) select 'X' || g, 'L' || g from generate_series(1, 600, 7) g;"
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_keep_days, "
+        "  relegate_end_date, relegate_location, wkr_no, relegate_flag) "
+        "  select 'X' || g, 'TP311/' || (1 + t), case when g % 3 = 0 then 'SK02' else 'SK01' end, g, "
+        "    '2026-02-2010:00:00', 30, '2026-03-20', 'QT01', 'W002', '0' "
+        "  from generate_series(1, 600) g, generate_series(0, 1) t");
+    frmFind* f = openApplyList();
+    ASSERT_TRUE(f);
+    f->cmdApplySearch->click();
+    const QVector<QStringList> expected = perRowList(f);
+    ASSERT_EQ(expected.size(), 1206);
+    EXPECT_EQ(shownList(f), expected);
+}
+
+// The arrival list reads its titles from the records of all listed copies at
+// once; each line shows what a read of its own record gives.
+TEST_F(FindArrivalList, TitlesMatchARecordReadPerLine) {
+    // A second record whose text is stored in two chunks, a copy whose record
+    // is not there, and a damaged text.
+    const QString iso = GbkToString(BM_BuildIso2709(
+        QStringLiteral("00000nam0 2200000   450 "),
+        {{QStringLiteral("001"), QStringLiteral("M2")},
+         {QStringLiteral("200"), QStringLiteral("1 ") + QChar(kMarcSubfieldMark) + QStringLiteral("a操作系统") +
+                                     QChar(kMarcSubfieldMark) + QStringLiteral("e第二版")}}));
+    // The text in two chunks, the first ending in a blank that must stay.
+    const int cut = static_cast<int>(iso.indexOf(QStringLiteral("1 ") + QChar(kMarcSubfieldMark))) + 2;
+    sql("insert into marc (marc_rec_no) values ('M2'), ('M3');"
+        "insert into marc_data (marc_rec_no, data_serial, marc01) values ('M2', 2, " + LIB_SqlQuote(iso.mid(cut)) +
+        "), ('M2', 1, " + LIB_SqlQuote(iso.left(cut)) + "), ('M3', 1, '00099nam  22');"
+        "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+        "  values ('P6', 'M2', 'TP311/2', 'B6', 'SK01', 'SK01', '41', '3'), ('P7', 'M9', 'TP311/9', 'B7', 'SK01', 'SK01', "
+        "  '41', '3'), ('P8', 'M3', 'TP311/3', 'B8', 'SK01', 'SK01', '41', '3');"
+        "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, "
+        "  relegate_keep_days, relegate_location, relegate_find_location, relegate_end_flag) values "
+        "  ('R06', 'P6', 'TP311/2', '2026-02-2711:00:00', '2026-03-03', 7, 'QT01', 'SK01', '1'),"
+        "  ('R06', 'P7', 'TP311/9', '2026-02-2711:00:00', '2026-02-28', 7, 'QT01', 'SK01', '1'),"
+        "  ('R05', 'P8', 'TP311/3', '2026-02-2711:00:00', '2026-03-02', 7, 'QT01', 'SK01', '2'),"
+        "  ('R05', 'P2', 'TP311/1', '2026-02-2711:30:00', '2026-03-09', 7, 'QT02', 'SK01', '1')");
+    frmFind* f = openFindList();
+    ASSERT_TRUE(f);
+    f->cmdFindSearch->click();
+    ASSERT_EQ(f->spdFindList->MaxRows(), 7);
+    const QString today = LIB_GetSysValue(1).toString();
+    QStringList titles;
+    for (int r = 1; r <= f->spdFindList->MaxRows(); ++r) {
+        const MarcRecord rec = BM_ReadMarc(f->m_varFindList.text(3, r + 1));
+        EXPECT_EQ(f->spdFindList->GetText(4, r), BM_GetMarcItem(rec, 0)) << r;
+        titles << f->spdFindList->GetText(4, r);
+        const bool late = today > f->m_varFindList.text(8, r + 1);
+        for (int c = 1; c <= 15; ++c) EXPECT_EQ(f->spdFindList->CellForeColor(r, c) == QColor(Qt::red), late) << r << c;
+    }
+    EXPECT_TRUE(titles.contains("数据库系统"));
+    EXPECT_TRUE(titles.contains(BM_GetMarcItem(BM_ReadMarc("M2"), 0)));
+    EXPECT_FALSE(BM_GetMarcItem(BM_ReadMarc("M2"), 0).isEmpty());
+    // The shared current record holds the last line's record.
+    EXPECT_EQ(g_udtCurMarc.marc_rec_no, f->m_varFindList.text(3, f->spdFindList->MaxRows() + 1));
+}

@@ -179,7 +179,7 @@ TEST_F(HistoryReports, EightWorkstationsSavingAtOnceGetEightNumbers) {
     t.start();
     int waiting = 0;
     while (t.elapsed() < 240000) {
-        waiting = sql("select count(*) from pg_stat_activity where application_name like 'history-race-%' "
+        waiting = sql("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'history-race-%' "
                       "and wait_event_type = 'Lock'")
                       .toInt();
         if (waiting == kStations) break;

@@ -171,6 +171,51 @@ TEST_F(MarcDb, DamagedRecordReadsPartlyAndIsLogged) {
     EXPECT_TRUE(log.contains("字段701超出记录末尾")) << log.toStdString();
 }
 
+// Records read together for a list are the records read one by one: every
+// summary column, the leader, the directory and the data, for chunked,
+// damaged, textless and missing records, plain and wide.
+TEST_F(MarcDb, RecordsReadTogetherAreTheRecordsReadAlone) {
+    sql(QString::fromLatin1(kDumpFunction));
+    QByteArray damaged = ChineseIso();
+    damaged.chop(12);
+    Store("0000009001", ChineseIso(), 13);
+    Store("0000009002", ChineseIso(), 2000, "U");
+    Store("0000009004", damaged, 50);
+    sql("delete from marc_data where marc_rec_no in ('0000009003', '0000009005');"
+        "delete from marc where marc_rec_no in ('0000009003', '0000009005');"
+        "insert into marc (marc_rec_no, marc_type) values ('0000009005', 'C'), ('0000009003', 'C');"
+        "insert into marc_data (marc_rec_no, data_serial, marc01) values ('0000009003', 1, 'not a record')");
+    const QStringList numbers{"0000009001", "0000009002", "0000009003", "0000009004", "0000009005"};
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "plain");
+        g_blnWideMarcDb = wide;
+        QHash<QString, MarcRecord> together;
+        BM_ReadMarcs(numbers, [&together](const QString& no, const MarcRecord& rec) { together.insert(no, rec); });
+        EXPECT_EQ(together.size(), numbers.size());
+        for (const QString& no : numbers) {
+            SCOPED_TRACE(no.toStdString());
+            ASSERT_TRUE(together.contains(no));
+            const MarcRecord a = together.value(no), b = BM_ReadMarc(no);
+            EXPECT_EQ(a.marc_rec_no, b.marc_rec_no);
+            EXPECT_EQ(QStringList({a.marc_type, a.doc_type_code, a.lang_code, a.country_code, a.marc_use_flag,
+                                   a.cata_oper, a.cata_date, a.create_oper, a.create_date, a.opac_flag,
+                                   a.catalog_level}),
+                      QStringList({b.marc_type, b.doc_type_code, b.lang_code, b.country_code, b.marc_use_flag,
+                                   b.cata_oper, b.cata_date, b.create_oper, b.create_date, b.opac_flag,
+                                   b.catalog_level}));
+            EXPECT_EQ(a.leader, b.leader);
+            EXPECT_EQ(a.dir_count, b.dir_count);
+            EXPECT_EQ(a.field_data, b.field_data);
+            EXPECT_EQ(a.field_text, b.field_text);
+            for (int i = 0; i < b.dir_count; ++i) EXPECT_EQ(BM_FieldTextAt(a, i), BM_FieldTextAt(b, i)) << i;
+            EXPECT_EQ(BM_GetMarcItem(a, 0), BM_GetMarcItem(b, 0));
+        }
+    }
+    g_blnWideMarcDb = false;
+    // The damage is logged as a read of its own logs it.
+    EXPECT_TRUE(LogText().contains("MARC记录[0000009004]格式错误")) << LogText().toStdString();
+}
+
 TEST_F(MarcDb, IndexParametersLoadFromTheShippedRows) {
     ASSERT_EQ(BM_InitMarcIndexParams(), 0) << g_strErrDesc.toStdString();
     EXPECT_EQ(g_intIdxParaMaxRow, 12);

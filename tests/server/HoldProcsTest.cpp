@@ -332,7 +332,7 @@ public:
             m_process.waitForFinished(5000);
         }
         // Its server session would otherwise go on holding what it locked.
-        ExecSql(m_conn, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where application_name = '%1'").arg(m_name));
+        ExecSql(m_conn, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and application_name = '%1'").arg(m_name));
     }
     bool started() const { return m_started; }
     // Whether it ended by itself within the time, and with success.
@@ -364,13 +364,13 @@ protected:
     }
     // The named session waits for a lock.
     bool seenWaiting(const QString& name) {
-        return await(QStringLiteral("select coalesce(wait_event_type, '') from pg_stat_activity where application_name = '%1'").arg(name),
+        return await(QStringLiteral("select coalesce(wait_event_type, '') from pg_stat_activity where datname = current_database() and application_name = '%1'").arg(name),
                      [](const QString& v) { return v == QLatin1String("Lock"); });
     }
     // The named session holds a queue lock.
     bool seenHolding(const QString& name) {
         return await(QStringLiteral("select count(*) from pg_locks l join pg_stat_activity a on a.pid = l.pid "
-                                    "where l.locktype = 'advisory' and a.application_name = '%1'")
+                                    "where l.locktype = 'advisory' and a.datname = current_database() and a.application_name = '%1'")
                          .arg(name),
                      [](const QString& v) { return v == QLatin1String("1"); });
     }

@@ -98,7 +98,7 @@ QStringList RaceRun(const QString& connInfo, int key, const QString& namePrefix,
     t.start();
     int waiting = 0;
     while (t.elapsed() < 240000) {
-        waiting = ExecSql(connInfo, QStringLiteral("select count(*) from pg_stat_activity where application_name like "
+        waiting = ExecSql(connInfo, QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like "
                                                    "'%1%' and wait_event_type = 'Lock'")
                                         .arg(namePrefix))
                       .toInt();

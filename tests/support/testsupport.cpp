@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include "LibDb.h"
@@ -43,6 +44,49 @@ bool exec(PGconn* c, const QByteArray& sql, QString* error = nullptr) {
     if (!ok && error) *error = QString::fromUtf8(PQresultErrorMessage(r));
     PQclear(r);
     return ok;
+}
+
+// The second session of ExecSql and QuerySql, one per database string and
+// kept open: opening a server session costs far more than most statements a
+// test runs through it, and a test that compares what another desk sees runs
+// dozens. After every statement the session is put back as a fresh one would
+// be (an open transaction rolled back, settings, locks and temporary tables
+// discarded), so what one call leaves never reaches the next. A session the
+// server ended (its database dropped) is opened anew.
+PGconn* sideSession(const QString& connInfo, bool reopen = false) {
+    static QHash<QString, PGconn*> sessions;
+    PGconn*& c = sessions[connInfo];
+    if (c && (reopen || PQstatus(c) != CONNECTION_OK)) {
+        PQfinish(c);
+        c = nullptr;
+    }
+    if (!c) {
+        c = PQconnectdb((connInfo + QStringLiteral(" client_encoding=UTF8")).toUtf8().constData());
+        if (PQstatus(c) != CONNECTION_OK) {
+            ADD_FAILURE() << "cannot connect to " << connInfo.toStdString() << ": " << PQerrorMessage(c);
+            PQfinish(c);
+            c = nullptr;
+        }
+    }
+    return c;
+}
+
+// Runs a statement on the side session of the database; the result (nullptr
+// when there is no session).
+PGresult* sideExec(const QString& connInfo, const QString& sql) {
+    PGconn* c = sideSession(connInfo);
+    if (!c) return nullptr;
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        // Ended by the server between two calls: once more on a new session.
+        PQclear(r);
+        c = sideSession(connInfo, true);
+        if (!c) return nullptr;
+        r = PQexec(c, sql.toUtf8().constData());
+    }
+    if (PQtransactionStatus(c) != PQTRANS_IDLE) PQclear(PQexec(c, "rollback"));
+    PQclear(PQexec(c, "discard all"));
+    return r;
 }
 
 QStringList serverFiles() {
@@ -152,8 +196,7 @@ void DropTestDatabase(const QString& connInfo) {
 }
 
 QString ExecSql(const QString& connInfo, const QString& sql, bool allowFailure) {
-    PgConn c = connect(connInfo);
-    PGresult* r = PQexec(c.get(), sql.toUtf8().constData());
+    PGresult* r = sideExec(connInfo, sql);
     ExecStatusType st = PQresultStatus(r);
     QString first;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
@@ -166,8 +209,7 @@ QString ExecSql(const QString& connInfo, const QString& sql, bool allowFailure) 
 }
 
 QStringList QuerySql(const QString& connInfo, const QString& sql) {
-    PgConn c = connect(connInfo);
-    PGresult* r = PQexec(c.get(), sql.toUtf8().constData());
+    PGresult* r = sideExec(connInfo, sql);
     QStringList out;
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
         ADD_FAILURE() << sql.toStdString() << ": " << PQresultErrorMessage(r);
