@@ -253,6 +253,11 @@ void frmConsign::subBuildControls() {
                         {"经手人", 10, false},
                         {"说明", 10, false}});
 
+    // The title grid shows its current row by its own marker ("*" in the
+    // row header and the light cyan row): the selection colour would paint
+    // over exactly that row.
+    spdApplyBook->SetHighLight(0);
+
     connect(tbConsign, &zvCommandBar::CommandClick, this, &frmConsign::tbConsign_ButtonClick);
     connect(tbConsign, &zvCommandBar::SizeChanged, this, &frmConsign::Form_Resize);
     // Enter in the reader box; the box never takes the key itself.

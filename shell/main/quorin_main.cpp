@@ -11,12 +11,14 @@
 #include "LibLogin.h"
 #include "LogsWindows.h"
 #include "PrintingWindows.h"
+#include "QtTranslations.h"
 #include "ReadersWindows.h"
 #include "basMainHost.h"
 #include "basVekMain.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    LoadQtTranslations();
     LIB_TakeCommandLine(argc, argv);
     RegisterLoginWindows();
     // Each folder registers the windows the main window opens by name.

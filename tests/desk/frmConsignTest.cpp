@@ -38,6 +38,7 @@
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmSelRedr.h"
+#include "gridcells.h"
 #include "frmReleKeepDay.h"
 #include "gbk.h"
 #include "httpserver.h"
@@ -897,6 +898,43 @@ TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
     EXPECT_EQ(lists, 0);
 }
 
+// The lists the desk fills for a reader show their dates, codes and texts
+// whole: the violation list, the pending requests and the arrived holds.
+TEST_F(DeskReader, ItsListsShowTheirDatesAndTextsWhole) {
+    sql("insert into violate_code (volt_code, volt_name, df_type, df_value, code_use_flag) values"
+        " ('98', '委托到书逾期未取', '1', '0', '1');"
+        "update reader set volt_flag = 1;"
+        "insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date,"
+        " bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark) values"
+        " ('R1', '2026-12-1109:00:00', '98', 'P1', 'SK01', 12.5, '2026-12-1210:30:00', 'B20261212', '2026-12-31',"
+        " '3', 'D001', '')");
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_NE(openDesk(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
+    ASSERT_EQ(desk->spdVolt->MaxRows(), 1);
+    EXPECT_EQ(desk->spdVolt->GetText(3, 1), QStringLiteral("委托到书逾期未取"));
+    EXPECT_EQ(CutCells(desk->spdVolt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), QStringList());
+
+    sql("delete from reader_volt_lst; update reader set volt_flag = 0;"
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R1', 'I247/1', 'SK01', 12, '2026-12-1109:00:00', '2026-12-31', '0'),"
+        " ('R1', 'I247/2', 'SK01', 3, '2026-12-1209:00:00', '2027-01-01', '0');"
+        "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, relegate_location, relegate_end_flag) values"
+        " ('R1', 'P2', 'I247/2', '2026-03-0809:00:00', '2026-12-10', 'QT01', '2')");
+    boxes->clear();
+    QStringList arrivalsCut{QStringLiteral("not shown")};
+    onModal([&](QWidget* w) {
+        auto* grid = w->findChild<PlatformGrid*>(QStringLiteral("spdFindList"));
+        if (grid) arrivalsCut = CutCells(grid, {1, 2, 3, 4, 5});
+        if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("cmdOK"))) ok->click();
+    });
+    main->subOpenApply();
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(arrivalsCut, QStringList());
+    ASSERT_EQ(desk->spdApplyList->MaxRows(), 2);
+    EXPECT_EQ(CutCells(desk->spdApplyList, {2, 3, 4, 5, 6}), QStringList());
+}
+
 TEST_F(DeskReader, PrefixesSearchReadersAndSeveralAreChosenFrom) {
     sql("insert into reader (cert_id, redr_type_code, name, dept, code01, id_card, phone_cert_code, phone_cert_time, redr_flag) values"
         " ('R2', '3', 'WANG WEI', '理学院', 'G1', 'ID2', 'W 139', '2026-03-1009:59:59', '1'),"
@@ -1088,6 +1126,30 @@ TEST_F(DeskTitle, ATitleListsItsCoveredLocationsWithCountsAndButtons) {
     ASSERT_EQ(desk->spdLendDetail->MaxRows(), 1);
     EXPECT_EQ(desk->spdLendDetail->RowTexts(1).mid(1),
               (QStringList{"I247/5", "P53", "东区书库", "2026-03-0109:00:00", "2026-03-31", "", "", ""}));
+}
+
+// The current title row shows its light cyan marker on the screen, not the
+// selection colour painted over it.
+TEST_F(DeskTitle, TheMarkedRowShowsItsMarkerColour) {
+    search(0, QStringLiteral("I247/5"));
+    PlatformGrid* g = desk->spdApplyBook;
+    ASSERT_EQ(g->MaxRows(), 3);
+    auto shownColour = [g](int row) {
+        QApplication::processEvents();
+        const QImage image = g->viewport()->grab().toImage();
+        const QRect cell = g->visualRect(g->model()->index(row - 1, 1));
+        // The right end of the title cell: background only, no text.
+        return QColor(image.pixel(cell.right() - 3, cell.center().y()));
+    };
+    desk->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk->window()));
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(shownColour(1), QColor(192, 255, 255));
+    // Clicked by the worker: the marker moves with the row.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 1)).center());
+    EXPECT_EQ(g->GetText(0, 3), QStringLiteral("*"));
+    EXPECT_EQ(shownColour(3), QColor(192, 255, 255));
+    EXPECT_EQ(shownColour(1), QColor(255, 255, 255));
 }
 
 TEST_F(DeskTitle, AnOwnCampusCopyOnTheShelfIsMarkedOnEveryRowOnlyWhenThereIsOne) {
