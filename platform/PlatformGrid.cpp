@@ -306,7 +306,9 @@ public:
             // a search value's length.
             auto* text = new QPlainTextEdit(parent);
             text->setObjectName(QStringLiteral("multiLineEditor"));
-            text->setFont(option.font);
+            // In the cell's own font (a record's text is shown larger).
+            const QVariant font = index.data(Qt::FontRole);
+            text->setFont(font.isValid() ? font.value<QFont>() : option.font);
             return text;
         }
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);

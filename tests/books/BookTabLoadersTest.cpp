@@ -191,9 +191,10 @@ TEST_F(BookTabs, MarcTabShowsTheRecordWithTheMarkSetting) {
 // A click on the record's text opens an editor holding all of it, lines
 // and all, so that the worker can read and copy the whole record.
 TEST_F(BookTabs, ClickingTheMarcTextOpensAnEditorWithTheWholeText) {
-    QStringList fields{"001 0000000001", "200 1#$a" + QString(40, QChar(0x4E09)) + "$e" + QString(30, 'x')};
-    for (int i = 0; i < 12; ++i) fields << QStringLiteral("606 0#$a主题词%1$x细分").arg(i);
-    StoreMarc("M1", IsoOf(fields));
+    QVector<MarcField> fields{{"001", Sf("0000000001")},
+                              {"200", Sf("1#$a" + QString(40, QChar(0x4E09)) + "$e" + QString(30, 'x'))}};
+    for (int i = 0; i < 12; ++i) fields.append({"606", Sf(QStringLiteral("0#$a主题词%1$x细分").arg(i))});
+    StoreMarc("M1", BM_BuildIso2709(QString::fromLatin1(kTestLeader), fields));
     frmBookInfo* w = Open("M1");
     ASSERT_NE(w, nullptr);
     w->resize(1000, 700);

@@ -371,21 +371,19 @@ TEST_F(DeskWindow, ControlsCarryTheirNamesAndTheGridsTheirColumns) {
     EXPECT_EQ(d->tbConsign->Command(QStringLiteral("Apply"))->Kind(), zvCommand::CheckItem);
 }
 
-TEST_F(DeskWindow, RequestPageAndViolationListGrowWithTheWindow) {
+TEST_F(DeskWindow, EveryPageGrowsWithTheWindow) {
     frmConsign* d = openDesk();
     const QSize before = d->fraBack[frmConsign::FRA_APPLY]->size();
-    const QSize lendBefore = d->spdLendBook->size();
     main->resize(1300, 900);
     QApplication::processEvents();
     const QSize after = d->fraBack[frmConsign::FRA_APPLY]->size();
     EXPECT_GT(after.width(), before.width());
     EXPECT_GT(after.height(), before.height());
     EXPECT_EQ(d->fraBack[frmConsign::FRA_VOLT]->size(), after);
-    EXPECT_EQ(d->spdLendBook->size(), lendBefore) << "the lending grid keeps its designed size";
-    EXPECT_EQ(d->spdReturnBook->size(), QSize(TwipsToPixels(11610), TwipsToPixels(3735)));
     EXPECT_EQ(d->fraBack[frmConsign::FRA_RETURN]->size(), after) << "no page shows around a smaller one";
-    EXPECT_EQ(d->spdApplyBook->width(), after.width() - TwipsToPixels(200));
-    EXPECT_EQ(d->spdApplyBook->height(), after.height() - TwipsToPixels(960));
+    const QSize grid(after.width() - TwipsToPixels(200), after.height() - TwipsToPixels(960));
+    for (PlatformGrid* g : {d->spdApplyBook, d->spdVolt, d->spdLendBook, d->spdReturnBook})
+        EXPECT_EQ(g->size(), grid) << g->objectName().toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -763,6 +761,14 @@ TEST_F(DeskReader, TheLendingPageAcceptsAtTheLoanLimitAndListsTheLoans) {
     EXPECT_EQ(desk->spdLendBook->GetText(3, 2), QStringLiteral("I247/2"));
     EXPECT_EQ(desk->spdLendBook->GetText(5, 1), QStringLiteral("2026-04-01"));
     EXPECT_EQ(desk->spdLendBook->GetText(6, 1), QStringLiteral("闭架书库"));
+    // The dates show whole and the loan's status ("借出") still shows
+    // within the grid, without scrolling.
+    PlatformGrid* g = desk->spdLendBook;
+    QApplication::processEvents();
+    EXPECT_EQ(CutCells(g, {1, 3, 4, 5, 6, 7}), QStringList());
+    const int status = 7 - g->FixedCols();
+    EXPECT_FALSE(g->GetText(7, 1).isEmpty());
+    EXPECT_LE(g->columnViewportPosition(status) + g->columnWidth(status), g->viewport()->width());
     EXPECT_TRUE(inFront(desk, frmConsign::FRA_LEND));
     EXPECT_TRUE(desk->txtLendBook->hasFocus() || desk->focusWidget() == desk->txtLendBook);
     EXPECT_EQ(desk->txtDetail[6]->text(), QStringLiteral("2 / 2"));

@@ -32,7 +32,9 @@ TEST(ItemTextsWhole, TreeColumnsTakeTheirWidestText) {
         QApplication::processEvents();
         const int needed = tree.fontMetrics().horizontalAdvance(name);
         EXPECT_GT(tree.columnWidth(0), needed) << headerShown;
-        EXPECT_TRUE(tree.horizontalScrollBar()->isVisible()) << headerShown;
+        // The tree scrolls sideways to the rest of the name.
+        for (int i = 0; i < 50 && tree.horizontalScrollBar()->maximum() == 0; ++i) QTest::qWait(10);
+        EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0) << headerShown;
         // A later rename to a short text narrows the column back to the view.
         longOne->setText(0, QStringLiteral("短名"));
         QApplication::processEvents();

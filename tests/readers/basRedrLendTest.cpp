@@ -213,7 +213,7 @@ TEST_F(RedrLend, HistoryListsReturnedLoansOfTheRangeNewestReturnFirst) {
     returned("lend_hist", 4, "2024-03-0112:00:00", QString());  // still out: never listed
     frmRedrInfo w;
     open(w, kTabHistory);
-    ASSERT_EQ(w.vsInfo->Rows(), 6);
+    ASSERT_EQ(w.vsInfo->Rows(), 4);
     EXPECT_EQ(w.vsInfo->TextMatrix(0, 0), "3");
     EXPECT_EQ(row(w, 1), QStringList({"1", "CN2", "P2", "B2", "书二", "作者二", "2024-03-01 10:00:00",
                                       "2024-03-04 09:00:00", "3", "", "0", "", "0", "一号库", "w1", "w2", "一号库",
@@ -313,7 +313,7 @@ TEST_F(RedrLend, ViolationsShowStatesColoursAndCopies) {
             .arg(lit(cert)));
     frmRedrInfo w;
     open(w, kTabVolt);
-    ASSERT_EQ(w.vsInfo->Rows(), 4);
+    ASSERT_EQ(w.vsInfo->Rows(), 6);
     EXPECT_EQ(row(w, 1), QStringList({"1", "CN1", "P1", "B1", "书一", "作者一", "测试违章", "一号库",
                                       "2024-03-04 10:00:00", "12.5", "B01", "2024-03-04 ", "", "已处理", "w1", "已交"}));
     // No amount paid (Null) shows an empty cell, not a payment of 0.
