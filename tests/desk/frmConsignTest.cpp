@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -752,6 +753,9 @@ TEST_F(DeskReader, TheLendingPageAcceptsAtTheLoanLimitAndListsTheLoans) {
     sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values"
         " ('R1', 'P2', '2026-03-0210:00:00', '2026-04-02'), ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01')");
     ASSERT_NE(openDesk(), nullptr);
+    // The main window as large as on a 1280 by 1024 screen.
+    main->resize(1280, 960);
+    QApplication::processEvents();
     desk->subPressCommand(QStringLiteral("Lend"));
     ASSERT_EQ(desk->m_intDeskMode, frmConsign::DESK_MODE_LEND);
     EXPECT_EQ(enter(QStringLiteral("K1")), 0);
@@ -907,9 +911,7 @@ TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
 // The lists the desk fills for a reader show their dates, codes and texts
 // whole: the violation list, the pending requests and the arrived holds.
 TEST_F(DeskReader, ItsListsShowTheirDatesAndTextsWhole) {
-    sql("insert into violate_code (volt_code, volt_name, df_type, df_value, code_use_flag) values"
-        " ('98', '委托到书逾期未取', '1', '0', '1');"
-        "update reader set volt_flag = 1;"
+    sql("update reader set volt_flag = 1;"
         "insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date,"
         " bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark) values"
         " ('R1', '2026-12-1109:00:00', '98', 'P1', 'SK01', 12.5, '2026-12-1210:30:00', 'B20261212', '2026-12-31',"
@@ -1152,7 +1154,12 @@ TEST_F(DeskTitle, TheMarkedRowShowsItsMarkerColour) {
     EXPECT_EQ(g->Row(), 1);
     EXPECT_EQ(shownColour(1), QColor(192, 255, 255));
     // Clicked by the worker: the marker moves with the row.
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 1)).center());
+    // (On the call number: the current cell's focus frame stays off the
+    // title cell looked at.)
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 0)).center());
+    // The pointer leaves the rows: its hover shade is not the row's colour.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(g->viewport(), &leave);
     EXPECT_EQ(g->GetText(0, 3), QStringLiteral("*"));
     EXPECT_EQ(shownColour(3), QColor(192, 255, 255));
     EXPECT_EQ(shownColour(1), QColor(255, 255, 255));
