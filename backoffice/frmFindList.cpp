@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
+#include "GridCaptions.h"
 #include "LibEnv.h"
 #include "PlatformGrid.h"
 #include "units.h"
@@ -39,6 +40,11 @@ frmFindList::frmFindList(QWidget* parent) : QDialog(parent) {
 }
 
 void frmFindList::cmdOK_Click() { LIB_UnloadWidget(this); }
+
+void frmFindList::showEvent(QShowEvent* e) {
+    KeepCellsWhole(spdFindList);
+    QDialog::showEvent(e);
+}
 
 void frmFindList::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);

@@ -23,4 +23,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // The caller fills the list cell by cell before showing it: its columns
+    // widen to the dates and codes then, so that they show whole.
+    void showEvent(QShowEvent* e) override;
 };

@@ -286,6 +286,9 @@ void frmBookInfo::pInitialize() {
     LIB_InitEditGrid(txtQuickSearch);
     m_quickHook->SetText(QString());
     LIB_InitEditGrid(txtMarc);
+    // The record's text is far beyond a search value's width: its editor
+    // holds it whole, so that it can be read and copied.
+    txtMarc->SetEditMaxLength(0);
     m_blnInitialized = true;
 
     SelectTab(1);

@@ -253,6 +253,11 @@ void frmConsign::subBuildControls() {
                         {"经手人", 10, false},
                         {"说明", 10, false}});
 
+    // The title grid shows its current row by its own marker ("*" in the
+    // row header and the light cyan row): the selection colour would paint
+    // over exactly that row.
+    spdApplyBook->SetHighLight(0);
+
     connect(tbConsign, &zvCommandBar::CommandClick, this, &frmConsign::tbConsign_ButtonClick);
     connect(tbConsign, &zvCommandBar::SizeChanged, this, &frmConsign::Form_Resize);
     // Enter in the reader box; the box never takes the key itself.
@@ -337,15 +342,16 @@ void frmConsign::Form_Resize() {
         w->setGeometry(TwipsToPixels(x), TwipsToPixels(y) + shift, std::max(0, width), std::max(0, height));
     };
     place(fraBack[FRA_READER], 30, 450, TwipsToPixels(11790), TwipsToPixels(2310));
-    // The request page and the violation list grow with the window, their
-    // grids with them. The lending and return pages keep their designed
-    // grids, but their frames take the same place as the others: a smaller
-    // frame in front would leave the request page showing around it.
+    // Every page grows with the window, its grid with it. The lending and
+    // return grids too: at their first size the loan's status ("借出") and
+    // the columns after it lay beyond the grid's right edge once the dates
+    // show whole, and a smaller frame in front would leave the request page
+    // showing around it.
     const int w = width() - TwipsToPixels(180);
     const int h = height() - TwipsToPixels(3300) - shift;
     for (int i : {FRA_APPLY, FRA_LEND, FRA_RETURN, FRA_VOLT}) place(fraBack[i], 30, 2760, w, h);
     const QSize inner(w - TwipsToPixels(200), h - TwipsToPixels(960));
-    for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail, spdVolt})
+    for (PlatformGrid* g : {spdApplyBook, spdApplyList, spdLendDetail, spdVolt, spdLendBook, spdReturnBook})
         g->resize(std::max(0, inner.width()), std::max(0, inner.height()));
 }
 

@@ -428,6 +428,7 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
         }
         spdVolt->SetMaxRows(0);
         spdVolt->SetTable(rows);
+        KeepCellsWhole(spdVolt);
         const int open = static_cast<int>(rows.size());
         m_varReader.setData(RC_VOLT_FLAG, 2, open);
         // The reader's count of open violations, the 17th value after cert_id.
@@ -664,6 +665,7 @@ int frmConsign::intShowApplyList(int highlight) {
         }
         subClearGrid(spdApplyList);
         spdApplyList->SetTable(rows);
+        KeepCellsWhole(spdApplyList);
         if (highlight == 1 && !rows.isEmpty())
             spdApplyList->SetRangeBackColor(1, 1, 1, spdApplyList->MaxCols(), ColorFromBgr(kHighlight));
         return 0;

@@ -14,6 +14,7 @@
 #include "LibError.h"
 #include "LibText.h"
 #include "MainSettings.h"
+#include "GridCaptions.h"
 #include "PlatformGrid.h"
 #include "basBMFunc.h"
 #include "basCircRule.h"
@@ -158,9 +159,11 @@ int frmConsign::intBookSearch() {
             spdApplyBook->SetText(TC_AUTHOR, row, BM_GetMarcItem(g_udtCurMarc, 1));
             spdApplyBook->SetText(TC_PUBLISHER, row, BM_GetMarcItem(g_udtCurMarc, 3));
         }
-        // Call numbers are shown whole.
+        // Call numbers are shown whole; authors and publishers up to the
+        // common cap of a list's column.
         spdApplyBook->SetColWidth(TC_CALL_NO,
                                   std::max(spdApplyBook->ColWidth(TC_CALL_NO), spdApplyBook->MaxTextColWidth(TC_CALL_NO)));
+        KeepCellsWhole(spdApplyBook);
         spdApplyBook->SetRedraw(true);
         if (spdApplyBook->MaxRows() > 0) {
             spdApplyBook->SetActiveCell(TC_CALL_NO, 1);

@@ -1,6 +1,10 @@
 #include "frmAddinManager.h"
 
+#include <algorithm>
+
 #include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -69,6 +73,26 @@ frmAddinManager::frmAddinManager(QWidget* owner)
     // LoadAddinTree enables what the first add-in allows. "Upgrade" has no
     // action and stays disabled.
     for (const char* key : {"UnInstall", "Upgrade", "Option"}) EnableButton(QString::fromLatin1(key), false);
+}
+
+QPoint frmAddinManager::DesignPlace() const {
+    const QScreen* shown = parentWidget() ? parentWidget()->screen() : screen();
+    const QRect free = shown ? shown->availableGeometry() : QRect();
+    QPoint place = (shown ? shown->geometry().topLeft() : QPoint()) +
+                   QPoint(TwipsToPixels(3585), TwipsToPixels(2670));
+    if (free.isValid()) {
+        // A small screen still shows the whole window.
+        place.setX(std::clamp(place.x(), free.left(), std::max(free.left(), free.right() + 1 - frameGeometry().width())));
+        place.setY(std::clamp(place.y(), free.top(), std::max(free.top(), free.bottom() + 1 - frameGeometry().height())));
+    }
+    return place;
+}
+
+void frmAddinManager::showEvent(QShowEvent* event) {
+    frmPackageManager::showEvent(event);
+    // Opened by the main window at its own place on the screen, not at
+    // wherever the window system would put a new window.
+    if (!event->spontaneous()) move(DesignPlace());
 }
 
 QString frmAddinManager::CollectionPath() const { return g_objAddins ? g_objAddins->Path : QString(); }

@@ -35,7 +35,12 @@ public slots:
     void LoadAddinTree();
     void tbStandard_ButtonClick(const QString& key);
 
+    // Where the window opens: its designed place on the screen (3585, 2670
+    // twips from the screen's corner), kept within the screen's free area.
+    QPoint DesignPlace() const;
+
 protected:
+    void showEvent(QShowEvent* event) override;
     QString CollectionPath() const override;
     QString CollectionConfigFile() const override;
     int AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) override;

@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "ItemTextsWhole.h"
 #include "LibEnv.h"
 #include "ProgressStrip.h"
 #include "TwipsLayout.h"
@@ -89,6 +90,7 @@ frmPackageManager::frmPackageManager(QWidget* owner, const QString& name, const 
     tvTree->setHeaderHidden(true);
     tvTree->setRootIsDecorated(false);
     tvTree->setIconSize(QSize(16, 16));
+    KeepItemTextsWhole(tvTree);
     connect(tvTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { NodeClick(node); });
 
     picInfo = new QWidget(this);

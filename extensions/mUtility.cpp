@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -201,7 +203,13 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
         if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        lines << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // A description that shows its patterns already ("插件文件 (*.zpz)")
+        // is the line itself: the patterns are shown once.
+        const QString shown = QLatin1Char('(') + patterns.simplified() + QLatin1Char(')');
+        if (parts[i].simplified().remove(QLatin1Char(' ')).endsWith(QString(shown).remove(QLatin1Char(' '))))
+            lines << parts[i];
+        else
+            lines << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     QFileDialog dialog(owner, title, folder);
     dialog.setObjectName(QStringLiteral("dlgOpenFile"));
@@ -218,6 +226,17 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
 
 namespace {
 constexpr double kPageNumberTopTwips = 360.0;
+}
+
+bool ChoosePrinterOrPdf(QPrinter& printer, QWidget* parent, const QString& pdfName) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir(folder).filePath(pdfName));
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("dlgPrint"));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, const QString& header,

@@ -91,6 +91,13 @@ QString ShowOpenFileDialog(QWidget* owner, const QString& title, const QString& 
 
 // ---- printing -----------------------------------------------------------
 
+// Readies a printer for a print the worker asked for. With a printer
+// installed the printer stays the default one; on a machine without any, the
+// print dialog opens set to a PDF file named pdfName in the documents folder
+// (the print would otherwise go nowhere without a word). False when the
+// worker cancels that dialog.
+bool ChoosePrinterOrPdf(QPrinter& printer, QWidget* parent, const QString& pdfName);
+
 // Prints the box's text page by page, portrait, with margins in twips (1440
 // to the inch): on every page "- n -" ends at the right edge of the text 360
 // twips below the top of the paper, the header (when not empty) is centred

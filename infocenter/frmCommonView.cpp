@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "LibEnv.h"
+#include "LibMsg.h"
 #include "gbk.h"
 #include "mUtility.h"
 #include "units.h"
@@ -63,11 +64,17 @@ void frmCommonView::cmdOk_Click() { accept(); }
 
 void frmCommonView::cmdPrint_Click() {
     QPrinter printer(QPrinter::HighResolution);
-    if (!printer.isValid()) return;
-    subPrint(printer);
+    if (!ChoosePrinterOrPdf(printer, this, QStringLiteral("最终用户许可协议.pdf"))) return;
+    if (subPrint(printer)) return;
+    // The worker pressed print: a print that cannot start is said, not
+    // passed over.
+    const QString target = printer.outputFormat() == QPrinter::PdfFormat
+                               ? QStringLiteral("文件 ") + printer.outputFileName() + QStringLiteral(" 不能写入")
+                               : QStringLiteral("打印机 ") + printer.printerName() + QStringLiteral(" 不能使用");
+    LIB_ShowMsg(QStringLiteral("E无法打印：") + target + QStringLiteral("。"));
 }
 
-void frmCommonView::subPrint(QPrinter& printer) {
-    PrintRichText(rtxtLicense, kMarginTwips, kMarginTwips, kMarginTwips, kMarginTwips, windowTitle(), QString(),
-                  &printer);
+bool frmCommonView::subPrint(QPrinter& printer) {
+    return PrintRichText(rtxtLicense, kMarginTwips, kMarginTwips, kMarginTwips, kMarginTwips, windowTitle(),
+                         QString(), &printer);
 }

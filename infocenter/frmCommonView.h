@@ -20,7 +20,8 @@ public:
 
     // Prints the box's text on the given printer: margins of 1400 twips,
     // the caption centred in the top margin and "- n -" on every page.
-    void subPrint(QPrinter& printer);
+    // False when the printer cannot be opened.
+    bool subPrint(QPrinter& printer);
 
     QTextEdit* rtxtLicense = nullptr;
     QPushButton* cmdPrint = nullptr;

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "HelpPages.h"
+#include "ItemTextsWhole.h"
 #include "LeadingNumber.h"
 #include "LibEnv.h"
 #include "LibError.h"
@@ -148,6 +149,7 @@ frmHelp::frmHelp(QWidget* owner) : QWidget(owner, Qt::Window) {
     tvHelp = new QTreeWidget(picBack);
     tvHelp->setObjectName(QStringLiteral("tvHelp"));
     tvHelp->setHeaderHidden(true);
+    KeepItemTextsWhole(tvHelp);
     connect(tvHelp, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node) { tvHelp_NodeClick(node); });
     connect(tvHelp, &QTreeWidget::itemExpanded, this, &frmHelp::tvHelp_Expand);
     connect(tvHelp, &QTreeWidget::itemCollapsed, this, &frmHelp::tvHelp_Collapse);

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "HelpPages.h"
+#include "ItemTextsWhole.h"
 #include "LibError.h"
 #include "LibMsg.h"
 #include "LibText.h"
@@ -153,9 +154,11 @@ frmNewsManager::frmNewsManager(QWidget* owner) : QWidget(owner, Qt::Window) {
     lvTree->setColumnCount(1);
     lvTree->setRootIsDecorated(false);
     lvTree->setHeaderLabels({QStringLiteral("消息列表")});
-    lvTree->header()->setSectionsClickable(true);
-    lvTree->header()->setStretchLastSection(true);
     lvTree->setSortingEnabled(false);
+    // After the sorting switch, which turns the header's clicks off with it:
+    // a click on the caption ticks or clears every message.
+    lvTree->header()->setSectionsClickable(true);
+    KeepItemTextsWhole(lvTree);
     m_strHeaderIcon = QStringLiteral("UnChecked");
     lvTree->headerItem()->setIcon(0, ilsIcon.value(m_strHeaderIcon));
     PlaceTwips(lvTree, kListLeft, 105, kListWidth, 3945);

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -203,6 +204,31 @@ private:
 
 // ---------------------------------------------------------------- delegate
 
+namespace {
+
+// A selected cell with a colour of its own keeps it: windows colour rows to
+// say something (an expired arrival in red, a negative amount in pink), and
+// the selection blue painted over them would hide exactly that row's mark.
+// The selection shows as a light tint of its colour over the cell's own
+// background, the text keeps its own colour.
+void selectedCellColours(const PlatformGrid* g, int row, int col, QPalette& palette) {
+    const QColor back = g->CellBackColor(row, col);
+    const QColor fore = g->CellForeColor(row, col);
+    if (!back.isValid() && !fore.isValid()) return;
+    const QColor sel = palette.color(QPalette::Highlight);
+    const QColor under = back.isValid() ? back : palette.color(QPalette::Base);
+    auto mix = [](int a, int b) { return (a + 3 * b) / 4; };
+    const QColor shownBack(mix(sel.red(), under.red()), mix(sel.green(), under.green()), mix(sel.blue(), under.blue()));
+    const QColor shownFore = fore.isValid() ? fore : palette.color(QPalette::Text);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, shownBack);
+        palette.setColor(group, QPalette::HighlightedText, shownFore);
+    }
+}
+
+}  // namespace
+
+
 class PlatformGridDelegate : public QStyledItemDelegate {
 public:
     explicit PlatformGridDelegate(PlatformGrid* g) : QStyledItemDelegate(g), g(g) {}
@@ -213,6 +239,7 @@ public:
         if (g->m_focusRect == 0) opt.state &= ~QStyle::State_HasFocus;
         const int row = index.row() + g->m_fixedRows;
         const int col = index.column() + g->m_fixedCols;
+        if (opt.state & QStyle::State_Selected) selectedCellColours(g, row, col, opt.palette);
         if (g->CellTypeAt(row, col) == PlatformGrid::CellType::Button) {
             QStyleOptionButton b;
             b.rect = option.rect.adjusted(1, 1, -1, -1);
@@ -272,6 +299,18 @@ public:
             box->addItems(g->CellList(row, col));
             return box;
         }
+        if (g->CellTypeAt(row, col) == PlatformGrid::CellType::Text &&
+            g->TextMatrix(row, col).contains(QLatin1Char('\n'))) {
+            // A text of many lines (a record's whole text) is edited whole,
+            // in lines: a one-line editor would join its lines and cut it at
+            // a search value's length.
+            auto* text = new QPlainTextEdit(parent);
+            text->setObjectName(QStringLiteral("multiLineEditor"));
+            // In the cell's own font (a record's text is shown larger).
+            const QVariant font = index.data(Qt::FontRole);
+            text->setFont(font.isValid() ? font.value<QFont>() : option.font);
+            return text;
+        }
         QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* edit = qobject_cast<QLineEdit*>(w))
             if (g->m_editMaxLength > 0) edit->setMaxLength(g->m_editMaxLength);
@@ -282,11 +321,27 @@ public:
             box->setCurrentIndex(box->findText(index.data(Qt::EditRole).toString()));
             return;
         }
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) {
+            // The editor ends its lines with "\n" alone ("\r" would be a
+            // second, empty line).
+            QString shown = index.data(Qt::EditRole).toString();
+            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            if (text->toPlainText() != shown) text->setPlainText(shown);
+            return;
+        }
         QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, box->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto* text = qobject_cast<QPlainTextEdit*>(editor)) {
+            // Back with the cell's own line ends.
+            QString edited = text->toPlainText();
+            if (index.data(Qt::EditRole).toString().contains(QStringLiteral("\r\n")))
+                edited.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            model->setData(index, edited, Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);

@@ -119,7 +119,12 @@ void subShowVoltInfo(frmRedrInfo& w) {
     const SelectResult& r = w.m_varInfo;
     const int last = g->Cols() - 1;
     fillPage(w,
-             QStringLiteral("SELECT cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date, "
+             // The amount paid comes as text: a violation without a payment
+             // (Null) shows an empty cell, where a number would read as a
+             // payment of 0; trim_scale keeps an amount's shortest form
+             // (12.5, not 12.50), as the number itself would show.
+             QStringLiteral("SELECT cert_id, punish_date, volt_code, prop_no, location_f, "
+                            "CAST(trim_scale(real_fine_amt) AS varchar) AS real_fine_amt, fine_date, "
                             "bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark FROM reader_volt_lst WHERE cert_id = ") +
                  LIB_SqlQuote(g_strRedrCertId) + QStringLiteral(" ORDER BY punish_date DESC"),
              false, [&](int k, int row) {

@@ -2,6 +2,8 @@
 // desk, the keep days, the cancel of uncollected holds with the penalty of
 // system parameter 34, and the hand-over to a reservation, on the real
 // server with the server clock fixed.
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -12,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -308,6 +311,21 @@ TEST_F(ArrivalManagement, ListsOpenArrivalsOfHoldLocationsWithExpiredOnesInRed) 
     for (int col = 1; col <= 14; ++col) EXPECT_EQ(g->CellForeColor(r, col), QColor(255, 0, 0)) << col;
     EXPECT_NE(g->CellForeColor(rowOf("P03"), 1), QColor(255, 0, 0));
     EXPECT_NE(g->CellForeColor(rowOf("P04"), 1), QColor(255, 0, 0));
+    // Chosen by the worker, the expired row still reads red on the screen:
+    // the selection does not paint over its colour.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QRect cell = g->visualRect(g->model()->index(r - 1, 1));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(g->SelectedRows(), QList<int>{r});
+    QApplication::processEvents();
+    const QImage shown = g->viewport()->grab().toImage();
+    int reddest = 0;
+    for (int x = cell.left(); x < cell.right(); ++x)
+        for (int y = cell.top(); y < cell.bottom(); ++y) {
+            const QColor c(shown.pixel(x, y));
+            reddest = std::max(reddest, c.red() - std::max(c.green(), c.blue()));
+        }
+    EXPECT_GT(reddest, 120) << "the row's red text";
 
     chooseLocation(QStringLiteral("东区取书处"));
     EXPECT_EQ(listed(), QStringList({"P04"}));

@@ -5,7 +5,9 @@
 // history with the backup appended once, and the copy filter per path.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include "../records/MarcTestRecords.h"
@@ -183,6 +185,38 @@ TEST_F(BookTabs, MarcTabShowsTheRecordWithTheMarkSetting) {
     w->m_strMarcNo = "M9";
     w->SelectTab(TabIndex("MarcInfo"));
     EXPECT_EQ(w->txtMarc->TextMatrix(1, 1), "");
+    delete w;
+}
+
+// A click on the record's text opens an editor holding all of it, lines
+// and all, so that the worker can read and copy the whole record.
+TEST_F(BookTabs, ClickingTheMarcTextOpensAnEditorWithTheWholeText) {
+    QVector<MarcField> fields{{"001", Sf("0000000001")},
+                              {"200", Sf("1#$a" + QString(40, QChar(0x4E09)) + "$e" + QString(30, 'x'))}};
+    for (int i = 0; i < 12; ++i) fields.append({"606", Sf(QStringLiteral("0#$a主题词%1$x细分").arg(i))});
+    StoreMarc("M1", BM_BuildIso2709(QString::fromLatin1(kTestLeader), fields));
+    frmBookInfo* w = Open("M1");
+    ASSERT_NE(w, nullptr);
+    w->resize(1000, 700);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->SelectTab(TabIndex("MarcInfo"));
+    QApplication::processEvents();
+    const QString text = w->txtMarc->TextMatrix(1, 1);
+    ASSERT_GT(text.size(), 300);
+    QTest::mouseClick(w->txtMarc->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QApplication::processEvents();
+    auto* editor = w->txtMarc->viewport()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    // The editor's lines are the record's lines (its own line ends).
+    QString shown = editor->toPlainText();
+    EXPECT_EQ(shown.count(QLatin1Char('\n')), text.count(QLatin1Char('\n')));
+    EXPECT_EQ(shown.remove(QLatin1Char('\r')), QString(text).remove(QLatin1Char('\r')));
+    // Copying everything takes the whole record.
+    editor->selectAll();
+    editor->copy();
+    EXPECT_EQ(QApplication::clipboard()->text().remove(QLatin1Char('\r')), QString(text).remove(QLatin1Char('\r')));
     delete w;
 }
 

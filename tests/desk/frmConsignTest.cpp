@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -38,6 +39,7 @@
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmSelRedr.h"
+#include "gridcells.h"
 #include "frmReleKeepDay.h"
 #include "gbk.h"
 #include "httpserver.h"
@@ -371,21 +373,19 @@ TEST_F(DeskWindow, ControlsCarryTheirNamesAndTheGridsTheirColumns) {
     EXPECT_EQ(d->tbConsign->Command(QStringLiteral("Apply"))->Kind(), zvCommand::CheckItem);
 }
 
-TEST_F(DeskWindow, RequestPageAndViolationListGrowWithTheWindow) {
+TEST_F(DeskWindow, EveryPageGrowsWithTheWindow) {
     frmConsign* d = openDesk();
     const QSize before = d->fraBack[frmConsign::FRA_APPLY]->size();
-    const QSize lendBefore = d->spdLendBook->size();
     main->resize(1300, 900);
     QApplication::processEvents();
     const QSize after = d->fraBack[frmConsign::FRA_APPLY]->size();
     EXPECT_GT(after.width(), before.width());
     EXPECT_GT(after.height(), before.height());
     EXPECT_EQ(d->fraBack[frmConsign::FRA_VOLT]->size(), after);
-    EXPECT_EQ(d->spdLendBook->size(), lendBefore) << "the lending grid keeps its designed size";
-    EXPECT_EQ(d->spdReturnBook->size(), QSize(TwipsToPixels(11610), TwipsToPixels(3735)));
     EXPECT_EQ(d->fraBack[frmConsign::FRA_RETURN]->size(), after) << "no page shows around a smaller one";
-    EXPECT_EQ(d->spdApplyBook->width(), after.width() - TwipsToPixels(200));
-    EXPECT_EQ(d->spdApplyBook->height(), after.height() - TwipsToPixels(960));
+    const QSize grid(after.width() - TwipsToPixels(200), after.height() - TwipsToPixels(960));
+    for (PlatformGrid* g : {d->spdApplyBook, d->spdVolt, d->spdLendBook, d->spdReturnBook})
+        EXPECT_EQ(g->size(), grid) << g->objectName().toStdString();
 }
 
 // ---------------------------------------------------------------------------
@@ -757,6 +757,9 @@ TEST_F(DeskReader, TheLendingPageAcceptsAtTheLoanLimitAndListsTheLoans) {
     sql("insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values"
         " ('R1', 'P2', '2026-03-0210:00:00', '2026-04-02'), ('R1', 'P1', '2026-03-0110:00:00', '2026-04-01')");
     ASSERT_NE(openDesk(), nullptr);
+    // The main window as large as on a 1280 by 1024 screen.
+    main->resize(1280, 960);
+    QApplication::processEvents();
     desk->subPressCommand(QStringLiteral("Lend"));
     ASSERT_EQ(desk->m_intDeskMode, frmConsign::DESK_MODE_LEND);
     EXPECT_EQ(enter(QStringLiteral("K1")), 0);
@@ -766,6 +769,14 @@ TEST_F(DeskReader, TheLendingPageAcceptsAtTheLoanLimitAndListsTheLoans) {
     EXPECT_EQ(desk->spdLendBook->GetText(3, 2), QStringLiteral("I247/2"));
     EXPECT_EQ(desk->spdLendBook->GetText(5, 1), QStringLiteral("2026-04-01"));
     EXPECT_EQ(desk->spdLendBook->GetText(6, 1), QStringLiteral("闭架书库"));
+    // The dates show whole and the loan's status ("借出") still shows
+    // within the grid, without scrolling.
+    PlatformGrid* g = desk->spdLendBook;
+    QApplication::processEvents();
+    EXPECT_EQ(CutCells(g, {1, 3, 4, 5, 6, 7}), QStringList());
+    const int status = 7 - g->FixedCols();
+    EXPECT_FALSE(g->GetText(7, 1).isEmpty());
+    EXPECT_LE(g->columnViewportPosition(status) + g->columnWidth(status), g->viewport()->width());
     EXPECT_TRUE(inFront(desk, frmConsign::FRA_LEND));
     EXPECT_TRUE(desk->txtLendBook->hasFocus() || desk->focusWidget() == desk->txtLendBook);
     EXPECT_EQ(desk->txtDetail[6]->text(), QStringLiteral("2 / 2"));
@@ -954,6 +965,41 @@ TEST_F(DeskReader, ArrivedHoldsWaitingForTheReaderAreListed) {
     sql("delete from relegate_arri_lst; delete from lend_lst");
     EXPECT_EQ(enterCountingLists(), 0);
     EXPECT_EQ(lists, 0);
+}
+
+// The lists the desk fills for a reader show their dates, codes and texts
+// whole: the violation list, the pending requests and the arrived holds.
+TEST_F(DeskReader, ItsListsShowTheirDatesAndTextsWhole) {
+    sql("update reader set volt_flag = 1;"
+        "insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date,"
+        " bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark) values"
+        " ('R1', '2026-12-1109:00:00', '98', 'P1', 'SK01', 12.5, '2026-12-1210:30:00', 'B20261212', '2026-12-31',"
+        " '3', 'D001', '')");
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    ASSERT_NE(openDesk(), nullptr);
+    EXPECT_EQ(enter(QStringLiteral("K1")), -1);
+    ASSERT_EQ(desk->spdVolt->MaxRows(), 1);
+    EXPECT_EQ(desk->spdVolt->GetText(3, 1), QStringLiteral("委托到书逾期未取"));
+    EXPECT_EQ(CutCells(desk->spdVolt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), QStringList());
+
+    sql("delete from reader_volt_lst; update reader set volt_flag = 0;"
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
+        " ('R1', 'I247/1', 'SK01', 12, '2026-12-1109:00:00', '2026-12-31', '0'),"
+        " ('R1', 'I247/2', 'SK01', 3, '2026-12-1209:00:00', '2027-01-01', '0');"
+        "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, relegate_location, relegate_end_flag) values"
+        " ('R1', 'P2', 'I247/2', '2026-03-0809:00:00', '2026-12-10', 'QT01', '2')");
+    boxes->clear();
+    QStringList arrivalsCut{QStringLiteral("not shown")};
+    onModal([&](QWidget* w) {
+        auto* grid = w->findChild<PlatformGrid*>(QStringLiteral("spdFindList"));
+        if (grid) arrivalsCut = CutCells(grid, {1, 2, 3, 4, 5});
+        if (auto* ok = w->findChild<QPushButton*>(QStringLiteral("cmdOK"))) ok->click();
+    });
+    main->subOpenApply();
+    EXPECT_EQ(enter(QStringLiteral("K1")), 0);
+    EXPECT_EQ(arrivalsCut, QStringList());
+    ASSERT_EQ(desk->spdApplyList->MaxRows(), 2);
+    EXPECT_EQ(CutCells(desk->spdApplyList, {2, 3, 4, 5, 6}), QStringList());
 }
 
 TEST_F(DeskReader, PrefixesSearchReadersAndSeveralAreChosenFrom) {
@@ -1147,6 +1193,35 @@ TEST_F(DeskTitle, ATitleListsItsCoveredLocationsWithCountsAndButtons) {
     ASSERT_EQ(desk->spdLendDetail->MaxRows(), 1);
     EXPECT_EQ(desk->spdLendDetail->RowTexts(1).mid(1),
               (QStringList{"I247/5", "P53", "东区书库", "2026-03-0109:00:00", "2026-03-31", "", "", ""}));
+}
+
+// The current title row shows its light cyan marker on the screen, not the
+// selection colour painted over it.
+TEST_F(DeskTitle, TheMarkedRowShowsItsMarkerColour) {
+    search(0, QStringLiteral("I247/5"));
+    PlatformGrid* g = desk->spdApplyBook;
+    ASSERT_EQ(g->MaxRows(), 3);
+    auto shownColour = [g](int row) {
+        QApplication::processEvents();
+        const QImage image = g->viewport()->grab().toImage();
+        const QRect cell = g->visualRect(g->model()->index(row - 1, 1));
+        // The right end of the title cell: background only, no text.
+        return QColor(image.pixel(cell.right() - 3, cell.center().y()));
+    };
+    desk->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk->window()));
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(shownColour(1), QColor(192, 255, 255));
+    // Clicked by the worker: the marker moves with the row.
+    // (On the call number: the current cell's focus frame stays off the
+    // title cell looked at.)
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(2, 0)).center());
+    // The pointer leaves the rows: its hover shade is not the row's colour.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(g->viewport(), &leave);
+    EXPECT_EQ(g->GetText(0, 3), QStringLiteral("*"));
+    EXPECT_EQ(shownColour(3), QColor(192, 255, 255));
+    EXPECT_EQ(shownColour(1), QColor(255, 255, 255));
 }
 
 TEST_F(DeskTitle, AnOwnCampusCopyOnTheShelfIsMarkedOnEveryRowOnlyWhenThereIsOne) {

@@ -2,6 +2,7 @@
 // the tests build (the file dialog and the boxes answered by the test), the
 // checks that refuse a package before anything is written, marking add-ins
 // for removal, options, applying and uninstalling themes.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDirIterator>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -20,11 +23,15 @@
 #include "LoginState.h"
 #include "MainSettings.h"
 #include "ProgressStrip.h"
+#include "QtTranslations.h"
 #include "ThemeSupport.h"
 #include "ZipSupport.h"
 #include "frmAddinManager.h"
 #include "frmThemeManager.h"
 #include "msgbox.h"
+#include "units.h"
+
+#include <algorithm>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -53,6 +60,8 @@ public:
                 if (!d || d->objectName() != QLatin1String("dlgOpenFile") || !d->isVisible()) continue;
                 title = d->windowTitle();
                 filters = d->nameFilters();
+                for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+                    if (b->isVisible() && !b->text().isEmpty()) buttons << b->text();
                 if (file.isEmpty()) {
                     QMetaObject::invokeMethod(d, "reject");
                 } else {
@@ -70,6 +79,7 @@ public:
     }
     QString title;
     QStringList filters;
+    QStringList buttons;
     QStringList chosen;
 
 private:
@@ -128,6 +138,8 @@ protected:
         FileDialogAnswer answer(file);
         w->Button(QStringLiteral("Install"))->trigger();
         dialogTitle = answer.title;
+        dialogFilters = answer.filters;
+        dialogButtons = answer.buttons;
         if (!file.isEmpty()) {
             EXPECT_EQ(answer.chosen, QStringList{file});
         }
@@ -154,6 +166,8 @@ protected:
     QString themes;
     QString packages;
     QString dialogTitle;
+    QStringList dialogFilters;
+    QStringList dialogButtons;
     QPointer<frmAddinManager> addins;
     QPointer<frmThemeManager> themeWindow;
 };
@@ -192,6 +206,31 @@ TEST_F(Managers, AnEmptyAddinManagerAndItsLink) {
     w->lblGetOther_Click();
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened[0], QUrl(kMakerSite));
+}
+
+// The add-in manager opens at its own place on the screen.
+TEST_F(Managers, TheAddinManagerOpensAtItsPlace) {
+    frmAddinManager* w = openAddins();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const QRect screen = w->screen()->availableGeometry();
+    ASSERT_GE(screen.width(), TwipsToPixels(3585 + 7365));
+    EXPECT_EQ(w->DesignPlace(), screen.topLeft() + QPoint(TwipsToPixels(3585), TwipsToPixels(2670)));
+    EXPECT_EQ(w->pos(), w->DesignPlace());
+}
+
+// The package dialog speaks Chinese (Qt's own texts translated) and shows
+// each of its filters once.
+TEST_F(Managers, ThePackageDialogSpeaksChineseAndShowsEachFilterOnce) {
+    ASSERT_TRUE(LoadQtTranslations());
+    frmAddinManager* w = openAddins();
+    install(w, QString());
+    EXPECT_EQ(dialogFilters, (QStringList{"插件文件 (*.zpz)", "所有文件(*.*)"}));
+    ASSERT_FALSE(dialogButtons.isEmpty());
+    for (const QString& text : dialogButtons) {
+        const bool chinese = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00; });
+        EXPECT_TRUE(chinese) << text.toStdString();
+    }
+    EXPECT_TRUE(dialogButtons.contains(QStringLiteral("取消"))) << dialogButtons.join(',').toStdString();
 }
 
 // ---- installation

@@ -251,13 +251,41 @@ TEST(ShowOpenFileDialog, OpensInTheFolderGivenAndAnswersTheChoice) {
                                               dir.path());
     EXPECT_EQ(seenFolder, QDir(dir.path()).absolutePath());
     EXPECT_EQ(seenTitle, "选择升级执行程序");
-    EXPECT_EQ(seenFilters, QStringList{"执行程序(*.exe) (*.exe)"});
+    EXPECT_EQ(seenFilters, QStringList{"执行程序(*.exe)"});
     EXPECT_EQ(chosen, dir.filePath("update.exe"));
 
     QTimer::singleShot(0, [] {
         if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) d->reject();
     });
     EXPECT_EQ(ShowOpenFileDialog(nullptr, "t", QString(), dir.path()), QString());
+}
+
+TEST(ShowOpenFileDialog, ShowsEachFilterOnce) {
+    // Description and patterns as the callers give them, and the line the
+    // dialog shows: patterns a description already names are not repeated.
+    const struct {
+        const char* description;
+        const char* patterns;
+        const char* line;
+    } cases[] = {
+        {"插件文件 (*.zpz)", "*.zpz", "插件文件 (*.zpz)"},
+        {"所有文件(*.*)", "*.*", "所有文件(*.*)"},
+        {"主题文件 ( *.zvt )", "*.zvt", "主题文件 ( *.zvt )"},
+        {"文本文件", "*.txt;*.log", "文本文件 (*.txt *.log)"},
+        {"执行程序(*.exe)", "*.com", "执行程序(*.exe) (*.com)"},
+    };
+    for (const auto& c : cases) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            seen = d->nameFilters();
+            d->reject();
+        });
+        ShowOpenFileDialog(nullptr, "t", QString::fromUtf8(c.description) + QChar(0) + c.patterns + QChar(0),
+                           QDir::tempPath());
+        EXPECT_EQ(seen, QStringList{QString::fromUtf8(c.line)}) << c.description;
+    }
 }
 
 class PrintRichTextTest : public ::testing::Test {

@@ -2,7 +2,13 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,4 +97,51 @@ TEST_F(CommonView, PrintsEveryPageWithTheCaptionAndItsNumber) {
     }
     EXPECT_TRUE(text.contains("第1条"));
     EXPECT_TRUE(text.contains("第150条"));
+}
+
+// On a machine without a printer, 打印 offers the print dialog set to a PDF
+// file: accepted, the agreement is in the file; cancelled, nothing is
+// written and nothing said.
+TEST_F(CommonView, WithoutAPrinterPrintOffersAPdfFile) {
+    ASSERT_TRUE(QPrinterInfo::availablePrinters().isEmpty()) << "a printer is installed on this machine";
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    QDir(home.path()).mkpath("Documents");
+    frmCommonView view;
+    view.rtxtLicense->setPlainText(QStringLiteral("第一条 本系统仅供本馆工作人员使用。"));
+    view.show();
+    const QString pdf = home.filePath(QStringLiteral("Documents/最终用户许可协议.pdf"));
+
+    for (bool accept : {false, true}) {
+        QString seenFile;
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll.stop();
+            seen = true;
+            seenFile = dialog->printer()->outputFileName();
+            if (accept) dialog->accept();
+            else dialog->reject();
+        });
+        poll.start(20);
+        QTest::mouseClick(view.cmdPrint, Qt::LeftButton);
+        poll.stop();
+        EXPECT_TRUE(seen) << accept;
+        EXPECT_EQ(seenFile, pdf) << accept;
+        EXPECT_EQ(QFileInfo::exists(pdf), accept) << accept;
+        EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    }
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text =
+        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
+    EXPECT_TRUE(text.contains("本系统仅供本馆工作人员使用")) << text.toStdString();
+    qputenv("HOME", oldHome);
+    if (!oldConfig.isEmpty()) qputenv("XDG_CONFIG_HOME", oldConfig);
 }

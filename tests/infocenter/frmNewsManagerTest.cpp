@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -8,6 +9,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QHeaderView>
+#include <QTest>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -154,14 +158,38 @@ TEST_F(NewsCentre, DeleteAsksEvenWithNothingTicked) {
 TEST_F(NewsCentre, HeaderTicksAndClearsAll) {
     threeMessages();
     auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    // Clicked with the mouse, as the worker does: the caption itself must
+    // take clicks.
+    QHeaderView* header = w->lvTree->header();
+    const QPoint caption(header->sectionViewportPosition(0) + 20, header->height() / 2);
     EXPECT_EQ(w->HeaderIcon(), "UnChecked");
-    w->lvTree_ColumnClick();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
     EXPECT_EQ(w->HeaderIcon(), "Checked");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w->lvTree->topLevelItem(i)->checkState(0), Qt::Checked);
     w->lvTree->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-    w->lvTree_ColumnClick();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
     EXPECT_EQ(w->HeaderIcon(), "UnChecked");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(w->lvTree->topLevelItem(i)->checkState(0), Qt::Unchecked);
+    // The list keeps its folder order: the click sorts nothing.
+    EXPECT_EQ(subjects(*w), (QStringList{"闭馆通知", "新书目录", "讲座预告"}));
+}
+
+// A subject longer than the list is wide shows whole: the list scrolls
+// sideways instead of cutting it.
+TEST_F(NewsCentre, LongSubjectsShowWhole) {
+    const QString subject = QStringLiteral("关于二〇二七年寒假期间开放时间及委托借阅安排的通知");
+    ASSERT_TRUE(WriteNewsFile(message("n1", "T", subject, "正文")));
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QApplication::processEvents();
+    QTreeWidgetItem* item = w->lvTree->topLevelItem(0);
+    ASSERT_NE(item, nullptr);
+    const int iconRoom = w->lvTree->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+    EXPECT_GT(w->lvTree->columnWidth(0), iconRoom + w->lvTree->fontMetrics().horizontalAdvance(subject));
+    EXPECT_GT(w->lvTree->columnWidth(0), w->lvTree->viewport()->width());
 }
 
 TEST_F(NewsCentre, DeletingTickedMessagesRemovesTheirFolders) {

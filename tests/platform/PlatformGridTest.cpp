@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -347,4 +349,114 @@ TEST(PlatformGrid, CellFontsAndTheCornerCaption) {
     EXPECT_EQ(g.TextMatrix(0, 0), QStringLiteral("序号"));
     EXPECT_EQ(g.CellRowSpan(1, 1), 1);
     EXPECT_EQ(g.CellColSpan(1, 1), 1);
+}
+
+namespace {
+
+// The colour the grid shows in the right end of a cell (its background:
+// texts are left-aligned and short).
+QColor shownBackground(PlatformGrid& g, int row, int col) {
+    QApplication::processEvents();
+    const QImage image = g.viewport()->grab().toImage();
+    const QRect cell = g.visualRect(g.model()->index(row - g.FixedRows(), col - g.FixedCols()));
+    return QColor(image.pixel(cell.right() - 3, cell.center().y()));
+}
+
+}  // namespace
+
+// A selected row keeps the colours a window gave it: its own background
+// under a light tint of the selection, its own text colour; rows without
+// colours of their own show the selection as usual.
+TEST(PlatformGrid, SelectedRowsKeepTheirOwnColours) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetRows(4);
+    g.SetSelectionByRow(true);
+    for (int r = 1; r < 4; ++r) g.SetTextMatrix(r, 1, QStringLiteral("第%1行").arg(r));
+    const QColor red(255, 0, 0);
+    const QColor cyan(192, 255, 255);
+    g.SetRangeForeColor(1, 1, 1, 2, red);
+    g.SetRangeBackColor(2, 1, 2, 2, cyan);
+    g.resize(300, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const QColor highlight = g.palette().color(QPalette::Highlight);
+    const QColor base = g.palette().color(QPalette::Base);
+
+    for (int row : {1, 2, 3}) {
+        g.SetCurrentCell(row, 1);
+        g.selectRow(row - 1);
+        const QColor shown = shownBackground(g, row, 2);
+        if (row == 3) {
+            EXPECT_EQ(shown, highlight) << "a plain row shows the selection";
+            continue;
+        }
+        EXPECT_NE(shown, highlight) << row;
+        EXPECT_NE(shown, row == 1 ? base : cyan) << row << ": still seen as chosen";
+        // The tint is light: nearer the row's own background than the selection.
+        const QColor under = row == 1 ? base : cyan;
+        auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(shown, under), distance(shown, highlight)) << row;
+    }
+    // The red row's text stays red.
+    g.SetCurrentCell(1, 1);
+    g.selectRow(0);
+    QApplication::processEvents();
+    const QImage image = g.viewport()->grab().toImage();
+    const QRect cell = g.visualRect(g.model()->index(0, 0));
+    int reddest = 0;
+    for (int x = cell.left(); x < cell.right(); ++x)
+        for (int y = cell.top(); y < cell.bottom(); ++y) {
+            const QColor c(image.pixel(x, y));
+            reddest = std::max(reddest, c.red() - std::max(c.green(), c.blue()));
+        }
+    EXPECT_GT(reddest, 120);
+    // With the highlight off the row shows its own colour exactly.
+    g.SetHighLight(0);
+    g.SetCurrentCell(2, 1);
+    g.selectRow(1);
+    EXPECT_EQ(shownBackground(g, 2, 2), cyan);
+}
+
+// A cell of many lines opens an editor holding the whole text, lines and
+// all; a one-line cell keeps the one-line editor and its limit.
+TEST(PlatformGrid, ACellOfManyLinesIsEditedWhole) {
+    PlatformGrid g;
+    g.SetCols(2);
+    g.SetRows(2);
+    g.SetEditable(PlatformGrid::Editable::KeyboardMouse);
+    g.SetEditMaxLength(60);
+    QStringList lines;
+    for (int i = 0; i < 20; ++i) lines << QStringLiteral("第%1行：").arg(i) + QString(40, QChar(0x5B57));
+    const QString text = lines.join(QStringLiteral("\r\n"));
+    g.resize(400, 300);
+    g.SetRowHeight(1, 280);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    // One line: the one-line editor with its limit.
+    g.SetTextMatrix(1, 1, lines[0] + lines[1]);
+    g.SetCurrentCell(1, 1);
+    g.EditCell();
+    QApplication::processEvents();
+    auto* line = g.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().size(), 60);
+    QTest::keyClick(line, Qt::Key_Escape);
+    QApplication::processEvents();
+
+    g.SetTextMatrix(1, 1, text);
+    g.EditCell();
+    QApplication::processEvents();
+    auto* editor = g.viewport()->findChild<QPlainTextEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->toPlainText(), lines.join(QLatin1Char('\n')));
+    // An edit goes back with the cell's own line ends.
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("\n末行"));
+    g.itemDelegate()->setModelData(editor, g.model(), g.currentIndex());
+    EXPECT_TRUE(g.TextMatrix(1, 1).endsWith(QStringLiteral("\r\n末行")));
+    EXPECT_EQ(g.TextMatrix(1, 1).count(QStringLiteral("\r\n")), 20);
 }

@@ -307,15 +307,22 @@ TEST_F(RedrLend, ViolationsShowStatesColoursAndCopies) {
                        "real_fine_amt, fine_date, bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark) values "
                        "(%1, '2024-03-0410:00:00', 'T1', 'P1', 'L1', 12.5, '2024-03-04', 'B01', '', '0', 'w1', '已交'),"
                        "(%1, '2024-03-0310:00:00', 'XX', '   ', 'L2', null, '', '', '2024-04-01', '1', 'w2', '停借'),"
-                       "(%1, '2024-03-0210:00:00', 'T1', 'NOPE', 'LX', 0, '', '', '', '9', 'w3', '')")
+                       "(%1, '2024-03-0210:00:00', 'T1', 'NOPE', 'LX', 0, '', '', '', '9', 'w3', ''),"
+                       "(%1, '2024-03-0110:00:00', 'T1', '', 'L1', 20.00, '', '', '', '2', 'w3', ''),"
+                       "(%1, '2024-02-2910:00:00', 'T1', '', 'L1', -0.50, '', '', '', '2', 'w3', '')")
             .arg(lit(cert)));
     frmRedrInfo w;
     open(w, kTabVolt);
-    ASSERT_EQ(w.vsInfo->Rows(), 4);
+    ASSERT_EQ(w.vsInfo->Rows(), 6);
     EXPECT_EQ(row(w, 1), QStringList({"1", "CN1", "P1", "B1", "书一", "作者一", "测试违章", "一号库",
                                       "2024-03-04 10:00:00", "12.5", "B01", "2024-03-04 ", "", "已处理", "w1", "已交"}));
-    EXPECT_EQ(row(w, 2), QStringList({"2", "", "", "", "", "", "XX", "二号库", "2024-03-03 10:00:00", "0", "", "", "2024-04-01",
+    // No amount paid (Null) shows an empty cell, not a payment of 0.
+    EXPECT_EQ(row(w, 2), QStringList({"2", "", "", "", "", "", "XX", "二号库", "2024-03-03 10:00:00", "", "", "", "2024-04-01",
                                       "停借", "w2", "停借"}));
+    // Amounts in their shortest form, as the number itself shows.
+    EXPECT_EQ(w.vsInfo->TextMatrix(3, 9), "0");
+    EXPECT_EQ(w.vsInfo->TextMatrix(4, 9), "20");
+    EXPECT_EQ(w.vsInfo->TextMatrix(5, 9), "-0.5");
     EXPECT_EQ(row(w, 3).mid(1, 7), QStringList({"", "", "", "", "", "测试违章", "LX"}));
     EXPECT_EQ(w.vsInfo->TextMatrix(3, 13), "");
     EXPECT_EQ(w.vsInfo->CellForeColor(1, 1), kRedrNavy);
