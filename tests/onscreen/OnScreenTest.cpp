@@ -47,7 +47,7 @@
 #include "frmLogSearch.h"
 #include "frmMain.h"
 #include "frmRedrInfo.h"
-#include "shell/main/ClientWindows.h"
+#include "ClientWindows.h"
 #include "testsupport.h"
 #include "units.h"
 
