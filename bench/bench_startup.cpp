@@ -27,22 +27,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "BackofficeWindows.h"
 #include "BenchDb.h"
-#include "BooksWindows.h"
-#include "DeskWindows.h"
-#include "ExtensionsWindows.h"
-#include "FinesWindows.h"
-#include "FulfilmentWindows.h"
-#include "InfocenterWindows.h"
+#include "ClientWindows.h"
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibMsg.h"
 #include "LoginState.h"
-#include "LogsWindows.h"
-#include "PrintingWindows.h"
-#include "ReadersWindows.h"
 #include "basMainHost.h"
 #include "msgbox.h"
 
@@ -66,17 +57,7 @@ int child(const QString& conninfo) {
     qputenv("QUORIN_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
     MessageResponder boxes;
-    RegisterLoginWindows();
-    RegisterPrintingWindows();
-    RegisterExtensionsWindows();
-    RegisterInfocenterWindows();
-    RegisterReadersWindows();
-    RegisterFinesWindows();
-    RegisterDeskWindows();
-    RegisterFulfilmentWindows();
-    RegisterBackofficeWindows();
-    RegisterBooksWindows();
-    RegisterLogsWindows();
+    RegisterClientWindows();
     if (!BenchConnectClient(conninfo) || LIB_LoadBaseData() != 0) return 1;
     g_strWorkerNo = QStringLiteral("W001");
     g_strComputerName = QStringLiteral("BENCH-1");
