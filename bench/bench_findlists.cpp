@@ -4,6 +4,7 @@
 // printed beside it, to the grid drawn on the screen, which costs the same
 // for any length). Each is set beside a bare libpq fetch of the same list's
 // rows (its own select, every value read) in the same run, medians of three
+// runs (fifteen for a short list)
 // (target: the filled list at most 2x the bare fetch).
 //
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_findlists [rows ...]
@@ -47,7 +48,10 @@
 namespace {
 
 constexpr int kTitles = 1000;
-constexpr int kRuns = 3;
+// Runs of each measurement: a short list's few milliseconds vary from run to
+// run more than a long one's second, so it is timed more often.
+int g_runs = 3;
+int runsFor(int rows) { return rows <= 1000 ? 15 : 3; }
 
 bool fillDatabase(const QString& conninfo, int rows) {
     const int titles = std::min(kTitles, rows), readers = (rows + titles - 1) / titles;
@@ -138,13 +142,13 @@ double median(QVector<double> v) {
     return v[v.size() / 2];
 }
 
-// Times the click and the bare fetch of one list, kRuns each, and prints
+// Times the click and the bare fetch of one list, g_runs each, and prints
 // the medians and their ratio. False when the list is not what it should be.
 bool benchList(const char* name, PGconn* bare, const std::function<QString()>& sql, QPushButton* search,
                PlatformGrid* grid, int expected) {
     QVector<double> clicks, drawn, fetches;
     int listed = 0, fetched = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < g_runs; ++run) {
         grid->SetMaxRows(0);
         QApplication::processEvents();
         QElapsedTimer t;
@@ -186,6 +190,7 @@ bool benchSize(int rows) {
     PQsetClientEncoding(bare, "UTF8");
     const QString today = LIB_GetSysValue(1).toString();
     std::printf("== %d requests and arrivals\n", rows);
+    g_runs = runsFor(rows);
 
     f->subPressCommand(QStringLiteral("ApplyList"));
     f->dtpApplyBegin->setDate(QDate(2026, 3, 2));
@@ -196,17 +201,17 @@ bool benchSize(int rows) {
     bool ok = benchList("申请清单 (pending requests)", bare, [f, today] { return f->strApplyListSql(today); },
                         f->cmdApplySearch, f->spdApplyList, rows);
     {
-        // Of the click, the one statement of the list with its counts,
-        // through the client's select routine.
+        // Of the click, the list's select through the client's select
+        // routine (the counts and the grid are the rest).
         QVector<double> times;
-        for (int run = 0; run < kRuns; ++run) {
+        for (int run = 0; run < g_runs; ++run) {
             SelectResult r;
             QElapsedTimer t;
             t.start();
-            LIB_DB_SelectData(f->strApplyListCountsSql(today), r, 0);
+            LIB_DB_SelectData(f->strApplyListSql(today), r, 0);
             times << BenchMs(t);
         }
-        std::printf("  its statement with counts: %9.1f ms\n", median(times));
+        std::printf("  its select, client-read:   %9.1f ms\n", median(times));
     }
 
     f->subPressCommand(QStringLiteral("FindList"));

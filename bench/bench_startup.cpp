@@ -79,7 +79,7 @@ int child(const QString& conninfo) {
 bool setPending(const QString& conninfo, int pending) {
     PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
     PQsetClientEncoding(c, "UTF8");
-    const bool ok = BenchExec(c, "delete from relegate_lst") &&
+    bool ok = BenchExec(c, "delete from relegate_lst") &&
                     BenchExec(c, QStringLiteral("insert into relegate_lst (cert_id, call_no, location, relegate_no,"
                                                 " relegate_date, relegate_keep_days, relegate_end_date, relegate_location,"
                                                 " wkr_no, relegate_flag) select 'R' || (n % 1000), 'TP' || (n / 1000),"
@@ -87,6 +87,19 @@ bool setPending(const QString& conninfo, int pending) {
                                                 " 'W001', '0' from generate_series(1, %1) n")
                                      .arg(pending)) &&
                     BenchExec(c, "vacuum analyze relegate_lst");
+    // A big library's requests are mostly old rows the server's autovacuum
+    // has long marked visible to every session, which lets a count read the
+    // index alone. A vacuum that runs while another session still holds an
+    // older snapshot leaves fresh rows unmarked, so it is repeated until the
+    // table is marked as it would be in daily use.
+    for (int tries = 0; ok && tries < 50; ++tries) {
+        PGresult* r = PQexec(c, "select relallvisible >= relpages from pg_class where oid = 'relegate_lst'::regclass");
+        const bool marked = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 && PQgetvalue(r, 0, 0)[0] == 't';
+        PQclear(r);
+        if (marked) break;
+        QThread::msleep(100);
+        ok = BenchExec(c, "vacuum relegate_lst");
+    }
     PQfinish(c);
     return ok;
 }

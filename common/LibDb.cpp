@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "LeadingNumber.h"
@@ -184,47 +185,61 @@ int LIB_DB_SelectData(const QString& sql, SelectResult& result, int option) {
     return LIB_DB_Select(sql, result, option);
 }
 
-int LIB_DB_Select(const QString& sql, SelectResult& result, int) {
-    std::unique_ptr<OraDynaset> dyn = g_objOraDatabase->CreateDynaset(sql, 0);
-    if (!dyn) {
-        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
-        return -1;
-    }
-    const int records = dyn->RecordCount();
-    const int fields = dyn->FieldCount();
+namespace {
+
+// The rows of a dynaset as the select routines hand them over: texts with
+// their trailing blanks gone (leading ones stay), numbers read as numbers,
+// NULL as "" or 0. A text equal to the one above it in its column shares that
+// one's string: a long list repeats its call numbers, titles and names row
+// after row, and each would otherwise be a string of its own.
+SelectResult tableOf(OraDynaset& dyn) {
+    const int records = dyn.RecordCount();
+    const int fields = dyn.FieldCount();
     SelectResult table(records, fields);
     QVector<int> types(fields);
     for (int i = 0; i < fields; ++i) {
-        const OraField& f = dyn->Field(i);
+        const OraField& f = dyn.Field(i);
         types[i] = f.Type;
         table.setData(i, 0, f.Name);
         if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
     }
     const QVariant nullNumber(0);
     const QVariant nullText(QString(QLatin1String("")));
+    struct Above {
+        const char* p = nullptr;
+        int len = -1;
+        const QVariant* cell = nullptr;
+    };
+    QVector<Above> above(fields);
     for (int r = 0; r < records; ++r) {
         QVariant* row = table.rowCells(r + 2);
         for (int i = 0; i < fields; ++i) {
             switch (types[i]) {
             case kOraTypeText: {
-                if (dyn->IsNull(r, i)) {
+                if (dyn.IsNull(r, i)) {
                     row[i] = nullText;
                     break;
                 }
-                const char* p = dyn->RawValue(r, i);
-                int len = dyn->RawLength(r, i);
+                const char* p = dyn.RawValue(r, i);
+                int len = dyn.RawLength(r, i);
                 while (len > 0 && p[len - 1] == ' ') --len;  // trailing blanks go, leading ones stay
-                row[i] = QVariant(QString::fromUtf8(p, len));
+                Above& a = above[i];
+                if (a.cell && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0) {
+                    row[i] = *a.cell;
+                } else {
+                    row[i] = QVariant(QString::fromUtf8(p, len));
+                    a = Above{p, len, &row[i]};
+                }
                 break;
             }
             case kOraTypeInteger:
             case kOraTypeLong:
             case kOraTypeDouble: {
-                if (dyn->IsNull(r, i)) {
+                if (dyn.IsNull(r, i)) {
                     row[i] = nullNumber;
                     break;
                 }
-                row[i] = QVariant(LeadingNumber(dyn->RawValue(r, i), static_cast<std::size_t>(dyn->RawLength(r, i))));
+                row[i] = QVariant(LeadingNumber(dyn.RawValue(r, i), static_cast<std::size_t>(dyn.RawLength(r, i))));
                 break;
             }
             default:
@@ -232,6 +247,35 @@ int LIB_DB_Select(const QString& sql, SelectResult& result, int) {
             }
         }
     }
+    return table;
+}
+
+}  // namespace
+
+int LIB_DB_Select(const QString& sql, SelectResult& result, int) {
+    std::unique_ptr<OraDynaset> dyn = g_objOraDatabase->CreateDynaset(sql, 0);
+    if (!dyn) {
+        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    SelectResult table = tableOf(*dyn);
+    dyn->Close();
+    result = std::move(table);
+    return 0;
+}
+
+int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResult& result) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return -1;
+    }
+    std::unique_ptr<OraDynaset> dyn = g_objOraDatabase->CreateDynaset(sql, values);
+    if (!dyn) {
+        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    SelectResult table = tableOf(*dyn);
     dyn->Close();
     result = std::move(table);
     return 0;

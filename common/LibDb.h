@@ -51,6 +51,9 @@ int LIB_DB_Rollback();
 
 int LIB_DB_SelectData(const QString& sql, SelectResult& result, int option = 0);
 int LIB_DB_Select(const QString& sql, SelectResult& result, int option = 0);
+// A select whose values are bound ($1, $2 ... in sql; a list of many keys
+// as one array value, see OraTextArray), read as LIB_DB_SelectData reads.
+int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResult& result);
 int LIB_DB_Execute(const QString& sql, int mode = 0);
 // A statement whose values are sent apart from its text, as bound
 // parameters ($1, $2 ... in sql): for a secret (a new password) that must not

@@ -23,7 +23,10 @@ QVariant* SelectResult::rowCells(int row) {
 }
 
 QString SelectResult::text(int field, int row) const {
-    const QVariant v = data(field, row);
+    if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QString();
+    const QVariant& v = m_cells[row * (m_fieldCount + 1) + field];
+    // Most cells are texts: handed over without a copy of the cell.
+    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     if (!v.isValid()) return QString();
     if (v.typeId() == QMetaType::Double) {
         const double d = v.toDouble();

@@ -191,10 +191,9 @@ public:
     QString strGroupOf(const QComboBox* combo) const;
     // The pending-request list's query for the page's criteria and dates.
     QString strApplyListSql(const QString& today) const;
-    // The same rows in the same order, each with its counts after the
-    // list's own fields: 14 lendable copies, 15 of those on the shelf, 16 the
-    // reader's loans, 17 the shelf numbers joined with ",".
-    QString strApplyListCountsSql(const QString& today) const;
+    // The counts the request list shows beside its rows, read for all its
+    // titles and readers in one statement (its values bound as arrays).
+    static QString strApplyListCountsSql();
     // The arrival list's query for the page's criteria.
     QString strFindListSql() const;
     // The found list print; 0 (also for an empty list).

@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHash>
 #include <QRadioButton>
+#include <QSet>
 
 #include <algorithm>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "LibError.h"
 #include "LibMsg.h"
 #include "MainSettings.h"
+#include "OraDatabase.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
 #include "basBMFunc.h"
@@ -37,6 +40,20 @@ void showInfo(const QString& text) {
 }
 
 bool isLastEntry(const QComboBox* combo) { return combo->currentIndex() == combo->count() - 1; }
+
+// The names of the locations a long list shows, each looked up in the code
+// table once for the whole list.
+class LocationNames {
+public:
+    QString operator()(const QString& code) {
+        auto at = m_names.constFind(code);
+        if (at == m_names.constEnd()) at = m_names.insert(code, GetLocationName(code));
+        return at.value();
+    }
+
+private:
+    QHash<QString, QString> m_names;
+};
 
 QString dateText(const QDateEdit* picker) { return picker->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -73,17 +90,6 @@ void frmFind::cmbApplyTeamII_Click() { intLoadApplyLocations(strGroupOf(cmbApply
 
 void frmFind::cmbApplyLocation_Click() { spdApplyList->SetColHidden(8, !isLastEntry(cmbApplyLocation)); }
 
-namespace {
-
-// The fields of the pending-request list, by number as the list reads them.
-const char* const kApplyListFields[] = {"call_no",      "marc_rec_no", "relegate_location", "cert_id",  "name",
-                                        "location",     "tele",        "mobile",            "max_lend_qty",
-                                        "m_title",      "m_author",    "m_publisher",       "email",
-                                        "rele_send_addr"};
-constexpr int kApplyLendable = 14, kApplyOnShelf = 15, kApplyLoans = 16, kApplyShelfNos = 17;
-
-}  // namespace
-
 QString frmFind::strApplyListWhere(const QString& today) const {
     QString sql =
         QStringLiteral(" FROM relegate_lst,call_no_lst,reader,reader_type,marc ") +
@@ -115,51 +121,90 @@ QString frmFind::strApplyListSql(const QString& today) const {
            QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
 }
 
-// The list's rows with every row's counts, in one statement: a busy stacks
-// list runs to tens of thousands of requests, and three selects a row would
-// keep the worker waiting for minutes. The counts are gathered once for the
-// titles, locations and readers the list holds and joined to its rows.
-QString frmFind::strApplyListCountsSql(const QString& today) const {
-    QStringList fields;
-    for (const char* f : kApplyListFields) fields << QStringLiteral("lst.") + QLatin1String(f);
-    return QStringLiteral(
-               "WITH lst AS ("
-               " SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,"
-               " relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,"
-               " marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr,"
-               " ROW_NUMBER() OVER (ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no) AS list_seq") +
-           strApplyListWhere(today) +
-           QStringLiteral(
-               ") SELECT ") +
-           fields.join(QLatin1Char(',')) +
-           QStringLiteral(
-               ",coalesce(copies.lendable,0) AS lendable,coalesce(copies.on_shelf,0) AS on_shelf,"
-               "coalesce(loans.lent,0) AS lent,shelves.shelf_nos"
-               " FROM lst"
-               // Copies of the title at the requested location that can be lent,
-               // and of those the ones on the shelf.
-               " LEFT JOIN (SELECT item.call_no,item.location,count(*) AS lendable,"
-               "  count(CASE WHEN item.book_lend_flag='0' THEN 1 END) AS on_shelf"
-               "  FROM item WHERE item.book_stat_code='41'"
-               "  AND (item.call_no,item.location) IN (SELECT call_no,location FROM lst)"
-               "  GROUP BY item.call_no,item.location) copies"
-               " ON copies.call_no=lst.call_no AND copies.location=lst.location"
-               // The reader's current loans.
-               " LEFT JOIN (SELECT lend_lst.cert_id,count(*) AS lent FROM lend_lst"
-               "  WHERE lend_lst.cert_id IN (SELECT cert_id FROM lst) GROUP BY lend_lst.cert_id) loans"
-               " ON loans.cert_id=lst.cert_id"
-               // The distinct shelf numbers of the copies on the shelf, each as
-               // the list shows a text (trailing blanks dropped, none as empty).
-               " LEFT JOIN (SELECT shelf.call_no,shelf.dis_location,"
-               "  string_agg(concat(rtrim(shelf.shelf_no)),',' ORDER BY shelf.shelf_no) AS shelf_nos"
-               "  FROM (SELECT DISTINCT indi_acct.call_no,indi_acct.dis_location,indi_acct.shelf_no"
-               "   FROM indi_acct,item WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
-               "   AND indi_acct.prop_no=item.prop_no"
-               "   AND (indi_acct.call_no,indi_acct.dis_location) IN (SELECT call_no,location FROM lst)) shelf"
-               "  GROUP BY shelf.call_no,shelf.dis_location) shelves"
-               " ON shelves.call_no=lst.call_no AND shelves.dis_location=lst.location"
-               " ORDER BY lst.list_seq");
+// The counts every row of the request list shows, for all listed requests
+// at once: a busy stacks list runs to tens of thousands of requests, and three
+// selects a row would keep the worker waiting for minutes. The keys are the
+// list's own values ($1 call numbers with $2 locations, $3 readers), each
+// once; the rows come back tagged with the part they answer:
+//   1  call number, location, copies that can be lent, of them on the shelf;
+//   2  reader, current loans;
+//   3  call number, location, one distinct shelf number of a copy on the
+//      shelf (in order, none last).
+QString frmFind::strApplyListCountsSql() {
+    const QString titles =
+        QStringLiteral("unnest(CAST($1 AS varchar[]),CAST($2 AS varchar[])) AS k(call_no,location)");
+    return QStringLiteral("SELECT 1 AS part,k.call_no AS key1,k.location AS key2,count(*)::text AS value1,"
+                          "count(CASE WHEN item.book_lend_flag='0' THEN 1 END)::text AS value2"
+                          " FROM ") +
+           titles +
+           QStringLiteral(" JOIN item ON item.call_no=k.call_no AND item.location=k.location"
+                          " WHERE item.book_stat_code='41' GROUP BY k.call_no,k.location"
+                          " UNION ALL"
+                          " SELECT 2,r.cert_id,NULL,count(*)::text,NULL"
+                          " FROM unnest(CAST($3 AS varchar[])) AS r(cert_id)"
+                          " JOIN lend_lst ON lend_lst.cert_id=r.cert_id GROUP BY r.cert_id"
+                          " UNION ALL"
+                          " SELECT DISTINCT 3,k.call_no,k.location,indi_acct.shelf_no,NULL FROM ") +
+           titles +
+           QStringLiteral(" JOIN indi_acct ON indi_acct.call_no=k.call_no AND indi_acct.dis_location=k.location"
+                          " JOIN item ON item.prop_no=indi_acct.prop_no"
+                          " WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
+                          " ORDER BY 1,2,3,4");
 }
+
+namespace {
+
+// A title at a location, as a key of the counts.
+QString titleKey(const QString& callNo, const QString& location) { return callNo + QChar(0) + location; }
+
+// What the counts statement gives, by key.
+struct ApplyListCounts {
+    QHash<QString, QPair<QString, QString>> copies;  // title key: lendable, on the shelf
+    QHash<QString, QString> loans;                   // reader: current loans
+    QHash<QString, QString> shelves;                 // title key: shelf numbers, comma-separated
+};
+
+// Reads the counts of every row of the list. A key with an empty part is
+// not asked: it matches no row, as an empty value compares with none.
+int readApplyListCounts(const SelectResult& list, ApplyListCounts* counts) {
+    QStringList callNos, locations, readers;
+    QSet<QString> titles, seenReaders;
+    for (int rec = 2; rec < list.RecordCount() + 2; ++rec) {
+        const QString callNo = list.text(0, rec), location = list.text(5, rec), reader = list.text(3, rec);
+        if (!callNo.isEmpty() && !location.isEmpty()) {
+            const QString key = titleKey(callNo, location);
+            if (!titles.contains(key)) {
+                titles.insert(key);
+                callNos << callNo;
+                locations << location;
+            }
+        }
+        if (!reader.isEmpty() && !seenReaders.contains(reader)) {
+            seenReaders.insert(reader);
+            readers << reader;
+        }
+    }
+    SelectResult rows;
+    if (LIB_DB_SelectBound(frmFind::strApplyListCountsSql(),
+                           {OraTextArray(callNos), OraTextArray(locations), OraTextArray(readers)}, rows) < 0)
+        return -1;
+    for (int rec = 2; rec < rows.RecordCount() + 2; ++rec) {
+        const int part = rows.text(0, rec).toInt();
+        if (part == 1) {
+            counts->copies.insert(titleKey(rows.text(1, rec), rows.text(2, rec)), {rows.text(3, rec), rows.text(4, rec)});
+        } else if (part == 2) {
+            counts->loans.insert(rows.text(1, rec), rows.text(3, rec));
+        } else if (part == 3) {
+            QString& shelf = counts->shelves[titleKey(rows.text(1, rec), rows.text(2, rec))];
+            if (!shelf.isNull()) shelf += QLatin1Char(',');
+            shelf += rows.text(3, rec);
+            if (shelf.isNull()) shelf = QLatin1String("");
+        }
+    }
+    return 0;
+}
+
+}  // namespace
 
 void frmFind::cmdApplySearch_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -167,7 +212,8 @@ void frmFind::cmdApplySearch_Click() {
     m_strApplyEnd = dateText(dtpApplyEnd);
     const QString today = LIB_GetSysValue(1).toString();
     SelectResult list;
-    if (LIB_DB_SelectData(strApplyListCountsSql(today), list, 0) < 0) {
+    ApplyListCounts counts;
+    if (LIB_DB_SelectData(strApplyListSql(today), list, 0) < 0 || readApplyListCounts(list, &counts) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
@@ -180,30 +226,44 @@ void frmFind::cmdApplySearch_Click() {
         showInfo(kNoRequests);
         return;
     }
+    const QString none = QStringLiteral("0");
+    // The list runs in title order: the counts of a title are looked up once
+    // for its rows.
+    LocationNames locationName;
+    QString lastTitle;
+    QPair<QString, QString> copies;
+    QString shelves;
     QVector<QStringList> rows(count);
     for (int i = 0; i < count; ++i) {
         const int rec = i + 2;
+        const QString callNo = m_varApplyList.text(0, rec), location = m_varApplyList.text(5, rec);
+        const QString title = titleKey(callNo, location);
+        if (i == 0 || title != lastTitle) {
+            lastTitle = title;
+            copies = counts.copies.value(title, {none, none});
+            shelves = counts.shelves.value(title, QLatin1String(""));
+        }
         rows[i] = QStringList{QString(),
-                              m_varApplyList.text(0, rec),
+                              callNo,
                               m_varApplyList.text(9, rec),
                               m_varApplyList.text(10, rec),
                               m_varApplyList.text(11, rec),
-                              GetLocationName(m_varApplyList.text(2, rec)),
+                              locationName(m_varApplyList.text(2, rec)),
                               m_varApplyList.text(3, rec),
                               m_varApplyList.text(4, rec),
-                              GetLocationName(m_varApplyList.text(5, rec)),
-                              m_varApplyList.text(kApplyLendable, rec),
-                              m_varApplyList.text(kApplyOnShelf, rec),
+                              locationName(location),
+                              copies.first,
+                              copies.second,
                               m_varApplyList.text(6, rec),
                               m_varApplyList.text(7, rec),
                               m_varApplyList.text(12, rec),
-                              m_varApplyList.text(kApplyLoans, rec) +
-                                  QStringLiteral("/") + m_varApplyList.text(8, rec),
-                              m_varApplyList.text(kApplyShelfNos, rec),
+                              counts.loans.value(m_varApplyList.text(3, rec), none) + QStringLiteral("/") +
+                                  m_varApplyList.text(8, rec),
+                              shelves,
                               m_varApplyList.text(13, rec)};
     }
     spdApplyList->SetRedraw(false);
-    spdApplyList->SetTable(rows);
+    spdApplyList->SetTable(std::move(rows));
     // Call numbers, dates and phone numbers are shown whole.
     KeepCellsWhole(spdApplyList);
     spdApplyList->SetRedraw(true);
@@ -313,6 +373,7 @@ void frmFind::cmdFindSearch_Click() {
     });
     QVector<QStringList> rows(count);
     QVector<int> late;
+    LocationNames locationName;
     for (int i = 0; i < count; ++i) {
         const int rec = i + 2;
         const QString marcRecNo = m_varFindList.text(3, rec);
@@ -320,10 +381,10 @@ void frmFind::cmdFindSearch_Click() {
         const QString keepEnd = m_varFindList.text(8, rec);
         rows[i] = QStringList{QString(),
                               m_varFindList.text(0, rec),
-                              GetLocationName(m_varFindList.text(1, rec)),
+                              locationName(m_varFindList.text(1, rec)),
                               m_varFindList.text(2, rec),
                               title.value(),
-                              GetLocationName(m_varFindList.text(4, rec)),
+                              locationName(m_varFindList.text(4, rec)),
                               m_varFindList.text(5, rec),
                               m_varFindList.text(6, rec),
                               m_varFindList.text(7, rec),
@@ -338,7 +399,7 @@ void frmFind::cmdFindSearch_Click() {
     }
     g_udtCurMarc = last;
     spdFindList->SetRedraw(false);
-    spdFindList->SetTable(rows);
+    spdFindList->SetTable(std::move(rows));
     KeepCellsWhole(spdFindList);
     // The keep period has ended: the whole row in red (&H000000FF).
     for (int row : late) spdFindList->SetRangeForeColor(row, 1, row, spdFindList->MaxCols(), QColor(Qt::red));

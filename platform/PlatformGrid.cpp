@@ -720,19 +720,26 @@ int PlatformGrid::MaxTextColWidth(int col) const {
     // hundred thousand rows. Their widths are estimated from the advances of
     // their characters (looked up once each) and only the widest is
     // measured; captions, bold and multi-line cells are measured as they are.
+    // A cell sharing its text with the plain cell measured before it (a
+    // list repeats a title or a name row after row) is not measured again.
     std::vector<qint16> advance;
     const QString* widestPlain = nullptr;
     int widestEstimate = -1;
+    const QChar* lastPlain = nullptr;
+    qsizetype lastPlainSize = -1;
     for (int r = 0; r < m_rows.size(); ++r) {
         const QString& t = m_rows[r].text[col];
         if (t.isEmpty()) continue;
         const CellStyle* s = styleOf(r, col);
         const bool isBold = (s && s->bold == 1) || r < m_fixedRows;
+        if (!isBold && t.constData() == lastPlain && t.size() == lastPlainSize) continue;
         if (isBold || t.contains(QLatin1Char('\n'))) {
             const QFontMetrics& fm = isBold ? boldMetrics : plain;
             for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
             continue;
         }
+        lastPlain = t.constData();
+        lastPlainSize = t.size();
         if (advance.empty()) advance.assign(0x10000, -1);
         int estimate = 0;
         for (const QChar c : t) {

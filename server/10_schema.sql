@@ -883,6 +883,11 @@ alter sequence s_rele_key_no owned by relegate_lst.rele_key_no;
 create unique index relegate_lst_pending_idx on relegate_lst (cert_id, call_no)
     where relegate_flag = '0';
 create index relegate_lst_queue_idx on relegate_lst (call_no, location, relegate_no);
+-- The main window counts the pending requests at start and every 59th tick;
+-- with this narrow index the count reads the index alone, not a big
+-- library's whole table.
+create index relegate_lst_pending_count_idx on relegate_lst (relegate_flag)
+    where relegate_flag = '0';
 
 create table relegate_arri_lst (
     cert_id                 varchar(30),
