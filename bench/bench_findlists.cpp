@@ -188,7 +188,6 @@ bool benchSize(int rows) {
     f->show();
     PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
     PQsetClientEncoding(bare, "UTF8");
-    const QString today = LIB_GetSysValue(1).toString();
     std::printf("== %d requests and arrivals\n", rows);
     g_runs = runsFor(rows);
 
@@ -198,7 +197,7 @@ bool benchSize(int rows) {
     for (QComboBox* combo : {f->cmbApplyTeam, f->cmbApplyTeamII}) combo->setCurrentIndex(combo->count() - 1);
     f->cmbApplyTeamII_Click();
     QApplication::processEvents();
-    bool ok = benchList("申请清单 (pending requests)", bare, [f, today] { return f->strApplyListSql(today); },
+    bool ok = benchList("申请清单 (pending requests)", bare, [f] { return f->strApplyListSql(); },
                         f->cmdApplySearch, f->spdApplyList, rows);
     {
         // Of the click, the list's select through the client's select
@@ -208,7 +207,7 @@ bool benchSize(int rows) {
             SelectResult r;
             QElapsedTimer t;
             t.start();
-            LIB_DB_SelectData(f->strApplyListSql(today), r, 0);
+            LIB_DB_SelectData(f->strApplyListSql(), r, 0);
             times << BenchMs(t);
         }
         std::printf("  its select, client-read:   %9.1f ms\n", median(times));

@@ -190,7 +190,7 @@ public:
     // ("所有馆藏组"), which stands for no group.
     QString strGroupOf(const QComboBox* combo) const;
     // The pending-request list's query for the page's criteria and dates.
-    QString strApplyListSql(const QString& today) const;
+    QString strApplyListSql() const;
     // The counts the request list shows beside its rows, read for all its
     // titles and readers in one statement (its values bound as arrays).
     static QString strApplyListCountsSql();
@@ -234,7 +234,7 @@ private:
     int intLockAndCheck(const SelectResult& copy, const QString& location, bool ownReservation, int& rule,
                         QString& servedNo);
     // FROM and WHERE of the pending-request list for the page's criteria.
-    QString strApplyListWhere(const QString& today) const;
+    QString strApplyListWhere() const;
     // FROM and WHERE of the arrival list for the page's criteria.
     QString strFindListWhere() const;
     // Text of system parameter 39/40 as a switch.

@@ -90,12 +90,13 @@ void frmFind::cmbApplyTeamII_Click() { intLoadApplyLocations(strGroupOf(cmbApply
 
 void frmFind::cmbApplyLocation_Click() { spdApplyList->SetColHidden(8, !isLastEntry(cmbApplyLocation)); }
 
-QString frmFind::strApplyListWhere(const QString& today) const {
+QString frmFind::strApplyListWhere() const {
     QString sql =
         QStringLiteral(" FROM relegate_lst,call_no_lst,reader,reader_type,marc ") +
         QStringLiteral(" WHERE substr(relegate_lst.relegate_date,1,10)>=") + LIB_SqlQuote(m_strApplyBegin) +
         QStringLiteral(" AND substr(relegate_lst.relegate_date,1,10)<=") + LIB_SqlQuote(m_strApplyEnd) +
-        QStringLiteral(" AND relegate_lst.relegate_end_date>=") + LIB_SqlQuote(today) +
+        // Not ended by the server's today, read by the select itself.
+        QStringLiteral(" AND relegate_lst.relegate_end_date>=(SELECT to_char(quorin_now(),'YYYY-MM-DD'))") +
         QStringLiteral(" AND relegate_lst.relegate_flag=") + QStringLiteral("'0'") +
         QStringLiteral(" AND relegate_lst.call_no=call_no_lst.call_no ") +
         QStringLiteral(" AND relegate_lst.cert_id=reader.cert_id ") +
@@ -113,11 +114,11 @@ QString frmFind::strApplyListWhere(const QString& today) const {
     return sql;
 }
 
-QString frmFind::strApplyListSql(const QString& today) const {
+QString frmFind::strApplyListSql() const {
     return QStringLiteral(" SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,") +
            QStringLiteral(" relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,") +
            QStringLiteral(" marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr ") +
-           strApplyListWhere(today) +
+           strApplyListWhere() +
            QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
 }
 
@@ -210,10 +211,9 @@ void frmFind::cmdApplySearch_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_strApplyBegin = dateText(dtpApplyBegin);
     m_strApplyEnd = dateText(dtpApplyEnd);
-    const QString today = LIB_GetSysValue(1).toString();
     SelectResult list;
     ApplyListCounts counts;
-    if (LIB_DB_SelectData(strApplyListSql(today), list, 0) < 0 || readApplyListCounts(list, &counts) < 0) {
+    if (LIB_DB_SelectData(strApplyListSql(), list, 0) < 0 || readApplyListCounts(list, &counts) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;

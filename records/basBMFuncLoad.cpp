@@ -98,33 +98,21 @@ int batchPlace(const OraDynaset& rows, int r, qsizetype size) {
     return place >= 0 && place < size ? place : -1;
 }
 
-// The summary rows of a batch: the values of kSummarySelect per number ("" for
-// a number `marc` does not hold, as a select without rows gives).
-bool readSummaries(const QStringList& batch, QVector<QStringList>* summaries) {
+// The summaries and record texts of a batch, in one statement: a row per
+// stored chunk of a number's text (in order), each with the number's summary
+// (the values of kSummarySelect; "" for a number `marc` does not hold, as a
+// select without rows gives), and one row without a chunk for a number
+// `marc_data` does not hold. Each text is put together as the record reader
+// does for its one record (plain chunks as stored, wide chunks dumped and
+// decoded); a wide value that does not decode makes that record unreadable,
+// as it makes the lone read fail.
+bool readBatch(const QStringList& batch, QVector<QStringList>* summaries, QVector<QString>* texts,
+               QVector<bool>* readable) {
     LIB_ClearError();
     if (g_blnSqlAbort) {
         g_blnSqlAbort = false;
         return false;
     }
-    if (!g_objOraDatabase) return false;
-    const QString sql = QStringLiteral("SELECT k.i, ") + QString::fromLatin1(kSummarySelect) +
-                        QStringLiteral(" FROM ") + kBatchKeys + QStringLiteral(" JOIN marc m ON m.marc_rec_no = k.no");
-    auto rows = g_objOraDatabase->CreateDynaset(sql, {OraTextArray(batch)});
-    if (!rows) return batchFailed();
-    for (int r = 0; r < rows->RecordCount(); ++r) {
-        const int place = batchPlace(*rows, r, batch.size());
-        if (place < 0 || !(*summaries)[place].isEmpty()) continue;  // the first row, as the lone select takes
-        QStringList& values = (*summaries)[place];
-        for (int c = 1; c <= kSummaryColumns; ++c) values << selectedText(*rows, r, c);
-    }
-    return true;
-}
-
-// The record texts of a batch, each put together as the record reader does
-// for its one record (plain chunks as stored, wide chunks dumped and
-// decoded). A wide value that does not decode makes that record unreadable,
-// as it makes the lone read fail.
-bool readTexts(const QStringList& batch, QVector<QString>* texts, QVector<bool>* readable) {
     if (!g_objOraDatabase) return false;
     QString columns;
     if (g_blnWideMarcDb) {
@@ -138,16 +126,26 @@ bool readTexts(const QStringList& batch, QVector<QString>* texts, QVector<bool>*
     } else {
         columns = QStringLiteral("d.marc01, d.marc02, d.marc03");
     }
-    const QString sql = QStringLiteral("SELECT k.i, ") + columns + QStringLiteral(" FROM ") + kBatchKeys +
-                        QStringLiteral(" JOIN marc_data d ON d.marc_rec_no = k.no ORDER BY k.i, d.data_serial");
+    QStringList summary;
+    for (const QString& c : QString::fromLatin1(kSummarySelect).split(QLatin1Char(',')))
+        summary << QStringLiteral("m.") + c.trimmed();
+    const QString sql = QStringLiteral("SELECT k.i, d.data_serial, ") + summary.join(QStringLiteral(", ")) +
+                        QStringLiteral(", ") + columns + QStringLiteral(" FROM ") + kBatchKeys +
+                        QStringLiteral(" LEFT JOIN marc m ON m.marc_rec_no = k.no"
+                                       " LEFT JOIN marc_data d ON d.marc_rec_no = k.no ORDER BY k.i, d.data_serial");
     auto rows = g_objOraDatabase->CreateDynaset(sql, {OraTextArray(batch)});
     if (!rows) return batchFailed();
-    const int values = rows->FieldCount() - 1;
+    constexpr int kFirstText = 2 + kSummaryColumns;
+    const int last = rows->FieldCount() - 1;
     for (int r = 0; r < rows->RecordCount(); ++r) {
         const int place = batchPlace(*rows, r, batch.size());
         if (place < 0) continue;
+        QStringList& summary = (*summaries)[place];
+        if (summary.isEmpty())
+            for (int c = 2; c < kFirstText; ++c) summary << selectedText(*rows, r, c);
+        if (rows->IsNull(r, 1)) continue;  // no stored text
         QString& text = (*texts)[place];
-        for (int c = 1; c <= values; ++c) {
+        for (int c = kFirstText; c <= last; ++c) {
             if (!g_blnWideMarcDb) {
                 // Blanks at the end of a chunk stay: they hold positions.
                 if (!rows->IsNull(r, c)) text.append(rows->Value(r, c));
@@ -271,7 +269,7 @@ void BM_ReadMarcs(const QStringList& numbers,
         QVector<QStringList> summaries(batch.size());
         QVector<QString> texts(batch.size());
         QVector<bool> readable(batch.size(), true);
-        const bool ok = readSummaries(batch, &summaries) && readTexts(batch, &texts, &readable);
+        const bool ok = readBatch(batch, &summaries, &texts, &readable);
         for (qsizetype i = 0; i < batch.size(); ++i) {
             if (!ok || !readable[i]) {
                 each(batch[i], MarcRecord());

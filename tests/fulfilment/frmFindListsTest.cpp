@@ -294,7 +294,7 @@ protected:
     // sorted order).
     QVector<QStringList> perRowList(frmFind* f) {
         SelectResult list;
-        EXPECT_EQ(LIB_DB_SelectData(f->strApplyListSql(LIB_GetSysValue(1).toString()), list, 0), 0);
+        EXPECT_EQ(LIB_DB_SelectData(f->strApplyListSql(), list, 0), 0);
         QVector<QStringList> out;
         for (int rec = 2; rec < list.RecordCount() + 2; ++rec) {
             const QString callNo = list.text(0, rec), certId = list.text(3, rec), location = list.text(5, rec);
