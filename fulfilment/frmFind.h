@@ -191,9 +191,6 @@ public:
     QString strGroupOf(const QComboBox* combo) const;
     // The pending-request list's query for the page's criteria and dates.
     QString strApplyListSql() const;
-    // The counts the request list shows beside its rows, read for all its
-    // titles and readers in one statement (its values bound as arrays).
-    static QString strApplyListCountsSql();
     // The arrival list's query for the page's criteria.
     QString strFindListSql() const;
     // The found list print; 0 (also for an empty list).

@@ -122,61 +122,55 @@ QString frmFind::strApplyListSql() const {
            QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
 }
 
-// The counts every row of the request list shows, for all listed requests
-// at once: a busy stacks list runs to tens of thousands of requests, and three
-// selects a row would keep the worker waiting for minutes. The keys are the
-// list's own values ($1 call numbers with $2 locations, $3 readers), each
-// once; the rows come back tagged with the part they answer:
-//   1  call number, location, copies that can be lent, of them on the shelf;
-//   2  reader, current loans;
-//   3  call number, location, one distinct shelf number of a copy on the
-//      shelf (in order, none last).
-QString frmFind::strApplyListCountsSql() {
-    const QString titles =
-        QStringLiteral("unnest(CAST($1 AS varchar[]),CAST($2 AS varchar[])) AS k(call_no,location)");
-    return QStringLiteral("SELECT 1 AS part,k.call_no AS key1,k.location AS key2,count(*)::text AS value1,"
-                          "count(CASE WHEN item.book_lend_flag='0' THEN 1 END)::text AS value2"
-                          " FROM ") +
-           titles +
-           QStringLiteral(" JOIN item ON item.call_no=k.call_no AND item.location=k.location"
-                          " WHERE item.book_stat_code='41' GROUP BY k.call_no,k.location"
-                          " UNION ALL"
-                          " SELECT 2,r.cert_id,NULL,count(*)::text,NULL"
-                          " FROM unnest(CAST($3 AS varchar[])) AS r(cert_id)"
-                          " JOIN lend_lst ON lend_lst.cert_id=r.cert_id GROUP BY r.cert_id"
-                          " UNION ALL"
-                          " SELECT DISTINCT 3,k.call_no,k.location,indi_acct.shelf_no,NULL FROM ") +
-           titles +
-           QStringLiteral(" JOIN indi_acct ON indi_acct.call_no=k.call_no AND indi_acct.dis_location=k.location"
-                          " JOIN item ON item.prop_no=indi_acct.prop_no"
-                          " WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
-                          " ORDER BY 1,2,3,4");
-}
-
 namespace {
 
 // A title at a location, as a key of the counts.
 QString titleKey(const QString& callNo, const QString& location) { return callNo + QChar(0) + location; }
 
-// What the counts statement gives, by key.
+// The counts every row of the request list shows, read for all listed
+// requests at once: a busy stacks list runs to tens of thousands of requests,
+// and three selects a row would keep the worker waiting for minutes. Three
+// short statements over the list's own values (its call numbers, its
+// readers; each once, bound as an array) cost the server less than one that
+// joins them all.
 struct ApplyListCounts {
-    QHash<QString, QPair<QString, QString>> copies;  // title key: lendable, on the shelf
-    QHash<QString, QString> loans;                   // reader: current loans
-    QHash<QString, QString> shelves;                 // title key: shelf numbers, comma-separated
+    QHash<QString, QPair<int, int>> copies;  // title key: lendable, of them on the shelf
+    QHash<QString, QString> loans;           // reader: current loans
+    QHash<QString, QString> shelves;         // title key: shelf numbers, comma-separated
 };
+
+// The copies of the titles ($1 call numbers) at the listed locations ($2)
+// that can be lent (stat 41), and whether they are on the shelf.
+const QString kCopiesSql = QStringLiteral(
+    "SELECT call_no,location,book_lend_flag FROM item"
+    " WHERE call_no=ANY(CAST($1 AS varchar[])) AND location=ANY(CAST($2 AS varchar[])) AND book_stat_code='41'");
+// The readers' current loans.
+const QString kLoansSql = QStringLiteral(
+    "SELECT cert_id,count(*) FROM lend_lst WHERE cert_id=ANY(CAST($1 AS varchar[])) GROUP BY cert_id");
+// The distinct shelf numbers of the titles' copies on the shelf, by title
+// and location (as above), in order (none last).
+const QString kShelvesSql = QStringLiteral(
+    "SELECT DISTINCT indi_acct.call_no,indi_acct.dis_location,indi_acct.shelf_no"
+    " FROM indi_acct JOIN item ON item.prop_no=indi_acct.prop_no"
+    " WHERE indi_acct.call_no=ANY(CAST($1 AS varchar[])) AND indi_acct.dis_location=ANY(CAST($2 AS varchar[]))"
+    " AND indi_acct.book_stat_code='41'"
+    " AND item.book_lend_flag='0' ORDER BY 1,2,3");
 
 // Reads the counts of every row of the list. A key with an empty part is
 // not asked: it matches no row, as an empty value compares with none.
 int readApplyListCounts(const SelectResult& list, ApplyListCounts* counts) {
     QStringList callNos, locations, readers;
-    QSet<QString> titles, seenReaders;
+    QSet<QString> titles, seenCallNos, seenLocations, seenReaders;
     for (int rec = 2; rec < list.RecordCount() + 2; ++rec) {
         const QString callNo = list.text(0, rec), location = list.text(5, rec), reader = list.text(3, rec);
         if (!callNo.isEmpty() && !location.isEmpty()) {
-            const QString key = titleKey(callNo, location);
-            if (!titles.contains(key)) {
-                titles.insert(key);
+            titles.insert(titleKey(callNo, location));
+            if (!seenCallNos.contains(callNo)) {
+                seenCallNos.insert(callNo);
                 callNos << callNo;
+            }
+            if (!seenLocations.contains(location)) {
+                seenLocations.insert(location);
                 locations << location;
             }
         }
@@ -185,22 +179,27 @@ int readApplyListCounts(const SelectResult& list, ApplyListCounts* counts) {
             readers << reader;
         }
     }
-    SelectResult rows;
-    if (LIB_DB_SelectBound(frmFind::strApplyListCountsSql(),
-                           {OraTextArray(callNos), OraTextArray(locations), OraTextArray(readers)}, rows) < 0)
+    SelectResult copies, loans, shelves;
+    const QStringList titleValues{OraTextArray(callNos), OraTextArray(locations)};
+    if (!callNos.isEmpty() && (LIB_DB_SelectBound(kCopiesSql, titleValues, copies) < 0 ||
+                               LIB_DB_SelectBound(kShelvesSql, titleValues, shelves) < 0))
         return -1;
-    for (int rec = 2; rec < rows.RecordCount() + 2; ++rec) {
-        const int part = rows.text(0, rec).toInt();
-        if (part == 1) {
-            counts->copies.insert(titleKey(rows.text(1, rec), rows.text(2, rec)), {rows.text(3, rec), rows.text(4, rec)});
-        } else if (part == 2) {
-            counts->loans.insert(rows.text(1, rec), rows.text(3, rec));
-        } else if (part == 3) {
-            QString& shelf = counts->shelves[titleKey(rows.text(1, rec), rows.text(2, rec))];
-            if (!shelf.isNull()) shelf += QLatin1Char(',');
-            shelf += rows.text(3, rec);
-            if (shelf.isNull()) shelf = QLatin1String("");
-        }
+    if (!readers.isEmpty() && LIB_DB_SelectBound(kLoansSql, {OraTextArray(readers)}, loans) < 0) return -1;
+    for (int rec = 2; rec < copies.RecordCount() + 2; ++rec) {
+        const QString key = titleKey(copies.text(0, rec), copies.text(1, rec));
+        if (!titles.contains(key)) continue;  // a title not listed at that location
+        QPair<int, int>& c = counts->copies[key];
+        ++c.first;
+        if (copies.text(2, rec) == QLatin1String("0")) ++c.second;
+    }
+    for (int rec = 2; rec < loans.RecordCount() + 2; ++rec) counts->loans.insert(loans.text(0, rec), loans.text(1, rec));
+    for (int rec = 2; rec < shelves.RecordCount() + 2; ++rec) {
+        const QString key = titleKey(shelves.text(0, rec), shelves.text(1, rec));
+        if (!titles.contains(key)) continue;
+        QString& shelf = counts->shelves[key];
+        if (!shelf.isNull()) shelf += QLatin1Char(',');
+        shelf += shelves.text(2, rec);
+        if (shelf.isNull()) shelf = QLatin1String("");
     }
     return 0;
 }
@@ -240,7 +239,8 @@ void frmFind::cmdApplySearch_Click() {
         const QString title = titleKey(callNo, location);
         if (i == 0 || title != lastTitle) {
             lastTitle = title;
-            copies = counts.copies.value(title, {none, none});
+            const QPair<int, int> c = counts.copies.value(title, {0, 0});
+            copies = {QString::number(c.first), QString::number(c.second)};
             shelves = counts.shelves.value(title, QLatin1String(""));
         }
         rows[i] = QStringList{QString(),

@@ -722,7 +722,8 @@ int PlatformGrid::MaxTextColWidth(int col) const {
     // measured; captions, bold and multi-line cells are measured as they are.
     // A cell sharing its text with the plain cell measured before it (a
     // list repeats a title or a name row after row) is not measured again.
-    std::vector<qint16> advance;
+    std::vector<qint16>& advance = m_advance;
+    if (!advance.empty() && m_advanceFont != font().key()) advance.clear();
     const QString* widestPlain = nullptr;
     int widestEstimate = -1;
     const QChar* lastPlain = nullptr;
@@ -740,7 +741,10 @@ int PlatformGrid::MaxTextColWidth(int col) const {
         }
         lastPlain = t.constData();
         lastPlainSize = t.size();
-        if (advance.empty()) advance.assign(0x10000, -1);
+        if (advance.empty()) {
+            advance.assign(0x10000, -1);
+            m_advanceFont = font().key();
+        }
         int estimate = 0;
         for (const QChar c : t) {
             qint16& a = advance[c.unicode()];

@@ -24,6 +24,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 #include <algorithm>
 #include <functional>
 
@@ -360,6 +362,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The advances of characters in the grid's font, by character, as the
+    // column measures look them up (-1: not yet looked up); kept for the
+    // font they were taken in.
+    mutable std::vector<qint16> m_advance;
+    mutable QString m_advanceFont;
     friend class PlatformGridModel;
     friend class PlatformGridDelegate;
     friend class PlatformGridHeader;
