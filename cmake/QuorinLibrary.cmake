@@ -1,7 +1,17 @@
+# Files named APART (by file name) are compiled on their own, outside the
+# batches of a unity build: they define helpers under the same names as files
+# beside them.
+function(quorin_unity_apart)
+  foreach(f ${ARGN})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # One library per subsystem folder: every .cpp of the folder goes in, so adding a
 # window or module is adding its files, not editing a list.
 function(quorin_library name)
-  cmake_parse_arguments(QL "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QL "" "" "DEPS;APART" ${ARGN})
+  quorin_unity_apart(${QL_APART})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _hdr CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   file(GLOB _qrc CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -24,11 +34,13 @@ endfunction()
 # program run in parallel and `ctest -R desk` or `-L desk` still picks the
 # folder's.
 function(quorin_test name)
-  cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QT "" "" "DEPS;APART" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT _src)
     return()
   endif()
+  list(TRANSFORM QT_APART PREPEND ${name}/)
+  quorin_unity_apart(${QT_APART})
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE testsupport ${QT_DEPS})
   target_precompile_headers(test_${name} REUSE_FROM testsupport)

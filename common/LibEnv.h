@@ -70,6 +70,10 @@ QVariant LIB_GetSysValue(int index);
 // trimmed texts, parts of parameter 14 ...).
 QVariant LIB_GetSysPara(int number);
 
+// The same two as texts.
+inline QString LIB_SysValueText(int index) { return LIB_GetSysValue(index).toString(); }
+inline QString LIB_SysParaText(int number) { return LIB_GetSysPara(number).toString(); }
+
 // The stored value of the first system parameter whose code, trimmed of
 // blanks, equals code exactly (case matters; code itself is not trimmed);
 // "" when there is none.

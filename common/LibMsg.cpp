@@ -23,10 +23,6 @@ namespace {
 
 LocationNameLookup s_locationName = nullptr;
 
-// The environment's readers give texts (or a flag for value 8); take the text.
-QString SysParaText(int number) { return QVariant(LIB_GetSysPara(number)).toString(); }
-QString SysValueText(int index) { return QVariant(LIB_GetSysValue(index)).toString(); }
-
 int LogWriteFailed(long number, const QString& description) {
     return LIB_SetPendingError(1007, number, description, QStringLiteral("LIB_WriteLogFile"));
 }
@@ -78,7 +74,7 @@ QString LIB_GetMsgText(const QString& text) {
 
 int LIB_ShowMsg(const QString& text, int option) {
     Q_UNUSED(option);
-    const QString title = SysParaText(1);
+    const QString title = LIB_SysParaText(1);
     const QChar kind = text.isEmpty() ? QChar() : text.at(0);
     QString shown = LIB_GetMsgText(text);
     if (shown == text) shown = text.mid(1);
@@ -126,7 +122,7 @@ int LIB_WriteLogFileAt(const QDateTime& when, const QString& source, const QStri
     else if (mode == 1) openMode = QIODevice::WriteOnly | QIODevice::Truncate;
     else return LogWriteFailed(52, QStringLiteral("Bad file name or number: log mode %1").arg(mode));
 
-    QString folder = SysValueText(15);
+    QString folder = LIB_SysValueText(15);
     if (folder.isEmpty()) return LogWriteFailed(76, QStringLiteral("Path not found: the LOG folder is not known yet"));
     folder = ResolvePathIgnoringCase(folder);
     // A missing LOG folder (a fresh copy of the program folder, a folder
@@ -162,7 +158,7 @@ int LIB_AddWorkQty(const QString& jobCode, int titles, int volumes, double amoun
     // An amount that is no number would make the call text unreadable.
     if (!std::isfinite(amount)) return -1;
     g_strSql = QStringLiteral("XT_wkr_job_qty ") + LIB_SqlQuote(jobCode) + QLatin1Char(',') +
-               LIB_SqlQuote(SysValueText(4)) + QLatin1Char(',') + QString::number(titles) +
+               LIB_SqlQuote(LIB_SysValueText(4)) + QLatin1Char(',') + QString::number(titles) +
                QLatin1Char(',') + QString::number(volumes) + QLatin1Char(',') + PlainDecimal(amount);
     return LIB_DB_CallProc(g_strSql, 0) < 0 ? -1 : 0;
 }

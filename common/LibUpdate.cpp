@@ -14,22 +14,19 @@
 
 namespace {
 
-QString SysParaText(int number) { return QVariant(LIB_GetSysPara(number)).toString(); }
-QString SysValueText(int index) { return QVariant(LIB_GetSysValue(index)).toString(); }
-
 const QString kLibraryWord = QStringLiteral("图书馆");
 
 // The platform's address and the tag it expects from this kind of client are
 // settings of the installation, not texts built into the program.
 QString CloudSetting(const QString& key) {
-    const QString cfg = SysValueText(14);
+    const QString cfg = LIB_SysValueText(14);
     if (cfg.isEmpty()) return QString();
     return GetPrivateProfileString(QStringLiteral("Cloud"), key, QString(),
                                    ResolvePathIgnoringCase(cfg + QStringLiteral("Cloud.ini")));
 }
 
 QString LibraryNameForCloud() {
-    QString name = SysParaText(1);
+    QString name = LIB_SysParaText(1);
     name.remove(kLibraryWord);
     return name;
 }
@@ -37,12 +34,12 @@ QString LibraryNameForCloud() {
 }  // namespace
 
 int LIB_StartUpdate() {
-    const QString cfg = SysValueText(14);
+    const QString cfg = LIB_SysValueText(14);
     if (cfg.isEmpty()) return 0;
     // This client is never the family's administration module, whose own
     // start asks the updater to report errors.
-    const QString content = QStringLiteral("[sys]\r\nurl=") + SysParaText(2) + QStringLiteral("/cloud\r\nlocVer=") +
-                            SysParaText(99) + QStringLiteral("\r\nerror=0\r\n");
+    const QString content = QStringLiteral("[sys]\r\nurl=") + LIB_SysParaText(2) + QStringLiteral("/cloud\r\nlocVer=") +
+                            LIB_SysParaText(99) + QStringLiteral("\r\nerror=0\r\n");
     // The Update folder belongs to the updater's installation: where it is
     // missing there is no updater to hand anything to.
     QFile file(ResolvePathIgnoringCase(cfg + QStringLiteral("Update")) + QStringLiteral("/ver.ini"));
@@ -52,7 +49,7 @@ int LIB_StartUpdate() {
     file.close();
     if (!written) return 0;
 
-    const QString folder = SysValueText(10);
+    const QString folder = LIB_SysValueText(10);
     if (folder.isEmpty()) return 0;
     const QString program = ResolvePathIgnoringCase(folder + QLatin1String(kUpdaterProgram));
     // Started and left alone; a missing updater is no reason to stop.
@@ -77,7 +74,7 @@ QString LIB_CloudCheckValue(const QString& tag, const QString& name, const QStri
 }
 
 QString LIB_CloudDigest() {
-    return LIB_CloudCheckValue(CloudSetting(QStringLiteral("Tag")), LibraryNameForCloud(), SysValueText(1));
+    return LIB_CloudCheckValue(CloudSetting(QStringLiteral("Tag")), LibraryNameForCloud(), LIB_SysValueText(1));
 }
 
 void LIB_OpenCloud() {

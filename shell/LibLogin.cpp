@@ -15,6 +15,7 @@
 #include "LibText.h"
 #include "LoginState.h"
 #include "clsMD5Chi.h"
+#include "settings.h"
 
 bool g_blnOk = false;
 long g_lngProcessId = 0;
@@ -25,7 +26,6 @@ namespace {
 QString s_commandLine;
 
 const QString kRoot = QStringLiteral("ROOT");
-const QString kProgramTitle = QStringLiteral("Solvane");
 
 QString empty() { return QString(QLatin1String("")); }
 

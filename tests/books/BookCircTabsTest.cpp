@@ -14,8 +14,6 @@
 #include "frmBookInfo.h"
 #include "testsupport.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 constexpr int kTitlePath = 0, kPropNoPath = 5, kBarcodePath = 6;

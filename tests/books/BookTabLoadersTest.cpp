@@ -30,8 +30,6 @@
 #include "gbk.h"
 #include "testsupport.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // Paths of the shipped configuration (see the window's own tests).

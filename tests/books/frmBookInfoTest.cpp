@@ -42,8 +42,6 @@
 #include "settings.h"
 #include "testsupport.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // Paths of the shipped configuration: 题名 02, 责任者 03, ISBN 05, 出版者 09,

@@ -22,9 +22,7 @@
 #include "frmFindManage.h"
 #include "frmReleKeepDay.h"
 #include "frmReturnManage.h"
-
-// Rows and texts readable in a failure message.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "testsupport.h"
 
 class HoldLifeSuite : public DeskFlowSuite {
 public:

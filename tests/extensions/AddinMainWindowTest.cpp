@@ -21,8 +21,7 @@
 #include "frmMain.h"
 #include "frmPush.h"
 #include "zvCommandBar.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "testsupport.h"
 
 namespace {
 

@@ -30,10 +30,9 @@
 #include "frmThemeManager.h"
 #include "msgbox.h"
 #include "units.h"
+#include "testsupport.h"
 
 #include <algorithm>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -21,9 +21,8 @@
 #include "frmPush.h"
 #include "frmThemeManager.h"
 #include "zvCommandBar.h"
+#include "testsupport.h"
 #include <QTreeWidget>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -14,8 +14,7 @@
 #include "LoginState.h"
 #include "cAddinsCollection.h"
 #include "mRegisterTypeLib.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "testsupport.h"
 
 namespace {
 

@@ -15,8 +15,7 @@
 #include "ThemeSupport.h"
 #include "cThemesCollection.h"
 #include "mUtility.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "testsupport.h"
 
 namespace {
 

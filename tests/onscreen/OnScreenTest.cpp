@@ -51,8 +51,6 @@
 #include "testsupport.h"
 #include "units.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // ---- the X server's own view of a window

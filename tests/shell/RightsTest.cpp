@@ -9,8 +9,6 @@
 #include "basLTMore.h"
 #include "testsupport.h"
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 SelectResult table(const QStringList& fields, const QList<QStringList>& records) {

@@ -43,9 +43,6 @@
 
 #include "OraDatabase.h"
 
-// Failures show texts as texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 // ---- stand-ins for the windows later modules register

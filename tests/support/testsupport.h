@@ -13,9 +13,13 @@
 #include <QStringList>
 
 #include <memory>
+#include <ostream>
 
 #include "SelectResult.h"
 #include "msgbox.h"
+
+// Texts readable in a failure message.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // The source tree (server/*.sql, CFG templates, test data).
 QString TestSourceDir();
