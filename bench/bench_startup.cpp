@@ -9,8 +9,9 @@
 //
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_startup [pending]
 //
-// Works in a database of its own ("quorin_bench_startup") in that cluster,
-// built afresh at every run.
+// Works in two databases of its own ("quorin_bench_startup", the small
+// library, and "quorin_bench_startup_big") in that cluster, built afresh at
+// every run; the start-ups of the two take turns.
 #include <libpq-fe.h>
 
 #include <QApplication>
@@ -40,7 +41,7 @@
 namespace {
 
 constexpr int kFew = 12;  // pending requests of the demo library's day
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 long statusKb(const char* key) {
@@ -104,29 +105,45 @@ bool setPending(const QString& conninfo, int pending) {
     return ok;
 }
 
-// Median time and peak memory growth of kRuns start-ups in their own processes.
-bool startups(const QString& conninfo, double* ms, long* kb) {
-    QVector<double> times;
-    QVector<long> peaks;
-    for (int run = 0; run < kRuns; ++run) {
-        QProcess p;
-        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), conninfo});
-        if (!p.waitForFinished(120000)) return false;
-        const QString out = QString::fromUtf8(p.readAllStandardOutput());
-        const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
-        if (at < 0) {
-            std::fprintf(stderr, "a start-up failed: %s%s\n", qPrintable(out), p.readAllStandardError().constData());
-            return false;
-        }
-        const QStringList f = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
-        times << f.value(0).toDouble();
-        peaks << f.value(1).toLong();
+// One start-up in a process of its own: its time and peak memory growth.
+bool startup(const QString& conninfo, double* ms, long* kb) {
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), conninfo});
+    if (!p.waitForFinished(120000)) return false;
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
+    if (at < 0) {
+        std::fprintf(stderr, "a start-up failed: %s%s\n", qPrintable(out), p.readAllStandardError().constData());
+        return false;
     }
-    std::sort(times.begin(), times.end());
-    std::sort(peaks.begin(), peaks.end());
-    *ms = times[kRuns / 2];
-    *kb = peaks[kRuns / 2];
+    const QStringList f = out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
+    *ms = f.value(0).toDouble();
+    *kb = f.value(1).toLong();
     return true;
+}
+
+template <typename T>
+T median(QVector<T> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The few seed rows both libraries have: locations, a reader type, readers
+// and two unprocessed arrivals.
+bool seed(const QString& conninfo) {
+    PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
+    PQsetClientEncoding(c, "UTF8");
+    const bool ok =
+        BenchExec(c, "insert into location_lst (location, location_name, location_property) values"
+                     " ('SK01', '总馆书库', '01'), ('QT01', '总馆取书处', '01');"
+                     "insert into reader_type (redr_type_code, redr_type_name, max_lend_qty, code_use_flag)"
+                     " values ('01', '教师', 10, '1');"
+                     "insert into reader (cert_id, redr_type_code, name, volt_flag, debt_flag, redr_flag)"
+                     " select 'R' || g, '01', '读者' || g, 0, 0, '1' from generate_series(0, 999) g;"
+                     "insert into preg_arri_lst (cert_id, pregarri_deal_flag, resp_wkr) values"
+                     " ('R1', '0', 'OPAC'), ('R2', '0', 'OPAC')");
+    PQfinish(c);
+    return ok;
 }
 
 }  // namespace
@@ -136,27 +153,27 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--child") return child(QString::fromUtf8(argv[2]));
     const int pending = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const QString conninfo = BenchServerDatabase("quorin_bench_startup");
-    if (conninfo.isEmpty()) return 2;
-    {
-        PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-        PQsetClientEncoding(c, "UTF8");
-        const bool ok =
-            BenchExec(c, "insert into location_lst (location, location_name, location_property) values"
-                         " ('SK01', '总馆书库', '01'), ('QT01', '总馆取书处', '01');"
-                         "insert into reader_type (redr_type_code, redr_type_name, max_lend_qty, code_use_flag)"
-                         " values ('01', '教师', 10, '1');"
-                         "insert into reader (cert_id, redr_type_code, name, volt_flag, debt_flag, redr_flag)"
-                         " select 'R' || g, '01', '读者' || g, 0, 0, '1' from generate_series(0, 999) g;"
-                         "insert into preg_arri_lst (cert_id, pregarri_deal_flag, resp_wkr) values"
-                         " ('R1', '0', 'OPAC'), ('R2', '0', 'OPAC')");
-        PQfinish(c);
-        if (!ok) return 1;
+    // The small library and the big one each in a database of its own; their
+    // start-ups take turns, so that whatever else the machine does weighs on
+    // both alike.
+    const QString few = BenchServerDatabase("quorin_bench_startup");
+    const QString many = BenchServerDatabase("quorin_bench_startup_big");
+    if (few.isEmpty() || many.isEmpty()) return 2;
+    if (!seed(few) || !seed(many) || !setPending(few, kFew) || !setPending(many, pending)) return 1;
+    QVector<double> fewTimes, manyTimes;
+    QVector<long> fewPeaks, manyPeaks;
+    for (int run = 0; run < kRuns; ++run) {
+        double ms = 0;
+        long kb = 0;
+        if (!startup(few, &ms, &kb)) return 1;
+        fewTimes << ms;
+        fewPeaks << kb;
+        if (!startup(many, &ms, &kb)) return 1;
+        manyTimes << ms;
+        manyPeaks << kb;
     }
-    double fewMs = 0, manyMs = 0;
-    long fewKb = 0, manyKb = 0;
-    if (!setPending(conninfo, kFew) || !startups(conninfo, &fewMs, &fewKb)) return 1;
-    if (!setPending(conninfo, pending) || !startups(conninfo, &manyMs, &manyKb)) return 1;
+    const double fewMs = median(fewTimes), manyMs = median(manyTimes);
+    const long fewKb = median(fewPeaks), manyKb = median(manyPeaks);
     const double ratio = manyMs / fewMs;
     const double extraMb = (manyKb - fewKb) / 1024.0;
     std::printf("start-up, %d pending requests:   %8.1f ms, memory +%.1f MB\n", kFew, fewMs, fewKb / 1024.0);
