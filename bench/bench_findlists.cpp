@@ -3,9 +3,11 @@
 // on 查询 to the filled grid, every statement of the search included (and,
 // printed beside it, to the grid drawn on the screen, which costs the same
 // for any length). Each is set beside a bare libpq fetch of the same list's
-// rows (its own select, every value read) in the same run, medians of three
-// runs (fifteen for a short list)
-// (target: the filled list at most 2x the bare fetch).
+// rows (its own select, every value read) in the same run, medians of five
+// runs (101 for a short list, whose milliseconds vary more from run to run)
+// (target: the filled list at most 2x the bare fetch). The first click is
+// printed apart: the client keeps the server's plans of a list searched
+// again, and the first search has none yet.
 //
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_findlists [rows ...]
 //
@@ -51,7 +53,7 @@ constexpr int kTitles = 1000;
 // Runs of each measurement: a short list's few milliseconds vary from run to
 // run more than a long one's second, so it is timed more often.
 int g_runs = 3;
-int runsFor(int rows) { return rows <= 1000 ? 15 : 3; }
+int runsFor(int rows) { return rows <= 1000 ? 101 : 5; }
 
 bool fillDatabase(const QString& conninfo, int rows) {
     const int titles = std::min(kTitles, rows), readers = (rows + titles - 1) / titles;
@@ -163,6 +165,9 @@ bool benchList(const char* name, PGconn* bare, const std::function<QString()>& s
     const double click = median(clicks), fetch = median(fetches), ratio = click / fetch;
     std::printf("%s: %d rows listed (bare fetch %d)\n", name, listed, fetched);
     std::printf("  click to filled list:      %9.1f ms\n", click);
+    // The first search of a list's text prepares its selects on the server;
+    // searched again, they run on the plans kept.
+    std::printf("  first click (not kept):    %9.1f ms\n", clicks.value(0));
     std::printf("  click to list drawn:       %9.1f ms\n", median(drawn));
     std::printf("  bare libpq fetch:          %9.1f ms\n", fetch);
     std::printf("  filled list / bare fetch:  %9.2f (target <= 2) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER TARGET");

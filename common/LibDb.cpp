@@ -281,6 +281,27 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
     return 0;
 }
 
+int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results) {
+    LIB_ClearError();
+    if (g_blnSqlAbort) {
+        g_blnSqlAbort = false;
+        return -1;
+    }
+    std::vector<std::unique_ptr<OraDynaset>> sets = g_objOraDatabase->CreateDynasets(sqls);
+    if (sets.empty() && !sqls.isEmpty()) {
+        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    QVector<SelectResult> tables;
+    tables.reserve(static_cast<int>(sets.size()));
+    for (const std::unique_ptr<OraDynaset>& set : sets) {
+        tables << tableOf(*set);
+        set->Close();
+    }
+    results = std::move(tables);
+    return 0;
+}
+
 int LIB_DB_Execute(const QString& sql, int mode) {
     LIB_ClearError();
     if (g_blnSqlAbort) {

@@ -5,6 +5,7 @@
 // the caller reports through LIB_ShowDBError.
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QVariant>
 
 #include "SelectResult.h"
@@ -54,6 +55,10 @@ int LIB_DB_Select(const QString& sql, SelectResult& result, int option = 0);
 // A select whose values are bound ($1, $2 ... in sql; a list of many keys
 // as one array value, see OraTextArray), read as LIB_DB_SelectData reads.
 int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResult& result);
+// Several selects sent together, one wait for the server for all of them,
+// read as LIB_DB_SelectData reads: results[k] is select k's. -1 (with the
+// error of the select that failed) when one fails.
+int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results);
 int LIB_DB_Execute(const QString& sql, int mode = 0);
 // A statement whose values are sent apart from its text, as bound
 // parameters ($1, $2 ... in sql): for a secret (a new password) that must not

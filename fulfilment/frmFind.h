@@ -191,7 +191,8 @@ public:
     QString strGroupOf(const QComboBox* combo) const;
     // The pending-request list's query for the page's criteria and dates.
     QString strApplyListSql() const;
-    // The arrival list's query for the page's criteria.
+    // The arrival list's query for the page's criteria; its last field (14)
+    // is the server's date.
     QString strFindListSql() const;
     // The found list print; 0 (also for an empty list).
     int intPrintFindBook();
@@ -232,6 +233,9 @@ private:
                         QString& servedNo);
     // FROM and WHERE of the pending-request list for the page's criteria.
     QString strApplyListWhere() const;
+    // Its WHERE alone; without the joins to the title, reader and reader
+    // type, only the request's own conditions (a select of relegate_lst).
+    QString strApplyListConditions(bool joins) const;
     // FROM and WHERE of the arrival list for the page's criteria.
     QString strFindListWhere() const;
     // Text of system parameter 39/40 as a switch.

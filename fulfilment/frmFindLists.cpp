@@ -20,7 +20,6 @@
 #include "LibError.h"
 #include "LibMsg.h"
 #include "MainSettings.h"
-#include "OraDatabase.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
 #include "basBMFunc.h"
@@ -46,13 +45,20 @@ bool isLastEntry(const QComboBox* combo) { return combo->currentIndex() == combo
 class LocationNames {
 public:
     QString operator()(const QString& code) {
+        // Lines in a row mostly share their location: the last one first.
+        if (m_hasLast && code == m_lastCode) return m_lastName;
         auto at = m_names.constFind(code);
         if (at == m_names.constEnd()) at = m_names.insert(code, GetLocationName(code));
-        return at.value();
+        m_hasLast = true;
+        m_lastCode = code;
+        m_lastName = at.value();
+        return m_lastName;
     }
 
 private:
     QHash<QString, QString> m_names;
+    bool m_hasLast = false;
+    QString m_lastCode, m_lastName;
 };
 
 QString dateText(const QDateEdit* picker) { return picker->date().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -91,17 +97,21 @@ void frmFind::cmbApplyTeamII_Click() { intLoadApplyLocations(strGroupOf(cmbApply
 void frmFind::cmbApplyLocation_Click() { spdApplyList->SetColHidden(8, !isLastEntry(cmbApplyLocation)); }
 
 QString frmFind::strApplyListWhere() const {
+    return QStringLiteral(" FROM relegate_lst,call_no_lst,reader,reader_type,marc ") + strApplyListConditions(true);
+}
+
+QString frmFind::strApplyListConditions(bool joins) const {
     QString sql =
-        QStringLiteral(" FROM relegate_lst,call_no_lst,reader,reader_type,marc ") +
         QStringLiteral(" WHERE substr(relegate_lst.relegate_date,1,10)>=") + LIB_SqlQuote(m_strApplyBegin) +
         QStringLiteral(" AND substr(relegate_lst.relegate_date,1,10)<=") + LIB_SqlQuote(m_strApplyEnd) +
         // Not ended by the server's today, read by the select itself.
         QStringLiteral(" AND relegate_lst.relegate_end_date>=(SELECT to_char(quorin_now(),'YYYY-MM-DD'))") +
-        QStringLiteral(" AND relegate_lst.relegate_flag=") + QStringLiteral("'0'") +
-        QStringLiteral(" AND relegate_lst.call_no=call_no_lst.call_no ") +
-        QStringLiteral(" AND relegate_lst.cert_id=reader.cert_id ") +
-        QStringLiteral(" AND reader.redr_type_code=reader_type.redr_type_code ") +
-        QStringLiteral(" AND call_no_lst.marc_rec_no=marc.marc_rec_no ");
+        QStringLiteral(" AND relegate_lst.relegate_flag=") + QStringLiteral("'0'");
+    if (joins)
+        sql += QStringLiteral(" AND relegate_lst.call_no=call_no_lst.call_no ") +
+               QStringLiteral(" AND relegate_lst.cert_id=reader.cert_id ") +
+               QStringLiteral(" AND reader.redr_type_code=reader_type.redr_type_code ") +
+               QStringLiteral(" AND call_no_lst.marc_rec_no=marc.marc_rec_no ");
     if (!isLastEntry(cmbApplyTeam))
         sql += QStringLiteral(" AND relegate_lst.relegate_location IN (SELECT location FROM location_lst ") +
                QStringLiteral(" WHERE location_property=") + LIB_SqlQuote(strGroupOf(cmbApplyTeam)) + QStringLiteral(")");
@@ -128,80 +138,69 @@ namespace {
 QString titleKey(const QString& callNo, const QString& location) { return callNo + QChar(0) + location; }
 
 // The counts every row of the request list shows, read for all listed
-// requests at once: a busy stacks list runs to tens of thousands of requests,
-// and three selects a row would keep the worker waiting for minutes. Three
-// short statements over the list's own values (its call numbers, its
-// readers; each once, bound as an array) cost the server less than one that
-// joins them all.
+// requests at once and sent with the list's own select, so that the worker
+// waits for the server once: a busy stacks list runs to tens of thousands of
+// requests, and three selects a row would keep the worker waiting for
+// minutes. The counts are read for the requests the page's conditions give
+// (`requests`: a select of relegate_lst), the list's own rows among them;
+// each row then takes its title's and its reader's.
 struct ApplyListCounts {
     QHash<QString, QPair<int, int>> copies;  // title key: lendable, of them on the shelf
     QHash<QString, QString> loans;           // reader: current loans
     QHash<QString, QString> shelves;         // title key: shelf numbers, comma-separated
 };
 
-// The copies of the titles ($1 call numbers) at the listed locations ($2)
-// that can be lent (stat 41), and whether they are on the shelf.
-const QString kCopiesSql = QStringLiteral(
-    "SELECT call_no,location,book_lend_flag FROM item"
-    " WHERE call_no=ANY(CAST($1 AS varchar[])) AND location=ANY(CAST($2 AS varchar[])) AND book_stat_code='41'");
-// The readers' current loans.
-const QString kLoansSql = QStringLiteral(
-    "SELECT cert_id,count(*) FROM lend_lst WHERE cert_id=ANY(CAST($1 AS varchar[])) GROUP BY cert_id");
-// The distinct shelf numbers of the titles' copies on the shelf, by title
-// and location (as above), in order (none last).
-const QString kShelvesSql = QStringLiteral(
-    "SELECT DISTINCT indi_acct.call_no,indi_acct.dis_location,indi_acct.shelf_no"
-    " FROM indi_acct JOIN item ON item.prop_no=indi_acct.prop_no"
-    " WHERE indi_acct.call_no=ANY(CAST($1 AS varchar[])) AND indi_acct.dis_location=ANY(CAST($2 AS varchar[]))"
-    " AND indi_acct.book_stat_code='41'"
-    " AND item.book_lend_flag='0' ORDER BY 1,2,3");
+// The counts of the requests, one select (the requests read once): rows of
+// kind "C", the copies of the requested titles at the requested locations
+// that can be lent (stat 41) with whether each is on the shelf (call_no,
+// location, book_lend_flag); rows of kind "L", the requesting readers'
+// current loans (cert_id, count); rows of kind "S", the distinct shelf
+// numbers of the requested titles' copies on the shelf (call_no, location,
+// shelf_no), numbered in order (none last).
+QString countsSql(const QString& requests) {
+    return QStringLiteral("WITH requests AS MATERIALIZED (SELECT relegate_lst.call_no,relegate_lst.location,"
+                          "relegate_lst.cert_id FROM relegate_lst") +
+           requests +
+           QStringLiteral(")"
+                          " SELECT 'C' AS kind,call_no AS a,location AS b,book_lend_flag AS c,0 AS n FROM item"
+                          " WHERE book_stat_code='41' AND (call_no,location) IN (SELECT call_no,location FROM requests)"
+                          " UNION ALL"
+                          " SELECT 'L',cert_id,CAST(count(*) AS varchar),NULL,0 FROM lend_lst"
+                          " WHERE cert_id IN (SELECT cert_id FROM requests) GROUP BY cert_id"
+                          " UNION ALL"
+                          " SELECT 'S',call_no,dis_location,shelf_no,row_number() OVER (ORDER BY call_no,dis_location,shelf_no)"
+                          " FROM (SELECT DISTINCT indi_acct.call_no,indi_acct.dis_location,indi_acct.shelf_no"
+                          " FROM indi_acct JOIN item ON item.prop_no=indi_acct.prop_no"
+                          " WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
+                          " AND (indi_acct.call_no,indi_acct.dis_location) IN (SELECT call_no,location FROM requests)) shelves"
+                          " ORDER BY 1,5");
+}
 
-// Reads the counts of every row of the list. A key with an empty part is
-// not asked: it matches no row, as an empty value compares with none.
-int readApplyListCounts(const SelectResult& list, ApplyListCounts* counts) {
-    QStringList callNos, locations, readers;
-    QSet<QString> titles, seenCallNos, seenLocations, seenReaders;
-    for (int rec = 2; rec < list.RecordCount() + 2; ++rec) {
-        const QString callNo = list.text(0, rec), location = list.text(5, rec), reader = list.text(3, rec);
-        if (!callNo.isEmpty() && !location.isEmpty()) {
-            titles.insert(titleKey(callNo, location));
-            if (!seenCallNos.contains(callNo)) {
-                seenCallNos.insert(callNo);
-                callNos << callNo;
-            }
-            if (!seenLocations.contains(location)) {
-                seenLocations.insert(location);
-                locations << location;
-            }
+// The counts from their select's rows, for the titles of the list.
+ApplyListCounts applyListCounts(const SelectResult& list, const SelectResult& rows) {
+    QSet<QString> titles;
+    for (int rec = 2; rec < list.RecordCount() + 2; ++rec) titles.insert(titleKey(list.text(0, rec), list.text(5, rec)));
+    ApplyListCounts counts;
+    for (int rec = 2; rec < rows.RecordCount() + 2; ++rec) {
+        const QString kind = rows.text(0, rec);
+        if (kind == QLatin1String("L")) {
+            counts.loans.insert(rows.text(1, rec), rows.text(2, rec));
+            continue;
         }
-        if (!reader.isEmpty() && !seenReaders.contains(reader)) {
-            seenReaders.insert(reader);
-            readers << reader;
+        const QString key = titleKey(rows.text(1, rec), rows.text(2, rec));
+        if (!titles.contains(key)) continue;  // a request the list does not show
+        if (kind == QLatin1String("C")) {
+            QPair<int, int>& c = counts.copies[key];
+            ++c.first;
+            if (rows.text(3, rec) == QLatin1String("0")) ++c.second;
+        } else {
+            QString& shelf = counts.shelves[key];
+            if (!shelf.isNull()) shelf += QLatin1Char(',');
+            shelf += rows.text(3, rec);
+            if (shelf.isNull()) shelf = QLatin1String("");
         }
     }
-    SelectResult copies, loans, shelves;
-    const QStringList titleValues{OraTextArray(callNos), OraTextArray(locations)};
-    if (!callNos.isEmpty() && (LIB_DB_SelectBound(kCopiesSql, titleValues, copies) < 0 ||
-                               LIB_DB_SelectBound(kShelvesSql, titleValues, shelves) < 0))
-        return -1;
-    if (!readers.isEmpty() && LIB_DB_SelectBound(kLoansSql, {OraTextArray(readers)}, loans) < 0) return -1;
-    for (int rec = 2; rec < copies.RecordCount() + 2; ++rec) {
-        const QString key = titleKey(copies.text(0, rec), copies.text(1, rec));
-        if (!titles.contains(key)) continue;  // a title not listed at that location
-        QPair<int, int>& c = counts->copies[key];
-        ++c.first;
-        if (copies.text(2, rec) == QLatin1String("0")) ++c.second;
-    }
-    for (int rec = 2; rec < loans.RecordCount() + 2; ++rec) counts->loans.insert(loans.text(0, rec), loans.text(1, rec));
-    for (int rec = 2; rec < shelves.RecordCount() + 2; ++rec) {
-        const QString key = titleKey(shelves.text(0, rec), shelves.text(1, rec));
-        if (!titles.contains(key)) continue;
-        QString& shelf = counts->shelves[key];
-        if (!shelf.isNull()) shelf += QLatin1Char(',');
-        shelf += shelves.text(2, rec);
-        if (shelf.isNull()) shelf = QLatin1String("");
-    }
-    return 0;
+    return counts;
 }
 
 }  // namespace
@@ -210,14 +209,14 @@ void frmFind::cmdApplySearch_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_strApplyBegin = dateText(dtpApplyBegin);
     m_strApplyEnd = dateText(dtpApplyEnd);
-    SelectResult list;
-    ApplyListCounts counts;
-    if (LIB_DB_SelectData(strApplyListSql(), list, 0) < 0 || readApplyListCounts(list, &counts) < 0) {
+    QVector<SelectResult> read;
+    if (LIB_DB_SelectAll({strApplyListSql(), countsSql(strApplyListConditions(false))}, read) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
     }
-    m_varApplyList = list;
+    m_varApplyList = read[0];
+    const ApplyListCounts counts = applyListCounts(read[0], read[1]);
     const int count = m_varApplyList.RecordCount();
     if (count == 0) {
         spdApplyList->SetMaxRows(0);
@@ -304,7 +303,9 @@ QString frmFind::strFindListSql() const {
            QStringLiteral(" relegate_arri_lst.relegate_location,relegate_arri_lst.cert_id,reader.name,") +
            QStringLiteral(" relegate_arri_lst.relegate_arri_date,relegate_arri_lst.relegate_keep_end_date,") +
            QStringLiteral(" reader_cert.redr_cert_id,reader.tele,reader.mobile,relegate_arri_lst.relegate_keep_days,") +
-           QStringLiteral(" relegate_arri_lst.rele_send_addr ") + strFindListWhere() +
+           QStringLiteral(" relegate_arri_lst.rele_send_addr,") +
+           // The server's date, read by the select itself (the same for every row).
+           QStringLiteral(" (SELECT to_char(quorin_now(),'YYYY-MM-DD')) AS server_today ") + strFindListWhere() +
            QStringLiteral(" ORDER BY relegate_arri_lst.call_no");
 }
 
@@ -343,13 +344,15 @@ void frmFind::cmdFindSearch_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_strFindBegin = dateText(dtpFindBegin);
     m_strFindEnd = dateText(dtpFindEnd);
-    SelectResult list;
-    if (LIB_DB_SelectData(strFindListSql(), list, 0) < 0) {
+    // Through the select routine that keeps the server's plan of a list
+    // searched again.
+    QVector<SelectResult> read;
+    if (LIB_DB_SelectAll({strFindListSql()}, read) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
     }
-    m_varFindList = list;
+    m_varFindList = read[0];
     const int count = m_varFindList.RecordCount();
     if (count == 0) {
         spdFindList->SetMaxRows(0);
@@ -357,7 +360,7 @@ void frmFind::cmdFindSearch_Click() {
         showInfo(kNoArrivals);
         return;
     }
-    const QString today = LIB_GetSysValue(1).toString();
+    const QString today = m_varFindList.text(14, 2);
     // The title comes from the bibliographic record. The records of every
     // listed copy are read together, not one per line; the shared current
     // record ends up holding the last line's, as a read per line leaves it.

@@ -345,6 +345,7 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
     keys << nullptr;
     values << nullptr;
     m_conn = PQconnectdbParams(keys.constData(), values.constData(), 1);
+    ++m_connection;
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         const QString msg = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()
                                    : QStringLiteral("out of memory");
@@ -390,7 +391,7 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
 // counts as gone: the connection is closed and the call fails as a lost
 // connection (ORA-03113), so the worker is offered to connect again instead
 // of a window thread that waits until the server comes back.
-PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values) {
+PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all) {
     if (!m_conn) return nullptr;
     int sent;
     if (values) {
@@ -423,6 +424,12 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
     }
     PGresult* last = nullptr;
     while (PGresult* r = PQgetResult(m_conn)) {
+        if (all) {
+            // Every statement's result, in order (the caller clears them).
+            *all << r;
+            last = r;
+            continue;
+        }
         if (last) PQclear(last);
         last = r;
     }
@@ -610,6 +617,118 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, const
     bool isCall = false;
     PGresult* res = run(sql, &isCall, values.isEmpty() ? nullptr : &values);
     if (!res) return nullptr;
+    return dynasetOf(res);
+}
+
+std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStringList& sqls) {
+    std::vector<std::unique_ptr<OraDynaset>> sets;
+    const auto oneByOne = [&]() {
+        sets.clear();
+        for (const QString& sql : sqls) {
+            std::unique_ptr<OraDynaset> set = CreateDynaset(sql, QStringList());
+            if (!set) {
+                sets.clear();
+                break;
+            }
+            sets.push_back(std::move(set));
+        }
+        return std::move(sets);
+    };
+    // A failed statement inside a transaction is undone alone (a savepoint
+    // around each), which one exchange cannot do.
+    if (InTransaction()) return oneByOne();
+    LastServerErrReset();
+    m_rowsAffected = 0;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        setErrorFromResult(nullptr, sqls.value(0), false);
+        return sets;
+    }
+    if (m_preparedConnection != m_connection) {
+        m_prepared.clear();
+        m_preparedOrder.clear();
+        m_preparedConnection = m_connection;
+    }
+    QVector<QByteArray> texts;
+    for (const QString& sql : sqls) {
+        if (sql.contains(QChar(0))) {
+            setError(911, QStringLiteral("invalid character"));
+            return sets;
+        }
+        bool isCall = false;
+        QVector<QByteArray> tables;
+        texts << TranslateSql(sql, &isCall, 1, &tables).toUtf8();
+        if (isCall || !tables.isEmpty()) return oneByOne();
+    }
+    // The exchange: a PREPARE for a text not yet prepared, an EXECUTE for
+    // every select, each statement on lines of its own (a closing comment
+    // ends where its statement does). For each statement, the select it
+    // belongs to (`owner`) and whether it gives that select's rows.
+    QByteArray text;
+    QVector<int> owner;
+    QVector<bool> givesRows;
+    QList<QByteArray> made;
+    for (int k = 0; k < texts.size(); ++k) {
+        const QByteArray& one = texts[k];
+        QByteArray name = m_prepared.value(one);
+        if (name.isEmpty()) {
+            name = "quorin_select_" + QByteArray::number(++m_preparedNames);
+            text += "PREPARE " + name + " AS\n" + one + "\n;\n";
+            owner << k;
+            givesRows << false;
+            m_prepared.insert(one, name);
+            made << one;
+        } else {
+            m_preparedOrder.removeOne(one);
+        }
+        m_preparedOrder << one;
+        text += "EXECUTE " + name + "\n;\n";
+        owner << k;
+        givesRows << true;
+    }
+    // The least recently used go (never one of these selects: they are the
+    // most recent).
+    while (m_preparedOrder.size() > kPreparedMax) {
+        const QByteArray old = m_preparedOrder.takeFirst();
+        text.prepend("DEALLOCATE " + m_prepared.take(old) + ";\n");
+        owner.prepend(0);
+        givesRows.prepend(false);
+    }
+    QVector<PGresult*> results;
+    exchange(text, nullptr, &results);
+    // A failure: its error (unless the exchange itself lost the connection
+    // and said so), the results not yet handed over cleared.
+    const auto failed = [&](PGresult* res, int select, int from) {
+        if (res || m_conn) setErrorFromResult(res, sqls.value(select), true);
+        // Whether the server kept what this exchange prepared is not known:
+        // those texts are prepared again, under new names, when they come
+        // (a name is never used twice).
+        // A select that fails on its plan (a table changed under it) is
+        // prepared afresh next time as well.
+        made << texts;
+        for (const QByteArray& one : made) {
+            m_prepared.remove(one);
+            m_preparedOrder.removeOne(one);
+        }
+        for (int r = from; r < results.size(); ++r) PQclear(results[r]);
+        sets.clear();
+        return std::move(sets);
+    };
+    for (int r = 0; r < owner.size(); ++r) {
+        if (r >= results.size()) return failed(nullptr, owner[r], results.size());
+        PGresult* res = results[r];
+        const ExecStatusType st = PQresultStatus(res);
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) return failed(res, owner[r], r);
+        if (givesRows[r]) {
+            sets.push_back(dynasetOf(res));
+        } else {
+            PQclear(res);
+        }
+    }
+    for (int r = owner.size(); r < results.size(); ++r) PQclear(results[r]);
+    return sets;
+}
+
+std::unique_ptr<OraDynaset> OraDatabase::dynasetOf(PGresult* res) {
     const int nf = PQnfields(res);
     QVector<OraField> fields(nf);
     for (int i = 0; i < nf; ++i) {

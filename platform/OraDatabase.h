@@ -27,6 +27,7 @@
 #include <QVector>
 
 #include <memory>
+#include <vector>
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
@@ -136,6 +137,14 @@ public:
     // an empty value is NULL): a long list of keys goes as one bound array
     // (OraTextArray) instead of thousands of literals the server must parse.
     std::unique_ptr<OraDynaset> CreateDynaset(const QString& sql, const QStringList& values);
+    // Several selects sent to the server together, in one exchange: a list
+    // and what its lines show cost one wait for the server instead of one
+    // each. Each is prepared on the server the first time its text comes,
+    // and a select sent again runs on its plan. Their dynasets in order; none
+    // when one fails (the error is that one's, and the selects after it are
+    // not run). Inside a transaction, and for calls or table parameters, the
+    // selects run one by one, as CreateDynaset runs them.
+    std::vector<std::unique_ptr<OraDynaset>> CreateDynasets(const QStringList& sqls);
     // A statement without rows, or a "Begin ...; end;" call. False with the
     // error text set.
     bool ExecuteSQL(const QString& sql);
@@ -190,7 +199,9 @@ public:
 
 private:
     PGresult* run(const QString& sql, bool* isCall, const QStringList* values = nullptr);
-    PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values);
+    PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values,
+                       QVector<PGresult*>* all = nullptr);
+    std::unique_ptr<OraDynaset> dynasetOf(PGresult* res);
     bool command(const char* sql);
     void setError(long number, const QString& text);
     void setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected);
@@ -212,6 +223,16 @@ private:
     QHash<unsigned int, int> m_typeCodes;
     int m_answerBoundMs = kOraDefaultAnswerBound * 1000;
     int m_callBoundMs = 0;
+    // The selects of CreateDynasets prepared on the server for this
+    // connection (translated text: statement name), so that a list searched
+    // again is not planned again; the least recently used go beyond
+    // kPreparedMax. A new connection starts without any.
+    static constexpr int kPreparedMax = 64;
+    QHash<QByteArray, QByteArray> m_prepared;
+    QList<QByteArray> m_preparedOrder;  // least recently used first
+    quint64 m_connection = 0;           // counts the connections opened
+    quint64 m_preparedConnection = 0;   // the one m_prepared belongs to
+    quint64 m_preparedNames = 0;
 };
 
 // The session: opens databases and runs transactions on them.

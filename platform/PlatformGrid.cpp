@@ -898,9 +898,25 @@ void PlatformGrid::setRangeColours(QVector<QColor> GridRow::*colours, int row1, 
                                    const QColor& c) {
     const int firstCol = std::max(0, std::min(col1, col2));
     const int lastCol = std::min(m_cols - 1, std::max(col1, col2));
-    if (firstCol <= lastCol)
-        for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r)
-            setOwnColours(m_rows[r].*colours, m_cols, firstCol, lastCol, c);
+    if (firstCol <= lastCol) {
+        // A row without colours of its own takes the same colours as the
+        // rows coloured before it (a list that reds its late rows one by one
+        // colours thousands of rows alike): one shared vector, copied only
+        // when a row's colours change again.
+        if (m_rangeFill.size() != m_cols || m_rangeFillFirst != firstCol || m_rangeFillLast != lastCol ||
+            m_rangeFillColour != c) {
+            m_rangeFill.clear();
+            setOwnColours(m_rangeFill, m_cols, firstCol, lastCol, c);
+            m_rangeFillFirst = firstCol;
+            m_rangeFillLast = lastCol;
+            m_rangeFillColour = c;
+        }
+        for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r) {
+            QVector<QColor>& own = m_rows[r].*colours;
+            if (own.isEmpty()) own = m_rangeFill;
+            else setOwnColours(own, m_cols, firstCol, lastCol, c);
+        }
+    }
     viewport()->update();
 }
 

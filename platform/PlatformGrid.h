@@ -367,6 +367,13 @@ private:
     // font they were taken in.
     mutable std::vector<qint16> m_advance;
     mutable QString m_advanceFont;
+    // The colours the last range colouring gave a row without its own
+    // (shared by every row it gave them to), for the columns and colour
+    // below.
+    QVector<QColor> m_rangeFill;
+    int m_rangeFillFirst = -1;
+    int m_rangeFillLast = -1;
+    QColor m_rangeFillColour;
     friend class PlatformGridModel;
     friend class PlatformGridDelegate;
     friend class PlatformGridHeader;

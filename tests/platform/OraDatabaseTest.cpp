@@ -309,3 +309,54 @@ TEST_F(OraServer, NulCharacterInStatementIsRefused) {
     EXPECT_FALSE(db.ExecuteSQL(text));
     EXPECT_EQ(sql("select count(*) from ora_rows"), "0");
 }
+
+// Several selects in one exchange: their rows in order, each prepared once
+// per connection and run on its plan when it comes again; the first failure
+// is the error and nothing is handed over; inside a transaction they run one
+// by one with the savepoint of each.
+TEST_F(OraServer, SelectsSentTogether) {
+    const auto prepared = [this] {
+        auto d = db.CreateDynaset(QStringLiteral("select count(*) from pg_prepared_statements"));
+        return d ? d->Value(0, 0).toInt() : -1;
+    };
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1), (2)")));
+    const QStringList selects{QStringLiteral("select id, name from ora_parent order by id -- the parents"),
+                              QStringLiteral("select n from ora_rows where n > 1"),
+                              QStringLiteral("select count(*) from ora_rows where '' is null")};
+    for (int round = 0; round < 2; ++round) {
+        auto sets = db.CreateDynasets(selects);
+        ASSERT_EQ(sets.size(), 3u) << db.LastServerErrText().toStdString();
+        EXPECT_EQ(sets[0]->RecordCount(), 2);
+        EXPECT_EQ(sets[0]->Value(1, 1), QStringLiteral("b"));
+        EXPECT_EQ(sets[0]->Field(1).Name, QStringLiteral("NAME"));
+        EXPECT_EQ(sets[1]->RecordCount(), 1);
+        EXPECT_EQ(sets[1]->Value(0, 0), QStringLiteral("2"));
+        EXPECT_EQ(sets[2]->Value(0, 0), QStringLiteral("2"));  // the empty literal is NULL
+        EXPECT_EQ(prepared(), 3);  // the second round runs on the same plans
+    }
+    // A select that fails: its error, nothing handed over, the next exchange
+    // works.
+    auto none = db.CreateDynasets({selects[0], QStringLiteral("select * from no_such_table"), selects[1]});
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(db.LastServerErrText().contains(QStringLiteral("no_such_table"))) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(db.CreateDynasets(selects).size(), 3u);
+    // The prepared selects stay bounded however many lists are searched.
+    for (int k = 0; k < 100; ++k) ASSERT_EQ(db.CreateDynasets({QStringLiteral("select %1 from dual").arg(k)}).size(), 1u);
+    EXPECT_LE(prepared(), 70);
+    // A new connection starts afresh.
+    db.Close();
+    ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
+    EXPECT_EQ(db.CreateDynasets(selects).size(), 3u) << db.LastServerErrText().toStdString();
+    // Inside a transaction: a failure undoes itself alone.
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (3)")));
+    EXPECT_TRUE(db.CreateDynasets({selects[1], QStringLiteral("select * from no_such_table")}).empty());
+    auto inside = db.CreateDynasets({selects[1]});
+    ASSERT_EQ(inside.size(), 1u) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(inside[0]->RecordCount(), 2);
+    ASSERT_TRUE(db.CommitTrans());
+    // A lost server: the connection's error, as a lone select reports it.
+    sql(QStringLiteral("select pg_terminate_backend(%1)").arg(db.BackendPid()));
+    EXPECT_TRUE(db.CreateDynasets(selects).empty());
+    EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+}
