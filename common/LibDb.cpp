@@ -189,9 +189,11 @@ namespace {
 
 // The rows of a dynaset as the select routines hand them over: texts with
 // their trailing blanks gone (leading ones stay), numbers read as numbers,
-// NULL as "" or 0. A text equal to the one above it in its column shares that
-// one's string: a long list repeats its call numbers, titles and names row
-// after row, and each would otherwise be a string of its own.
+// NULL as "" or 0. A text equal to one read before it in its column shares
+// that one's string: a long list repeats its call numbers, titles, names,
+// locations and dates, row after row or a few rows apart, and each would
+// otherwise be a string of its own. The texts a column read last are looked
+// up by a short hash (a miss only costs a string of its own).
 SelectResult tableOf(OraDynaset& dyn) {
     const int records = dyn.RecordCount();
     const int fields = dyn.FieldCount();
@@ -205,12 +207,14 @@ SelectResult tableOf(OraDynaset& dyn) {
     }
     const QVariant nullNumber(0);
     const QVariant nullText(QString(QLatin1String("")));
-    struct Above {
+    struct Seen {
         const char* p = nullptr;
         int len = -1;
         const QVariant* cell = nullptr;
     };
-    QVector<Above> above(fields);
+    constexpr int kSeenSlots = 64;  // per column
+    QVector<Seen> above(fields);
+    QVector<Seen> seen(fields * kSeenSlots);
     for (int r = 0; r < records; ++r) {
         QVariant* row = table.rowCells(r + 2);
         for (int i = 0; i < fields; ++i) {
@@ -223,13 +227,21 @@ SelectResult tableOf(OraDynaset& dyn) {
                 const char* p = dyn.RawValue(r, i);
                 int len = dyn.RawLength(r, i);
                 while (len > 0 && p[len - 1] == ' ') --len;  // trailing blanks go, leading ones stay
-                Above& a = above[i];
+                Seen& a = above[i];
                 if (a.cell && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0) {
                     row[i] = *a.cell;
+                    break;
+                }
+                unsigned hash = static_cast<unsigned>(len);
+                for (int k = 0, n = std::min(len, 24); k < n; ++k) hash = hash * 31u + static_cast<unsigned char>(p[k]);
+                Seen& slot = seen[i * kSeenSlots + static_cast<int>((hash ^ (hash >> 7)) % kSeenSlots)];
+                if (slot.cell && slot.len == len && std::memcmp(slot.p, p, static_cast<std::size_t>(len)) == 0) {
+                    row[i] = *slot.cell;
                 } else {
                     row[i] = QVariant(QString::fromUtf8(p, len));
-                    a = Above{p, len, &row[i]};
+                    slot = Seen{p, len, &row[i]};
                 }
+                a = Seen{p, len, &row[i]};
                 break;
             }
             case kOraTypeInteger:

@@ -242,24 +242,15 @@ void frmFind::cmdApplySearch_Click() {
             copies = {QString::number(c.first), QString::number(c.second)};
             shelves = counts.shelves.value(title, QLatin1String(""));
         }
-        rows[i] = QStringList{QString(),
-                              callNo,
-                              m_varApplyList.text(9, rec),
-                              m_varApplyList.text(10, rec),
-                              m_varApplyList.text(11, rec),
-                              locationName(m_varApplyList.text(2, rec)),
-                              m_varApplyList.text(3, rec),
-                              m_varApplyList.text(4, rec),
-                              locationName(location),
-                              copies.first,
-                              copies.second,
-                              m_varApplyList.text(6, rec),
-                              m_varApplyList.text(7, rec),
-                              m_varApplyList.text(12, rec),
-                              counts.loans.value(m_varApplyList.text(3, rec), none) + QStringLiteral("/") +
-                                  m_varApplyList.text(8, rec),
-                              shelves,
-                              m_varApplyList.text(13, rec)};
+        // Each cell moved into its row, not copied.
+        QStringList& cells = rows[i];
+        cells.reserve(17);
+        cells << QString() << callNo << m_varApplyList.text(9, rec) << m_varApplyList.text(10, rec)
+              << m_varApplyList.text(11, rec) << locationName(m_varApplyList.text(2, rec)) << m_varApplyList.text(3, rec)
+              << m_varApplyList.text(4, rec) << locationName(location) << copies.first << copies.second
+              << m_varApplyList.text(6, rec) << m_varApplyList.text(7, rec) << m_varApplyList.text(12, rec)
+              << counts.loans.value(m_varApplyList.text(3, rec), none) + QStringLiteral("/") + m_varApplyList.text(8, rec)
+              << shelves << m_varApplyList.text(13, rec);
     }
     spdApplyList->SetRedraw(false);
     spdApplyList->SetTable(std::move(rows));
@@ -382,22 +373,14 @@ void frmFind::cmdFindSearch_Click() {
         const QString marcRecNo = m_varFindList.text(3, rec);
         const auto title = titles.constFind(marcRecNo);
         const QString keepEnd = m_varFindList.text(8, rec);
-        rows[i] = QStringList{QString(),
-                              m_varFindList.text(0, rec),
-                              locationName(m_varFindList.text(1, rec)),
-                              m_varFindList.text(2, rec),
-                              title.value(),
-                              locationName(m_varFindList.text(4, rec)),
-                              m_varFindList.text(5, rec),
-                              m_varFindList.text(6, rec),
-                              m_varFindList.text(7, rec),
-                              keepEnd,
-                              m_varFindList.text(9, rec),
-                              m_varFindList.text(10, rec),
-                              m_varFindList.text(11, rec),
-                              m_varFindList.text(3, rec),
-                              m_varFindList.text(12, rec),
-                              m_varFindList.text(13, rec)};
+        // Each cell moved into its row, not copied.
+        QStringList& cells = rows[i];
+        cells.reserve(16);
+        cells << QString() << m_varFindList.text(0, rec) << locationName(m_varFindList.text(1, rec))
+              << m_varFindList.text(2, rec) << title.value() << locationName(m_varFindList.text(4, rec))
+              << m_varFindList.text(5, rec) << m_varFindList.text(6, rec) << m_varFindList.text(7, rec) << keepEnd
+              << m_varFindList.text(9, rec) << m_varFindList.text(10, rec) << m_varFindList.text(11, rec)
+              << m_varFindList.text(3, rec) << m_varFindList.text(12, rec) << m_varFindList.text(13, rec);
         if (today > keepEnd) late << i + 1;
     }
     g_udtCurMarc = last;

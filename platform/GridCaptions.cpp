@@ -50,11 +50,14 @@ int widthCap(const PlatformGrid* grid, int maxChars) {
 void KeepCellsWhole(PlatformGrid* grid, int maxChars) {
     if (!grid) return;
     const int cap = widthCap(grid, maxChars);
-    for (int col = grid->FixedCols(); col < grid->Cols(); ++col) {
-        if (grid->ColHidden(col)) continue;
+    QVector<int> cols;
+    for (int col = grid->FixedCols(); col < grid->Cols(); ++col)
+        if (!grid->ColHidden(col)) cols << col;
+    const QVector<int> widths = grid->MaxTextColWidths(cols);
+    for (int k = 0; k < cols.size(); ++k) {
         // The grid's measure already holds 8 pixels of cell margins.
-        const int width = std::min(cap, grid->MaxTextColWidth(col) - 8 + kCellPadding);
-        if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
+        const int width = std::min(cap, widths[k] - 8 + kCellPadding);
+        if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
     }
 }
 

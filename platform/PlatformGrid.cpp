@@ -711,7 +711,10 @@ void PlatformGrid::SetRowHeight(int row, int pixels) {
 
 int PlatformGrid::MaxTextColWidth(int col) const {
     if (col < 0 || col >= m_cols) return 0;
-    int widest = 0;
+    return MaxTextColWidths({col}).value(0);
+}
+
+QVector<int> PlatformGrid::MaxTextColWidths(const QVector<int>& cols) const {
     QFont bold = font();
     bold.setBold(true);
     const QFontMetrics plain(font());
@@ -722,42 +725,68 @@ int PlatformGrid::MaxTextColWidth(int col) const {
     // measured; captions, bold and multi-line cells are measured as they are.
     // A cell sharing its text with the plain cell measured before it (a
     // list repeats a title or a name row after row) is not measured again.
+    // The columns are measured side by side, row by row.
     std::vector<qint16>& advance = m_advance;
     if (!advance.empty() && m_advanceFont != font().key()) advance.clear();
-    const QString* widestPlain = nullptr;
-    int widestEstimate = -1;
-    const QChar* lastPlain = nullptr;
-    qsizetype lastPlainSize = -1;
+    struct Measure {
+        int col = -1;
+        int widest = 0;
+        const QString* widestPlain = nullptr;
+        int widestEstimate = -1;
+        const QChar* lastPlain = nullptr;
+        qsizetype lastPlainSize = -1;
+    };
+    QVector<Measure> measures;
+    for (int col : cols) {
+        Measure m;
+        m.col = col >= 0 && col < m_cols ? col : -1;
+        measures << m;
+    }
     for (int r = 0; r < m_rows.size(); ++r) {
-        const QString& t = m_rows[r].text[col];
-        if (t.isEmpty()) continue;
-        const CellStyle* s = styleOf(r, col);
-        const bool isBold = (s && s->bold == 1) || r < m_fixedRows;
-        if (!isBold && t.constData() == lastPlain && t.size() == lastPlainSize) continue;
-        if (isBold || t.contains(QLatin1Char('\n'))) {
-            const QFontMetrics& fm = isBold ? boldMetrics : plain;
-            for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
-            continue;
-        }
-        lastPlain = t.constData();
-        lastPlainSize = t.size();
-        if (advance.empty()) {
-            advance.assign(0x10000, -1);
-            m_advanceFont = font().key();
-        }
-        int estimate = 0;
-        for (const QChar c : t) {
-            qint16& a = advance[c.unicode()];
-            if (a < 0) a = static_cast<qint16>(plain.horizontalAdvance(c));
-            estimate += a;
-        }
-        if (estimate > widestEstimate) {
-            widestEstimate = estimate;
-            widestPlain = &t;
+        const GridRow& row = m_rows[r];
+        for (Measure& m : measures) {
+            if (m.col < 0) continue;
+            const QString& t = row.text[m.col];
+            if (t.isEmpty()) continue;
+            const CellStyle* s = styleOf(r, m.col);
+            const bool isBold = (s && s->bold == 1) || r < m_fixedRows;
+            if (!isBold && t.constData() == m.lastPlain && t.size() == m.lastPlainSize) continue;
+            if (isBold || t.contains(QLatin1Char('\n'))) {
+                const QFontMetrics& fm = isBold ? boldMetrics : plain;
+                for (const QString& line : t.split(QLatin1Char('\n')))
+                    m.widest = std::max(m.widest, fm.horizontalAdvance(line));
+                continue;
+            }
+            m.lastPlain = t.constData();
+            m.lastPlainSize = t.size();
+            if (advance.empty()) {
+                advance.assign(0x10000, -1);
+                m_advanceFont = font().key();
+            }
+            int estimate = 0;
+            for (const QChar c : t) {
+                qint16& a = advance[c.unicode()];
+                if (a < 0) a = static_cast<qint16>(plain.horizontalAdvance(c));
+                estimate += a;
+            }
+            if (estimate > m.widestEstimate) {
+                m.widestEstimate = estimate;
+                m.widestPlain = &t;
+            }
         }
     }
-    if (widestPlain) widest = std::max(widest, std::max(widestEstimate, plain.horizontalAdvance(*widestPlain)));
-    return widest + 8;  // the cell's margins
+    QVector<int> widths;
+    widths.reserve(measures.size());
+    for (const Measure& m : measures) {
+        if (m.col < 0) {
+            widths << 0;
+            continue;
+        }
+        int widest = m.widest;
+        if (m.widestPlain) widest = std::max(widest, std::max(m.widestEstimate, plain.horizontalAdvance(*m.widestPlain)));
+        widths << widest + 8;  // the cell's margins
+    }
+    return widths;
 }
 
 double PlatformGrid::MaxTextColWidthChars(int col) const {

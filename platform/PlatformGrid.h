@@ -118,6 +118,9 @@ public:
     void SetRowHeight(int row, int pixels);
     // Pixels the longest text of a column needs (fixed rows included).
     int MaxTextColWidth(int col) const;
+    // The same for several columns at once (one pass over the rows); 0 for a
+    // column that does not exist.
+    QVector<int> MaxTextColWidths(const QVector<int>& cols) const;
     double MaxTextColWidthChars(int col) const;
     bool ExtendLastCol() const;
     void SetExtendLastCol(bool on);
