@@ -262,43 +262,41 @@ SelectResult tableOf(OraDynaset& dyn) {
     return table;
 }
 
+// A select's dynaset handed over as its table; -1 (the error pending) when
+// there is none.
+int selected(std::unique_ptr<OraDynaset> dyn, SelectResult& result) {
+    if (!dyn) {
+        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
+        return -1;
+    }
+    SelectResult table = tableOf(*dyn);
+    dyn->Close();
+    result = std::move(table);
+    return 0;
+}
+
+// The start of a select routine: the last error cleared; true when the
+// worker asked to stop the statements (the flag is taken).
+bool selectAborted() {
+    LIB_ClearError();
+    if (!g_blnSqlAbort) return false;
+    g_blnSqlAbort = false;
+    return true;
+}
+
 }  // namespace
 
 int LIB_DB_Select(const QString& sql, SelectResult& result, int) {
-    std::unique_ptr<OraDynaset> dyn = g_objOraDatabase->CreateDynaset(sql, 0);
-    if (!dyn) {
-        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
-        return -1;
-    }
-    SelectResult table = tableOf(*dyn);
-    dyn->Close();
-    result = std::move(table);
-    return 0;
+    return selected(g_objOraDatabase->CreateDynaset(sql, 0), result);
 }
 
 int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResult& result) {
-    LIB_ClearError();
-    if (g_blnSqlAbort) {
-        g_blnSqlAbort = false;
-        return -1;
-    }
-    std::unique_ptr<OraDynaset> dyn = g_objOraDatabase->CreateDynaset(sql, values);
-    if (!dyn) {
-        fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
-        return -1;
-    }
-    SelectResult table = tableOf(*dyn);
-    dyn->Close();
-    result = std::move(table);
-    return 0;
+    if (selectAborted()) return -1;
+    return selected(g_objOraDatabase->CreateDynaset(sql, values), result);
 }
 
 int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results) {
-    LIB_ClearError();
-    if (g_blnSqlAbort) {
-        g_blnSqlAbort = false;
-        return -1;
-    }
+    if (selectAborted()) return -1;
     std::vector<std::unique_ptr<OraDynaset>> sets = g_objOraDatabase->CreateDynasets(sqls);
     if (sets.empty() && !sqls.isEmpty()) {
         fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
