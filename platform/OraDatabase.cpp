@@ -659,6 +659,21 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
         texts << TranslateSql(sql, &isCall, 1, &tables).toUtf8();
         if (isCall || !tables.isEmpty()) return oneByOne();
     }
+    // A select prepared before that the server no longer knows (its session
+    // reset) or no longer can run on its plan (a table changed under it) is
+    // prepared afresh, once.
+    for (int attempt = 0;; ++attempt) {
+        bool stale = false;
+        sets = exchangeSelects(sqls, texts, &stale);
+        if (!stale || attempt > 0) return sets;
+        m_prepared.clear();
+        m_preparedOrder.clear();
+    }
+}
+
+std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStringList& sqls,
+                                                                      const QVector<QByteArray>& texts, bool* stale) {
+    std::vector<std::unique_ptr<OraDynaset>> sets;
     // The exchange: a PREPARE for a text not yet prepared, an EXECUTE for
     // every select, each statement on lines of its own (a closing comment
     // ends where its statement does). For each statement, the select it
@@ -666,7 +681,6 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
     QByteArray text;
     QVector<int> owner;
     QVector<bool> givesRows;
-    QList<QByteArray> made;
     for (int k = 0; k < texts.size(); ++k) {
         const QByteArray& one = texts[k];
         QByteArray name = m_prepared.value(one);
@@ -676,7 +690,6 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
             owner << k;
             givesRows << false;
             m_prepared.insert(one, name);
-            made << one;
         } else {
             m_preparedOrder.removeOne(one);
         }
@@ -696,16 +709,15 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
     QVector<PGresult*> results;
     exchange(text, nullptr, &results);
     // A failure: its error (unless the exchange itself lost the connection
-    // and said so), the results not yet handed over cleared.
+    // and said so), the results not yet handed over cleared. Whether the
+    // server kept what this exchange prepared is not known: these texts are
+    // prepared again, under new names, when they come (a name is never used
+    // twice).
     const auto failed = [&](PGresult* res, int select, int from) {
+        const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
+        *stale = state == "26000" || state == "0A000";
         if (res || m_conn) setErrorFromResult(res, sqls.value(select), true);
-        // Whether the server kept what this exchange prepared is not known:
-        // those texts are prepared again, under new names, when they come
-        // (a name is never used twice).
-        // A select that fails on its plan (a table changed under it) is
-        // prepared afresh next time as well.
-        made << texts;
-        for (const QByteArray& one : made) {
+        for (const QByteArray& one : texts) {
             m_prepared.remove(one);
             m_preparedOrder.removeOne(one);
         }

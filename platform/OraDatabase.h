@@ -202,6 +202,10 @@ private:
     PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values,
                        QVector<PGresult*>* all = nullptr);
     std::unique_ptr<OraDynaset> dynasetOf(PGresult* res);
+    // One exchange of CreateDynasets for the translated texts; `stale`: it
+    // failed on a prepared select the server no longer has or can run.
+    std::vector<std::unique_ptr<OraDynaset>> exchangeSelects(const QStringList& sqls, const QVector<QByteArray>& texts,
+                                                             bool* stale);
     bool command(const char* sql);
     void setError(long number, const QString& text);
     void setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected);

@@ -343,6 +343,17 @@ TEST_F(OraServer, SelectsSentTogether) {
     // The prepared selects stay bounded however many lists are searched.
     for (int k = 0; k < 100; ++k) ASSERT_EQ(db.CreateDynasets({QStringLiteral("select %1 from dual").arg(k)}).size(), 1u);
     EXPECT_LE(prepared(), 70);
+    // The session's prepared selects gone, or a table changed under one:
+    // prepared afresh.
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("deallocate all")));
+    EXPECT_EQ(db.CreateDynasets(selects).size(), 3u) << db.LastServerErrText().toStdString();
+    const QStringList whole{QStringLiteral("select * from ora_rows order by n")};
+    ASSERT_EQ(db.CreateDynasets(whole).size(), 1u);
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows add column m int")));
+    auto changed = db.CreateDynasets(whole);
+    ASSERT_EQ(changed.size(), 1u) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(changed[0]->FieldCount(), 2);
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows drop column m")));
     // A new connection starts afresh.
     db.Close();
     ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
