@@ -151,6 +151,80 @@ QString decodeByTable(const GbkTable& t, const char* bytes, qsizetype n) {
     return out;
 }
 
+// GBK encoding through a table made once from the converter itself, as for
+// decoding: each character of the Basic Multilingual Plane gets the bytes the
+// converter gives it alone, so a record text is encoded without a converter
+// call and a UTF-8 copy (reading records encodes every record whole).
+struct GbkEncodeTable {
+    quint16 code[0x10000] = {};  // 0: none; below 0x100: one byte; else lead << 8 | trail
+    bool usable = false;
+};
+
+const GbkEncodeTable& gbkEncodeTable() {
+    static const GbkEncodeTable* table = [] {
+        auto* t = new GbkEncodeTable;
+        iconv_t cd = iconv_open("GBK", "UTF-16LE");
+        if (cd == (iconv_t)-1) return t;
+        bool usable = true;
+        for (int u = 0; u < 0x10000; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF) continue;  // halves of a pair: never alone
+            char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            char out[8];
+            char* o = out;
+            size_t outLeft = sizeof out;
+            char* i = in;
+            size_t inLeft = sizeof in;
+            if (iconv(cd, &i, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0) continue;
+            const size_t written = sizeof out - outLeft;
+            const auto byte = [&out](int k) { return static_cast<quint16>(static_cast<uchar>(out[k])); };
+            if (written == 1 && (u < 0x80 ? byte(0) == u : byte(0) >= 0x80)) {
+                t->code[u] = byte(0);
+            } else if (written == 2 && byte(0) >= 0x81) {
+                t->code[u] = static_cast<quint16>(byte(0) << 8 | byte(1));
+            } else {
+                usable = false;  // an encoding the table cannot hold: the converter does it all
+            }
+        }
+        iconv_close(cd);
+        t->usable = usable;
+        return t;
+    }();
+    return *table;
+}
+
+// The text through the table: what the converter gives, a character GBK
+// lacks (a pair of surrogates is one) becoming "?" as in convert.
+QByteArray encodeByTable(const GbkEncodeTable& t, const QString& text) {
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* o = out.data();
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) ++i;
+            *o++ = '?';
+            continue;
+        }
+        const quint16 code = t.code[c];
+        if (!code) {
+            *o++ = '?';
+        } else if (code < 0x100) {
+            *o++ = static_cast<char>(code);
+        } else {
+            *o++ = static_cast<char>(code >> 8);
+            *o++ = static_cast<char>(code & 0xFF);
+        }
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
 bool allAscii(const QString& text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80) return false;
@@ -161,8 +235,12 @@ bool allAscii(const QString& text) {
 
 QByteArray GbkFromString(const QString& text) {
     if (allAscii(text)) return text.toLatin1();
-    return convert(toGbk(), text.toUtf8(), true);
+    const GbkEncodeTable& table = gbkEncodeTable();
+    if (table.usable) return encodeByTable(table, text);
+    return GbkFromStringByConverter(text);
 }
+
+QByteArray GbkFromStringByConverter(const QString& text) { return convert(toGbk(), text.toUtf8(), true); }
 
 QString GbkToString(const QByteArray& bytes) { return GbkToString(bytes.constData(), static_cast<int>(bytes.size())); }
 

@@ -7,6 +7,9 @@
 // The text in GBK bytes; a character GBK lacks becomes "?", as the
 // workstations' ANSI code page did.
 QByteArray GbkFromString(const QString& text);
+// The same through the system converter alone: the reference GbkFromString's
+// faster table is made from and checked against.
+QByteArray GbkFromStringByConverter(const QString& text);
 // GBK bytes back to text; a byte sequence that is not GBK becomes "?".
 QString GbkToString(const QByteArray& bytes);
 QString GbkToString(const char* bytes, int length);

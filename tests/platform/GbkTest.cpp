@@ -113,3 +113,20 @@ TEST(Gbk, DecodingReadsEveryByteAsTheConverter) {
         ASSERT_EQ(GbkToString(text), GbkToStringByConverter(text)) << hex(text);
     }
 }
+
+// The encoding table gives every character what the system converter gives
+// it, alone and between others; a character GBK lacks, a pair of surrogates
+// and a lone half become "?" as the converter makes them.
+TEST(Gbk, EncodingWritesEveryCharacterAsTheConverter) {
+    for (int u = 0x80; u < 0x10000; ++u) {
+        const QString one(QChar(static_cast<char16_t>(u)));
+        for (const QString& text : {one, QStringLiteral("a") + one + QStringLiteral("中")}) {
+            ASSERT_EQ(GbkFromString(text), GbkFromStringByConverter(text)) << std::hex << u;
+        }
+    }
+    const QString pair = QString::fromUtf8("x\xF0\x9F\x98\x80y");  // one character outside the plane
+    EXPECT_EQ(GbkFromString(pair), GbkFromStringByConverter(pair));
+    EXPECT_EQ(GbkFromString(pair), QByteArray("x?y"));
+    const QString record = QString::fromUtf8("200 1#$a中文题名$f著者·编\xE2\x82\xAC");
+    EXPECT_EQ(GbkFromString(record), GbkFromStringByConverter(record));
+}
