@@ -62,6 +62,18 @@ QByteArray convert(iconv_t cd, const QByteArray& in, bool inputIsUtf8) {
     return out;
 }
 
+// The bytes the converter makes of `in` as a whole, from its initial state,
+// into out (at most 16); -1 when it does not convert all of it.
+int convertWhole(iconv_t cd, const char* in, size_t n, char (&out)[16]) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* o = out;
+    size_t outLeft = sizeof out;
+    char* i = const_cast<char*>(in);
+    size_t inLeft = n;
+    if (iconv(cd, &i, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0) return -1;
+    return static_cast<int>(sizeof out - outLeft);
+}
+
 // GBK decoding through a table made once from the converter itself: every
 // byte and byte pair reads exactly as the converter reads it, without a
 // converter call (and two intermediate copies) per text, which dominated
@@ -81,14 +93,9 @@ const GbkTable& gbkTable() {
         // The one UTF-16 unit the bytes convert to as a whole; 0 when they do
         // not convert, or not to exactly one unit.
         const auto probe = [&](const char* in, size_t n) -> char16_t {
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
             char out[16];
-            char* o = out;
-            size_t outLeft = sizeof out;
-            char* i = const_cast<char*>(in);
-            size_t inLeft = n;
-            if (iconv(cd, &i, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0) return 0;
-            const size_t written = sizeof out - outLeft;
+            const int written = convertWhole(cd, in, n, out);
+            if (written < 0) return 0;
             if (written == 4 && n == 2) {
                 const char16_t first = static_cast<char16_t>(static_cast<uchar>(out[0]) | (static_cast<uchar>(out[1]) << 8));
                 // Two characters of one byte each are not a pair; a surrogate
@@ -168,15 +175,10 @@ const GbkEncodeTable& gbkEncodeTable() {
         bool usable = true;
         for (int u = 0; u < 0x10000; ++u) {
             if (u >= 0xD800 && u <= 0xDFFF) continue;  // halves of a pair: never alone
-            char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            char out[8];
-            char* o = out;
-            size_t outLeft = sizeof out;
-            char* i = in;
-            size_t inLeft = sizeof in;
-            if (iconv(cd, &i, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft != 0) continue;
-            const size_t written = sizeof out - outLeft;
+            const char in[2] = {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+            char out[16];
+            const int written = convertWhole(cd, in, sizeof in, out);
+            if (written < 0) continue;
             const auto byte = [&out](int k) { return static_cast<quint16>(static_cast<uchar>(out[k])); };
             if (written == 1 && (u < 0x80 ? byte(0) == u : byte(0) >= 0x80)) {
                 t->code[u] = byte(0);
