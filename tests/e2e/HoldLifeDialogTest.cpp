@@ -109,6 +109,25 @@ protected:
         env.insert(QString::fromLatin1(kDialogConn), dbConnInfo());
         return std::make_unique<StationProcess>(QStringLiteral("HoldLifeDialogDesk.*"), env);
     }
+    // Starts the desk's process and brings reader 1's request to the keep
+    // days dialog, which stays open; the desk holds nothing while its worker
+    // is on the phone.
+    void deskWithDialogOpen(std::unique_ptr<StationProcess>& desk) {
+        desk = startDesk();
+        ASSERT_EQ(desk->step({QStringLiteral("open"), QStringLiteral("K1")}), QStringList{QStringLiteral("ready")});
+        const QStringList up = desk->step({QStringLiteral("submit")});
+        ASSERT_EQ(up.value(0), QStringLiteral("dialog")) << up.join('/').toStdString();
+        EXPECT_EQ(sessionOf(up.value(1)), QStringLiteral("idle|0"));
+    }
+    // The stacks scan a copy in their fulfilment window; no box comes up.
+    void scanAtStacks(const QString& barcode, frmFind*& f) {
+        atStacks();
+        f = openFind();
+        ASSERT_NE(f, nullptr);
+        boxes->clear();
+        scan(f->txtFindBook, barcode);
+        EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+    }
     // What the desk's session holds while its dialog is open: its state and
     // its locks of any kind.
     QString sessionOf(const QString& pid) {
@@ -132,21 +151,13 @@ protected:
 TEST_F(HoldLifeDialog, TheStacksServeTheFirstRequesterWhileTheDesksDialogIsOpenAndTheDeskGetsThePlaceAfter) {
     addRequest("R2", 1, QStringLiteral("SK01"), QStringLiteral("2026-04-09"));
     addRequest("R3", 2, QStringLiteral("SK01"), QStringLiteral("2026-04-09"));
-    auto deskProcess = startDesk();
+    std::unique_ptr<StationProcess> deskProcess;
+    ASSERT_NO_FATAL_FAILURE(deskWithDialogOpen(deskProcess));
     StationProcess& deskStation = *deskProcess;
-    ASSERT_EQ(deskStation.step({QStringLiteral("open"), QStringLiteral("K1")}), QStringList{QStringLiteral("ready")});
-    const QStringList up = deskStation.step({QStringLiteral("submit")});
-    ASSERT_EQ(up.value(0), QStringLiteral("dialog")) << up.join('/').toStdString();
-    // The desk holds nothing while its worker is on the phone.
-    EXPECT_EQ(sessionOf(up.value(1)), QStringLiteral("idle|0"));
 
     // The stacks scan a copy: served at once, to the first in the queue.
-    atStacks();
-    frmFind* f = openFind();
-    ASSERT_NE(f, nullptr);
-    boxes->clear();
-    scan(f->txtFindBook, QStringLiteral("B1"));
-    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+    frmFind* f = nullptr;
+    ASSERT_NO_FATAL_FAILURE(scanAtStacks(QStringLiteral("B1"), f));
     EXPECT_EQ(arrival("P1").section(QLatin1Char('|'), 0, 1), QStringLiteral("R2|1"));
     EXPECT_EQ(queue(), (QStringList{"R2:0:1:QT01", "R3:1:0:QT01"}));
     // On a display (QT_QPA_PLATFORM=xcb): a picture of the screen with both
@@ -185,19 +196,12 @@ TEST_F(HoldLifeDialog, TheDesksOkIsRefusedWhenTheStacksChangedItsReadersSituatio
     ASSERT_EQ(LoadBaseCodes(), 0);
     addRequest("R2", 1, QStringLiteral("SK01"), QStringLiteral("2026-04-09"));
     addRequest("R1", 1, QStringLiteral("SK01"), QStringLiteral("2026-04-09"), QStringLiteral("0"), QStringLiteral("I247/2"));
-    auto deskProcess = startDesk();
+    std::unique_ptr<StationProcess> deskProcess;
+    ASSERT_NO_FATAL_FAILURE(deskWithDialogOpen(deskProcess));
     StationProcess& deskStation = *deskProcess;
-    ASSERT_EQ(deskStation.step({QStringLiteral("open"), QStringLiteral("K1")}), QStringList{QStringLiteral("ready")});
-    const QStringList up = deskStation.step({QStringLiteral("submit")});
-    ASSERT_EQ(up.value(0), QStringLiteral("dialog")) << up.join('/').toStdString();
-    EXPECT_EQ(sessionOf(up.value(1)), QStringLiteral("idle|0"));
 
-    atStacks();
-    frmFind* f = openFind();
-    ASSERT_NE(f, nullptr);
-    boxes->clear();
-    scan(f->txtFindBook, QStringLiteral("B6"));
-    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+    frmFind* f = nullptr;
+    ASSERT_NO_FATAL_FAILURE(scanAtStacks(QStringLiteral("B6"), f));
     EXPECT_EQ(loans(), QStringList{"R1|P6|2026-03-1010:00:00|2026-04-09"});
 
     const QStringList done = deskStation.step({QStringLiteral("ok")});
