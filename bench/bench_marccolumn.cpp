@@ -36,6 +36,10 @@
 
 namespace {
 
+// Rounds of each timing, their median printed: one round's milliseconds
+// vary from run to run on a busy machine.
+constexpr int kRounds = 7;
+
 QString sourceDir() {
     const QString env = qEnvironmentVariable("QUORIN_SOURCE_DIR");
     return env.isEmpty() ? QStringLiteral(QUORIN_SOURCE_DIR_DEFAULT) : env;
@@ -86,12 +90,43 @@ bool buildCatalogue(PGconn* c, int records) {
 // One select of the lines' records on a bare connection, every value read:
 // what the column cannot do faster than. The server plans the two usual forms
 // of the select differently; the faster one is the anchor.
-double bareSelect(const QString& conninfo, const QStringList& numbers) {
-    PGconn* c = PQconnectdb(conninfo.toUtf8().constData());
-    PQsetClientEncoding(c, "UTF8");
-    const QByteArray array = OraTextArray(numbers).toUtf8();
-    const char* values[] = {array.constData()};
-    const char* const forms[] = {
+class BareSelect {
+public:
+    BareSelect(const QString& conninfo, const QStringList& numbers)
+        : m_conn(PQconnectdb(conninfo.toUtf8().constData())), m_array(OraTextArray(numbers).toUtf8()) {
+        PQsetClientEncoding(m_conn, "UTF8");
+        double best = 0;
+        for (const char* sql : kForms) {
+            QVector<double> times;
+            for (int round = 0; round < 5; ++round) times << run(sql);
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            // Chosen by its best round: a busy moment can slow a form's median.
+            std::printf("bare select (%s form): %9.1f ms, %lld bytes of values\n", sql == kForms[0] ? "= any" : "unnest",
+                        median, static_cast<long long>(m_bytes));
+            if (best == 0 || times.first() < best) {
+                best = times.first();
+                m_sql = sql;
+            }
+        }
+    }
+    ~BareSelect() { PQfinish(m_conn); }
+    // The faster form once: its milliseconds.
+    double run() { return run(m_sql); }
+
+private:
+    double run(const char* sql) {
+        const char* values[] = {m_array.constData()};
+        QElapsedTimer t;
+        t.start();
+        PGresult* r = PQexecParams(m_conn, sql, 1, nullptr, values, nullptr, nullptr, 0);
+        m_bytes = 0;
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int f = 0; f < PQnfields(r); ++f) m_bytes += PQgetlength(r, row, f) + (PQgetvalue(r, row, f)[0] != 0);
+        PQclear(r);
+        return BenchMs(t);
+    }
+    static constexpr const char* kForms[] = {
         "select m.marc_rec_no, m.marc_type, m.doc_type_code, m.lang_code, m.country_code, m.marc_use_flag, m.cata_oper, "
         "m.cata_date, m.create_oper, m.create_date, m.opac_flag, m.catalog_level, d.marc01, d.marc02, d.marc03 "
         "from marc m join marc_data d on d.marc_rec_no = m.marc_rec_no "
@@ -100,28 +135,15 @@ double bareSelect(const QString& conninfo, const QStringList& numbers) {
         "m.cata_date, m.create_oper, m.create_date, m.opac_flag, m.catalog_level, d.marc01, d.marc02, d.marc03 "
         "from unnest($1::varchar[]) with ordinality k(no, i) join marc m on m.marc_rec_no = k.no "
         "join marc_data d on d.marc_rec_no = k.no order by k.i, d.data_serial"};
-    double best = 0;
-    for (const char* sql : forms) {
-        QVector<double> times;
-        qint64 bytes = 0;
-        for (int round = 0; round < 3; ++round) {
-            QElapsedTimer t;
-            t.start();
-            PGresult* r = PQexecParams(c, sql, 1, nullptr, values, nullptr, nullptr, 0);
-            bytes = 0;
-            for (int row = 0; row < PQntuples(r); ++row)
-                for (int f = 0; f < PQnfields(r); ++f) bytes += PQgetlength(r, row, f) + (PQgetvalue(r, row, f)[0] != 0);
-            PQclear(r);
-            times << BenchMs(t);
-        }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        std::printf("bare select (%s form): %9.1f ms, %lld bytes of values\n", best == 0 ? "= any" : "unnest", median,
-                    static_cast<long long>(bytes));
-        if (best == 0 || median < best) best = median;
-    }
-    PQfinish(c);
-    return best;
+    PGconn* m_conn;
+    QByteArray m_array;
+    const char* m_sql = kForms[0];
+    qint64 m_bytes = 0;
+};
+
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -148,7 +170,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= lines; ++i)
         numbers << QStringLiteral("%1").arg(qint64(i) * 7919 % records + 1, 10, 10, QLatin1Char('0'));
 
-    const double select = bareSelect(conninfo, numbers);
+    BareSelect bare(conninfo, numbers);
 
     RegisterPrintingWindows();
     g_lngPrintCols = 2;
@@ -169,15 +191,17 @@ int main(int argc, char** argv) {
     const int col = g->Cols() - 1;
     g->SetTextMatrix(0, col, QStringLiteral("新增Marc子字段"));
     g->SetTextMatrix(1, col, QStringLiteral("$200a;245a."));
-    QVector<double> fills;
-    for (int round = 0; round < 3; ++round) {
+    // The fill and the bare select take turns, so that a busy moment of the
+    // machine weighs on both alike.
+    QVector<double> fills, selects;
+    for (int round = 0; round < kRounds; ++round) {
+        selects << bare.run();
         QElapsedTimer t;
         t.start();
         w->subShowMarc(col);
         fills << BenchMs(t);
     }
-    std::sort(fills.begin(), fills.end());
-    const double fill = fills[fills.size() / 2];
+    const double fill = median(fills), select = median(selects);
     int filled = 0;
     for (int r = 2; r < g->Rows(); ++r) filled += !g->TextMatrix(r, col).isEmpty();
 
@@ -190,8 +214,8 @@ int main(int argc, char** argv) {
         for (const QString& n : numbers) chars += frmFlexPrint::MarcCellValue(n, QStringLiteral("200a"), QStringLiteral("245a")).size();
         std::printf("each line's record read alone: %9.1f ms (%lld characters)\n", BenchMs(t), static_cast<long long>(chars));
     }
-    std::printf("one bare select of the records: %9.1f ms\n", select);
-    std::printf("MARC column fill:               %9.1f ms (median of 3)\n", fill);
+    std::printf("one bare select of the records: %9.1f ms (median of %d)\n", select, kRounds);
+    std::printf("MARC column fill:               %9.1f ms (median of %d)\n", fill, kRounds);
     std::printf("fill / select: %.2f (target <= 3.00) %s\n", fill / select, fill <= 3.0 * select ? "OK" : "OVER TARGET");
     w->close();
     return 0;

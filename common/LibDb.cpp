@@ -12,6 +12,7 @@
 #include "LibEnv.h"
 #include "LibText.h"
 #include "OraDatabase.h"
+#include "SideBySide.h"
 #include "msgbox.h"
 
 QString g_strDbName;
@@ -194,17 +195,12 @@ namespace {
 // locations and dates, row after row or a few rows apart, and each would
 // otherwise be a string of its own. The texts a column read last are looked
 // up by a short hash (a miss only costs a string of its own).
-SelectResult tableOf(OraDynaset& dyn) {
-    const int records = dyn.RecordCount();
-    const int fields = dyn.FieldCount();
-    SelectResult table(records, fields);
-    QVector<int> types(fields);
-    for (int i = 0; i < fields; ++i) {
-        const OraField& f = dyn.Field(i);
-        types[i] = f.Type;
-        table.setData(i, 0, f.Name);
-        if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
-    }
+//
+// A big result is read in row ranges side by side: the server's rows are
+// all in memory by then and only read, and each range writes its own rows
+// (sharing texts within the range).
+void readRows(const OraDynaset& dyn, const QVector<int>& types, QVariant* cells, int stride, int from, int to) {
+    const int fields = types.size();
     const QVariant nullNumber(0);
     const QVariant nullText(QString(QLatin1String("")));
     struct Seen {
@@ -215,8 +211,8 @@ SelectResult tableOf(OraDynaset& dyn) {
     constexpr int kSeenSlots = 64;  // per column
     QVector<Seen> above(fields);
     QVector<Seen> seen(fields * kSeenSlots);
-    for (int r = 0; r < records; ++r) {
-        QVariant* row = table.rowCells(r + 2);
+    for (int r = from; r < to; ++r) {
+        QVariant* row = cells + static_cast<qsizetype>(r + 2) * stride;
         for (int i = 0; i < fields; ++i) {
             switch (types[i]) {
             case kOraTypeText: {
@@ -259,6 +255,23 @@ SelectResult tableOf(OraDynaset& dyn) {
             }
         }
     }
+}
+
+SelectResult tableOf(OraDynaset& dyn) {
+    const int records = dyn.RecordCount();
+    const int fields = dyn.FieldCount();
+    SelectResult table(records, fields);
+    QVector<int> types(fields);
+    for (int i = 0; i < fields; ++i) {
+        const OraField& f = dyn.Field(i);
+        types[i] = f.Type;
+        table.setData(i, 0, f.Name);
+        if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
+    }
+    if (records == 0) return table;
+    QVariant* cells = table.rowCells(0);
+    const int stride = fields + 1;
+    ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, cells, stride, from, to); });
     return table;
 }
 

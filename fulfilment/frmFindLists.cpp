@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "CommandRegistry.h"
 #include "LibDb.h"
@@ -22,6 +23,7 @@
 #include "MainSettings.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
+#include "SideBySide.h"
 #include "basBMFunc.h"
 #include "basCodeTable.h"
 #include "frmFind.h"
@@ -225,33 +227,37 @@ void frmFind::cmdApplySearch_Click() {
         return;
     }
     const QString none = QStringLiteral("0");
-    // The list runs in title order: the counts of a title are looked up once
-    // for its rows.
-    LocationNames locationName;
-    QString lastTitle;
-    QPair<QString, QString> copies;
-    QString shelves;
+    // Each line depends only on its own row: long lists are built in ranges
+    // side by side, each cell moved into its row, not copied. The list runs
+    // in title order: the counts of a title are looked up once for its rows.
     QVector<QStringList> rows(count);
-    for (int i = 0; i < count; ++i) {
-        const int rec = i + 2;
-        const QString callNo = m_varApplyList.text(0, rec), location = m_varApplyList.text(5, rec);
-        const QString title = titleKey(callNo, location);
-        if (i == 0 || title != lastTitle) {
-            lastTitle = title;
-            const QPair<int, int> c = counts.copies.value(title, {0, 0});
-            copies = {QString::number(c.first), QString::number(c.second)};
-            shelves = counts.shelves.value(title, QLatin1String(""));
+    QStringList* lines = rows.data();
+    const SelectResult& list = m_varApplyList;
+    ForRangesSideBySide(count, 17, [&](int from, int to) {
+        LocationNames locationName;
+        QString lastTitle;
+        QPair<QString, QString> copies;
+        QString shelves;
+        for (int i = from; i < to; ++i) {
+            const int rec = i + 2;
+            const QString callNo = list.text(0, rec), location = list.text(5, rec);
+            const QString title = titleKey(callNo, location);
+            if (i == from || title != lastTitle) {
+                lastTitle = title;
+                const QPair<int, int> c = counts.copies.value(title, {0, 0});
+                copies = {QString::number(c.first), QString::number(c.second)};
+                shelves = counts.shelves.value(title, QLatin1String(""));
+            }
+            QStringList& cells = lines[i];
+            cells.reserve(17);
+            cells << QString() << callNo << list.text(9, rec) << list.text(10, rec) << list.text(11, rec)
+                  << locationName(list.text(2, rec)) << list.text(3, rec) << list.text(4, rec)
+                  << locationName(location) << copies.first << copies.second << list.text(6, rec)
+                  << list.text(7, rec) << list.text(12, rec)
+                  << counts.loans.value(list.text(3, rec), none) + QStringLiteral("/") + list.text(8, rec)
+                  << shelves << list.text(13, rec);
         }
-        // Each cell moved into its row, not copied.
-        QStringList& cells = rows[i];
-        cells.reserve(17);
-        cells << QString() << callNo << m_varApplyList.text(9, rec) << m_varApplyList.text(10, rec)
-              << m_varApplyList.text(11, rec) << locationName(m_varApplyList.text(2, rec)) << m_varApplyList.text(3, rec)
-              << m_varApplyList.text(4, rec) << locationName(location) << copies.first << copies.second
-              << m_varApplyList.text(6, rec) << m_varApplyList.text(7, rec) << m_varApplyList.text(12, rec)
-              << counts.loans.value(m_varApplyList.text(3, rec), none) + QStringLiteral("/") + m_varApplyList.text(8, rec)
-              << shelves << m_varApplyList.text(13, rec);
-    }
+    });
     spdApplyList->SetRedraw(false);
     spdApplyList->SetTable(std::move(rows));
     // Call numbers, dates and phone numbers are shown whole.
@@ -365,30 +371,36 @@ void frmFind::cmdFindSearch_Click() {
         titles.insert(marcRecNo, BM_GetMarcItem(rec, 0));
         if (marcRecNo == lastNo) last = rec;
     });
+    // Each line depends only on its own row: long lists are built in ranges
+    // side by side, each cell moved into its row, not copied.
     QVector<QStringList> rows(count);
-    QVector<int> late;
-    LocationNames locationName;
-    for (int i = 0; i < count; ++i) {
-        const int rec = i + 2;
-        const QString marcRecNo = m_varFindList.text(3, rec);
-        const auto title = titles.constFind(marcRecNo);
-        const QString keepEnd = m_varFindList.text(8, rec);
-        // Each cell moved into its row, not copied.
-        QStringList& cells = rows[i];
-        cells.reserve(16);
-        cells << QString() << m_varFindList.text(0, rec) << locationName(m_varFindList.text(1, rec))
-              << m_varFindList.text(2, rec) << title.value() << locationName(m_varFindList.text(4, rec))
-              << m_varFindList.text(5, rec) << m_varFindList.text(6, rec) << m_varFindList.text(7, rec) << keepEnd
-              << m_varFindList.text(9, rec) << m_varFindList.text(10, rec) << m_varFindList.text(11, rec)
-              << m_varFindList.text(3, rec) << m_varFindList.text(12, rec) << m_varFindList.text(13, rec);
-        if (today > keepEnd) late << i + 1;
-    }
+    QVector<char> late(count, 0);
+    QStringList* lines = rows.data();
+    char* lateAt = late.data();
+    const SelectResult& list = m_varFindList;
+    ForRangesSideBySide(count, 16, [&](int from, int to) {
+        LocationNames locationName;
+        for (int i = from; i < to; ++i) {
+            const int rec = i + 2;
+            const QString marcRecNo = list.text(3, rec);
+            const auto title = std::as_const(titles).constFind(marcRecNo);
+            const QString keepEnd = list.text(8, rec);
+            QStringList& cells = lines[i];
+            cells.reserve(16);
+            cells << QString() << list.text(0, rec) << locationName(list.text(1, rec)) << list.text(2, rec)
+                  << title.value() << locationName(list.text(4, rec)) << list.text(5, rec) << list.text(6, rec)
+                  << list.text(7, rec) << keepEnd << list.text(9, rec) << list.text(10, rec) << list.text(11, rec)
+                  << list.text(3, rec) << list.text(12, rec) << list.text(13, rec);
+            lateAt[i] = today > keepEnd;
+        }
+    });
     g_udtCurMarc = last;
     spdFindList->SetRedraw(false);
     spdFindList->SetTable(std::move(rows));
     KeepCellsWhole(spdFindList);
     // The keep period has ended: the whole row in red (&H000000FF).
-    for (int row : late) spdFindList->SetRangeForeColor(row, 1, row, spdFindList->MaxCols(), QColor(Qt::red));
+    for (int i = 0; i < count; ++i)
+        if (late[i]) spdFindList->SetRangeForeColor(i + 1, 1, i + 1, spdFindList->MaxCols(), QColor(Qt::red));
     spdFindList->SetRedraw(true);
     QApplication::restoreOverrideCursor();
 }

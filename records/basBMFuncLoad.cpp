@@ -5,8 +5,13 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "LibDbMarc.h"
 #include "OraDatabase.h"
+#include "SideBySide.h"
 #include "basCaption.h"
 #include "basLibCommon.h"
 #include "LeadingNumber.h"
@@ -129,17 +134,40 @@ bool readBatch(const QStringList& batch, QVector<QStringList>* summaries, QVecto
     QStringList summary;
     for (const QString& c : QString::fromLatin1(kSummarySelect).split(QLatin1Char(',')))
         summary << QStringLiteral("m.") + c.trimmed();
+    // Each number looked up by its key (the subqueries are kept apart from
+    // the join so that the server probes the indexes number by number rather
+    // than reading a big catalogue whole for a batch). The rows come in no
+    // particular order: they are put in the numbers' order and each text's
+    // chunks in their order here, where it costs nothing, rather than by the
+    // server sorting megabytes of texts.
     const QString sql = QStringLiteral("SELECT k.i, d.data_serial, ") + summary.join(QStringLiteral(", ")) +
                         QStringLiteral(", ") + columns + QStringLiteral(" FROM ") + kBatchKeys +
-                        QStringLiteral(" LEFT JOIN marc m ON m.marc_rec_no = k.no"
-                                       " LEFT JOIN marc_data d ON d.marc_rec_no = k.no ORDER BY k.i, d.data_serial");
+                        QStringLiteral(" LEFT JOIN LATERAL (SELECT * FROM marc WHERE marc.marc_rec_no = k.no OFFSET 0) m"
+                                       " ON true"
+                                       " LEFT JOIN LATERAL (SELECT * FROM marc_data WHERE marc_data.marc_rec_no = k.no"
+                                       " OFFSET 0) d ON true");
     auto rows = g_objOraDatabase->CreateDynaset(sql, {OraTextArray(batch)});
     if (!rows) return batchFailed();
     constexpr int kFirstText = 2 + kSummaryColumns;
     const int last = rows->FieldCount() - 1;
+    struct Placed {
+        int place;
+        qint64 serial;
+        int row;
+        bool operator<(const Placed& o) const {
+            return place != o.place ? place < o.place : serial != o.serial ? serial < o.serial : row < o.row;
+        }
+    };
+    std::vector<Placed> order;
+    order.reserve(static_cast<std::size_t>(rows->RecordCount()));
     for (int r = 0; r < rows->RecordCount(); ++r) {
         const int place = batchPlace(*rows, r, batch.size());
         if (place < 0) continue;
+        order.push_back({place, rows->IsNull(r, 1) ? -1 : QByteArray(rows->RawValue(r, 1)).toLongLong(), r});
+    }
+    std::sort(order.begin(), order.end());
+    for (const Placed& at : order) {
+        const int place = at.place, r = at.row;
         QStringList& summary = (*summaries)[place];
         if (summary.isEmpty())
             for (int c = 2; c < kFirstText; ++c) summary << selectedText(*rows, r, c);
@@ -179,7 +207,8 @@ void logDamagedRecord(const QString& marcRecNo, const QString& problems) {
 // kSummarySelect; none when `marc` has no row) and its record text: the steps
 // after the reads, shared by the lone read and the batch read so both give
 // the same record.
-MarcRecord recordFromText(const QString& marcRecNo, const QStringList& summary, const QString& text) {
+MarcRecord recordFromText(const QString& marcRecNo, const QStringList& summary, const QString& text,
+                          QString* problems) {
     MarcRecord rec;
     rec.marc_rec_no = marcRecNo;
     const auto col = [&summary](int f, int width) { return BM_FixedText(summary.value(f), width); };
@@ -196,16 +225,23 @@ MarcRecord recordFromText(const QString& marcRecNo, const QStringList& summary, 
     rec.catalog_level = col(10, 1);
     rec.status = 0;
 
-    QString problems;
-    const bool parsed = g_blnWideMarcDb ? BM_ParseIso2709Wide(text, rec, &problems)
-                                        : BM_ParseIso2709(GbkFromString(text), rec, &problems);
+    const bool parsed = g_blnWideMarcDb ? BM_ParseIso2709Wide(text, rec, problems)
+                                        : BM_ParseIso2709(GbkFromString(text), rec, problems);
     // A record number without text is a title not yet catalogued, not damage.
-    if (!problems.isEmpty() && !text.isEmpty()) logDamagedRecord(marcRecNo, problems);
+    if (text.isEmpty()) problems->clear();
     if (!parsed) {
         MarcRecord only;
         only.marc_rec_no = marcRecNo;
         return only;
     }
+    return rec;
+}
+
+// The same, its damage logged at once.
+MarcRecord recordFromText(const QString& marcRecNo, const QStringList& summary, const QString& text) {
+    QString problems;
+    MarcRecord rec = recordFromText(marcRecNo, summary, text, &problems);
+    if (!problems.isEmpty()) logDamagedRecord(marcRecNo, problems);
     return rec;
 }
 
@@ -270,12 +306,26 @@ void BM_ReadMarcs(const QStringList& numbers,
         QVector<QString> texts(batch.size());
         QVector<bool> readable(batch.size(), true);
         const bool ok = readBatch(batch, &summaries, &texts, &readable);
+        // The records of a batch are itemised side by side (each depends
+        // only on its own text), then handed over in order.
+        QVector<MarcRecord> records(batch.size());
+        QVector<QString> problems(batch.size());
+        if (ok) {
+            MarcRecord* made = records.data();
+            QString* found = problems.data();
+            ForRangesSideBySide(static_cast<int>(batch.size()), 200, [&](int first, int end) {
+                for (int i = first; i < end; ++i)
+                    if (std::as_const(readable)[i])
+                        made[i] = recordFromText(batch[i], std::as_const(summaries)[i], std::as_const(texts)[i], &found[i]);
+            });
+        }
         for (qsizetype i = 0; i < batch.size(); ++i) {
             if (!ok || !readable[i]) {
                 each(batch[i], MarcRecord());
                 continue;
             }
-            each(batch[i], recordFromText(batch[i], summaries[i], texts[i]));
+            if (!problems[i].isEmpty()) logDamagedRecord(batch[i], problems[i]);
+            each(batch[i], records[i]);
         }
     }
 }

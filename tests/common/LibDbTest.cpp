@@ -93,6 +93,35 @@ TEST_F(LibDb, SelectResultShape) {
     for (int f = 0; f <= 9; ++f) EXPECT_FALSE(r.data(f, 5).isValid()) << f;
 }
 
+// A long select is read in parts side by side: every row still holds its own
+// values in its own place, the same rules (blanks, NULL, numbers) at every
+// row, texts repeated across the parts included.
+TEST_F(LibDb, LongSelectReadsEveryRowInPlace) {
+    constexpr int kRows = 60000;
+    SelectResult r;
+    g_strSql = QStringLiteral(
+                   "select 'r' || g as id, case when g % 7 = 0 then null else 'loc' || (g % 5) || '  ' end as loc,"
+                   " case when g % 11 = 0 then null else g * 0.5 end as half, '  城' || (g % 3) as city,"
+                   " case when g % 13 = 0 then null else g end as n from generate_series(1, %1) g order by g")
+                   .arg(kRows);
+    ASSERT_EQ(LIB_DB_SelectData(g_strSql, r), 0) << g_strErrDesc.toStdString();
+    ASSERT_EQ(r.RecordCount(), kRows);
+    ASSERT_EQ(r.FieldCount(), 5);
+    int wrong = 0;
+    for (int g = 1; g <= kRows; ++g) {
+        const int row = g + 1;
+        const QString loc = g % 7 == 0 ? QString() : QStringLiteral("loc%1").arg(g % 5);
+        const bool same = r.text(0, row) == QStringLiteral("r%1").arg(g) && r.text(1, row) == loc &&
+                          r.data(1, row).typeId() == QMetaType::QString &&
+                          r.data(2, row) == (g % 11 == 0 ? QVariant(0) : QVariant(g * 0.5)) &&
+                          r.text(3, row) == QStringLiteral("  城%1").arg(g % 3) &&
+                          r.data(4, row) == (g % 13 == 0 ? QVariant(0) : QVariant(double(g)));
+        if (!same && ++wrong <= 5) ADD_FAILURE() << "row " << g << ": " << r.text(0, row).toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
+    for (int f = 0; f <= 5; ++f) EXPECT_FALSE(r.data(f, kRows + 2).isValid()) << f;
+}
+
 TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
     // The server's special values have no number in front: they read as 0,
     // as any text without a leading number does.

@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 #include "MarcRecord.h"
 #include "basBMFunc.h"
@@ -296,36 +297,38 @@ protected:
         SelectResult list;
         EXPECT_EQ(LIB_DB_SelectData(f->strApplyListSql(), list, 0), 0);
         QVector<QStringList> out;
-        for (int rec = 2; rec < list.RecordCount() + 2; ++rec) {
-            const QString callNo = list.text(0, rec), certId = list.text(3, rec), location = list.text(5, rec);
-            SelectResult copies, loans, shelves;
-            EXPECT_EQ(LIB_DB_SelectData(" SELECT book_stat_code,book_lend_flag FROM item WHERE call_no=" +
-                                            LIB_SqlQuote(callNo) + " AND location=" + LIB_SqlQuote(location),
-                                        copies, 0),
-                      0);
-            EXPECT_EQ(LIB_DB_SelectData(" SELECT count(*) FROM lend_lst WHERE cert_id=" + LIB_SqlQuote(certId), loans, 0),
-                      0);
-            EXPECT_EQ(LIB_DB_SelectData(" SELECT distinct indi_acct.shelf_no FROM indi_acct,item WHERE indi_acct.call_no=" +
-                                            LIB_SqlQuote(callNo) + " AND indi_acct.dis_location=" + LIB_SqlQuote(location) +
-                                            " AND indi_acct.book_stat_code='41' AND item.book_lend_flag='0' "
-                                            " AND indi_acct.prop_no=item.prop_no ORDER BY 1",
-                                        shelves, 0),
-                      0);
-            int lendable = 0, onShelf = 0;
-            for (int k = 2; k < copies.RecordCount() + 2; ++k) {
-                if (copies.text(0, k) != "41") continue;
-                ++lendable;
-                if (copies.text(1, k) == "0") ++onShelf;
-            }
-            QStringList shelfNos;
-            for (int k = 2; k < shelves.RecordCount() + 2; ++k) shelfNos << shelves.text(0, k);
-            out << QStringList{callNo, list.text(9, rec), list.text(10, rec), list.text(11, rec),
-                               GetLocationName(list.text(2, rec)), certId, list.text(4, rec), GetLocationName(location),
-                               QString::number(lendable), QString::number(onShelf), list.text(6, rec), list.text(7, rec),
-                               list.text(12, rec), loans.text(0, 2) + "/" + list.text(8, rec), shelfNos.join(','),
-                               list.text(13, rec)};
-        }
+        for (int rec = 2; rec < list.RecordCount() + 2; ++rec) out << perRowCells(list, rec);
         return out;
+    }
+
+    // The cells of one record of the list's select, by three selects.
+    static QStringList perRowCells(const SelectResult& list, int rec) {
+        const QString callNo = list.text(0, rec), certId = list.text(3, rec), location = list.text(5, rec);
+        SelectResult copies, loans, shelves;
+        EXPECT_EQ(LIB_DB_SelectData(" SELECT book_stat_code,book_lend_flag FROM item WHERE call_no=" +
+                                        LIB_SqlQuote(callNo) + " AND location=" + LIB_SqlQuote(location),
+                                    copies, 0),
+                  0);
+        EXPECT_EQ(LIB_DB_SelectData(" SELECT count(*) FROM lend_lst WHERE cert_id=" + LIB_SqlQuote(certId), loans, 0), 0);
+        EXPECT_EQ(LIB_DB_SelectData(" SELECT distinct indi_acct.shelf_no FROM indi_acct,item WHERE indi_acct.call_no=" +
+                                        LIB_SqlQuote(callNo) + " AND indi_acct.dis_location=" + LIB_SqlQuote(location) +
+                                        " AND indi_acct.book_stat_code='41' AND item.book_lend_flag='0' "
+                                        " AND indi_acct.prop_no=item.prop_no ORDER BY 1",
+                                    shelves, 0),
+                  0);
+        int lendable = 0, onShelf = 0;
+        for (int k = 2; k < copies.RecordCount() + 2; ++k) {
+            if (copies.text(0, k) != "41") continue;
+            ++lendable;
+            if (copies.text(1, k) == "0") ++onShelf;
+        }
+        QStringList shelfNos;
+        for (int k = 2; k < shelves.RecordCount() + 2; ++k) shelfNos << shelves.text(0, k);
+        return QStringList{callNo, list.text(9, rec), list.text(10, rec), list.text(11, rec),
+                           GetLocationName(list.text(2, rec)), certId, list.text(4, rec), GetLocationName(location),
+                           QString::number(lendable), QString::number(onShelf), list.text(6, rec), list.text(7, rec),
+                           list.text(12, rec), loans.text(0, 2) + "/" + list.text(8, rec), shelfNos.join(','),
+                           list.text(13, rec)};
     }
 
     static QVector<QStringList> shownList(const frmFind* f) {
@@ -398,6 +401,57 @@ TEST_F(FindListCounts, ListWithThousandsOfRequestsMatchesSelectsPerRow) {
     EXPECT_EQ(shownList(f), expected);
 }
 
+// A list of tens of thousands of requests is built in parts side by side:
+// each part starts on its own title, so the rows where one part ends and the
+// next begins show what their own selects give, as do rows spread over the
+// whole list; every row shows its own request.
+TEST_F(FindListCounts, ListBuiltInPartsMatchesSelectsPerRow) {
+    constexpr int kReaders = 15000;  // each asking for both titles
+    sql(QStringLiteral(
+            "insert into reader (cert_id, redr_type_code, lend_grd, name, volt_flag, debt_flag, redr_flag) "
+            "  select 'Y' || g, '0' || (1 + g % 2), '1', '读者' || g, 0, 0, '1' from generate_series(1, %1) g;"
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
+            "  book_lend_flag) select 'YL' || g, 'M1', 'TP311/1', 'BY' || g, 'SK01', 'SK01', '41', '1' "
+            "  from generate_series(1, %1, 11) g;"
+            "insert into lend_lst (cert_id, prop_no) select 'Y' || g, 'YL' || g from generate_series(1, %1, 11) g;"
+            "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_keep_days, "
+            "  relegate_end_date, relegate_location, wkr_no, relegate_flag) "
+            "  select 'Y' || g, 'TP311/' || (1 + t), case when g % 3 = 0 then 'SK02' else 'SK01' end, g, "
+            "    '2026-02-2010:00:00', 30, '2026-03-20', 'QT01', 'W002', '0' "
+            "  from generate_series(1, %1) g, generate_series(0, 1) t")
+            .arg(kReaders));
+    frmFind* f = openApplyList();
+    ASSERT_TRUE(f);
+    f->cmdApplySearch->click();
+    SelectResult list;
+    ASSERT_EQ(LIB_DB_SelectData(f->strApplyListSql(), list, 0), 0);
+    const int count = list.RecordCount();
+    ASSERT_GE(count, 2 * kReaders);
+    ASSERT_EQ(f->spdApplyList->MaxRows(), count);
+    // Every row its own request ...
+    int wrong = 0;
+    for (int r = 1; r <= count; ++r) {
+        const QStringList shown = row(f->spdApplyList, r);
+        const bool same = shown.value(0) == list.text(0, r + 1) && shown.value(5) == list.text(3, r + 1) &&
+                          shown.value(7) == GetLocationName(list.text(5, r + 1));
+        if (!same && ++wrong <= 5) ADD_FAILURE() << "row " << r << ": " << shown.join('|').toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
+    // ... and its counts as its selects give them where a part may end or
+    // begin (up to eight parts) and every 500th row.
+    QSet<int> rows;
+    for (int parts = 2; parts <= 8; ++parts) {
+        const int per = (count + parts - 1) / parts;
+        for (int at = per; at < count; at += per)
+            for (int r : {at - 1, at, at + 1, at + 2}) rows.insert(r);
+    }
+    for (int r = 1; r <= count; r += 500) rows.insert(r);
+    for (int r : rows) {
+        if (r < 1 || r > count) continue;
+        EXPECT_EQ(row(f->spdApplyList, r), perRowCells(list, r + 1)) << "row " << r;
+    }
+}
+
 // The arrival list reads its titles from the records of all listed copies at
 // once; each line shows what a read of its own record gives.
 TEST_F(FindArrivalList, TitlesMatchARecordReadPerLine) {
@@ -440,4 +494,46 @@ TEST_F(FindArrivalList, TitlesMatchARecordReadPerLine) {
     EXPECT_FALSE(BM_GetMarcItem(BM_ReadMarc("M2"), 0).isEmpty());
     // The shared current record holds the last line's record.
     EXPECT_EQ(g_udtCurMarc.marc_rec_no, f->m_varFindList.text(3, f->spdFindList->MaxRows() + 1));
+}
+
+// A list of tens of thousands of arrivals is built in parts side by side:
+// every row shows its own arrival, its copy's title and, when its keep
+// period has ended, red.
+TEST_F(FindArrivalList, LongListBuiltInPartsShowsEachArrival) {
+    constexpr int kArrivals = 30000;
+    sql(QStringLiteral("insert into reader (cert_id, redr_type_code, lend_grd, name, volt_flag, debt_flag, redr_flag) "
+                       "  select 'Y' || g, '01', '1', '读者' || g, 0, 0, '1' from generate_series(1, 1000) g;"
+                       "insert into reader_cert (redr_cert_id, cert_id, cert_flag) "
+                       "  select 'KY' || g, 'Y' || g, '1' from generate_series(1, 1000) g;"
+                       "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, "
+                       "  relegate_keep_end_date, relegate_keep_days, relegate_location, relegate_find_location, "
+                       "  relegate_end_flag) select 'Y' || (1 + g % 1000), 'P' || (1 + g % 4), 'TP311/' || (g % 997), "
+                       "  '2026-02-2712:00:00', case when g % 3 = 0 then '2026-02-28' else '2099-12-31' end, 7, "
+                       "  case when g % 2 = 0 then 'QT01' else 'QT02' end, 'SK01', '1' from generate_series(1, %1) g")
+            .arg(kArrivals));
+    frmFind* f = openFindList();
+    ASSERT_TRUE(f);
+    f->cmdFindSearch->click();
+    const int count = f->spdFindList->MaxRows();
+    ASSERT_GE(count, kArrivals);
+    ASSERT_EQ(f->m_varFindList.RecordCount(), count);
+    const QString today = LIB_GetSysValue(1).toString();
+    QHash<QString, QString> titles;
+    int wrong = 0;
+    for (int r = 1; r <= count; ++r) {
+        const SelectResult& list = f->m_varFindList;
+        const QString no = list.text(3, r + 1);
+        if (!titles.contains(no)) titles.insert(no, BM_GetMarcItem(BM_ReadMarc(no), 0));
+        const QStringList shown = row(f->spdFindList, r);
+        const bool late = today > list.text(8, r + 1);
+        const bool same = shown.value(0) == list.text(0, r + 1) && shown.value(1) == GetLocationName(list.text(1, r + 1)) &&
+                          shown.value(2) == list.text(2, r + 1) && shown.value(3) == titles.value(no) &&
+                          shown.value(4) == GetLocationName(list.text(4, r + 1)) && shown.value(5) == list.text(5, r + 1) &&
+                          shown.value(8) == list.text(8, r + 1) &&
+                          (f->spdFindList->CellForeColor(r, 1) == QColor(Qt::red)) == late &&
+                          (f->spdFindList->CellForeColor(r, 15) == QColor(Qt::red)) == late;
+        if (!same && ++wrong <= 5) ADD_FAILURE() << "row " << r << ": " << shown.join('|').toStdString();
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(titles.values().contains("数据库系统"));
 }

@@ -574,3 +574,56 @@ TEST_F(MarcDb, ReadingManyRecordsAtOnceGivesEachAsReadAlone) {
     EXPECT_EQ(empty, 2);
     EXPECT_FALSE(g_blnSqlAbort);
 }
+
+// A long list's records are taken apart side by side: every one is still the
+// record its lone read gives, handed over in the list's order, with a record
+// stored in several rows put together in their order and each damaged
+// record logged.
+TEST_F(MarcDb, ALongListIsItemisedAsEachRecordReadAlone) {
+    sql(QString::fromLatin1(kDumpFunction));
+    const QString sample = Lit(GbkToString(IsoOf({"001 x", "200 1#$a长单000000", "245 10$aLong 000000", "701 #0$a某某"})));
+    constexpr int kRecords = 1500;
+    sql(QStringLiteral("insert into marc (marc_rec_no, marc_type) select 'L' || lpad(g::text, 6, '0'), "
+                       "case when g % 4 = 0 then 'U' else 'C' end from generate_series(1, %1) g")
+            .arg(kRecords));
+    // Every 10th record in two rows (the second stored first), every 100th
+    // cut short.
+    sql(QStringLiteral("create table long_texts as select 'L' || lpad(g::text, 6, '0') as no, g, "
+                       "case when g % 100 = 0 then left(t, length(t) - 12) else t end as t "
+                       "from (select g, replace(%1, '000000', lpad(g::text, 6, '0')) as t "
+                       "from generate_series(1, %2) g) s")
+            .arg(sample)
+            .arg(kRecords));
+    sql("insert into marc_data (marc_rec_no, data_serial, marc01) select no, 2, substr(t, 41) from long_texts "
+        "where g % 10 = 0");
+    sql("insert into marc_data (marc_rec_no, data_serial, marc01) select no, 1, "
+        "case when g % 10 = 0 then substr(t, 1, 40) else t end from long_texts;"
+        "drop table long_texts");
+    QStringList numbers;
+    for (int g = kRecords; g >= 1; --g) {
+        numbers << QStringLiteral("L%1").arg(g, 6, 10, QLatin1Char('0'));
+        if (g % 500 == 0) numbers << QStringLiteral("L9%1").arg(g, 5, 10, QLatin1Char('0'));  // not stored
+    }
+    g_intMarcReadBatch = 2000;
+
+    for (const bool wide : {false, true}) {
+        g_blnWideMarcDb = wide;
+        QStringList handed;
+        QHash<QString, MarcRecord> together;
+        BM_ReadMarcs(numbers, [&](const QString& no, const MarcRecord& rec) {
+            handed << no;
+            together.insert(no, rec);
+        });
+        EXPECT_EQ(handed, numbers);
+        for (const QString& no : numbers) ExpectSameRecord(together.value(no), BM_ReadMarc(no), no + (wide ? " wide" : ""));
+        BM_ResetFieldCursor();
+        EXPECT_EQ(BM_NextSubfield(together.value("L000011"), "200a"), "长单000011");
+        BM_ResetFieldCursor();
+        EXPECT_EQ(BM_NextSubfield(together.value("L000010"), "200a"), "长单000010") << "two rows put together";
+    }
+    g_blnWideMarcDb = false;
+    const QString log = LogText();
+    for (int g = 100; g <= kRecords; g += 100)
+        EXPECT_TRUE(log.contains(QStringLiteral("MARC记录[L%1]格式错误").arg(g, 6, 10, QLatin1Char('0')))) << g;
+    EXPECT_FALSE(log.contains("MARC记录[L000099]")) << "only the damaged records are logged";
+}

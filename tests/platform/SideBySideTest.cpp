@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/SideBySide.h"
+
+namespace {
+
+// The ranges a split hands out, in the order they were called.
+std::vector<std::pair<int, int>> rangesOf(int count, qint64 weight, qint64 minWork) {
+    std::mutex m;
+    std::vector<std::pair<int, int>> ranges;
+    ForRangesSideBySide(
+        count, weight,
+        [&](int from, int to) {
+            std::lock_guard<std::mutex> lock(m);
+            ranges.emplace_back(from, to);
+        },
+        minWork);
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+}  // namespace
+
+// Every item is worked on once, the ranges follow one another without gap;
+// small work stays one call.
+TEST(SideBySide, RangesCoverEveryItemOnce) {
+    const struct {
+        int count;
+        qint64 weight, minWork;
+        bool single;  // one call, whatever the machine
+    } cases[] = {{0, 1, 10, true},     {1, 1000, 10, true}, {99, 1, 100, true},
+                 {1000, 1, 100, false}, {7, 1000, 10, false}, {100001, 16, 100000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " x " << c.weight);
+        const auto ranges = rangesOf(c.count, c.weight, c.minWork);
+        if (c.count == 0) {
+            EXPECT_TRUE(ranges.empty());
+            continue;
+        }
+        ASSERT_FALSE(ranges.empty());
+        EXPECT_LE(ranges.size(), 8u);
+        if (c.single || QThread::idealThreadCount() < 2) {
+            EXPECT_EQ(ranges.size(), 1u);
+        }
+        int next = 0;
+        for (const auto& [from, to] : ranges) {
+            EXPECT_EQ(from, next);
+            EXPECT_LT(from, to);
+            next = to;
+        }
+        EXPECT_EQ(next, c.count);
+    }
+    std::vector<std::atomic<int>> seen(50000);
+    ForRangesSideBySide(static_cast<int>(seen.size()), 10, [&](int from, int to) {
+        for (int i = from; i < to; ++i) ++seen[static_cast<std::size_t>(i)];
+    });
+    int wrong = 0;
+    for (const auto& s : seen) wrong += s != 1;
+    EXPECT_EQ(wrong, 0);
+}
+
+// A range that throws: the exception reaches the caller after all ranges
+// have ended, and the program goes on.
+TEST(SideBySide, AnExceptionInARangeReachesTheCaller) {
+    for (const int failing : {0, 999}) {
+        std::atomic<int> done{0};
+        EXPECT_THROW(ForRangesSideBySide(
+                         1000, 1000,
+                         [&](int from, int to) {
+                             if (from <= failing && failing < to) throw std::runtime_error("range failed");
+                             ++done;
+                         },
+                         1000),
+                     std::runtime_error)
+            << failing;
+        if (QThread::idealThreadCount() >= 2) {
+            EXPECT_GE(done.load(), 1) << "the other ranges ran to their end";
+        }
+    }
+}
