@@ -44,13 +44,19 @@ bool isLastEntry(const QComboBox* combo) { return combo->currentIndex() == combo
 
 // The names of the locations a long list shows, each looked up in the code
 // table once for the whole list.
+// A text of its own, not shared with the one it was copied from: lines built
+// side by side each share their own copy, and no two of them count the users
+// of the same string at once (they would wait on each other for it).
+QString ownCopy(const QString& s) { return s.isEmpty() ? s : QString(s.constData(), s.size()); }
+
+// Location names by code for the lines one part of a list builds.
 class LocationNames {
 public:
     QString operator()(const QString& code) {
         // Lines in a row mostly share their location: the last one first.
         if (m_hasLast && code == m_lastCode) return m_lastName;
         auto at = m_names.constFind(code);
-        if (at == m_names.constEnd()) at = m_names.insert(code, GetLocationName(code));
+        if (at == m_names.constEnd()) at = m_names.insert(code, ownCopy(GetLocationName(code)));
         m_hasLast = true;
         m_lastCode = code;
         m_lastName = at.value();
@@ -380,15 +386,19 @@ void frmFind::cmdFindSearch_Click() {
     const SelectResult& list = m_varFindList;
     ForRangesSideBySide(count, 16, [&](int from, int to) {
         LocationNames locationName;
+        QString lastNo, lastTitle;  // the lines of a title mostly follow one another
         for (int i = from; i < to; ++i) {
             const int rec = i + 2;
             const QString marcRecNo = list.text(3, rec);
-            const auto title = std::as_const(titles).constFind(marcRecNo);
+            if (i == from || marcRecNo != lastNo) {
+                lastNo = marcRecNo;
+                lastTitle = ownCopy(std::as_const(titles).value(marcRecNo));
+            }
             const QString keepEnd = list.text(8, rec);
             QStringList& cells = lines[i];
             cells.reserve(16);
             cells << QString() << list.text(0, rec) << locationName(list.text(1, rec)) << list.text(2, rec)
-                  << title.value() << locationName(list.text(4, rec)) << list.text(5, rec) << list.text(6, rec)
+                  << lastTitle << locationName(list.text(4, rec)) << list.text(5, rec) << list.text(6, rec)
                   << list.text(7, rec) << keepEnd << list.text(9, rec) << list.text(10, rec) << list.text(11, rec)
                   << list.text(3, rec) << list.text(12, rec) << list.text(13, rec);
             lateAt[i] = today > keepEnd;
