@@ -3,9 +3,10 @@
 // on 查询 to the filled grid, every statement of the search included (and,
 // printed beside it, to the grid drawn on the screen, which costs the same
 // for any length). Each is set beside a bare libpq fetch of the same list's
-// rows (its own select, every value read) in the same run, medians of five
-// runs (101 for a short list, whose milliseconds vary more from run to run)
-// (target: the filled list at most 2x the bare fetch). The first click is
+// rows (its own select, every value read) right after each click, medians of
+// nine runs (101 for a short list, whose milliseconds vary more from run to
+// run); the ratio is the median of each click's to its fetch's (target: the
+// filled list at most 2x the bare fetch). The first click is
 // printed apart: the client keeps the server's plans of a list searched
 // again, and the first search has none yet.
 //
@@ -53,7 +54,7 @@ constexpr int kTitles = 1000;
 // Runs of each measurement: a short list's few milliseconds vary from run to
 // run more than a long one's second, so it is timed more often.
 int g_runs = 3;
-int runsFor(int rows) { return rows <= 1000 ? 101 : 5; }
+int runsFor(int rows) { return rows <= 1000 ? 101 : 9; }
 
 bool fillDatabase(const QString& conninfo, int rows) {
     const int titles = std::min(kTitles, rows), readers = (rows + titles - 1) / titles;
@@ -148,7 +149,7 @@ double median(QVector<double> v) {
 // the medians and their ratio. False when the list is not what it should be.
 bool benchList(const char* name, PGconn* bare, const std::function<QString()>& sql, QPushButton* search,
                PlatformGrid* grid, int expected) {
-    QVector<double> clicks, drawn, fetches;
+    QVector<double> clicks, drawn, fetches, ratios;
     int listed = 0, fetched = 0;
     for (int run = 0; run < g_runs; ++run) {
         grid->SetMaxRows(0);
@@ -161,8 +162,11 @@ bool benchList(const char* name, PGconn* bare, const std::function<QString()>& s
         drawn << BenchMs(t);
         listed = grid->MaxRows();
         fetches << bareFetch(bare, sql().toUtf8(), &fetched);
+        ratios << clicks.last() / fetches.last();
     }
-    const double click = median(clicks), fetch = median(fetches), ratio = click / fetch;
+    // The ratio of each click to the bare fetch run right after it: a busy
+    // moment of the machine weighs on both of a pair alike.
+    const double click = median(clicks), fetch = median(fetches), ratio = median(ratios);
     std::printf("%s: %d rows listed (bare fetch %d)\n", name, listed, fetched);
     std::printf("  click to filled list:      %9.1f ms\n", click);
     // The first search of a list's text prepares its selects on the server;

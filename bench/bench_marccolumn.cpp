@@ -193,15 +193,16 @@ int main(int argc, char** argv) {
     g->SetTextMatrix(1, col, QStringLiteral("$200a;245a."));
     // The fill and the bare select take turns, so that a busy moment of the
     // machine weighs on both alike.
-    QVector<double> fills, selects;
+    QVector<double> fills, selects, ratios;
     for (int round = 0; round < kRounds; ++round) {
         selects << bare.run();
         QElapsedTimer t;
         t.start();
         w->subShowMarc(col);
         fills << BenchMs(t);
+        ratios << fills.last() / selects.last();
     }
-    const double fill = median(fills), select = median(selects);
+    const double fill = median(fills), select = median(selects), ratio = median(ratios);
     int filled = 0;
     for (int r = 2; r < g->Rows(); ++r) filled += !g->TextMatrix(r, col).isEmpty();
 
@@ -216,7 +217,8 @@ int main(int argc, char** argv) {
     }
     std::printf("one bare select of the records: %9.1f ms (median of %d)\n", select, kRounds);
     std::printf("MARC column fill:               %9.1f ms (median of %d)\n", fill, kRounds);
-    std::printf("fill / select: %.2f (target <= 3.00) %s\n", fill / select, fill <= 3.0 * select ? "OK" : "OVER TARGET");
+    // The median of each round's fill to its select.
+    std::printf("fill / select: %.2f (target <= 3.00) %s\n", ratio, ratio <= 3.0 ? "OK" : "OVER TARGET");
     w->close();
     return 0;
 }

@@ -41,7 +41,7 @@
 namespace {
 
 constexpr int kFew = 12;  // pending requests of the demo library's day
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 long statusKb(const char* key) {
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     const QString many = BenchServerDatabase("quorin_bench_startup_big");
     if (few.isEmpty() || many.isEmpty()) return 2;
     if (!seed(few) || !seed(many) || !setPending(few, kFew) || !setPending(many, pending)) return 1;
-    QVector<double> fewTimes, manyTimes;
+    QVector<double> fewTimes, manyTimes, ratios;
     QVector<long> fewPeaks, manyPeaks;
     for (int run = 0; run < kRuns; ++run) {
         double ms = 0;
@@ -171,10 +171,13 @@ int main(int argc, char** argv) {
         if (!startup(many, &ms, &kb)) return 1;
         manyTimes << ms;
         manyPeaks << kb;
+        ratios << manyTimes.last() / fewTimes.last();
     }
     const double fewMs = median(fewTimes), manyMs = median(manyTimes);
     const long fewKb = median(fewPeaks), manyKb = median(manyPeaks);
-    const double ratio = manyMs / fewMs;
+    // The median of each pair's ratio (a big start-up to the small one just
+    // before it).
+    const double ratio = median(ratios);
     const double extraMb = (manyKb - fewKb) / 1024.0;
     std::printf("start-up, %d pending requests:   %8.1f ms, memory +%.1f MB\n", kFew, fewMs, fewKb / 1024.0);
     std::printf("start-up, %d pending requests: %8.1f ms, memory +%.1f MB\n", pending, manyMs, manyKb / 1024.0);
