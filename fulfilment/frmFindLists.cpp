@@ -158,29 +158,31 @@ struct ApplyListCounts {
     QHash<QString, QString> shelves;         // title key: shelf numbers, comma-separated
 };
 
-// The counts of the requests, one select (the requests read once): rows of
-// kind "C", the copies of the requested titles at the requested locations
-// that can be lent (stat 41) with whether each is on the shelf (call_no,
-// location, book_lend_flag); rows of kind "L", the requesting readers'
-// current loans (cert_id, count); rows of kind "S", the distinct shelf
-// numbers of the requested titles' copies on the shelf (call_no, location,
-// shelf_no), numbered in order (none last).
+// The counts of the requests, one select (the requests read once, into the
+// titles and the readers they ask for): rows of kind "C", the copies of the
+// requested titles at the requested locations that can be lent (stat 41)
+// with whether each is on the shelf (call_no, location, book_lend_flag); rows
+// of kind "L", the requesting readers' current loans (cert_id, count); rows
+// of kind "S", the distinct shelf numbers of the requested titles' copies on
+// the shelf (call_no, location, shelf_no), numbered in order (none last).
 QString countsSql(const QString& requests) {
     return QStringLiteral("WITH requests AS MATERIALIZED (SELECT relegate_lst.call_no,relegate_lst.location,"
-                          "relegate_lst.cert_id FROM relegate_lst") +
+                          "relegate_lst.cert_id,GROUPING(relegate_lst.cert_id) AS title FROM relegate_lst") +
            requests +
-           QStringLiteral(")"
+           QStringLiteral(" GROUP BY GROUPING SETS ((relegate_lst.call_no,relegate_lst.location),(relegate_lst.cert_id))),"
+                          " titles AS (SELECT call_no,location FROM requests WHERE title=1),"
+                          " readers AS (SELECT cert_id FROM requests WHERE title=0)"
                           " SELECT 'C' AS kind,call_no AS a,location AS b,book_lend_flag AS c,0 AS n FROM item"
-                          " WHERE book_stat_code='41' AND (call_no,location) IN (SELECT call_no,location FROM requests)"
+                          " WHERE book_stat_code='41' AND (call_no,location) IN (SELECT call_no,location FROM titles)"
                           " UNION ALL"
                           " SELECT 'L',cert_id,CAST(count(*) AS varchar),NULL,0 FROM lend_lst"
-                          " WHERE cert_id IN (SELECT cert_id FROM requests) GROUP BY cert_id"
+                          " WHERE cert_id IN (SELECT cert_id FROM readers) GROUP BY cert_id"
                           " UNION ALL"
                           " SELECT 'S',call_no,dis_location,shelf_no,row_number() OVER (ORDER BY call_no,dis_location,shelf_no)"
                           " FROM (SELECT DISTINCT indi_acct.call_no,indi_acct.dis_location,indi_acct.shelf_no"
                           " FROM indi_acct JOIN item ON item.prop_no=indi_acct.prop_no"
                           " WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
-                          " AND (indi_acct.call_no,indi_acct.dis_location) IN (SELECT call_no,location FROM requests)) shelves"
+                          " AND (indi_acct.call_no,indi_acct.dis_location) IN (SELECT call_no,location FROM titles)) shelves"
                           " ORDER BY 1,5");
 }
 
