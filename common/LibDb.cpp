@@ -325,6 +325,10 @@ int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results) {
     return 0;
 }
 
+int LIB_DB_SendAhead(const QString& sql) {
+    return g_objOraDatabase && g_objOraDatabase->SendAhead(sql) ? 0 : -1;
+}
+
 int LIB_DB_Execute(const QString& sql, int mode) {
     LIB_ClearError();
     if (g_blnSqlAbort) {

@@ -59,6 +59,12 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
 // read as LIB_DB_SelectData reads: results[k] is select k's. -1 (with the
 // error of the select that failed) when one fails.
 int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results);
+// Sends a select ahead of the moment its rows are wanted: the server runs it
+// while the client goes on, and the next LIB_DB_SelectData of the same text
+// reads its rows without waiting again (see OraDatabase::SendAhead for what
+// may come in between). -1 when it was not sent (nothing pending: the select
+// then simply runs when asked for).
+int LIB_DB_SendAhead(const QString& sql);
 int LIB_DB_Execute(const QString& sql, int mode = 0);
 // A statement whose values are sent apart from its text, as bound
 // parameters ($1, $2 ... in sql): for a secret (a new password) that must not

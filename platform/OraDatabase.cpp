@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <poll.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -287,6 +288,7 @@ OraDatabase::OraDatabase() = default;
 OraDatabase::~OraDatabase() { Close(); }
 
 void OraDatabase::Close() {
+    dropAhead();
     if (m_conn) PQfinish(m_conn);
     m_conn = nullptr;
 }
@@ -392,6 +394,7 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
 // connection (ORA-03113), so the worker is offered to connect again instead
 // of a window thread that waits until the server comes back.
 PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all) {
+    settleAhead();
     if (!m_conn) return nullptr;
     int sent;
     if (values) {
@@ -403,25 +406,7 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
     } else {
         sent = PQsendQuery(m_conn, sql.constData());
     }
-    if (!sent) return nullptr;
-    const int bound = m_callBoundMs > 0 ? m_callBoundMs : m_answerBoundMs;
-    QElapsedTimer waited;
-    waited.start();
-    while (PQisBusy(m_conn)) {
-        const qint64 left = bound - waited.elapsed();
-        if (left <= 0) {
-            PQfinish(m_conn);
-            m_conn = nullptr;
-            setError(kOraEndOfFileOnChannel,
-                     QStringLiteral("end-of-file on communication channel (no answer from the server within %1 s)")
-                         .arg(bound / 1000.0));
-            return nullptr;
-        }
-        pollfd p{PQsocket(m_conn), POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
-        if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && !PQconsumeInput(m_conn)) break;  // the link broke: the result tells
-    }
+    if (!sent || !awaitAnswer()) return nullptr;
     PGresult* last = nullptr;
     while (PGresult* r = PQgetResult(m_conn)) {
         if (all) {
@@ -434,6 +419,68 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         last = r;
     }
     return last;
+}
+
+bool OraDatabase::awaitAnswer() {
+    const int bound = m_callBoundMs > 0 ? m_callBoundMs : m_answerBoundMs;
+    QElapsedTimer waited;
+    waited.start();
+    while (PQisBusy(m_conn)) {
+        const qint64 left = bound - waited.elapsed();
+        if (left <= 0) {
+            PQfinish(m_conn);
+            m_conn = nullptr;
+            setError(kOraEndOfFileOnChannel,
+                     QStringLiteral("end-of-file on communication channel (no answer from the server within %1 s)")
+                         .arg(bound / 1000.0));
+            return false;
+        }
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(std::min<qint64>(left, 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && !PQconsumeInput(m_conn)) break;  // the link broke: the result tells
+    }
+    return true;
+}
+
+bool OraDatabase::SendAhead(const QString& sql) {
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_ahead.due || m_ahead.result || InTransaction() ||
+        !m_params.isEmpty() || sql.contains(QChar(0)))
+        return false;
+    bool isCall = false;
+    QVector<QByteArray> tables;
+    const QByteArray text = TranslateSql(sql, &isCall, 1, &tables).toUtf8();
+    if (isCall || !tables.isEmpty()) return false;
+    // As CreateDynaset sends it: one statement, its answer in text.
+    if (!PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) return false;
+    m_ahead.sql = sql;
+    m_ahead.due = true;
+    return true;
+}
+
+void OraDatabase::settleAhead() {
+    if (!m_ahead.due) return;
+    m_ahead.due = false;
+    if (!m_conn || !awaitAnswer()) {
+        dropAhead();
+        return;
+    }
+    while (PGresult* r = PQgetResult(m_conn)) {
+        if (m_ahead.result) PQclear(m_ahead.result);
+        m_ahead.result = r;
+    }
+}
+
+void OraDatabase::dropAhead() {
+    if (m_ahead.due && m_conn) {
+        // Its answer is still on its way: taken in and thrown away, so that
+        // the connection is free for what comes next.
+        m_ahead.due = false;
+        if (awaitAnswer())
+            while (PGresult* r = PQgetResult(m_conn)) PQclear(r);
+    }
+    if (m_ahead.result) PQclear(m_ahead.result);
+    m_ahead = Ahead();
 }
 
 bool OraDatabase::command(const char* sql) {
@@ -614,6 +661,19 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, int) 
 }
 
 std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, const QStringList& values) {
+    if (values.isEmpty() && (m_ahead.due || m_ahead.result) && m_ahead.sql == sql) {
+        // Sent ahead: its rows, when it ran; else it runs again below and
+        // reports what went wrong as any select.
+        settleAhead();
+        PGresult* res = std::exchange(m_ahead.result, nullptr);
+        dropAhead();
+        if (res && PQresultStatus(res) == PGRES_TUPLES_OK) {
+            LastServerErrReset();
+            m_rowsAffected = 0;
+            return dynasetOf(res);
+        }
+        if (res) PQclear(res);
+    }
     bool isCall = false;
     PGresult* res = run(sql, &isCall, values.isEmpty() ? nullptr : &values);
     if (!res) return nullptr;
@@ -807,7 +867,9 @@ QVariant OraDatabase::ParameterValue(const QString& name) const {
 }
 
 bool OraDatabase::InTransaction() const {
-    if (!m_conn) return false;
+    // A select sent ahead was sent outside any transaction, and nothing has
+    // gone to the server since (it would have taken the answer in first).
+    if (!m_conn || m_ahead.due) return false;
     const PGTransactionStatusType st = PQtransactionStatus(m_conn);
     return st == PQTRANS_INTRANS || st == PQTRANS_INERROR || st == PQTRANS_ACTIVE;
 }
@@ -841,6 +903,7 @@ bool OraDatabase::BeginTrans() {
         return false;
     }
     if (InTransaction()) return true;
+    dropAhead();
     return command("begin");
 }
 

@@ -145,6 +145,17 @@ public:
     // not run). Inside a transaction, and for calls or table parameters, the
     // selects run one by one, as CreateDynaset runs them.
     std::vector<std::unique_ptr<OraDynaset>> CreateDynasets(const QStringList& sqls);
+    // A select sent ahead of the moment its rows are wanted, so that the
+    // server runs it while the client goes on with other work: whatever
+    // talks to the server next first takes its answer in, and the first
+    // CreateDynaset of the same text without values gets those rows instead
+    // of asking again (the rows of the moment it was sent: send ahead only
+    // what the statements in between leave as it is). A select that failed
+    // ahead is run again then, and reports its error as any select. Nothing
+    // is sent (false) inside a transaction, while another select is ahead,
+    // without a connection, or for a call or a text with parameters. A new
+    // connection or a transaction drops rows sent ahead and not taken.
+    bool SendAhead(const QString& sql);
     // A statement without rows, or a "Begin ...; end;" call. False with the
     // error text set.
     bool ExecuteSQL(const QString& sql);
@@ -202,6 +213,12 @@ private:
     PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values,
                        QVector<PGresult*>* all = nullptr);
     std::unique_ptr<OraDynaset> dynasetOf(PGresult* res);
+    // Waits for the answer to what was sent, at most the bound; false (the
+    // connection closed, the error that of a lost connection) when none came.
+    bool awaitAnswer();
+    // Takes in the answer of a select sent ahead (SendAhead), if one is due.
+    void settleAhead();
+    void dropAhead();
     // One exchange of CreateDynasets for the translated texts; `stale`: it
     // failed on a prepared select the server no longer has or can run.
     std::vector<std::unique_ptr<OraDynaset>> exchangeSelects(const QStringList& sqls, const QVector<QByteArray>& texts,
@@ -237,6 +254,14 @@ private:
     quint64 m_connection = 0;           // counts the connections opened
     quint64 m_preparedConnection = 0;   // the one m_prepared belongs to
     quint64 m_preparedNames = 0;
+    // The select sent ahead: its text, whether its answer is still due, and
+    // that answer once taken in.
+    struct Ahead {
+        QString sql;
+        bool due = false;
+        PGresult* result = nullptr;
+    };
+    Ahead m_ahead;
 };
 
 // The session: opens databases and runs transactions on them.

@@ -176,6 +176,12 @@ qint64 countRows(const QString& sql) {
     return static_cast<qint64>(r.number(0, 2));
 }
 
+// The count of the keep-alive tick's step 4: the pending hold requests of all
+// locations.
+QString pendingRequestsCount() {
+    return QStringLiteral(" select count(*) from relegate_lst ") + QStringLiteral(" where RELEGATE_FLAG = '0' ");
+}
+
 // Whether a top-level widget is one of the program's windows (not a menu,
 // tool tip or other pop-up that belongs to a control).
 bool isProgramWindow(QWidget* w) {
@@ -259,6 +265,11 @@ frmMain::~frmMain() {
 
 int frmMain::Form_Load() {
     tmLink->start();
+    // The tick at the end of the load counts the pending requests; a big
+    // library has a hundred thousand, and the server counts them while the
+    // menus and the toolbar are being built. Nothing the load does in between
+    // changes them.
+    LIB_DB_SendAhead(pendingRequestsCount());
 
     // 1. Settings the desk windows act on.
     g_strStyleID = GetSetting(kProgramTitle, kSettings, QStringLiteral("StyleID"), QStringLiteral("DefaultTheme"));
@@ -890,8 +901,7 @@ void frmMain::tmLink_Timer() {
     const qint64 arrivals = countRows(QStringLiteral(" select count(*) from preg_arri_lst ") +
                                       QStringLiteral(" where pregarri_deal_flag = '0' ") +
                                       QStringLiteral(" and resp_wkr = 'OPAC' "));
-    const qint64 requests =
-        countRows(QStringLiteral(" select count(*) from relegate_lst ") + QStringLiteral(" where RELEGATE_FLAG = '0' "));
+    const qint64 requests = countRows(pendingRequestsCount());
 
     // 5. The pop-up notice.
     if (arrivals <= 0 && requests <= 0) return;

@@ -5,6 +5,8 @@
 #include "OraDatabase.h"
 #include "testsupport.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 namespace {
@@ -370,4 +372,78 @@ TEST_F(OraServer, SelectsSentTogether) {
     sql(QStringLiteral("select pg_terminate_backend(%1)").arg(db.BackendPid()));
     EXPECT_TRUE(db.CreateDynasets(selects).empty());
     EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+}
+
+// A select sent ahead: the statements in between run as usual, and the
+// select of the same text then gets the rows of the moment it was sent.
+TEST_F(OraServer, SelectSentAheadGivesItsRowsWhenAskedFor) {
+    const QString count = QStringLiteral("select count(*) from ora_rows");
+    ASSERT_TRUE(db.SendAhead(count));
+    EXPECT_FALSE(db.SendAhead(QStringLiteral("select 2"))) << "one select ahead at a time";
+    EXPECT_FALSE(db.InTransaction());
+    // Another select and a write in between: their own answers.
+    auto between = db.CreateDynaset(QStringLiteral("select id from ora_parent order by id"));
+    ASSERT_TRUE(between) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(between->RecordCount(), 2);
+    EXPECT_EQ(between->Value(1, 0), QStringLiteral("P2"));
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1)")));
+    auto ahead = db.CreateDynaset(count);
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->Value(0, 0), QStringLiteral("0")) << "the rows of the moment it was sent";
+    EXPECT_EQ(ahead->Field(0).Name, QStringLiteral("COUNT"));
+    // Taken once: the same text asked again runs again.
+    auto again = db.CreateDynaset(count);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Value(0, 0), QStringLiteral("1"));
+
+    // Not taken by another text; a transaction drops it.
+    ASSERT_TRUE(db.SendAhead(count));
+    auto other = db.CreateDynaset(QStringLiteral("select 7"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->Value(0, 0), QStringLiteral("7"));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_FALSE(db.SendAhead(count)) << "nothing is sent ahead inside a transaction";
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (2)")));
+    auto inside = db.CreateDynaset(count);
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->Value(0, 0), QStringLiteral("2"));
+    ASSERT_TRUE(db.Rollback());
+
+    // Neither calls nor texts with parameters go ahead.
+    EXPECT_FALSE(db.SendAhead(QStringLiteral("Begin ora_none(1); end;")));
+    db.AddParameter(QStringLiteral("A"), QStringLiteral("x"), kOraParamInput, kOraTypeVarchar2);
+    EXPECT_FALSE(db.SendAhead(QStringLiteral("select :A from dual")));
+    db.RemoveParameter(QStringLiteral("A"));
+}
+
+// A select that fails ahead reports its error when asked for, as it would
+// have run then; a connection lost meanwhile is reported by the next call.
+TEST_F(OraServer, SelectSentAheadThatFailsOrLosesTheServer) {
+    ASSERT_TRUE(db.SendAhead(QStringLiteral("select * from ora_missing")));
+    EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select * from ora_missing")));
+    EXPECT_EQ(db.LastServerErrNo(), kOraUnknownTable) << db.LastServerErrText().toStdString();
+    auto fine = db.CreateDynaset(QStringLiteral("select 1"));
+    ASSERT_TRUE(fine) << "the connection goes on";
+
+    // The server says nothing within the bound: the connection counts as lost.
+    ASSERT_TRUE(db.SendAhead(QStringLiteral("select pg_sleep(3)")));
+    db.SetCallBound(300);
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select 1")));
+    EXPECT_LT(waited.elapsed(), 2500);
+    EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+    db.SetCallBound(0);
+
+    ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
+    ASSERT_TRUE(db.SendAhead(QStringLiteral("select 1")));
+    sql(QStringLiteral("select pg_terminate_backend(%1)").arg(db.BackendPid()));
+    EXPECT_FALSE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1)")));
+    EXPECT_TRUE(db.LastServerErrNo() == kOraEndOfFileOnChannel || db.LastServerErrNo() == kOraNotConnected)
+        << db.LastServerErrText().toStdString();
+    // A new connection starts without it.
+    ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
+    auto fresh = db.CreateDynaset(QStringLiteral("select 1"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->Value(0, 0), QStringLiteral("1"));
 }
