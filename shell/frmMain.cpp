@@ -176,8 +176,7 @@ qint64 countRows(const QString& sql) {
     return static_cast<qint64>(r.number(0, 2));
 }
 
-// The count of the keep-alive tick's step 4: the pending hold requests of all
-// locations.
+// The keep-alive tick's count of the pending hold requests of all locations.
 QString pendingRequestsCount() {
     return QStringLiteral(" select count(*) from relegate_lst ") + QStringLiteral(" where RELEGATE_FLAG = '0' ");
 }
