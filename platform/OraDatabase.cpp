@@ -393,19 +393,25 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
 // counts as gone: the connection is closed and the call fails as a lost
 // connection (ORA-03113), so the worker is offered to connect again instead
 // of a window thread that waits until the server comes back.
-PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all) {
+PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all,
+                                Send how, const QByteArray& name) {
     settleAhead();
     if (!m_conn) return nullptr;
-    int sent;
+    QVector<const char*> params;
     if (values) {
-        QVector<const char*> params;
         params.reserve(values->size());
         for (const QByteArray& v : *values) params << (v.isNull() ? nullptr : v.constData());
-        sent = PQsendQueryParams(m_conn, sql.constData(), static_cast<int>(params.size()), nullptr, params.constData(),
-                                 nullptr, nullptr, 0);
-    } else {
-        sent = PQsendQuery(m_conn, sql.constData());
     }
+    const int count = static_cast<int>(params.size());
+    int sent;
+    if (how == Send::Prepare)
+        sent = PQsendPrepare(m_conn, name.constData(), sql.constData(), 0, nullptr);
+    else if (how == Send::Prepared)
+        sent = PQsendQueryPrepared(m_conn, name.constData(), count, params.constData(), nullptr, nullptr, 0);
+    else if (values)
+        sent = PQsendQueryParams(m_conn, sql.constData(), count, nullptr, params.constData(), nullptr, nullptr, 0);
+    else
+        sent = PQsendQuery(m_conn, sql.constData());
     if (!sent || !awaitAnswer()) return nullptr;
     PGresult* last = nullptr;
     while (PGresult* r = PQgetResult(m_conn)) {
@@ -680,6 +686,75 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynaset(const QString& sql, const
     return dynasetOf(res);
 }
 
+void OraDatabase::keepPreparedOfThisConnection() {
+    if (m_preparedConnection == m_connection) return;
+    m_prepared.clear();
+    m_preparedOrder.clear();
+    m_preparedConnection = m_connection;
+}
+
+std::unique_ptr<OraDynaset> OraDatabase::CreateDynasetKept(const QString& sql, const QStringList& values) {
+    if (InTransaction() || !m_params.isEmpty() || sql.contains(QChar(0))) return CreateDynaset(sql, values);
+    bool isCall = false;
+    QVector<QByteArray> tables;
+    const QByteArray text = TranslateSql(sql, &isCall, static_cast<int>(values.size()) + 1, &tables).toUtf8();
+    if (isCall || !tables.isEmpty()) return CreateDynaset(sql, values);
+    LastServerErrReset();
+    m_rowsAffected = 0;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        setErrorFromResult(nullptr, sql, false);
+        return nullptr;
+    }
+    keepPreparedOfThisConnection();
+    QVector<QByteArray> bound;
+    for (const QString& v : values) bound << (v.isEmpty() ? QByteArray() : v.toUtf8());
+    // A select prepared before that the server no longer knows or can run
+    // on its plan is prepared afresh, once.
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = m_prepared.value(text);
+        if (name.isEmpty()) {
+            name = "quorin_select_" + QByteArray::number(++m_preparedNames);
+            // Prepared as the statement CreateDynaset sends (its values'
+            // types found the same way), under a name of its own.
+            QByteArray evicted;
+            while (m_preparedOrder.size() >= kPreparedMax)
+                evicted += "DEALLOCATE " + m_prepared.take(m_preparedOrder.takeFirst()) + ";\n";
+            if (!evicted.isEmpty()) {
+                if (PGresult* gone = exchange(evicted, nullptr)) PQclear(gone);
+                if (!m_conn) return nullptr;
+            }
+            PGresult* res = exchange(text, nullptr, nullptr, Send::Prepare, name);
+            if (!res && !m_conn) return nullptr;  // no answer: the connection is gone
+            if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+                setErrorFromResult(res, sql, true);
+                PQclear(res);
+                return nullptr;
+            }
+            PQclear(res);
+            m_prepared.insert(text, name);
+        } else {
+            m_preparedOrder.removeOne(text);
+        }
+        m_preparedOrder << text;
+        PGresult* res = exchange(QByteArray(), &bound, nullptr, Send::Prepared, name);
+        if (!res && !m_conn) return nullptr;
+        if (PQresultStatus(res) == PGRES_TUPLES_OK) return dynasetOf(res);
+        const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
+        if (state == "26000" || state == "0A000") {
+            // Prepared again under a new name (a name is never used twice).
+            m_prepared.remove(text);
+            m_preparedOrder.removeOne(text);
+            if (attempt == 0) {
+                PQclear(res);
+                continue;
+            }
+        }
+        setErrorFromResult(res, sql, true);
+        PQclear(res);
+        return nullptr;
+    }
+}
+
 std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStringList& sqls) {
     std::vector<std::unique_ptr<OraDynaset>> sets;
     const auto oneByOne = [&]() {
@@ -703,11 +778,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
         setErrorFromResult(nullptr, sqls.value(0), false);
         return sets;
     }
-    if (m_preparedConnection != m_connection) {
-        m_prepared.clear();
-        m_preparedOrder.clear();
-        m_preparedConnection = m_connection;
-    }
+    keepPreparedOfThisConnection();
     QVector<QByteArray> texts;
     for (const QString& sql : sqls) {
         if (sql.contains(QChar(0))) {

@@ -145,6 +145,12 @@ public:
     // not run). Inside a transaction, and for calls or table parameters, the
     // selects run one by one, as CreateDynaset runs them.
     std::vector<std::unique_ptr<OraDynaset>> CreateDynasets(const QStringList& sqls);
+    // The same as CreateDynaset(sql, values) for a select run again and again
+    // with other values (batches of record numbers): the server keeps its
+    // plan for the connection, as for CreateDynasets, and each run only
+    // sends the values. Inside a transaction, and for calls or table
+    // parameters, it runs as CreateDynaset runs it.
+    std::unique_ptr<OraDynaset> CreateDynasetKept(const QString& sql, const QStringList& values);
     // A select sent ahead of the moment its rows are wanted, so that the
     // server runs it while the client goes on with other work: whatever
     // talks to the server next first takes its answer in, and the first
@@ -210,8 +216,16 @@ public:
 
 private:
     PGresult* run(const QString& sql, bool* isCall, const QStringList* values = nullptr);
+    // How exchange sends: the text (with values: bound), the text prepared
+    // on the server under a name, or the statement of that name run with
+    // the values.
+    enum class Send { Text, Prepare, Prepared };
+    // Sends sql and waits for its answer (see Send; for Prepare and
+    // Prepared, name is the statement's name).
     PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values,
-                       QVector<PGresult*>* all = nullptr);
+                       QVector<PGresult*>* all = nullptr, Send how = Send::Text, const QByteArray& name = {});
+    // The prepared selects' names, emptied when a new connection came.
+    void keepPreparedOfThisConnection();
     std::unique_ptr<OraDynaset> dynasetOf(PGresult* res);
     // Waits for the answer to what was sent, at most the bound; false (the
     // connection closed, the error that of a lost connection) when none came.

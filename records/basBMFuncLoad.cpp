@@ -146,7 +146,8 @@ bool readBatch(const QStringList& batch, QVector<QStringList>* summaries, QVecto
                                        " ON true"
                                        " LEFT JOIN LATERAL (SELECT * FROM marc_data WHERE marc_data.marc_rec_no = k.no"
                                        " OFFSET 0) d ON true");
-    auto rows = g_objOraDatabase->CreateDynaset(sql, {OraTextArray(batch)});
+    // The same text for every batch: the server keeps its plan.
+    auto rows = g_objOraDatabase->CreateDynasetKept(sql, {OraTextArray(batch)});
     if (!rows) return batchFailed();
     constexpr int kFirstText = 2 + kSummaryColumns;
     const int last = rows->FieldCount() - 1;

@@ -447,3 +447,63 @@ TEST_F(OraServer, SelectSentAheadThatFailsOrLosesTheServer) {
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->Value(0, 0), QStringLiteral("1"));
 }
+
+// A bound select run again with other values: the rows CreateDynaset gives,
+// on one plan the server keeps, prepared afresh when the server lost it or a
+// table changed under it.
+TEST_F(OraServer, BoundSelectKeepsItsPlan) {
+    const auto prepared = [this] {
+        auto d = db.CreateDynaset(QStringLiteral("select count(*) from pg_prepared_statements"));
+        return d ? d->Value(0, 0).toInt() : -1;
+    };
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1), (2), (3)")));
+    const QString select = QStringLiteral(
+        "select k.i, r.* from unnest(CAST($1 AS int[])) with ordinality k(n, i) join ora_rows r on r.n = k.n "
+        "where CAST($2 AS varchar) is null or k.i > 0 order by k.i");
+    const QStringList keys[] = {{"{3,1}", ""}, {"{2}", "x"}, {"{}", ""}, {"{1,2,3}", ""}};
+    const auto rowsOf = [](const std::unique_ptr<OraDynaset>& d) {
+        QStringList rows;
+        for (int r = 0; d && r < d->RecordCount(); ++r) rows << d->Value(r, 0) + ':' + d->Value(r, 1);
+        return rows;
+    };
+    const int before = prepared();
+    for (int round = 0; round < 3; ++round)
+        for (const QStringList& values : keys) {
+            auto kept = db.CreateDynasetKept(select, values);
+            ASSERT_TRUE(kept) << db.LastServerErrText().toStdString();
+            EXPECT_EQ(kept->Field(1).Name, QStringLiteral("N"));
+            EXPECT_EQ(rowsOf(kept), rowsOf(db.CreateDynaset(select, values))) << values.join('|').toStdString();
+        }
+    EXPECT_EQ(prepared(), before + 1) << "one plan for all the runs";
+    // Values the server refuses: the error, and the plan still serves.
+    EXPECT_FALSE(db.CreateDynasetKept(select, {"{x}", ""}));
+    EXPECT_TRUE(db.LastServerErrText().contains(QStringLiteral("invalid input syntax")))
+        << db.LastServerErrText().toStdString();
+    EXPECT_EQ(rowsOf(db.CreateDynasetKept(select, keys[0])), QStringList({"1:3", "2:1"}));
+    EXPECT_EQ(prepared(), before + 1);
+    // The server's prepared statements gone, or a table changed.
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("deallocate all")));
+    EXPECT_EQ(rowsOf(db.CreateDynasetKept(select, keys[1])), QStringList({"1:2"})) << db.LastServerErrText().toStdString();
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows add column m int")));
+    auto changed = db.CreateDynasetKept(select, keys[1]);
+    ASSERT_TRUE(changed) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(changed->FieldCount(), 3) << "the new column too";
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows drop column m")));
+    // A text that does not prepare: its error.
+    EXPECT_FALSE(db.CreateDynasetKept(QStringLiteral("select * from ora_missing where n = $1"), {"1"}));
+    EXPECT_EQ(db.LastServerErrNo(), kOraUnknownTable) << db.LastServerErrText().toStdString();
+    // Inside a transaction it runs as CreateDynaset runs it: a failure undoes
+    // itself alone.
+    ASSERT_TRUE(db.BeginTrans());
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (4)")));
+    EXPECT_FALSE(db.CreateDynasetKept(select, {"{x}", ""}));
+    EXPECT_EQ(rowsOf(db.CreateDynasetKept(select, {"{4}", ""})), QStringList({"1:4"}));
+    ASSERT_TRUE(db.CommitTrans());
+    // A lost server: the connection's error.
+    sql(QStringLiteral("select pg_terminate_backend(%1)").arg(db.BackendPid()));
+    EXPECT_FALSE(db.CreateDynasetKept(select, keys[0]));
+    EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+    // A new connection prepares it again.
+    ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
+    EXPECT_EQ(rowsOf(db.CreateDynasetKept(select, keys[1])), QStringList({"1:2"}));
+}
