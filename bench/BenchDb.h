@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QStringList>
 #include <QString>
+#include <QVector>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "LibDb.h"
@@ -30,6 +32,14 @@ inline bool BenchExec(PGconn* c, const char* sql) { return BenchExec(c, QByteArr
 
 // Milliseconds since the timer started, to the microsecond.
 inline double BenchMs(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The median of some timings (or sizes): the upper one of an even count,
+// 0 of none.
+template <typename T>
+T BenchMedian(QVector<T> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? T() : v[v.size() / 2];
+}
 
 // A connection to the maintenance database of the cluster QUORIN_TEST_PG
 // names, and that cluster's connection string; nullptr (said on stderr) when

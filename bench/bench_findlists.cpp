@@ -140,11 +140,6 @@ double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
     return ms;
 }
 
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Times the click and the bare fetch of one list, g_runs each, and prints
 // the medians and their ratio. False when the list is not what it should be.
 bool benchList(const char* name, PGconn* bare, const std::function<QString()>& sql, QPushButton* search,
@@ -166,13 +161,13 @@ bool benchList(const char* name, PGconn* bare, const std::function<QString()>& s
     }
     // The ratio of each click to the bare fetch run right after it: a busy
     // moment of the machine weighs on both of a pair alike.
-    const double click = median(clicks), fetch = median(fetches), ratio = median(ratios);
+    const double click = BenchMedian(clicks), fetch = BenchMedian(fetches), ratio = BenchMedian(ratios);
     std::printf("%s: %d rows listed (bare fetch %d)\n", name, listed, fetched);
     std::printf("  click to filled list:      %9.1f ms\n", click);
     // The first search of a list's text prepares its selects on the server;
     // searched again, they run on the plans kept.
     std::printf("  first click (not kept):    %9.1f ms\n", clicks.value(0));
-    std::printf("  click to list drawn:       %9.1f ms\n", median(drawn));
+    std::printf("  click to list drawn:       %9.1f ms\n", BenchMedian(drawn));
     std::printf("  bare libpq fetch:          %9.1f ms\n", fetch);
     std::printf("  filled list / bare fetch:  %9.2f (target <= 2) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER TARGET");
     return listed == expected && fetched == expected;
@@ -219,7 +214,7 @@ bool benchSize(int rows) {
             LIB_DB_SelectData(f->strApplyListSql(), r, 0);
             times << BenchMs(t);
         }
-        std::printf("  its select, client-read:   %9.1f ms\n", median(times));
+        std::printf("  its select, client-read:   %9.1f ms\n", BenchMedian(times));
     }
 
     f->subPressCommand(QStringLiteral("FindList"));

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "BenchDb.h"
 #include "MarcIsoFile.h"
 #include "MarcRecord.h"
 #include "basBMFunc.h"
@@ -47,11 +48,6 @@ void loadParameters() {
         g_udtMarcInfoRule[0][n] = {v.section(QLatin1Char('|'), 0, 0), v.section(QLatin1Char('|'), 1).trimmed()};
     }
     g_intMarcInfoCount[0] = n;
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
 // One dump of the file by yaz-marcdump, its output thrown away; seconds.
@@ -132,7 +128,7 @@ int main(int argc, char** argv) {
             yazGbk << yazDump(yaz, {QStringLiteral("-f"), QStringLiteral("GBK"), QStringLiteral("-t"), QStringLiteral("UTF-8"), path});
         }
     }
-    const double parse = median(parseTimes), full = median(fullTimes);
+    const double parse = BenchMedian(parseTimes), full = BenchMedian(fullTimes);
     std::printf("records %lld (%lld fields), medians of %d rounds\n", static_cast<long long>(records),
                 static_cast<long long>(fields), rounds);
     std::printf("read + split + parse:          %7.3f s  %9.0f records/s\n", parse, records / parse);
@@ -142,7 +138,7 @@ int main(int argc, char** argv) {
         std::printf("yaz-marcdump not installed: no comparison\n");
         return 0;
     }
-    const double plain = median(yazPlain), gbk = median(yazGbk);
+    const double plain = BenchMedian(yazPlain), gbk = BenchMedian(yazGbk);
     std::printf("yaz-marcdump:                  %7.3f s  %9.0f records/s\n", plain, count / plain);
     std::printf("yaz-marcdump -f GBK -t UTF-8:  %7.3f s  %9.0f records/s\n", gbk, count / gbk);
     const double ratio = parse / plain;

@@ -99,13 +99,12 @@ public:
         for (const char* sql : kForms) {
             QVector<double> times;
             for (int round = 0; round < 5; ++round) times << run(sql);
-            std::sort(times.begin(), times.end());
-            const double median = times[times.size() / 2];
             // Chosen by its best round: a busy moment can slow a form's median.
+            const double fastest = *std::min_element(times.begin(), times.end());
             std::printf("bare select (%s form): %9.1f ms, %lld bytes of values\n", sql == kForms[0] ? "= any" : "unnest",
-                        median, static_cast<long long>(m_bytes));
-            if (best == 0 || times.first() < best) {
-                best = times.first();
+                        BenchMedian(times), static_cast<long long>(m_bytes));
+            if (best == 0 || fastest < best) {
+                best = fastest;
                 m_sql = sql;
             }
         }
@@ -140,11 +139,6 @@ private:
     const char* m_sql = kForms[0];
     qint64 m_bytes = 0;
 };
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -202,7 +196,7 @@ int main(int argc, char** argv) {
         fills << BenchMs(t);
         ratios << fills.last() / selects.last();
     }
-    const double fill = median(fills), select = median(selects), ratio = median(ratios);
+    const double fill = BenchMedian(fills), select = BenchMedian(selects), ratio = BenchMedian(ratios);
     int filled = 0;
     for (int r = 2; r < g->Rows(); ++r) filled += !g->TextMatrix(r, col).isEmpty();
 

@@ -122,12 +122,6 @@ bool startup(const QString& conninfo, double* ms, long* kb) {
     return true;
 }
 
-template <typename T>
-T median(QVector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // The few seed rows both libraries have: locations, a reader type, readers
 // and two unprocessed arrivals.
 bool seed(const QString& conninfo) {
@@ -173,11 +167,11 @@ int main(int argc, char** argv) {
         manyPeaks << kb;
         ratios << manyTimes.last() / fewTimes.last();
     }
-    const double fewMs = median(fewTimes), manyMs = median(manyTimes);
-    const long fewKb = median(fewPeaks), manyKb = median(manyPeaks);
+    const double fewMs = BenchMedian(fewTimes), manyMs = BenchMedian(manyTimes);
+    const long fewKb = BenchMedian(fewPeaks), manyKb = BenchMedian(manyPeaks);
     // The median of each pair's ratio (a big start-up to the small one just
     // before it).
-    const double ratio = median(ratios);
+    const double ratio = BenchMedian(ratios);
     const double extraMb = (manyKb - fewKb) / 1024.0;
     std::printf("start-up, %d pending requests:   %8.1f ms, memory +%.1f MB\n", kFew, fewMs, fewKb / 1024.0);
     std::printf("start-up, %d pending requests: %8.1f ms, memory +%.1f MB\n", pending, manyMs, manyKb / 1024.0);
