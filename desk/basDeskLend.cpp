@@ -62,16 +62,19 @@ bool blnLendGradeBelow(const QString& reader, const QString& title) {
     return reader < title;
 }
 
+int intLockReaderLoans(const QString& certId) {
+    // Another workstation lending to the same reader waits here until this
+    // lending ends, so two desks never both pass a limit with one loan left.
+    return selectNamed(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
+                           QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
+                       g_varResult);
+}
+
 int intCheckLendLimits(const QString& certId, const QString& readerType, const SelectResult& copy,
                        const QString& location, bool ownReservation, int& ruleIndex, QString& refusal) {
     ruleIndex = -1;
     refusal.clear();
-    // Another workstation lending to the same reader waits here until this
-    // lending ends, so two desks never both pass a limit with one loan left.
-    if (selectNamed(QStringLiteral(" SELECT cert_id ") + QStringLiteral("   FROM lend_lst ") +
-                        QStringLiteral("  WHERE cert_id = ") + LIB_SqlQuote(certId) + QStringLiteral(" FOR UPDATE"),
-                    g_varResult) < 0)
-        return intCommitAndReport();
+    if (intLockReaderLoans(certId) < 0) return intCommitAndReport();
     SelectResult loans;
     if (selectNamed(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
                         QStringLiteral("        call_no_lst.circ_type_code,") +
@@ -133,10 +136,8 @@ int intReservationArrivals(const QString& certId, const QString& propNo, const Q
     own = sameTitle = false;
     SelectResult arrived;
     if (selectNamed(QStringLiteral(" SELECT prop_no, call_no_f FROM preg_arri_lst WHERE cert_id = ") + LIB_SqlQuote(certId),
-                    arrived) < 0) {
-        LIB_ShowDBError();
+                    arrived) < 0)
         return -1;
-    }
     for (int row = 2; row < arrived.RecordCount() + 2; ++row) {
         if (arrived.text(0, row) == propNo) own = true;
         if (arrived.text(1, row) == callNo) sameTitle = true;
@@ -179,24 +180,25 @@ enum {
     kRdrCertEnd = 20, kRdrMaxPregDays = 21
 };
 
-// A refusal while the requester's rows are locked: they go with it.
-int refuseRequester() {
-    LIB_DB_CommitTrans();
-    return -1;
-}
-
-// A failed select while the requester's rows are locked: the locks go, the
-// failure is reported.
-int failedRequesterCheck() {
-    intCommitAndReport();
-    return kRequesterCheckFailed;
-}
-
 }  // namespace
 
 int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
-                          bool overdueRefuses) {
-    LIB_DB_BeginTrans();
+                          bool overdueRefuses, RequesterTransaction transaction) {
+    const bool own = transaction == RequesterTransaction::Own;
+    // A refusal while the requester's rows are locked in a transaction of
+    // the test's own: they go with it.
+    auto refuseRequester = [own] {
+        if (own) LIB_DB_CommitTrans();
+        return -1;
+    };
+    // A failed select: in a transaction of its own the locks go and the
+    // failure is reported; in the caller's, the caller ends the transaction
+    // first and then reports, so that no box waits while its locks are held.
+    auto failedRequesterCheck = [own] {
+        if (own) intCommitAndReport();
+        return kRequesterCheckFailed;
+    };
+    if (own) LIB_DB_BeginTrans();
     const QString sql =
         QStringLiteral(" SELECT reader.cert_id, reader.redr_type_code, reader.lend_grd, reader.id_card, reader.name, "
                        "        reader.dept, reader.sex, reader.volt_flag, reader.debt_flag, reader.total_lend_qty, "
@@ -241,7 +243,7 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
         if (LIB_DB_SelectData(g_strSql, volts, 0) < 0) return failedRequesterCheck();
         if (volts.RecordCount() > 0) return refuseRequester();
     }
-    LIB_DB_CommitTrans();
+    if (own) LIB_DB_CommitTrans();
 
     const double debt = reader.number(kRdrDebt, 2);
     if (debt >= 0.1) {
@@ -261,7 +263,7 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
         LIB_SqlQuote(certId) + QStringLiteral("  ORDER BY lend_lst.lend_date");
     g_strSql = loanSql;
     if (LIB_DB_SelectData(g_strSql, loans, 0) < 0) {
-        LIB_ShowDBError();
+        if (own) LIB_ShowDBError();
         return kRequesterCheckFailed;
     }
     bool overdue = false, irregular = false;

@@ -38,9 +38,16 @@ QString strLendCopySql(const QString& column, const QString& value);
 // numbers, as texts otherwise.
 bool blnLendGradeBelow(const QString& reader, const QString& title);
 
+// The reader's loans locked (" SELECT cert_id FROM lend_lst WHERE cert_id =
+// ... FOR UPDATE") inside the caller's transaction: another lending to the
+// same reader waits until that transaction ends. Every lending takes them
+// before it touches the reader's own row (the lending procedures count the
+// loan on it), so two lendings to one reader never wait on each other
+// crosswise. The select's status; a failure is pending, not shown.
+int intLockReaderLoans(const QString& certId);
+
 // The tests a lending makes inside its transaction, after the reader's loans
-// are locked (" SELECT cert_id FROM lend_lst WHERE cert_id = ... FOR
-// UPDATE", done here first): one copy per title unless system parameter 4
+// are locked (intLockReaderLoans, done here first): one copy per title unless system parameter 4
 // allows two (ELT118), a rule for the copy's location, circulation type and
 // reader type (ELT119), the rule's limits counted over the reader's loans at
 // the copy's location (ELT120, ELT121), and, unless the copy is the reader's
@@ -56,7 +63,7 @@ int intCheckLendLimits(const QString& certId, const QString& readerType, const S
 // A reserved copy (lend flag '2') against the reader's reservation
 // arrivals, whatever their state: own when one of them is this copy,
 // sameTitle when one is of the copy's title. 0, or -1 after a failed select
-// (reported).
+// (pending, for the caller to report once it has let its locks go).
 int intReservationArrivals(const QString& certId, const QString& propNo, const QString& callNo, bool& own,
                            bool& sameTitle);
 
@@ -94,8 +101,15 @@ QString strLocationNames(const QString& codes);
 // 22-column reader layout, the type's name, chk_validity_period,
 // max_lend_qty, max_debt_amt, max_preg_qty and max_preg_days in columns 13
 // to 17 and 21), then the reader's state, the card's validity, unsettled
-// violations, debt and loans are tested. Opens and ends its own transaction;
-// shows nothing but database errors.
+// violations, debt and loans are tested. Shows nothing but database errors.
+//
+// The transaction: by default the test opens and ends its own, and reports
+// a failed select itself. A lending that decides under its queue's lock
+// runs the same test inside that transaction (RequesterTransaction::Callers):
+// the reader's rows then stay locked until the caller commits, the test
+// neither begins, commits nor rolls back, and a failure is left pending for
+// the caller to report once it has ended the transaction.
+enum class RequesterTransaction { Own, Callers };
 enum class RequesterDebtTest {
     AtOrAboveMax,  // a debt reaching max_debt_amt refuses
     AboveMax,      // only a debt beyond it refuses
@@ -106,4 +120,4 @@ enum class RequesterDebtTest {
 // queue stops there rather than passing the copy to the next requester.
 constexpr int kRequesterCheckFailed = -2;
 int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
-                          bool overdueRefuses);
+                          bool overdueRefuses, RequesterTransaction transaction = RequesterTransaction::Own);

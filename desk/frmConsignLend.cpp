@@ -246,7 +246,10 @@ int frmConsign::intLendBook(const QString& barcode) {
         bool ownReservation = false;
         if (lendFlag == kReserved) {
             bool sameTitle = false;
-            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
+            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) {
+                LIB_ShowDBError();
+                return -1;
+            }
             if (!ownReservation) {
                 LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
                 return -1;

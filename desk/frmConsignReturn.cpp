@@ -420,7 +420,10 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         bool ownReservation = false;
         if (lendFlag == QLatin1String("2")) {
             bool sameTitle = false;
-            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
+            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) {
+                LIB_ShowDBError();
+                return -1;
+            }
             if (!ownReservation) return 1;
         }
 

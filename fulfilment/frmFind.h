@@ -26,6 +26,7 @@
 #include "SelectResult.h"
 
 class PlatformGrid;
+enum class RequesterTransaction;
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
@@ -225,12 +226,26 @@ private:
     int intGuarded(const char* routine, int failed, bool closeWindow, Body&& body) {
         return LIB_Guarded(closeWindow ? this : nullptr, routine, std::forward<Body>(body), failed);
     }
-    // The lending's checks under the queue's lock (begins the transaction):
-    // the request and the copy read again, the lending limits. 0 all passed,
-    // the transaction still open with the rule's index and the served
-    // request's number; otherwise what intLendOnHold answers, nothing open.
-    int intLockAndCheck(const SelectResult& copy, const QString& location, bool ownReservation, int& rule,
-                        QString& servedNo);
+    // The requester test of the walk (intCheckReader), in a transaction of
+    // its own or inside the caller's (see intCheckHoldRequester): 0, -1 or
+    // kWalkFailed (reported only in a transaction of its own).
+    int intCheckRequester(const QString& certId, RequesterTransaction transaction);
+    // The copy against the requester of m_varReader: whom it is lent to, its
+    // state, the lending grade and, for a reserved copy, whose reservation
+    // it is. 0 it may go to her (ownReservation set when it is her own
+    // reservation); -1 she may not have it; 1 nobody in the queue may. The
+    // message for the worker is left in `refusal`, not shown, so that a
+    // caller holding locks lets them go first; kWalkFailed when a select
+    // failed (pending, not reported).
+    int intCopyDecision(const SelectResult& copy, bool& ownReservation, QString& refusal);
+    // Everything that chose this requester for this copy, decided again
+    // under the queue's lock (begins the transaction): the request still
+    // pending, the requester test, the copy decision and the lending limits,
+    // on the rows as they are now. 0 all passed, the transaction still open
+    // with the rule's index and the served request's number; otherwise what
+    // intLendOnHold answers (-1 also, silently, when the request left the
+    // queue or the requester no longer passes her test), nothing open.
+    int intLockAndCheck(const SelectResult& copy, const QString& location, int& rule, QString& servedNo);
     // FROM and WHERE of the pending-request list for the page's criteria.
     QString strApplyListWhere() const;
     // Its WHERE alone; without the joins to the title, reader and reader

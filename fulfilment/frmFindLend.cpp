@@ -2,6 +2,7 @@
 // request queue at the copy's location, the eligibility test of each
 // requester and the lending on hold to the first one who may have it.
 #include <QLineEdit>
+#include <QSet>
 
 #include "CurrentReader.h"
 #include "LibDb.h"
@@ -59,26 +60,41 @@ int frmFind::intFindBook(const QString& barcode) {
             QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
             QStringLiteral(" AND relegate_lst.location=item.location ") +
             QStringLiteral(" ORDER BY relegate_lst.relegate_no");
-        if (intSelect(sql, m_varRequesters) < 0) {
-            intCommitAndReport();
-            return kWalkFailed;
-        }
-        if (m_varRequesters.RecordCount() == 0) {
-            showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
-            return -1;
-        }
-        for (int i = 0; i < m_varRequesters.RecordCount(); ++i) {
-            // Only a refusal of this requester passes the copy on to the
-            // next one. A failure belongs to the copy's queue, not to the
-            // requester: going on would serve a later requester while the
-            // first, perhaps eligible, keeps waiting.
-            const int eligible = intCheckReader(m_varRequesters.text(kReqCertId, i + 2));
-            if (eligible == kWalkFailed) return kWalkFailed;
-            if (eligible != 0) continue;
-            m_intRequester = i;
-            const int lent = intLendOnHold(barcode);
-            if (lent == 0) return 0;
-            if (lent == 1 || lent == kWalkFailed) return lent;
+        // The requests decided in this scan, by key: each is tested once,
+        // however often the queue is read again.
+        QSet<QString> decided;
+        for (bool first = true;; first = false) {
+            if (intSelect(sql, m_varRequesters) < 0) {
+                intCommitAndReport();
+                return kWalkFailed;
+            }
+            if (first && m_varRequesters.RecordCount() == 0) {
+                showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
+                return -1;
+            }
+            bool readAgain = false;
+            for (int i = 0; i < m_varRequesters.RecordCount() && !readAgain; ++i) {
+                const QString key = m_varRequesters.text(kReqKeyNo, i + 2);
+                if (decided.contains(key)) continue;
+                decided.insert(key);
+                // Only a refusal of this requester passes the copy on to the
+                // next one. A failure belongs to the copy's queue, not to the
+                // requester: going on would serve a later requester while the
+                // first, perhaps eligible, keeps waiting.
+                const int eligible = intCheckReader(m_varRequesters.text(kReqCertId, i + 2));
+                if (eligible == kWalkFailed) return kWalkFailed;
+                if (eligible != 0) continue;
+                m_intRequester = i;
+                const int lent = intLendOnHold(barcode);
+                if (lent == 0) return 0;
+                if (lent == 1 || lent == kWalkFailed) return lent;
+                // This requester was refused under the queue's lock, perhaps
+                // after the worker answered the accessories question at
+                // leisure: the queue as it is now, not as it was read,
+                // decides who comes next.
+                readAgain = true;
+            }
+            if (!readAgain) break;
         }
         showPlainInfo(QStringLiteral("没有任何读者符合借阅该书的条件。"));
         return -1;
@@ -87,15 +103,62 @@ int frmFind::intFindBook(const QString& barcode) {
 }
 
 int frmFind::intCheckReader(const QString& certId) {
-    return intGuarded("intCheckReader", kWalkFailed, true, [&]() -> int {
-        // Parameter 56 at "0": a requester with an overdue loan or a debt
-        // beyond the type's maximum is passed over; otherwise neither is
-        // tested.
-        const bool strict = m_strPara56 == QLatin1String("0");
-        const int checked = intCheckHoldRequester(
-            certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None, strict);
-        return checked == kRequesterCheckFailed ? kWalkFailed : checked;
-    });
+    return intGuarded("intCheckReader", kWalkFailed, true,
+                      [&]() -> int { return intCheckRequester(certId, RequesterTransaction::Own); });
+}
+
+int frmFind::intCheckRequester(const QString& certId, RequesterTransaction transaction) {
+    // Parameter 56 at "0": a requester with an overdue loan or a debt beyond
+    // the type's maximum is passed over; otherwise neither is tested.
+    const bool strict = m_strPara56 == QLatin1String("0");
+    const int checked = intCheckHoldRequester(
+        certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None, strict, transaction);
+    return checked == kRequesterCheckFailed ? kWalkFailed : checked;
+}
+
+int frmFind::intCopyDecision(const SelectResult& copy, bool& ownReservation, QString& refusal) {
+    ownReservation = false;
+    refusal.clear();
+    const QString propNo = copy.text(kCopyPropNo, 2);
+    const QString lendFlag = copy.text(kCopyLendFlag, 2);
+    const QString certId = m_varReader.text(kRdrCertId, 2);
+    if (lendFlag == QLatin1String("1")) {
+        SelectResult loan;
+        if (intSelect(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + LIB_SqlQuote(propNo), loan) < 0)
+            return kWalkFailed;
+        if (loan.RecordCount() > 0) {
+            if (loan.text(0, 2) == certId) {
+                refusal = QStringLiteral("E读者已经借阅本书刊，无需重复借阅");
+                return -1;
+            }
+            refusal = QStringLiteral("ELT113");
+            return 1;
+        }
+    }
+    // A copy lent on hold cannot serve anybody in the queue: one message,
+    // and the walk stops (the next requester would meet the same copy).
+    if (lendFlag == QLatin1String("3")) {
+        refusal = QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。");
+        return 1;
+    }
+    if (copy.text(kCopyStat, 2) != QLatin1String("41")) {
+        refusal = QStringLiteral("ELT114") + GetBookStatText(copy.text(kCopyStat, 2));
+        return 1;
+    }
+    if (blnLendGradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
+        refusal = QStringLiteral("ELT115") + copy.text(kCopyLendGrd, 2);
+        return -1;
+    }
+    if (lendFlag == QLatin1String("2")) {
+        bool sameTitle = false;
+        if (intReservationArrivals(certId, propNo, copy.text(kCopyCallNo, 2), ownReservation, sameTitle) < 0)
+            return kWalkFailed;
+        if (!ownReservation) {
+            refusal = sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117");
+            return 1;
+        }
+    }
+    return 0;
 }
 
 void frmFind::subShowFindBook(const SelectResult& copy) {
@@ -113,51 +176,23 @@ int frmFind::intLendOnHold(const QString& barcode) {
         const QString propNo = copy.text(kCopyPropNo, 2);
         const QString callNo = copy.text(kCopyCallNo, 2);
         const QString storedLocation = copy.text(kCopyLocation, 2);
-        const QString lendFlag = copy.text(kCopyLendFlag, 2);
         const QString deskLocation = LIB_GetSysValue(3).toString();
         const bool relocate = storedLocation == kNoLocation;
         const QString location = relocate ? deskLocation : storedLocation;
         const int req = m_intRequester + 2;
         const QString certId = m_varReader.text(kRdrCertId, 2);
         const QString keyNo = m_varRequesters.text(kReqKeyNo, req);
-        bool ownReservation = false;
-
-        if (lendFlag == QLatin1String("1")) {
-            SelectResult loan;
-            if (intSelect(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + LIB_SqlQuote(propNo), loan) < 0) {
+        {
+            bool ownReservation = false;
+            QString refusal;
+            const int decided = intCopyDecision(copy, ownReservation, refusal);
+            if (decided == kWalkFailed) {
                 LIB_ShowDBError();
                 return kWalkFailed;
             }
-            if (loan.RecordCount() > 0) {
-                if (loan.text(0, 2) == certId) {
-                    LIB_ShowMsg(QStringLiteral("E读者已经借阅本书刊，无需重复借阅"));
-                    return -1;
-                }
-                LIB_ShowMsg(QStringLiteral("ELT113"));
-                return 1;
-            }
-        }
-        // A copy lent on hold cannot serve anybody in the queue: one
-        // message, and the walk stops (the next requester would meet the
-        // same copy).
-        if (lendFlag == QLatin1String("3")) {
-            LIB_ShowMsg(QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。"));
-            return 1;
-        }
-        if (copy.text(kCopyStat, 2) != QLatin1String("41")) {
-            LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(copy.text(kCopyStat, 2)));
-            return 1;
-        }
-        if (blnLendGradeBelow(m_varReader.text(kRdrLendGrd, 2), copy.text(kCopyLendGrd, 2))) {
-            LIB_ShowMsg(QStringLiteral("ELT115") + copy.text(kCopyLendGrd, 2));
-            return -1;
-        }
-        if (lendFlag == QLatin1String("2")) {
-            bool sameTitle = false;
-            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return kWalkFailed;
-            if (!ownReservation) {
-                LIB_ShowMsg(sameTitle ? QStringLiteral("ELT116") : QStringLiteral("ELT117"));
-                return 1;
+            if (decided != 0) {
+                LIB_ShowMsg(refusal);
+                return decided;
             }
         }
 
@@ -165,11 +200,12 @@ int frmFind::intLendOnHold(const QString& barcode) {
         // refuses is never asked about; then the worker's answers, with no
         // lock held: the queue's lock and the reader's loans would otherwise
         // stop every desk and workstation of this title while the dialog
-        // waits for a person. The writing transaction checks everything
-        // again under the lock and refuses if anything changed meanwhile.
+        // waits for a person. The writing transaction decides everything
+        // again under the lock, the requester's own test included, and
+        // writes nothing if she no longer stands.
         int rule = -1;
         QString servedNo;
-        if (const int checked = intLockAndCheck(copy, location, ownReservation, rule, servedNo); checked != 0)
+        if (const int checked = intLockAndCheck(copy, location, rule, servedNo); checked != 0)
             return checked;
         if (LIB_DB_CommitTrans() < 0) {
             LIB_ShowDBError();
@@ -187,7 +223,7 @@ int frmFind::intLendOnHold(const QString& barcode) {
             price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble())
             LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
 
-        if (const int checked = intLockAndCheck(copy, location, ownReservation, rule, servedNo); checked != 0)
+        if (const int checked = intLockAndCheck(copy, location, rule, servedNo); checked != 0)
             return checked;
         const int ruleRow = rule + 2;
         const QString dueDate = strDueDate(rule, location);
@@ -292,60 +328,83 @@ int frmFind::intLendOnHold(const QString& barcode) {
     });
 }
 
-int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, bool ownReservation, int& rule,
-                             QString& servedNo) {
+int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, int& rule, QString& servedNo) {
     const QString propNo = copy.text(kCopyPropNo, 2);
     const QString callNo = copy.text(kCopyCallNo, 2);
-    const QString lendFlag = copy.text(kCopyLendFlag, 2);
     const QString certId = m_varReader.text(kRdrCertId, 2);
     const QString keyNo = m_varRequesters.text(kReqKeyNo, m_intRequester + 2);
 
     // The queue is taken before any row lock, as every writer of a queue
-    // does; under it the request and the copy are read again, because the
-    // walk read them without a lock and another workstation may have served
-    // this request, or lent this copy, meanwhile.
+    // does; under it everything that chose this requester for this copy is
+    // read and decided again, because the walk read it without a lock and,
+    // with the accessories question between, a person may have taken any
+    // time: another workstation may have served or withdrawn the request,
+    // lent the copy, or the requester may no longer borrow (suspended, card
+    // ended, a violation, debt, an overdue loan, a lower grade).
     LIB_DB_BeginTrans();
     if (LockRequestQueue(callNo, copy.text(kCopyLocation, 2)) < 0) {
         intRollbackAndReport();
         return kWalkFailed;
     }
-    SelectResult now;
-    if (intSelect(QStringLiteral(" SELECT relegate_lst.relegate_flag, relegate_lst.relegate_no, "
-                                 "(SELECT book_lend_flag FROM item WHERE prop_no=") +
-                      LIB_SqlQuote(propNo) +
-                      QStringLiteral("), (SELECT book_stat_code FROM item WHERE prop_no=") + LIB_SqlQuote(propNo) +
-                      QStringLiteral(") FROM relegate_lst WHERE rele_key_no=") + LIB_SqlQuote(keyNo),
-                  now) < 0) {
+    SelectResult request;
+    if (intSelect(QStringLiteral(" SELECT relegate_flag, relegate_no FROM relegate_lst WHERE rele_key_no=") +
+                      LIB_SqlQuote(keyNo),
+                  request) < 0) {
         intRollbackAndReport();
         return kWalkFailed;
     }
-    if (now.RecordCount() == 0 || now.text(0, 2) != QLatin1String("0")) {
-        // Served or withdrawn since the walk read it: the next requester.
+    if (request.RecordCount() == 0 || request.text(0, 2) != QLatin1String("0")) {
         LIB_DB_CommitTrans();
         return -1;
     }
-    if (now.text(2, 2) != lendFlag) {
-        LIB_DB_CommitTrans();
-        LIB_ShowMsg(now.text(2, 2) == QLatin1String("3")
-                        ? QStringLiteral("E该书处于委托借出状态，无法划到，请查询相关划到信息。")
-                        : QStringLiteral("ELT113"));
-        return 1;
-    }
-    if (now.text(3, 2) != QLatin1String("41")) {
-        LIB_DB_CommitTrans();
-        LIB_ShowMsg(QStringLiteral("ELT114") + GetBookStatText(now.text(3, 2)));
-        return 1;
-    }
-    servedNo = now.text(1, 2);
+    servedNo = request.text(1, 2);
 
+    // The requester's loans before her reader row, in the order every
+    // lending takes them; then the very test the walk made of her, now
+    // inside this transaction, so her rows stay as tested until the commit.
+    if (intLockReaderLoans(certId) < 0) {
+        intRollbackAndReport();
+        return kWalkFailed;
+    }
+    const int eligible = intCheckRequester(certId, RequesterTransaction::Callers);
+    if (eligible == kWalkFailed) {
+        intRollbackAndReport();
+        return kWalkFailed;
+    }
+    if (eligible != 0) {
+        LIB_DB_CommitTrans();
+        return -1;
+    }
+
+    // The copy as it is now, against the requester as she is now.
+    SelectResult now;
+    if (intSelect(strLendCopySql(QStringLiteral("item.prop_no"), propNo), now) < 0) {
+        intRollbackAndReport();
+        return kWalkFailed;
+    }
+    if (now.RecordCount() == 0) {
+        intRefuseAfterCommit(QStringLiteral("ELT130"));
+        return 1;
+    }
+    bool ownReservation = false;
     QString refusal;
+    const int decided = intCopyDecision(now, ownReservation, refusal);
+    if (decided == kWalkFailed) {
+        intRollbackAndReport();
+        return kWalkFailed;
+    }
+    if (decided != 0) {
+        intRefuseAfterCommit(refusal);
+        return decided;
+    }
+
     const int checked =
-        intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
+        intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), now, location, ownReservation, rule, refusal);
     if (checked < 0) return kWalkFailed;
     if (checked > 0) {
         // The stacks tell the worker which limit was reached.
         if (refusal == QLatin1String("ELT120") || refusal == QLatin1String("ELT121")) {
-            const int limitRow = FindCircRule(location, copy.text(kCopyCircType, 2), m_varReader.text(kRdrType, 2)) + 2;
+            const int limitRow = FindCircRule(location, now.text(kCopyCircType, 2), m_varReader.text(kRdrType, 2)) + 2;
             refusal += QStringLiteral("最大册数[") +
                        g_varCircRule.text(refusal == QLatin1String("ELT120") ? kRuleMaxLendQty : kRuleLimtLendQty,
                                           limitRow) +

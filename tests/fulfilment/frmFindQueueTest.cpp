@@ -208,6 +208,12 @@ TEST_F(FindQueue, AFailedWriteStopsTheWalkWithTheStatementLogged) {
     EXPECT_TRUE(log.at(1).contains(QStringLiteral("SET relegate_no=relegate_no-1"))) << log.at(1).toStdString();
 }
 
+// Everything that chose the requester is decided again once the worker has
+// answered: her request, the copy, her own test (suspension, card,
+// violations, debt, overdue loans, grade), the reservation the copy waits
+// for and the lending limits. A requester who no longer stands gets nothing
+// and the queue as it is now decides who does, with the question asked
+// again for the next one.
 TEST_F(FindQueue, TheAccessoriesAreAskedWithNothingLockedAndTheLendingChecksAgainAfterTheAnswer) {
     struct Case {
         const char* name;
@@ -216,7 +222,9 @@ TEST_F(FindQueue, TheAccessoriesAreAskedWithNothingLockedAndTheLendingChecksAgai
         int asked;
         QStringList queue;
         const char* servedTo;  // "" for nobody
+        const char* before = "";  // the library before the scan, beyond the fixture
     };
+    const QStringList secondServed{"R01:1:0", "R02:0:1", "R03:2:0"};
     const Case cases[] = {
         {"nothing changed", "", {}, 1, {"R01:0:1", "R02:1:0", "R03:2:0"}, "R01"},
         {"the first request served from another copy",
@@ -230,13 +238,37 @@ TEST_F(FindQueue, TheAccessoriesAreAskedWithNothingLockedAndTheLendingChecksAgai
         {"the first requester borrowed the title at a desk",
          "update item set book_lend_flag = '1' where prop_no = 'P3';"
          "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R01', 'P3', '2026-03-02', '2026-04-01')",
-         {QStringLiteral("读者已借阅同种书刊！")}, 2, {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02"},
+         {QStringLiteral("读者已借阅同种书刊！")}, 2, secondServed, "R02"},
+        {"the first requester suspended", "update reader set redr_flag = '0' where cert_id = 'R01'", {}, 2, secondServed,
+         "R02"},
+        {"the first requester's card reported lost", "update reader_cert set cert_flag = '2' where cert_id = 'R01'", {}, 2,
+         secondServed, "R02"},
+        {"a violation of the first requester",
+         "update reader set volt_flag = 1 where cert_id = 'R01';"
+         "insert into reader_volt_lst (cert_id, punish_date, volt_code, volt_deal_flag) values "
+         "('R01', '2026-03-0209:00:00', '01', '1')",
+         {}, 2, secondServed, "R02"},
+        {"a debt of the first requester beyond her type's maximum",
+         "update reader set debt_flag = 5.5 where cert_id = 'R01'", {}, 2, secondServed, "R02"},
+        {"an overdue loan of the first requester",
+         "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+         "values ('P9', 'M2', 'TP311/2', 'B9', 'SK01', 'SK01', '41', '1');"
+         "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values ('R01', 'P9', '2026-01-02', '2026-03-01')",
+         {}, 2, secondServed, "R02"},
+        {"the first requester's grade lowered", "update reader set lend_grd = '0' where cert_id = 'R01'",
+         {LIB_GetMsgText(QStringLiteral("ELT1151"))}, 2, secondServed, "R02"},
+        {"the copy's reservation arrival now another reader's", "update preg_arri_lst set cert_id = 'R02'",
+         {LIB_GetMsgText(QStringLiteral("ELT117"))}, 1, untouched, "",
+         "update item set book_lend_flag = '2' where prop_no = 'P1';"
+         "insert into preg_arri_lst (cert_id, prop_no, call_no_f, pregarri_deal_flag) values ('R01', 'P1', 'TP311/1', '0')"},
+        {"nobody eligible any more", "update reader set redr_flag = '0'", {kNobody}, 1, untouched, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         sql("update item set attachment = '光盘1张' where prop_no = 'P1'");
+        if (*c.before) sql(QString::fromUtf8(c.before));
         frmFind* f = openFind();
         ASSERT_NE(f, nullptr);
         int asked = 0;
@@ -266,6 +298,103 @@ TEST_F(FindQueue, TheAccessoriesAreAskedWithNothingLockedAndTheLendingChecksAgai
                       QString::fromUtf8(c.servedTo) + QStringLiteral("|光盘1张"));
         }
         EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+}
+
+namespace {
+
+constexpr int kSuspendBarrier = 4344;
+const char* const kSuspendConn = "QUORIN_FIND_SUSPEND_CONN";
+const char* const kSuspendReaders = "QUORIN_FIND_SUSPEND_READERS";
+
+}  // namespace
+
+// The readers' office, run by the test below as a client process of its
+// own: it suspends readers (a comma-separated list of cert ids) while the
+// stacks' worker has the accessories question open.
+TEST(FindSuspendWorkstation, DISABLED_SuspendsTheReaders) {
+    if (qEnvironmentVariableIsEmpty(kSuspendConn)) GTEST_SKIP() << "run by FindQueue in a process of its own";
+    ResetSharedState();
+    MessageResponder boxes;
+    TempProgramFolder home;
+    OraSetAnswerBound(300);
+    ASSERT_EQ(ConnectClient(qEnvironmentVariable(kSuspendConn)), 0) << g_strErrDesc.toStdString();
+    ASSERT_EQ(RaceWaitAtBarrier(kSuspendBarrier, qEnvironmentVariable("QUORIN_RACE_NAME")), 0);
+    // Were the stacks holding a reader's row while the worker thinks, the
+    // office would wait for it: a short bound turns that into a failure.
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '5s'")), 0);
+    QStringList readers;
+    for (const QString& cert : qEnvironmentVariable(kSuspendReaders).split(QLatin1Char(',')))
+        readers << LIB_SqlQuote(cert);
+    LIB_DB_BeginTrans();
+    int result = LIB_DB_Execute(QStringLiteral("UPDATE reader SET redr_flag=") + LIB_SqlQuote(QStringLiteral("0")) +
+                                QStringLiteral(" WHERE cert_id IN (") + readers.join(QLatin1Char(',')) +
+                                QStringLiteral(")"));
+    const qint64 suspended = LIB_DB_RowsAffected();
+    if (result == 0)
+        result = LIB_DB_CommitTrans();
+    else
+        LIB_DB_Rollback();
+    std::printf("RESULT %d|%lld\n", result, static_cast<long long>(suspended));
+    std::fflush(stdout);
+    LIB_DB_Disconnect();
+}
+
+// Another workstation suspends requesters while the stacks' worker answers
+// the accessories question: a suspended requester is not served; the next
+// one who may borrow is (asked about the accessories in her turn), or, with
+// none left, nobody, with the usual message and nothing written.
+TEST_F(FindQueue, ARequesterSuspendedByAnotherWorkstationWhileTheWorkerAnswersIsNotServed) {
+    struct Case {
+        const char* suspended;
+        QStringList boxes;
+        int asked;
+        QStringList queue;
+        const char* servedTo;  // "" for nobody
+    };
+    const Case cases[] = {
+        {"R01", {}, 2, {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02"},
+        {"R01,R02,R03", {kNobody}, 1, untouched, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suspended);
+        TearDown();
+        SetUp();
+        sql("update item set attachment = '光盘1张' where prop_no = 'P1'");
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        int asked = 0;
+        QStringList office;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<frmAttachment*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            if (++asked == 1) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QString::fromLatin1(kSuspendConn), dbConnInfo());
+                env.insert(QString::fromLatin1(kSuspendReaders), QString::fromLatin1(c.suspended));
+                office = RaceRun(dbConnInfo(), kSuspendBarrier, QStringLiteral("find-suspend-"),
+                                 QStringLiteral("FindSuspendWorkstation.*"), {env});
+            }
+            dialog->cmdYes_Click();
+        });
+        answer.start(10);
+        f->intFindBook(QStringLiteral("B1"));
+        answer.stop();
+        EXPECT_EQ(office, QStringList{QStringLiteral("0|%1").arg(QString::fromLatin1(c.suspended).count(',') + 1)});
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        if (*c.servedTo) {
+            EXPECT_EQ(requests(), c.queue);
+            EXPECT_EQ(rows("select cert_id || '|' || attachment from lend_lst"),
+                      QStringList{QString::fromUtf8(c.servedTo) + QStringLiteral("|光盘1张")});
+            EXPECT_EQ(rows("select cert_id from relegate_arri_lst"), QStringList{QString::fromUtf8(c.servedTo)});
+            EXPECT_EQ(rows("select cert_id from log_detl where log_type = '44002'"),
+                      QStringList{QString::fromUtf8(c.servedTo)});
+            EXPECT_FALSE(g_objOraDatabase->InTransaction());
+        } else {
+            expectNothingWritten(c.queue);
+        }
     }
 }
 
