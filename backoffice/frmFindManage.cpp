@@ -373,11 +373,16 @@ int frmFindManage::intCancelArrival() {
         }
     }
     LIB_WriteOperLog(QStringLiteral("44008"), marcRecNo, m_strPropNo, m_strCertId, m_strCopyLocation, callNo, QString());
-    if (passOn && intPassToReservation(row, today) < 0) return -1;
+    const int passed = passOn ? intPassToReservation(row, today) : 0;
+    if (passed < 0) return -1;
     if (LIB_DB_CommitTrans() < 0) {
         LIB_ShowDBError();
         return -1;
     }
+    // The worker asked for the hand-over and got the cancel alone: the copy
+    // now waits for the check-in at the stacks, not for a reservation, and
+    // the worker must not believe otherwise.
+    if (passed > 0) LIB_ShowMsg(QStringLiteral("I该书的预约已被处理，没有转为预约到书；到书记录已删除。"));
     // The penalty's pauses come after the commit, with nothing held.
     if (m_lngPenaltyCount > 0 && keepEnd < today) intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation);
     cmbLocation_Click();
@@ -411,8 +416,9 @@ int frmFindManage::intPassToReservation(int row, const QString& today) {
         if (errNo == 54) WaitRowLock(lockedSelect);
         return -1;
     }
-    // Served or ended since the worker was asked: the cancel goes alone.
-    if (reservations.RecordCount() == 0) return 0;
+    // Served or ended since the worker was asked: the cancel goes alone, as
+    // after a no, and the caller says so.
+    if (reservations.RecordCount() == 0) return 1;
 
     const QString firstCert = reservations.text(0, 2);
     const QString firstName = reservations.text(7, 2);

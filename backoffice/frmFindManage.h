@@ -121,8 +121,8 @@ private:
     // The hand-over of a cancelled hold's copy to the first reservation of
     // its title, the worker having said yes beforehand (steps after the
     // cancel, same transaction, the reservations read again and locked).
-    // 0 when done or no reservation is left; -1 on a reported failure
-    // (rolled back).
+    // 0 when done; 1 when no reservation is left (nothing written, the
+    // cancel goes on alone); -1 on a reported failure (rolled back).
     int intPassToReservation(int row, const QString& today);
     // The live reservations of the row's title at its copy's location, first
     // reservation first; locked (NOWAIT) when lock is true. The select's

@@ -561,17 +561,20 @@ TEST_F(ArrivalManagement, ReservationHandOverDeclinedOrNotOffered) {
 
 // The worker is asked about the reservation before anything of the cancel
 // is locked; under the locks the reservations are read again, and a
-// reservation served meanwhile leaves the cancel to go alone.
+// reservation served meanwhile leaves the cancel to go alone - the worker
+// who asked for the hand-over is told that the copy was not handed over.
 TEST_F(ArrivalManagement, TheReservationQuestionWaitsWithNothingOfTheCancelLocked) {
     struct Case {
         const char* name;
         const char* meanwhile;  // another desk, while the question is open
         QStringList handed;     // reservation arrivals afterwards
         QStringList log;
+        QStringList told;       // after the two questions
     } cases[] = {
-        {"the reservation still waits", "", {"R2|P01"}, {"42015|M1|P01|R2|闭架书库|I1/1|", "44008|M1|P01|R1|SK01|I1/1|"}},
+        {"the reservation still waits", "", {"R2|P01"}, {"42015|M1|P01|R2|闭架书库|I1/1|", "44008|M1|P01|R1|SK01|I1/1|"}, {}},
         {"the reservation was served meanwhile", "update preg_lst set preg_flag = '1' where cert_id = 'R2'", {},
-         {"44008|M1|P01|R1|SK01|I1/1|"}},
+         {"44008|M1|P01|R1|SK01|I1/1|"},
+         {QStringLiteral("该书的预约已被处理，没有转为预约到书；到书记录已删除。")}},
     };
     for (const Case& c : cases) {
         sql(QString::fromUtf8(kClean));
@@ -584,7 +587,7 @@ TEST_F(ArrivalManagement, TheReservationQuestionWaitsWithNothingOfTheCancelLocke
         boxes->clear();
         QStringList seen;
         boxes->setHandler([&](const MsgRecord& m) {
-            if (m.text.contains(QStringLiteral("预约"))) {
+            if (m.text.contains(QStringLiteral("是否将该书转为预约到书"))) {
                 for (const char* probe : {"select count(*) from (select 1 from relegate_arri_lst where prop_no = 'P01' "
                                           "for update nowait) x",
                                           "select count(*) from (select 1 from item where prop_no = 'P01' for update nowait) x",
@@ -603,6 +606,7 @@ TEST_F(ArrivalManagement, TheReservationQuestionWaitsWithNothingOfTheCancelLocke
             << c.name;
         EXPECT_EQ(rows("select cert_id || '|' || prop_no from preg_arri_lst"), c.handed) << c.name;
         EXPECT_EQ(operLog(), c.log) << c.name;
+        EXPECT_EQ(boxes->texts().mid(2), c.told) << c.name;
         EXPECT_FALSE(g_objOraDatabase->InTransaction()) << c.name;
     }
 }
