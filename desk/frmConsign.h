@@ -146,9 +146,10 @@ public:
     // 0, or -1 after a failed select (reported; the grid keeps its rows).
     int intShowApplyList(int highlight);
     // The "删除" button of a row of spdApplyList: after the worker's yes
-    // (QCM003) the reader's pending request for that call number is
-    // cancelled and the later requests of its queue move up, under the
-    // queue's lock; the list is read again.
+    // (QCM003) the request of that row (title, location and request date)
+    // is cancelled and the later requests of its queue move up, under the
+    // queue's lock, if it still waits there; otherwise nothing is changed
+    // and the worker is told. The list is read again.
     void spdApplyList_ButtonClicked(int col, int row);
     // Fills spdLendDetail with the loans of the chosen title; -1 when it
     // cannot (the grid is then emptied by the caller).

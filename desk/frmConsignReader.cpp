@@ -679,79 +679,58 @@ void frmConsign::spdApplyList_ButtonClicked(int col, int row) {
     if (col != 1 || row < 1 || row > spdApplyList->MaxRows()) return;
     spdApplyList->SetActiveCell(col, row);
     if (LIB_ShowMsg(QStringLiteral("QCM003")) == 2) return;
+    // The request the worker saw: its title, its queue and the moment it
+    // was made. The list may be older than another desk's or the stacks'
+    // changes, so the request is looked for under its queue's lock, and only
+    // that request is cancelled; one served or cancelled meanwhile (even if
+    // the reader has asked for the title again, here or elsewhere) is not
+    // replaced by another of the reader's requests behind the worker's back.
     const QString callNo = spdApplyList->GetText(2, row);
+    const QString location = spdApplyList->GetText(10, row);
+    const QString requested = spdApplyList->GetText(4, row);
     try {
-        // The queue to renumber is the one the request waits in now, which
-        // the list (older than another desk's changes) may not say: the
-        // request's location is read, that queue locked, and the request
-        // read again under the lock. Should it have moved to another queue
-        // meanwhile, the lock is given back and the reading starts again.
-        auto pendingOf = [&](SelectResult& pending, bool lock) {
-            g_strSql = QStringLiteral("SELECT relegate_no,location FROM relegate_lst ") + QStringLiteral(" WHERE cert_id=") +
-                       quote(g_strCurCertId) + QStringLiteral(" AND call_no=") + quote(callNo) +
-                       QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0")) +
-                       QStringLiteral(" ORDER BY location,relegate_no DESC") +
-                       (lock ? QStringLiteral(" FOR UPDATE") : QString());
-            return LIB_DB_SelectData(g_strSql, pending, 0);
-        };
-        auto locationsOf = [](const SelectResult& pending) {
-            QStringList locations;
-            for (int r = 2; r < pending.RecordCount() + 2; ++r)
-                if (!locations.contains(pending.text(1, r))) locations << pending.text(1, r);
-            return locations;
-        };
-        SelectResult pending;
-        for (int attempt = 0;; ++attempt) {
-            if (pendingOf(pending, false) < 0) {
-                LIB_ShowDBError();
-                return;
-            }
-            const QStringList locked = locationsOf(pending);  // in ascending order, as locks are taken
-            LIB_DB_BeginTrans();
-            for (const QString& location : locked) {
-                if (LockRequestQueue(callNo, location) < 0) {
-                    LIB_DB_Rollback();
-                    LIB_ShowDBError();
-                    return;
-                }
-            }
-            if (pendingOf(pending, true) < 0) {
-                LIB_DB_Rollback();
-                LIB_ShowDBError();
-                return;
-            }
-            bool covered = true;
-            for (const QString& location : locationsOf(pending)) covered = covered && locked.contains(location);
-            if (covered) break;
+        const QString sameRequest = QStringLiteral(" WHERE cert_id=") + quote(g_strCurCertId) +
+                                    QStringLiteral(" AND call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
+                                    quote(location) +
+                                    // A request without its date (stored empty, so NULL) is still the one listed.
+                                    (requested.isEmpty() ? QStringLiteral(" AND relegate_date IS NULL")
+                                                         : QStringLiteral(" AND relegate_date=") + quote(requested)) +
+                                    QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"));
+        LIB_DB_BeginTrans();
+        if (LockRequestQueue(callNo, location) < 0) {
             LIB_DB_Rollback();
-            if (attempt >= 2) {
-                LIB_ShowMsg(QStringLiteral("E该记录已经被锁定!"));
-                return;
-            }
+            LIB_ShowDBError();
+            return;
+        }
+        SelectResult pending;
+        g_strSql = QStringLiteral("SELECT relegate_no FROM relegate_lst ") + sameRequest + QStringLiteral(" FOR UPDATE");
+        if (LIB_DB_SelectData(g_strSql, pending, 0) < 0) {
+            LIB_DB_Rollback();
+            LIB_ShowDBError();
+            return;
+        }
+        if (pending.RecordCount() == 0) {
+            LIB_DB_Rollback();
+            LIB_ShowMsg(QStringLiteral("I该委托申请已被处理（划到或删除），没有删除。"));
+            intShowApplyList(0);
+            return;
         }
         g_strSql = QStringLiteral(" UPDATE relegate_lst SET ") + QStringLiteral(" relegate_flag=") +
-                   quote(QStringLiteral("2")) + QLatin1Char(',') + QStringLiteral(" relegate_no=0 ") +
-                   QStringLiteral(" WHERE cert_id=") + quote(g_strCurCertId) + QStringLiteral(" AND call_no=") +
-                   quote(callNo) + QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"));
+                   quote(QStringLiteral("2")) + QLatin1Char(',') + QStringLiteral(" relegate_no=0 ") + sameRequest;
         if (LIB_DB_Execute(g_strSql, 0) < 0) {
             LIB_DB_Rollback();
             LIB_ShowDBError();
             return;
         }
-        // Each request that left moves the later ones of its own queue up;
-        // within a queue the later place goes first. A request served or
-        // cancelled elsewhere since the list was read is no longer read here:
-        // its queue has moved up for it already.
-        for (int r = 2; r < pending.RecordCount() + 2; ++r) {
-            g_strSql = QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
-                       QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
-                       quote(pending.text(1, r)) + QStringLiteral(" AND relegate_no>") + quote(pending.text(0, r)) +
-                       QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"));
-            if (LIB_DB_Execute(g_strSql, 0) < 0) {
-                LIB_DB_Rollback();
-                LIB_ShowDBError();
-                return;
-            }
+        // The later requests of the queue move up behind it.
+        g_strSql = QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
+                   QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
+                   quote(location) + QStringLiteral(" AND relegate_no>") + quote(pending.text(0, 2)) +
+                   QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"));
+        if (LIB_DB_Execute(g_strSql, 0) < 0) {
+            LIB_DB_Rollback();
+            LIB_ShowDBError();
+            return;
         }
         if (LIB_DB_CommitTrans() < 0) {
             LIB_ShowDBError();

@@ -393,6 +393,9 @@ TEST_F(DeskWindow, EveryPageGrowsWithTheWindow) {
 
 namespace {
 
+// What the worker is told when the request the list shows waits no more.
+const QString kRequestGone = QStringLiteral("该委托申请已被处理（划到或删除），没有删除。");
+
 // Another desk's view of a row: "locked" when a NOWAIT lock on it is refused.
 const char* const kLockProbe =
     "create or replace function lock_probe(q text) returns text language plpgsql as $$ "
@@ -854,28 +857,30 @@ TEST_F(DeskReader, ACancelOnAnOldListMovesTheQueueOnlyOnce) {
     boxes->clear();
     boxes->answer(kMsgOk);
     emit desk->spdApplyList->ButtonClicked(1, 1);
-    EXPECT_EQ(boxes->count(), 1) << "the question only";
+    EXPECT_EQ(boxes->texts().mid(1), QStringList{kRequestGone}) << "the worker is told nothing was cancelled";
     EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by cert_id"),
               (QStringList{"R1:0:2", "R2:0:2", "R3:1:0"}));
     EXPECT_EQ(desk->spdApplyList->MaxRows(), 0);
 }
 
-// The reader's request left the queue the list shows and now waits at
-// another location (cancelled there, asked again here, by other desks):
-// the cancel renumbers the queue the request is in, under that queue's lock,
-// and never waits for, or moves, the queue the old list named.
-TEST_F(DeskReader, ACancelLocksAndRenumbersTheQueueTheRequestWaitsInNow) {
+// The request the list shows left its queue meanwhile, and the reader has
+// asked for the title again (at another location, or at the same one), by
+// other desks: the cancel looks for the request the worker saw, under that
+// request's queue lock only, and cancels nothing else - the worker is told
+// and sees the list as it is now.
+TEST_F(DeskReader, ACancelTakesOnlyTheRequestTheWorkerSaw) {
     struct Case {
-        const char* held;  // the queue another desk holds while the worker cancels
+        const char* name;
+        const char* again;  // where the reader's new request waits
+        const char* held;   // the queue another desk holds while the worker cancels
         QStringList messages;
-        QStringList queues;  // cert:location:number:flag afterwards
     } cases[] = {
-        {"SK01", {}, {"R1:SK01:0:2", "R1:SK09:0:2", "R2:SK01:1:0", "R3:SK01:2:0", "R4:SK09:1:0", "R5:SK09:2:0"}},
-        {"SK09",
-         {QStringLiteral("该记录已经被锁定!")},
-         {"R1:SK01:0:2", "R1:SK09:2:0", "R2:SK01:1:0", "R3:SK01:2:0", "R4:SK09:1:0", "R5:SK09:3:0"}},
+        {"asked again elsewhere, that queue held", "SK09", "SK09", {kRequestGone}},
+        {"asked again elsewhere, the seen queue held", "SK09", "SK01", {QStringLiteral("该记录已经被锁定!")}},
+        {"asked again at the same place", "SK01", "", {kRequestGone}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         resetData();
         sql("insert into reader (cert_id, redr_type_code, name, redr_flag) values ('R2', '1', '李四', '1'),"
             " ('R3', '1', '王五', '1'), ('R4', '1', '赵六', '1'), ('R5', '1', '钱七', '1');"
@@ -886,32 +891,42 @@ TEST_F(DeskReader, ACancelLocksAndRenumbersTheQueueTheRequestWaitsInNow) {
         ASSERT_NE(openDesk(), nullptr);
         ASSERT_EQ(enter(QStringLiteral("K1")), 0);
         ASSERT_EQ(desk->spdApplyList->GetText(10, 1), QStringLiteral("SK01"));
-        // Other desks: the request at SK01 cancelled, the reader's new one
-        // at SK09 behind R4, R5 moved behind it.
-        sql("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R1';"
-            "update relegate_lst set relegate_no = 2 where cert_id = 'R3';"
-            "update relegate_lst set relegate_no = 3 where cert_id = 'R5';"
-            "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_flag) values"
-            " ('R1', 'I247/2', 'SK09', 2, '2026-03-0509:00:00', '0')");
+        // Other desks: the request at SK01 cancelled, R3 moved up, the
+        // reader's new request at the end of a queue.
+        sql(QStringLiteral("update relegate_lst set relegate_flag = '2', relegate_no = 0 where cert_id = 'R1';"
+                           "update relegate_lst set relegate_no = 2 where cert_id = 'R3';"
+                           "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_flag) "
+                           "select 'R1', 'I247/2', '%1', coalesce(max(relegate_no), 0) + 1, '2026-03-0509:00:00', '0' "
+                           "from relegate_lst where location = '%1' and relegate_flag = '0'")
+                .arg(QLatin1String(c.again)));
+        const QStringList before = rows("select cert_id || ':' || location || ':' || relegate_no || ':' || relegate_flag "
+                                        "from relegate_lst order by cert_id, location, relegate_date");
         PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
         ASSERT_EQ(PQstatus(other), CONNECTION_OK);
         PQclear(PQexec(other, "begin"));
-        PGresult* held = PQexec(other, QStringLiteral("call lt_lock_rele_queue('I247/2', '%1')")
-                                           .arg(QLatin1String(c.held)).toUtf8().constData());
-        ASSERT_EQ(PQresultStatus(held), PGRES_COMMAND_OK) << PQerrorMessage(other);
-        PQclear(held);
+        if (*c.held) {
+            PGresult* held = PQexec(other, QStringLiteral("call lt_lock_rele_queue('I247/2', '%1')")
+                                               .arg(QLatin1String(c.held)).toUtf8().constData());
+            ASSERT_EQ(PQresultStatus(held), PGRES_COMMAND_OK) << PQerrorMessage(other);
+            PQclear(held);
+        }
         ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
         boxes->clear();
         boxes->answer(kMsgOk);
         emit desk->spdApplyList->ButtonClicked(1, 1);
         LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
         PQfinish(other);
-        EXPECT_EQ(boxes->texts().mid(1), c.messages) << c.held;
+        EXPECT_EQ(boxes->texts().mid(1), c.messages);
         EXPECT_EQ(rows("select cert_id || ':' || location || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
-                       "order by cert_id, location"),
-                  c.queues)
-            << c.held;
-        EXPECT_FALSE(g_objOraDatabase->InTransaction()) << c.held;
+                       "order by cert_id, location, relegate_date"),
+                  before);
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+        if (c.messages.value(0) == kRequestGone) {
+            // The list the worker now sees is the reader's request as it is.
+            ASSERT_EQ(desk->spdApplyList->MaxRows(), 1);
+            EXPECT_EQ(desk->spdApplyList->GetText(10, 1), QString::fromLatin1(c.again));
+            EXPECT_EQ(desk->spdApplyList->GetText(4, 1), QStringLiteral("2026-03-0509:00:00"));
+        }
     }
 }
 
