@@ -90,6 +90,25 @@ TEST_F(DemoWalks, NoTwoPendingRequestsOfAQueueShareANumber) {
     EXPECT_EQ(PendingQueueTies(dbConnInfo()), QStringList());
 }
 
+// What the README's other walks start from: the held copies whose keep
+// period has ended, the queue the reader window shows 周子安 third in, the
+// request-management walk's queue of four, and no request yet for the title
+// of the life-of-a-hold walk (its first requester becomes number 1).
+TEST_F(DemoWalks, QueuesAndHeldCopiesTheReadmeNames) {
+    const QString today = QStringLiteral("to_char(current_date, 'YYYY-MM-DD')");
+    EXPECT_EQ(sql("select string_agg(prop_no, ',' order by prop_no) from relegate_arri_lst "
+                  "where relegate_end_flag < '3' and relegate_keep_end_date < " + today),
+              QStringLiteral("T000401,T000601,T000801,T210104"));
+    const auto queue = [this](const QString& callNo) {
+        return sql("select string_agg(r.cert_id || ':' || r.relegate_no, ',' order by r.relegate_no) from relegate_lst r "
+                   "where r.relegate_flag = '0' and r.location = 'SK01' and r.call_no = '" + callNo + "'");
+    };
+    EXPECT_EQ(queue(QStringLiteral("F091.33/275")), QStringLiteral("R0061:1,R0062:2,R0060:3,R0063:4"));  // 国富论
+    EXPECT_EQ(queue(sql("select call_no from item where bar_code = 'T002701'")),                      // 论语译注
+              QStringLiteral("R0036:1,R0033:2,R0037:3,R0038:4"));
+    EXPECT_EQ(queue(QStringLiteral("I242.43/135")), QString());  // 三国演义
+}
+
 // 书刊划到: T001001 passes over 刘洋 (an open violation) and is lent on hold
 // to 张晓明; T001002 then serves 王芳. 书刊接收: T001001 is received at the
 // pickup desk, and a second scan says the arrival record no longer waits.
