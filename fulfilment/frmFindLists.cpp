@@ -135,15 +135,36 @@ QString frmFind::strApplyListConditions(bool joins) const {
 QString frmFind::strApplyListSql() const {
     return QStringLiteral(" SELECT relegate_lst.call_no,marc.marc_rec_no,relegate_lst.relegate_location,") +
            QStringLiteral(" relegate_lst.cert_id,reader.name,relegate_lst.location,reader.tele,reader.mobile,reader_type.max_lend_qty,") +
-           QStringLiteral(" marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr ") +
+           QStringLiteral(" marc.m_title,marc.m_author,marc.m_publisher,reader.email,relegate_lst.rele_send_addr,") +
+           // The trailing blanks of the values the counts are keyed by (the
+           // rows come without them): "ZZ9/1" and "ZZ9/1 " are two titles to
+           // the server and each has counts of its own.
+           QStringLiteral(" char_length(relegate_lst.call_no)-char_length(rtrim(relegate_lst.call_no,' ')) AS call_no_blanks,") +
+           QStringLiteral(" char_length(relegate_lst.location)-char_length(rtrim(relegate_lst.location,' ')) AS location_blanks,") +
+           QStringLiteral(" char_length(relegate_lst.cert_id)-char_length(rtrim(relegate_lst.cert_id,' ')) AS cert_id_blanks ") +
            strApplyListWhere() +
            QStringLiteral(" ORDER BY relegate_lst.call_no,relegate_lst.location,relegate_lst.relegate_no");
 }
 
 namespace {
 
-// A title at a location, as a key of the counts.
+// A value as stored, from its text as a select hands it over (trailing
+// blanks cut) and the number of trailing blanks the select counted: the
+// counts are keyed as the server compares, blanks included.
+QString storedValue(const QString& text, double blanks) {
+    const int n = static_cast<int>(blanks);
+    return n > 0 ? text + QString(n, QLatin1Char(' ')) : text;
+}
+
+// A title at a location, as a key of the counts (stored values).
 QString titleKey(const QString& callNo, const QString& location) { return callNo + QChar(0) + location; }
+
+// The keys of a record of the list's select: its title's and its reader's.
+QString listTitleKey(const SelectResult& list, int rec) {
+    return titleKey(storedValue(list.text(0, rec), list.number(14, rec)),
+                    storedValue(list.text(5, rec), list.number(15, rec)));
+}
+QString listReaderKey(const SelectResult& list, int rec) { return storedValue(list.text(3, rec), list.number(16, rec)); }
 
 // The counts every row of the request list shows, read for all listed
 // requests at once and sent with the list's own select, so that the worker
@@ -165,6 +186,7 @@ struct ApplyListCounts {
 // of kind "L", the requesting readers' current loans (cert_id, count); rows
 // of kind "S", the distinct shelf numbers of the requested titles' copies on
 // the shelf (call_no, location, shelf_no), numbered in order (none last).
+// Each row also counts the trailing blanks of its key values (a, b).
 QString countsSql(const QString& requests) {
     return QStringLiteral("WITH requests AS MATERIALIZED (SELECT relegate_lst.call_no,relegate_lst.location,"
                           "relegate_lst.cert_id,GROUPING(relegate_lst.cert_id) AS title FROM relegate_lst") +
@@ -172,6 +194,8 @@ QString countsSql(const QString& requests) {
            QStringLiteral(" GROUP BY GROUPING SETS ((relegate_lst.call_no,relegate_lst.location),(relegate_lst.cert_id))),"
                           " titles AS (SELECT call_no,location FROM requests WHERE title=1),"
                           " readers AS (SELECT cert_id FROM requests WHERE title=0)"
+                          " SELECT kind,a,b,c,n,char_length(a)-char_length(rtrim(a,' ')) AS a_blanks,"
+                          "char_length(b)-char_length(rtrim(b,' ')) AS b_blanks FROM ("
                           " SELECT 'C' AS kind,call_no AS a,location AS b,book_lend_flag AS c,0 AS n FROM item"
                           " WHERE book_stat_code='41' AND (call_no,location) IN (SELECT call_no,location FROM titles)"
                           " UNION ALL"
@@ -183,21 +207,22 @@ QString countsSql(const QString& requests) {
                           " FROM indi_acct JOIN item ON item.prop_no=indi_acct.prop_no"
                           " WHERE indi_acct.book_stat_code='41' AND item.book_lend_flag='0'"
                           " AND (indi_acct.call_no,indi_acct.dis_location) IN (SELECT call_no,location FROM titles)) shelves"
-                          " ORDER BY 1,5");
+                          ") counts ORDER BY 1,5");
 }
 
 // The counts from their select's rows, for the titles of the list.
 ApplyListCounts applyListCounts(const SelectResult& list, const SelectResult& rows) {
     QSet<QString> titles;
-    for (int rec = 2; rec < list.RecordCount() + 2; ++rec) titles.insert(titleKey(list.text(0, rec), list.text(5, rec)));
+    for (int rec = 2; rec < list.RecordCount() + 2; ++rec) titles.insert(listTitleKey(list, rec));
     ApplyListCounts counts;
     for (int rec = 2; rec < rows.RecordCount() + 2; ++rec) {
         const QString kind = rows.text(0, rec);
+        const QString a = storedValue(rows.text(1, rec), rows.number(5, rec));
         if (kind == QLatin1String("L")) {
-            counts.loans.insert(rows.text(1, rec), rows.text(2, rec));
+            counts.loans.insert(a, rows.text(2, rec));
             continue;
         }
-        const QString key = titleKey(rows.text(1, rec), rows.text(2, rec));
+        const QString key = titleKey(a, storedValue(rows.text(2, rec), rows.number(6, rec)));
         if (!titles.contains(key)) continue;  // a request the list does not show
         if (kind == QLatin1String("C")) {
             QPair<int, int>& c = counts.copies[key];
@@ -249,7 +274,7 @@ void frmFind::cmdApplySearch_Click() {
         for (int i = from; i < to; ++i) {
             const int rec = i + 2;
             const QString callNo = list.text(0, rec), location = list.text(5, rec);
-            const QString title = titleKey(callNo, location);
+            const QString title = listTitleKey(list, rec);
             if (i == from || title != lastTitle) {
                 lastTitle = title;
                 const QPair<int, int> c = counts.copies.value(title, {0, 0});
@@ -262,7 +287,7 @@ void frmFind::cmdApplySearch_Click() {
                   << locationName(list.text(2, rec)) << list.text(3, rec) << list.text(4, rec)
                   << locationName(location) << copies.first << copies.second << list.text(6, rec)
                   << list.text(7, rec) << list.text(12, rec)
-                  << counts.loans.value(list.text(3, rec), none) + QStringLiteral("/") + list.text(8, rec)
+                  << counts.loans.value(listReaderKey(list, rec), none) + QStringLiteral("/") + list.text(8, rec)
                   << shelves << list.text(13, rec);
         }
     });

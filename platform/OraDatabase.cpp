@@ -693,6 +693,29 @@ void OraDatabase::keepPreparedOfThisConnection() {
     m_preparedConnection = m_connection;
 }
 
+QStringList OraDatabase::PreparedSelectNames() const {
+    QStringList names;
+    if (m_preparedConnection != m_connection) return names;
+    for (const QByteArray& name : m_prepared) names << QString::fromLatin1(name);
+    return names;
+}
+
+void OraDatabase::dropForgottenPrepared() {
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) return;
+    // Which of them the server still has is not known here (a failed
+    // exchange stops part way): it drops those it has, on its side. The
+    // names are this client's own, never outside text.
+    QByteArray kept;
+    for (const QByteArray& name : std::as_const(m_prepared)) kept += (kept.isEmpty() ? "'" : ",'") + name + "'";
+    const QByteArray text =
+        "DO $quorin$ DECLARE n text; BEGIN FOR n IN SELECT name FROM pg_prepared_statements"
+        " WHERE name LIKE 'quorin\\_select\\_%'" +
+        (kept.isEmpty() ? QByteArray() : " AND name NOT IN (" + kept + ")") +
+        " LOOP EXECUTE 'DEALLOCATE ' || quote_ident(n); END LOOP; END $quorin$";
+    // Its own failure changes nothing the caller reports.
+    if (PGresult* res = exchange(text, nullptr)) PQclear(res);
+}
+
 std::unique_ptr<OraDynaset> OraDatabase::CreateDynasetKept(const QString& sql, const QStringList& values) {
     if (InTransaction() || !m_params.isEmpty() || sql.contains(QChar(0))) return CreateDynaset(sql, values);
     bool isCall = false;
@@ -720,8 +743,14 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynasetKept(const QString& sql, c
             while (m_preparedOrder.size() >= kPreparedMax)
                 evicted += "DEALLOCATE " + m_prepared.take(m_preparedOrder.takeFirst()) + ";\n";
             if (!evicted.isEmpty()) {
-                if (PGresult* gone = exchange(evicted, nullptr)) PQclear(gone);
-                if (!m_conn) return nullptr;
+                PGresult* gone = exchange(evicted, nullptr);
+                if (!m_conn) {
+                    if (gone) PQclear(gone);
+                    return nullptr;
+                }
+                // One the server no longer had stops the rest of them.
+                if (PQresultStatus(gone) != PGRES_COMMAND_OK) dropForgottenPrepared();
+                PQclear(gone);
             }
             PGresult* res = exchange(text, nullptr, nullptr, Send::Prepare, name);
             if (!res && !m_conn) return nullptr;  // no answer: the connection is gone
@@ -741,9 +770,11 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynasetKept(const QString& sql, c
         if (PQresultStatus(res) == PGRES_TUPLES_OK) return dynasetOf(res);
         const QByteArray state = res ? QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE)) : QByteArray();
         if (state == "26000" || state == "0A000") {
-            // Prepared again under a new name (a name is never used twice).
+            // Prepared again under a new name (a name is never used twice);
+            // the old one goes on the server too.
             m_prepared.remove(text);
             m_preparedOrder.removeOne(text);
+            if (state == "0A000") dropForgottenPrepared();
             if (attempt == 0) {
                 PQclear(res);
                 continue;
@@ -796,9 +827,15 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
     for (int attempt = 0;; ++attempt) {
         bool stale = false;
         sets = exchangeSelects(sqls, texts, &stale);
+        if (sets.size() == static_cast<std::size_t>(sqls.size())) return sets;
+        if (stale) {
+            m_prepared.clear();
+            m_preparedOrder.clear();
+        }
+        // What the failed exchange prepared, or the selects forgotten as
+        // stale, go on the server too.
+        dropForgottenPrepared();
         if (!stale || attempt > 0) return sets;
-        m_prepared.clear();
-        m_preparedOrder.clear();
     }
 }
 

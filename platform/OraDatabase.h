@@ -213,6 +213,9 @@ public:
     // The same, handing the values of input-table parameters back for
     // binding; their placeholders are numbered from firstBind.
     QString TranslateSql(const QString& sql, bool* isCall, int firstBind, QVector<QByteArray>* tables) const;
+    // The names of the selects this connection keeps prepared on the server
+    // (CreateDynasets, CreateDynasetKept). Exposed for tests.
+    QStringList PreparedSelectNames() const;
 
 private:
     PGresult* run(const QString& sql, bool* isCall, const QStringList* values = nullptr);
@@ -226,6 +229,11 @@ private:
                        QVector<PGresult*>* all = nullptr, Send how = Send::Text, const QByteArray& name = {});
     // The prepared selects' names, emptied when a new connection came.
     void keepPreparedOfThisConnection();
+    // Deallocates on the server every select this client prepared and no
+    // longer keeps (after a failed exchange, or one replaced when a table
+    // changed under it): a prepared statement lives as long as its session,
+    // and one the client forgot would hold the server's memory until then.
+    void dropForgottenPrepared();
     std::unique_ptr<OraDynaset> dynasetOf(PGresult* res);
     // Waits for the answer to what was sent, at most the bound; false (the
     // connection closed, the error that of a lost connection) when none came.

@@ -7,8 +7,17 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <thread>
+#include <tuple>
 #include <vector>
+
+// Starts the thread of one range. A machine out of threads (a process at its
+// limit) makes std::thread throw std::system_error; tests put a start here
+// that fails as such a machine does.
+using SideBySideStart = std::thread (*)(std::function<void()> run);
+inline std::thread SideBySideStartThread(std::function<void()> run) { return std::thread(std::move(run)); }
+inline SideBySideStart g_pfnSideBySideStart = &SideBySideStartThread;
 
 // Calls work(from, to) for consecutive ranges covering [0, count). When
 // count * weight (the work of all items, in units of about one cell) is
@@ -18,6 +27,9 @@
 // only read what the ranges share and write only what its own range owns.
 // An exception thrown in a range reaches the caller (the first one thrown
 // there, after every range has ended), as it would from a single call.
+// A thread that cannot be started is no failure of the work: its range and
+// every later one run on the calling thread after its own, so the work is
+// done on the threads there are, as slower, never left undone.
 template <class Work>
 void ForRangesSideBySide(int count, qint64 weight, Work&& work, qint64 minWork = 100000) {
     if (count <= 0) return;
@@ -32,21 +44,29 @@ void ForRangesSideBySide(int count, qint64 weight, Work&& work, qint64 minWork =
     std::vector<std::exception_ptr> failed(static_cast<std::size_t>(ranges));
     std::vector<std::thread> others;
     others.reserve(static_cast<std::size_t>(ranges - 1));
+    std::vector<std::tuple<int, int, int>> here;  // ranges no thread took: k, from, to
+    here.reserve(static_cast<std::size_t>(ranges - 1));
+    const auto runRange = [&work, &failed](int k, int from, int to) {
+        try {
+            work(from, to);
+        } catch (...) {
+            failed[static_cast<std::size_t>(k)] = std::current_exception();
+        }
+    };
     for (int from = per, k = 1; from < count; from += per, ++k) {
         const int to = std::min(count, from + per);
-        others.emplace_back([&work, &failed, k, from, to] {
+        if (here.empty()) {
             try {
-                work(from, to);
+                others.push_back(g_pfnSideBySideStart([&runRange, k, from, to] { runRange(k, from, to); }));
+                continue;
             } catch (...) {
-                failed[static_cast<std::size_t>(k)] = std::current_exception();
+                // No thread for it (nor for the ranges after it).
             }
-        });
+        }
+        here.emplace_back(k, from, to);
     }
-    try {
-        work(0, std::min(count, per));
-    } catch (...) {
-        failed[0] = std::current_exception();
-    }
+    runRange(0, 0, std::min(count, per));
+    for (const auto& [k, from, to] : here) runRange(k, from, to);
     for (std::thread& t : others) t.join();
     for (const std::exception_ptr& e : failed)
         if (e) std::rethrow_exception(e);

@@ -294,6 +294,9 @@ protected:
     // them, for the list's own select (the distinct shelf numbers in their
     // sorted order).
     QVector<QStringList> perRowList(frmFind* f) {
+        // The list runs in queue order: unique only while no two pending
+        // requests of a queue share a number.
+        EXPECT_EQ(PendingQueueTies(dbConnInfo()), QStringList());
         SelectResult list;
         EXPECT_EQ(LIB_DB_SelectData(f->strApplyListSql(), list, 0), 0);
         QVector<QStringList> out;
@@ -301,17 +304,25 @@ protected:
         return out;
     }
 
-    // The cells of one record of the list's select, by three selects.
+    // The cells of one record of the list's select, by three selects of the
+    // values as stored (the select counts the trailing blanks its rows come
+    // without).
     static QStringList perRowCells(const SelectResult& list, int rec) {
         const QString callNo = list.text(0, rec), certId = list.text(3, rec), location = list.text(5, rec);
+        const auto stored = [&list, rec](int field, int blanksField) {
+            return list.text(field, rec) + QString(static_cast<int>(list.number(blanksField, rec)), ' ');
+        };
+        const QString storedCallNo = stored(0, 14), storedLocation = stored(5, 15), storedCertId = stored(3, 16);
         SelectResult copies, loans, shelves;
         EXPECT_EQ(LIB_DB_SelectData(" SELECT book_stat_code,book_lend_flag FROM item WHERE call_no=" +
-                                        LIB_SqlQuote(callNo) + " AND location=" + LIB_SqlQuote(location),
+                                        LIB_SqlQuote(storedCallNo) + " AND location=" + LIB_SqlQuote(storedLocation),
                                     copies, 0),
                   0);
-        EXPECT_EQ(LIB_DB_SelectData(" SELECT count(*) FROM lend_lst WHERE cert_id=" + LIB_SqlQuote(certId), loans, 0), 0);
+        EXPECT_EQ(LIB_DB_SelectData(" SELECT count(*) FROM lend_lst WHERE cert_id=" + LIB_SqlQuote(storedCertId), loans, 0),
+                  0);
         EXPECT_EQ(LIB_DB_SelectData(" SELECT distinct indi_acct.shelf_no FROM indi_acct,item WHERE indi_acct.call_no=" +
-                                        LIB_SqlQuote(callNo) + " AND indi_acct.dis_location=" + LIB_SqlQuote(location) +
+                                        LIB_SqlQuote(storedCallNo) + " AND indi_acct.dis_location=" +
+                                        LIB_SqlQuote(storedLocation) +
                                         " AND indi_acct.book_stat_code='41' AND item.book_lend_flag='0' "
                                         " AND indi_acct.prop_no=item.prop_no ORDER BY 1",
                                     shelves, 0),
@@ -390,7 +401,7 @@ TEST_F(FindListCounts, ListWithThousandsOfRequestsMatchesSelectsPerRow) {
         "insert into lend_lst (cert_id, prop_no) select 'X' || g, 'L' || g from generate_series(1, 600, 7) g;"
         "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_keep_days, "
         "  relegate_end_date, relegate_location, wkr_no, relegate_flag) "
-        "  select 'X' || g, 'TP311/' || (1 + t), case when g % 3 = 0 then 'SK02' else 'SK01' end, g, "
+        "  select 'X' || g, 'TP311/' || (1 + t), case when g % 3 = 0 then 'SK02' else 'SK01' end, 10 + g, "
         "    '2026-02-2010:00:00', 30, '2026-03-20', 'QT01', 'W002', '0' "
         "  from generate_series(1, 600) g, generate_series(0, 1) t");
     frmFind* f = openApplyList();
@@ -399,6 +410,37 @@ TEST_F(FindListCounts, ListWithThousandsOfRequestsMatchesSelectsPerRow) {
     const QVector<QStringList> expected = perRowList(f);
     ASSERT_EQ(expected.size(), 1206);
     EXPECT_EQ(shownList(f), expected);
+}
+
+// Two titles whose call numbers differ only by a trailing blank, asked for
+// by two readers whose numbers differ the same way, are two titles and two
+// readers to the server: each row shows its own title's copies and shelf
+// numbers and its own reader's loans, as the selects of the stored values
+// give them.
+TEST_F(FindListCounts, TitlesDifferingByATrailingBlankCountApart) {
+    sql("insert into call_no_lst (call_no, marc_rec_no) values ('ZZ9/1', 'M1'), ('ZZ9/1 ', 'M2');"
+        "insert into reader (cert_id, redr_type_code, lend_grd, name, volt_flag, debt_flag, redr_flag) values "
+        "  ('R01 ', '01', '1', '甲二', 0, 0, '1');"
+        "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
+        "  values ('Z1', 'M1', 'ZZ9/1', 'BZ1', 'SK01', 'SK01', '41', '0'), ('Z2', 'M1', 'ZZ9/1', 'BZ2', 'SK01', 'SK01', '41', '0'),"
+        "  ('Z3', 'M1', 'ZZ9/1', 'BZ3', 'SK01', 'SK01', '41', '0'), ('Z4', 'M1', 'ZZ9/1', 'BZ4', 'SK01', 'SK01', '41', '1'),"
+        "  ('Z5', 'M2', 'ZZ9/1 ', 'BZ5', 'SK01', 'SK01', '41', '0'), ('Z6', 'M2', 'ZZ9/1 ', 'BZ6', 'SK01', 'SK01', '41', '1');"
+        "insert into indi_acct (prop_no, call_no, dis_location, book_stat_code, shelf_no) values "
+        "  ('Z1', 'ZZ9/1', 'SK01', '41', 'Z-01'), ('Z2', 'ZZ9/1', 'SK01', '41', 'Z-02'), ('Z3', 'ZZ9/1', 'SK01', '41', 'Z-02'),"
+        "  ('Z4', 'ZZ9/1', 'SK01', '41', 'Z-04'), ('Z5', 'ZZ9/1 ', 'SK01', '41', 'Z-05'), ('Z6', 'ZZ9/1 ', 'SK01', '41', 'Z-06')");
+    addRequest("R01", 1, "SK01", "2026-03-20", "0", "ZZ9/1");
+    addRequest("R01 ", 1, "SK01", "2026-03-20", "0", "ZZ9/1 ");
+    frmFind* f = openApplyList();
+    ASSERT_TRUE(f);
+    MessageResponder boxes;
+    f->cmdApplySearch->click();
+    EXPECT_EQ(boxes.count(), 0) << boxes.texts().join('/').toStdString();
+    EXPECT_EQ(shownList(f), perRowList(f));
+    // The two rows by name: call number and reader number look alike.
+    QStringList cells;
+    for (const QStringList& c : shownList(f))
+        if (c[0] == "ZZ9/1") cells << QStringList{c[5], c[6], c[8], c[9], c[13], c[14]}.join('|');
+    EXPECT_EQ(cells, QStringList({"R01|甲|4|3|1/10|Z-01,Z-02", "R01|甲二|2|1|0/10|Z-05"}));
 }
 
 // A list of tens of thousands of requests is built in parts side by side:
@@ -416,10 +458,13 @@ TEST_F(FindListCounts, ListBuiltInPartsMatchesSelectsPerRow) {
             "insert into lend_lst (cert_id, prop_no) select 'Y' || g, 'YL' || g from generate_series(1, %1, 11) g;"
             "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_keep_days, "
             "  relegate_end_date, relegate_location, wkr_no, relegate_flag) "
-            "  select 'Y' || g, 'TP311/' || (1 + t), case when g % 3 = 0 then 'SK02' else 'SK01' end, g, "
+            "  select 'Y' || g, 'TP311/' || (1 + t), case when g % 3 = 0 then 'SK02' else 'SK01' end, 10 + g, "
             "    '2026-02-2010:00:00', 30, '2026-03-20', 'QT01', 'W002', '0' "
             "  from generate_series(1, %1) g, generate_series(0, 1) t")
             .arg(kReaders));
+    // Compared row by row with a second run of the select: the queue order
+    // must be unique.
+    ASSERT_EQ(PendingQueueTies(dbConnInfo()), QStringList());
     frmFind* f = openApplyList();
     ASSERT_TRUE(f);
     f->cmdApplySearch->click();

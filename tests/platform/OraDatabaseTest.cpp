@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -506,4 +507,75 @@ TEST_F(OraServer, BoundSelectKeepsItsPlan) {
     // A new connection prepares it again.
     ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
     EXPECT_EQ(rowsOf(db.CreateDynasetKept(select, keys[1])), QStringList({"1:2"}));
+}
+
+// A prepared select the client no longer keeps is gone on the server too:
+// one pushed out by newer selects, those an exchange prepared before it
+// failed, those replaced when a table changed under them. After every step
+// the server holds exactly the selects the client keeps.
+TEST_F(OraServer, SelectsTheClientForgetsAreDeallocatedOnTheServer) {
+    const auto onServer = [this] {
+        QStringList names;
+        auto d = db.CreateDynaset(
+            QStringLiteral("select name from pg_prepared_statements where name like 'quorin\\_select\\_%' order by 1"));
+        for (int r = 0; d && r < d->RecordCount(); ++r) names << d->Value(r, 0);
+        return names;
+    };
+    const auto kept = [this] {
+        QStringList names = db.PreparedSelectNames();
+        names.sort();
+        return names;
+    };
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1), (2)")));
+    const QString whole = QStringLiteral("select * from ora_rows order by n");
+    const QString bound = QStringLiteral("select * from ora_rows where n = CAST($1 AS int)");
+    const struct Step {
+        const char* what;
+        std::function<void()> run;
+    } steps[] = {
+        {"more selects than are kept",
+         [&] {
+             for (int k = 0; k < 70; ++k) ASSERT_EQ(db.CreateDynasets({QStringLiteral("select %1 from dual").arg(k)}).size(), 1u);
+             ASSERT_TRUE(db.CreateDynasetKept(bound, {"1"}));
+             ASSERT_EQ(db.CreateDynasets({whole}).size(), 1u);
+         }},
+        {"a select that does not prepare after one that did",
+         [&] {
+             EXPECT_TRUE(db.CreateDynasets({QStringLiteral("select 'a' from dual"), QStringLiteral("select * from no_such_table"),
+                                            QStringLiteral("select 'b' from dual")})
+                             .empty());
+         }},
+        {"a select that fails as it runs after others prepared",
+         [&] {
+             EXPECT_TRUE(db.CreateDynasets({QStringLiteral("select 'c' from dual"),
+                                            QStringLiteral("select 1 / (n - n) from ora_rows")})
+                             .empty());
+             EXPECT_TRUE(db.LastServerErrText().contains(QStringLiteral("division by zero")))
+                 << db.LastServerErrText().toStdString();
+         }},
+        {"a table changed under the selects sent together",
+         [&] {
+             ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows add column m int")));
+             auto sets = db.CreateDynasets({whole});
+             ASSERT_EQ(sets.size(), 1u) << db.LastServerErrText().toStdString();
+             EXPECT_EQ(sets[0]->FieldCount(), 2);
+         }},
+        {"a table changed under a kept select",
+         [&] {
+             ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows drop column m")));
+             auto set = db.CreateDynasetKept(bound, {"2"});
+             ASSERT_TRUE(set) << db.LastServerErrText().toStdString();
+             EXPECT_EQ(set->FieldCount(), 1);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(onServer(), kept());
+        EXPECT_LE(kept().size(), 64);
+    }
+    // What is kept still runs.
+    auto again = db.CreateDynasets({whole});
+    ASSERT_EQ(again.size(), 1u) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(again[0]->RecordCount(), 2);
 }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -85,5 +87,67 @@ TEST(SideBySide, AnExceptionInARangeReachesTheCaller) {
         if (QThread::idealThreadCount() >= 2) {
             EXPECT_GE(done.load(), 1) << "the other ranges ran to their end";
         }
+    }
+}
+
+namespace {
+
+// Thread starts that fail as on a machine at its limit of threads, after the
+// first `allowed` ones; put back when the test ends.
+class ThreadsRunOut {
+public:
+    explicit ThreadsRunOut(int allowed) {
+        s_allowed = allowed;
+        s_started = 0;
+        g_pfnSideBySideStart = [](std::function<void()> run) {
+            if (s_started.fetch_add(1) >= s_allowed)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            return std::thread(std::move(run));
+        };
+    }
+    ~ThreadsRunOut() { g_pfnSideBySideStart = &SideBySideStartThread; }
+
+private:
+    static inline std::atomic<int> s_started{0};
+    static inline int s_allowed = 0;
+};
+
+}  // namespace
+
+// A thread that cannot be started leaves its ranges to the caller's thread:
+// every item is still worked on once, an exception in one of those ranges
+// still reaches the caller, and the program goes on.
+TEST(SideBySide, RangesWithoutAThreadRunOnTheCallersThread) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core: no range gets a thread of its own";
+    for (const int allowed : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << allowed << " threads start");
+        ThreadsRunOut limit(allowed);
+        std::vector<std::atomic<int>> seen(20000);
+        std::mutex m;
+        std::vector<std::thread::id> ranOn;
+        const std::thread::id caller = std::this_thread::get_id();
+        ForRangesSideBySide(
+            static_cast<int>(seen.size()), 1000,
+            [&](int from, int to) {
+                for (int i = from; i < to; ++i) ++seen[static_cast<std::size_t>(i)];
+                std::lock_guard<std::mutex> lock(m);
+                ranOn.push_back(std::this_thread::get_id());
+            },
+            1000);
+        int wrong = 0;
+        for (const auto& s : seen) wrong += s != 1;
+        EXPECT_EQ(wrong, 0);
+        ASSERT_GE(ranOn.size(), 2u);
+        const auto others = std::count_if(ranOn.begin(), ranOn.end(), [&](std::thread::id t) { return t != caller; });
+        EXPECT_LE(others, allowed) << "no more threads than started";
+
+        // The last range fails where it runs, on the caller's thread.
+        EXPECT_THROW(ForRangesSideBySide(
+                         1000, 1000,
+                         [](int, int to) {
+                             if (to == 1000) throw std::runtime_error("range failed");
+                         },
+                         1000),
+                     std::runtime_error);
     }
 }

@@ -133,6 +133,10 @@ TEST_F(DemoBookRows, BookWindowLoansHistoryAndHoldings) {
                   "then to_char(current_date, 'YYYY-MM-DD') else to_char(localtimestamp, 'YYYY-MM-DDHH24:MI:SS') end"),
               QStringLiteral("T000501,T000503"));
     EXPECT_EQ(sql("select prop_no from lend_lst where pda_flag = '1'"), QStringLiteral("T000502"));
+    // Lent to readers of their own: the overdue ones would otherwise change
+    // whom the stacks serve and what the desk shows of its demo readers.
+    EXPECT_EQ(sql("select string_agg(cert_id, ',' order by cert_id) from lend_lst where prop_no like 'T0005%'"),
+              QStringLiteral("R0044,R0045,R0046"));
     EXPECT_EQ(sql("select count(*) from lend_hist where ret_date is not null and excd_days > 0"), QStringLiteral("3"));
     EXPECT_EQ(sql("select count(*) from lend_hist where ret_date is not null and excd_days = 0"), QStringLiteral("5"));
     EXPECT_EQ(sql("select count(*) from lend_hist_bak"), QStringLiteral("4"));
@@ -245,7 +249,7 @@ TEST_F(DemoBackOfficeRows, CheckInNoticesAndQueues) {
     // The source copies the two files copy (as the loader makes them).
     sql("insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, book_lend_flag) "
         "select b, 'M' || substr(b, 1, 5), 'C' || substr(b, 1, 5), b, 'SK01', 'SK01', '41', '0' from unnest(array["
-        "'T001801', 'T001301', 'T000901', 'T002601', 'T003001', 'T001201', 'T002801', 'T002501', 'T002401', "
+        "'T001801', 'T001301', 'T000901', 'T002601', 'T003001', 'T001201', 'T002801', 'T002701', 'T002401', "
         "'T002901']) b");
     runFile(QStringLiteral("after-copies/70_return_stacks.sql"));
     runFile(QStringLiteral("after-copies/70_stacks_requests.sql"));
@@ -264,7 +268,7 @@ TEST_F(DemoBackOfficeRows, CheckInNoticesAndQueues) {
               QStringLiteral("3"));
     // The queue of four, numbered 1 ... 4; expired requests of two titles.
     EXPECT_EQ(sql("select string_agg(cert_id || ':' || relegate_no, ',' order by relegate_no) from relegate_lst "
-                  "where call_no = 'CT0025'"),
+                  "where call_no = 'CT0027'"),
               QStringLiteral("R0036:1,R0033:2,R0037:3,R0038:4"));
     EXPECT_EQ(sql("select count(*) from relegate_lst where relegate_end_date < to_char(current_date, 'YYYY-MM-DD')"),
               QStringLiteral("3"));

@@ -132,11 +132,14 @@ TEST_F(Schema, VersionViewAnswersMajorVersion) {
 
 // Each new hold request takes its key from the sequence inside the insert.
 TEST_F(Schema, RequestKeysComeFromTheSequence) {
+    // Two readers in one queue, numbered 1 and 2.
+    int place = 0;
     for (const char* who : {"R7", "R8"}) {
         sql(QStringLiteral("insert into relegate_lst(cert_id, call_no, location, relegate_no, relegate_keep_days, "
                            "relegate_flag, rele_key_no, rele_send_addr) "
-                           "values ('%1', 'I1', '01', 1, '7', '0', nextval('s_rele_key_no'), '')")
-                .arg(QLatin1String(who)));
+                           "values ('%1', 'I1', '01', %2, '7', '0', nextval('s_rele_key_no'), '')")
+                .arg(QLatin1String(who))
+                .arg(++place));
     }
     const QStringList keys = rows("select rele_key_no from relegate_lst where call_no = 'I1' order by cert_id");
     ASSERT_EQ(keys.size(), 2);

@@ -11,6 +11,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include "LibDb.h"
@@ -222,6 +225,34 @@ QStringList QuerySql(const QString& connInfo, const QString& sql) {
     }
     PQclear(r);
     return out;
+}
+
+void LoadDemoLibrary(const QString& connInfo) {
+    const QDir demo(TestSourceDir() + QStringLiteral("/server/demo"));
+    for (const QString& name : demo.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+        QFile f(demo.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "demo file " << name.toStdString() << " unreadable";
+            return;
+        }
+        ExecSql(connInfo, QString::fromUtf8(f.readAll()));
+    }
+    QProcess load;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The loader built with these tests, wherever the build folder is.
+    const QString loader = QCoreApplication::applicationDirPath() + QStringLiteral("/quorin-load-marc");
+    if (QFile::exists(loader)) env.insert(QStringLiteral("QUORIN_LOAD_MARC"), loader);
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c client_min_messages=warning"));
+    load.setProcessEnvironment(env);
+    load.start(QStringLiteral("bash"), {demo.filePath(QStringLiteral("load")), connInfo});
+    if (!load.waitForFinished(300000) || load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
+        ADD_FAILURE() << "server/demo/load: " << load.readAllStandardError().toStdString();
+}
+
+QStringList PendingQueueTies(const QString& connInfo) {
+    return QuerySql(connInfo, QStringLiteral("select call_no || '@' || coalesce(location, '') || '#' || relegate_no || "
+                                             "' (' || count(*) || ')' from relegate_lst where relegate_flag = '0' "
+                                             "group by call_no, location, relegate_no having count(*) > 1 order by 1"));
 }
 
 int ConnectClient(const QString& connInfo) {

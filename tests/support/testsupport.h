@@ -39,6 +39,19 @@ QString ExecSql(const QString& connInfo, const QString& sql, bool allowFailure =
 // All rows, columns joined with "|".
 QStringList QuerySql(const QString& connInfo, const QString& sql);
 
+// Loads the demo library into the given database as `scripts/dev-db start
+// DIR --demo` builds it: the demo's SQL files, then its loader script
+// (records, copies and the rows that need the copies). A failure fails the
+// test.
+void LoadDemoLibrary(const QString& connInfo);
+
+// The pending requests of one queue (a title at a location) that share a
+// queue number with another, as "call_no@location#number" (count); none
+// where the data keep the rule that a number belongs to one pending request
+// of its queue. A list compared in queue order is in a unique order only
+// then.
+QStringList PendingQueueTies(const QString& connInfo);
+
 // Points the client's connection settings at the given database and runs
 // LIB_DB_Connect; returns its status.
 int ConnectClient(const QString& connInfo);

@@ -4,22 +4,35 @@
 -- the backup history).
 --
 -- 三国演义 (T000501-T000504):
---   T000501 lent to 张晓明 under the four-hour reference rule, due an hour ago (red)
---   T000502 lent to 李华 from the self-service desk (pda_flag '1': light yellow)
---   T000503 lent to 王芳 under a day rule, due three days ago (red)
+--   T000501 lent to 林峰 under the four-hour reference rule, due an hour ago (red)
+--   T000502 lent to 郑雨 from the self-service desk (pda_flag '1': light yellow)
+--   T000503 lent to 黄磊 under a day rule, due three days ago (red)
 --   T000504 lost (state 38), registered as year 2012, volume 下册
 -- 红楼梦 (T000401-T000403): T000403 in repair (state 33), returned loans with
 -- and without overdue days, and older loans kept in the backup history.
--- Only copies that no other demo file lends are lent here.
+-- Only copies that no other demo file lends are lent here, and only to
+-- readers of their own (R0044-R0046): an overdue loan of a reader another
+-- walk uses (the desk's C0001-C0003, the stacks' queue of T001001) would
+-- change what that walk shows or whom it serves.
 begin;
+insert into reader (cert_id, redr_type_code, lend_grd, id_card, name, dept, sex, mobile, volt_flag, debt_flag,
+                    total_lend_qty, year_lend_qty, redr_flag, redr_reg_day) values
+    ('R0044', '1', '1', '110101200303030044', '林峰', 'D01', 'M', '13900000044', 0, 0, 9, 3, '1', '2023-09-01'),
+    ('R0045', '2', '2', '110101199904040045', '郑雨', 'D02', 'F', '13900000045', 0, 0, 14, 4, '1', '2022-09-01'),
+    ('R0046', '3', '3', '110101197811110046', '黄磊', 'D03', 'M', '13900000046', 0, 0, 60, 5, '1', '2012-03-01');
+insert into reader_cert (redr_cert_id, cert_id, cert_flag, bgn_date, end_date, oper_date, charge, resp_wkr)
+select 'C' || substr(cert_id, 2), cert_id, '1', '2022-09-01', to_char(current_date + 900, 'YYYY-MM-DD'),
+       '2022-09-0110:00:00', 0, 'ROOT'
+  from reader where cert_id between 'R0044' and 'R0046';
+
 create temporary table demo_book_loan (bar_code text, cert_id text, lend_date text, due text, rule_no text,
                                        pda_flag text) on commit drop;
 insert into demo_book_loan values
-    ('T000501', 'R0001', to_char(localtimestamp - interval '5 hours', 'YYYY-MM-DDHH24:MI:SS'),
+    ('T000501', 'R0044', to_char(localtimestamp - interval '5 hours', 'YYYY-MM-DDHH24:MI:SS'),
      to_char(localtimestamp - interval '1 hour', 'YYYY-MM-DDHH24:MI:SS'), '0000000004', '0'),
-    ('T000502', 'R0002', to_char(current_date - 6, 'YYYY-MM-DD') || '09:30:00',
+    ('T000502', 'R0045', to_char(current_date - 6, 'YYYY-MM-DD') || '09:30:00',
      to_char(current_date + 54, 'YYYY-MM-DD'), '0000000002', '1'),
-    ('T000503', 'R0003', to_char(current_date - 93, 'YYYY-MM-DD') || '15:10:00',
+    ('T000503', 'R0046', to_char(current_date - 93, 'YYYY-MM-DD') || '15:10:00',
      to_char(current_date - 3, 'YYYY-MM-DD'), '0000000003', '0');
 
 insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date, renew_date, renew_times, asback_date, asback_times,

@@ -1,0 +1,140 @@
+// The demo library as `scripts/dev-db start DIR --demo` builds it: its rows
+// keep the real data's rules, and the stacks walk the README describes gives
+// what the README says on a fresh demo, whatever the day it is made.
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+#include "CommandRegistry.h"
+#include "FulfilmentWindows.h"
+#include "LibDb.h"
+#include "LibEnv.h"
+#include "LibMsg.h"
+#include "LoginState.h"
+#include "MainSettings.h"
+#include "basCodeTable.h"
+#include "frmFind.h"
+#include "msgbox.h"
+#include "testsupport.h"
+
+class DemoWalks : public DatabaseSuite {
+protected:
+    static void SetUpTestSuite() {
+        DatabaseSuite::SetUpTestSuite();
+        LoadDemoLibrary(dbConnInfo());
+        // The key the demo script gives the stacks' lending check.
+        ExecSql(dbConnInfo(), QStringLiteral("delete from lt_server_para where para_code = 'LEND_CHECK_KEY';"
+                                             "insert into lt_server_para (para_code, para_value) "
+                                             "values ('LEND_CHECK_KEY', 'demo7key42')"));
+    }
+
+    void TearDown() override {
+        delete find.data();
+        ResetCommandRegistry();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LIB_DB_Disconnect();
+        home.reset();
+        DatabaseSuite::TearDown();
+    }
+
+    // The fulfilment window as S001 opens it at the demo's workstation.
+    frmFind* openFindAsDemoStacks() {
+        home = std::make_unique<TempProgramFolder>();
+        QFile ini(home->path() + QStringLiteral("/quorin.ini"));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) return nullptr;
+        ini.write("[LIB-DATA]\r\nDSN=x\r\nLENDKEY=demo7key42\r\n");
+        ini.close();
+        ResetCommandRegistry();
+        RegisterFulfilmentWindows();
+        if (connectClient() != 0 || LIB_LoadBaseData() != 0 || LoadBaseCodes() != 0) return nullptr;
+        g_strWorkerNo = QStringLiteral("S001");
+        g_strComputerName = QStringLiteral("DEMO-PC");
+        g_strLocation = sql("select location from loca_comp_lst where comp_name = 'DEMO-PC'");
+        if (LIB_DB_SelectData(QStringLiteral("SELECT location_property FROM location_lst WHERE location=") +
+                                  LIB_SqlQuote(g_strLocation),
+                              g_varLocalProperty) < 0)
+            return nullptr;
+        find = qobject_cast<frmFind*>(LoadRegisteredWindow(QStringLiteral("frmFind"), nullptr));
+        if (find) {
+            find->resize(1000, 700);
+            find->show();
+            QApplication::processEvents();
+        }
+        return find;
+    }
+
+    // Scans a barcode as the worker does: typed, then Enter.
+    static void scan(QLineEdit* box, const QString& barcode) {
+        box->setText(barcode);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    QString borrowerOf(const QString& barcode) {
+        return sql(QStringLiteral("select l.cert_id from lend_lst l join item i on i.prop_no = l.prop_no "
+                                  "where i.bar_code = '%1'")
+                       .arg(barcode));
+    }
+
+    std::unique_ptr<TempProgramFolder> home;
+    QPointer<frmFind> find;
+};
+
+// A queue number belongs to one pending request of its queue (a title at a
+// location): the fulfilment serves in that order and the lists sort by it.
+TEST_F(DemoWalks, NoTwoPendingRequestsOfAQueueShareANumber) {
+    ASSERT_NE(sql("select count(*) from relegate_lst where relegate_flag = '0'"), QStringLiteral("0"));
+    EXPECT_EQ(PendingQueueTies(dbConnInfo()), QStringList());
+}
+
+// What the README's other walks start from: the held copies whose keep
+// period has ended, the queue the reader window shows 周子安 third in, the
+// request-management walk's queue of four, and no request yet for the title
+// of the life-of-a-hold walk (its first requester becomes number 1).
+TEST_F(DemoWalks, QueuesAndHeldCopiesTheReadmeNames) {
+    const QString today = QStringLiteral("to_char(current_date, 'YYYY-MM-DD')");
+    EXPECT_EQ(sql("select string_agg(prop_no, ',' order by prop_no) from relegate_arri_lst "
+                  "where relegate_end_flag < '3' and relegate_keep_end_date < " + today),
+              QStringLiteral("T000401,T000601,T000801,T210104"));
+    const auto queue = [this](const QString& callNo) {
+        return sql("select string_agg(r.cert_id || ':' || r.relegate_no, ',' order by r.relegate_no) from relegate_lst r "
+                   "where r.relegate_flag = '0' and r.location = 'SK01' and r.call_no = '" + callNo + "'");
+    };
+    EXPECT_EQ(queue(QStringLiteral("F091.33/275")), QStringLiteral("R0061:1,R0062:2,R0060:3,R0063:4"));  // 国富论
+    EXPECT_EQ(queue(sql("select call_no from item where bar_code = 'T002701'")),                      // 论语译注
+              QStringLiteral("R0036:1,R0033:2,R0037:3,R0038:4"));
+    EXPECT_EQ(queue(QStringLiteral("I242.43/135")), QString());  // 三国演义
+}
+
+// 书刊划到: T001001 passes over 刘洋 (an open violation) and is lent on hold
+// to 张晓明; T001002 then serves 王芳. 书刊接收: T001001 is received at the
+// pickup desk, and a second scan says the arrival record no longer waits.
+TEST_F(DemoWalks, StacksWalkOfTheReadmeServesItsReaders) {
+    frmFind* f = openFindAsDemoStacks();
+    ASSERT_TRUE(f) << g_strErrDesc.toStdString();
+    const QString queue = QStringLiteral(
+        "select r.cert_id || ':' || r.relegate_no || ':' || r.relegate_flag from relegate_lst r "
+        "join item i on i.call_no = r.call_no and i.location = r.location where i.bar_code = 'T001001' order by 1");
+    EXPECT_EQ(rows(queue), QStringList({"R0001:2:0", "R0003:3:0", "R0006:1:0"}));
+
+    f->subPressCommand(QStringLiteral("Find"));
+    scan(f->txtFindBook, QStringLiteral("T001001"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(borrowerOf(QStringLiteral("T001001")), QStringLiteral("R0001"));
+    scan(f->txtFindBook, QStringLiteral("T001002"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(borrowerOf(QStringLiteral("T001002")), QStringLiteral("R0003"));
+    EXPECT_EQ(rows(queue), QStringList({"R0001:0:1", "R0003:0:1", "R0006:1:0"}));
+
+    f->subPressCommand(QStringLiteral("Connect"));
+    scan(f->txtConnectBook, QStringLiteral("T001001"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(sql("select a.relegate_end_flag || a.cert_id from relegate_arri_lst a join item i on i.prop_no = a.prop_no "
+                  "where i.bar_code = 'T001001'"),
+              QStringLiteral("2R0001"));
+    scan(f->txtConnectBook, QStringLiteral("T001001"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("委托到书记录不存在。")});
+}
