@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMultiHash>
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QMenu>
@@ -529,19 +528,24 @@ bool ClickMenuItem(QMenu* menu, QAction* item) {
     return true;
 }
 
-// The words of the first page of a PDF with their left edges (points).
-QMultiHash<QString, double> PdfWordsAt(const QString& pdf) {
+// The text pdftotext finds inside a box (twips) of the first page of a PDF,
+// its words joined in reading order.
+QString PdfTextIn(const QString& pdf, const QRect& twips) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
-    QMultiHash<QString, double> words;
-    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    const QRectF box(twips.x() / 20.0, twips.y() / 20.0, twips.width() / 20.0, twips.height() / 20.0);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QString text;
     for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
         const auto m = it.next();
-        words.insert(m.captured(2), m.captured(1).toDouble());
+        const QRectF w(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        if (box.contains(w.center())) text += m.captured(5);
     }
-    return words;
+    return text;
 }
 
 TEST_F(OnScreen, ColumnRestoredThroughInsertColumnShowsAndPrints) {
@@ -612,19 +616,25 @@ TEST_F(OnScreen, ColumnRestoredThroughInsertColumnShowsAndPrints) {
             EXPECT_TRUE(p->vpOrder->PageTexts(1).contains(value));
             p->menuPreview->trigger();
 
-            // In the PDF: the caption and the line's value whole, left of
-            // 操作类型, the value under its caption.
+            // In the PDF: the caption and the first line's value where the
+            // document drew them, left of 操作类型.
+            p->subPrintDoc();
+            QRect hostBox, valueBox, beforeBox;
+            for (const PagePrinter::TextBox& b : p->vpOrder->PageTextBoxes(1)) {
+                if (b.text == host && hostBox.isNull()) hostBox = b.rect;
+                if (b.text == before && beforeBox.isNull()) beforeBox = b.rect;
+                if (b.text == value && valueBox.isNull() && !hostBox.isNull() && b.rect.left() == hostBox.left())
+                    valueBox = b.rect;
+            }
+            p->vpOrder->KillDoc();
+            ASSERT_FALSE(hostBox.isNull()) << "the document has no 计算机名 column";
+            ASSERT_FALSE(valueBox.isNull()) << value.toStdString() << " is not under 计算机名";
+            EXPECT_LT(hostBox.right(), beforeBox.left());
             QTemporaryDir dir;
             const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
             ASSERT_GT(p->PrintToPdf(pdf), 0);
-            const QMultiHash<QString, double> words = PdfWordsAt(pdf);
-            ASSERT_TRUE(words.contains(host)) << "the printed caption is missing or broken";
-            ASSERT_TRUE(words.contains(before));
-            EXPECT_LT(words.value(host), words.value(before));
-            ASSERT_TRUE(words.contains(value)) << value.toStdString();
-            bool under = false;
-            for (double x : words.values(value)) under = under || (x >= words.value(host) - 40 && x < words.value(before));
-            EXPECT_TRUE(under) << value.toStdString() << " is not printed under " << host.toStdString();
+            EXPECT_EQ(PdfTextIn(pdf, hostBox), host);
+            EXPECT_EQ(PdfTextIn(pdf, valueBox), value);
         },
         [log] { log->Toolbar1_ButtonClick(QStringLiteral("print")); });
     if (log) log->close();
