@@ -313,6 +313,10 @@ protected:
 
     // 日志查询 opened from the main menu and searched with its defaults.
     QPointer<frmLogSearch> OpenLogSearch() {
+        // A log window closed by an earlier test is gone first, so the menu
+        // opens a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
         main->subMenuCommand(QStringLiteral("mnuStatLogSearch"));
         QPointer<frmLogSearch> log = qobject_cast<frmLogSearch*>(LoadedWindow(QStringLiteral("frmLogSearch")));
         if (!log || !WaitMappedAndExposed(log)) return nullptr;
@@ -550,7 +554,8 @@ QString PdfTextIn(const QString& pdf, const QRect& twips) {
 
 TEST_F(OnScreen, ColumnRestoredThroughInsertColumnShowsAndPrints) {
     QPointer<frmLogSearch> log = OpenLogSearch();
-    ASSERT_TRUE(log && log->spdLog->MaxRows() > 0) << "the demo's log holds no record for the search";
+    ASSERT_TRUE(log) << "日志查询 did not open";
+    ASSERT_GT(log->spdLog->MaxRows(), 0) << "the demo's log holds no record for the search";
     const QString host = QStringLiteral("计算机名");
     const QString before = QStringLiteral("操作类型");
     DriveModal(
