@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "LibEnv.h"
+#include "PdfTextLayer.h"
 #include "syserror.h"
 
 // ---- path texts ---------------------------------------------------------
@@ -294,7 +295,7 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
         doc.drawContents(&painter, slice);
         painter.restore();
     }
-    return painter.end();
+    return painter.end() && PdfRestoreIdeographs(*printer);
 }
 
 // ---- the program's windows ----------------------------------------------

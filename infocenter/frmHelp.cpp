@@ -23,6 +23,7 @@
 #include "ItemTextsWhole.h"
 #include "LeadingNumber.h"
 #include "LibEnv.h"
+#include "PdfTextLayer.h"
 #include "LibError.h"
 #include "ModuleTable.h"
 #include "TwipsLayout.h"
@@ -431,7 +432,10 @@ void frmHelp::Navigate(const QString& path) {
     wbHelp->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);
 }
 
-void frmHelp::PrintPage(QPrinter& printer) { wbHelp->print(&printer); }
+void frmHelp::PrintPage(QPrinter& printer) {
+    wbHelp->print(&printer);
+    PdfRestoreIdeographs(printer);
+}
 
 void frmHelp::wbHelp_LinkClicked(const QUrl& link) {
     const QUrl target = link.isRelative() ? wbHelp->source().resolved(link) : link;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "PdfTextLayer.h"
 #include "PlatformGrid.h"
 #include "units.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 // Cell padding on paper (left and right, top and bottom), and the height of
 // one text line of a font.
-constexpr int kCellPad = 45;
+constexpr int kCellPad = 36;
 constexpr int kCellPadV = 30;
 
 int lineHeight(const QFont& twipsFont) { return static_cast<int>(std::ceil(QFontMetricsF(twipsFont).height())); }
@@ -53,6 +54,7 @@ public:
         // fallback font taller than the named one.
         const QRectF sample = m_fm.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::TextSingleLine, QStringLiteral("W\u6C49"));
         m_line = static_cast<int>(std::ceil(std::max(m_fm.height(), sample.height())));
+        m_ideograph = m_fm.horizontalAdvance(QChar(0x6C49));
     }
     int LineHeight() const { return m_line; }
 
@@ -102,18 +104,32 @@ public:
     }
 
     // Widths that a text's column needs (lines as the text gives them by its
-    // breaks): its widest piece; its widest line, short lines whole and
-    // longer ones by their widest piece (a date with its time, a name of
-    // several words read best unbroken); and its widest line.
-    void Measure(const QString& text, double shortLine, double& widestPiece, double& widestShort,
-                 double& widestLine) const {
+    // breaks): its widest piece, the least width it can print in; the widths
+    // it reads well in, readable[k - 1] with k Chinese characters to a line:
+    // a short line of letters and digits whole (a date with its time, a name
+    // of several words), a longer one by its widest piece, and a line of
+    // Chinese k characters wide (or whole when shorter; a caption at most
+    // two, "可借/数量" reads well over a column of numbers); and its widest
+    // line.
+    static constexpr int kReadable = 4;
+    void Measure(const QString& text, double shortLine, bool caption, double& widestPiece,
+                 double (&readable)[kReadable], double& widestLine) const {
         for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
             const double line = Width(para);
             widestLine = std::max(widestLine, line);
             double piece = 0;
-            for (const Piece& p : Pieces(para)) piece = std::max(piece, Width(p.text));
+            bool chinese = false;
+            for (const Piece& p : Pieces(para)) {
+                piece = std::max(piece, Width(p.text));
+                chinese = chinese || wide(p.text.front());
+            }
             widestPiece = std::max(widestPiece, piece);
-            widestShort = std::max(widestShort, line <= shortLine ? line : piece);
+            for (int k = 1; k <= kReadable; ++k) {
+                const int chars = caption ? std::min(k, 2) : k;
+                const double least = chinese ? std::max(piece, std::min(line, chars * m_ideograph))
+                                             : (line <= shortLine ? line : piece);
+                readable[k - 1] = std::max(readable[k - 1], least);
+            }
         }
     }
 
@@ -180,6 +196,7 @@ private:
 
     QFontMetricsF m_fm;
     int m_line = 0;
+    double m_ideograph = 0;  // the width of one Chinese character
     mutable std::vector<float> m_advance;
 };
 
@@ -285,83 +302,99 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     if (!grid) return;
     if (m_pages.isEmpty()) StartDoc();
     const_cast<PlatformGrid*>(grid)->RefreshMerges();
-    // The shown columns, their widths on screen, and the shown rows.
+    // The shown columns (one dragged shut on the screen is not shown), and
+    // the shown rows.
     QVector<int> cols;
-    QVector<int> screen;
-    for (int c = 0; c < grid->Cols(); ++c) {
-        if (grid->ColHidden(c)) continue;
-        const int w = grid->ColWidth(c) * kTwipsPerPixel;
-        if (w <= 0) continue;
-        cols << c;
-        screen << w;
-    }
+    for (int c = 0; c < grid->Cols(); ++c)
+        if (!grid->ColHidden(c) && grid->ColWidth(c) > 0) cols << c;
     if (cols.isEmpty()) return;
     QVector<int> shownRows;
     for (int r = 0; r < grid->Rows(); ++r)
         if (!grid->RowHidden(r)) shownRows << r;
 
-    // Every text prints whole. A column is at least as wide as the longest
-    // piece of its texts that cannot be broken (a date, a record number, a
-    // workstation's name, a row number of three digits) and, where the paper
-    // allows, as its longest short text (a date with its time), and a row is
-    // as high as its wrapped texts need. Columns keep their screen widths
-    // where the paper allows: too wide a table gives up width where its
-    // columns have some to spare; a narrower one lends its spare width to the
-    // columns whose texts wrap, up to their longest line. Only a table whose
-    // unbreakable pieces alone are wider than the paper prints in smaller
-    // type.
+    // Every text prints whole, and the columns are laid out as a typesetter
+    // lays out a table. Each column has a least width, its widest text that
+    // cannot be broken (a date, a record number, a workstation's name, a
+    // Latin word; Chinese breaks between any two characters), a width it
+    // reads well in (short lines of letters and digits whole, four Chinese
+    // characters to a line, two in a caption, or the whole text), and a
+    // widest, its longest line. Every column gets the width it reads well
+    // in, and what the paper has over is shared in proportion to how much
+    // more each column needs for its longest line: a title or a publisher
+    // gets room before a column of e-mail addresses, which has its whole
+    // width already. Where the paper is too narrow for that, Chinese lines
+    // get three characters, then two, then one (whole characters: a column
+    // 3.9 characters wide shows three to a line); a table that cannot give
+    // its Chinese one character a line keeps its least widths and shares the
+    // rest; only a table whose unbreakable texts alone are wider than the
+    // paper prints in smaller type. A row is as high as its wrapped texts
+    // need. The widths on the screen play no part: the page is as wide as
+    // the paper, not the window.
+    constexpr int kReadable = PaperText::kReadable;
     const int body = bodyWidth();
     const int n = static_cast<int>(cols.size());
     const QFont gridFont = grid->font();
     double fontScale = 1.0;
     std::unique_ptr<PaperFonts> fonts;
-    QVector<double> minW(n);
-    QVector<double> natW(n);
+    QVector<double> leastW(n);
+    QVector<QVector<double>> readW(kReadable, QVector<double>(n));
+    QVector<double> lineW(n);
     auto textOf = [&](int r, int c) -> const PaperText& {
         const QFont f = grid->CellFont(r, c);
         return fonts->Text(f == gridFont ? gridFont : f);
     };
     auto cellWidth = [body](double text) { return std::min<double>(std::ceil(text) + 2 * kCellPad + 1, body); };
+    double sumLeast = 0;
+    double sumRead[kReadable] = {};
     for (int pass = 0; pass < 6; ++pass) {
         fonts = std::make_unique<PaperFonts>(fontScale);
-        QVector<double> pieceW(n);
-        QVector<double> shortW(n);
-        double sumPiece = 0;
-        double sumShort = 0;
+        sumLeast = 0;
+        std::fill(std::begin(sumRead), std::end(sumRead), 0.0);
         for (int i = 0; i < n; ++i) {
             double piece = 0;
-            double shortLine = 0;
+            double readable[kReadable] = {};
             double line = 0;
             for (int r : shownRows) {
                 const QString text = grid->TextMatrix(r, cols[i]);
-                if (!text.isEmpty()) textOf(r, cols[i]).Measure(text, body / 4.0, piece, shortLine, line);
+                if (!text.isEmpty())
+                    textOf(r, cols[i]).Measure(text, body / 4.0, r < grid->FixedRows(), piece, readable, line);
             }
-            sumPiece += pieceW[i] = cellWidth(piece);
-            sumShort += shortW[i] = cellWidth(shortLine);
-            natW[i] = cellWidth(line);
+            sumLeast += leastW[i] = cellWidth(piece);
+            for (int k = 0; k < kReadable; ++k) sumRead[k] += readW[k][i] = cellWidth(readable[k]);
+            lineW[i] = cellWidth(line);
         }
-        minW = sumShort <= body ? shortW : pieceW;
-        if (sumPiece <= body) break;
+        if (sumLeast <= body) break;
         // The type shrinks, the cells' padding does not.
         const double padding = n * (2.0 * kCellPad + 1);
-        fontScale *= std::max(0.05, (body - padding) / std::max(1.0, sumPiece - padding));
+        fontScale *= std::max(0.05, (body - padding) / std::max(1.0, sumLeast - padding));
     }
     QVector<double> widths(n);
-    double total = 0;
-    for (int i = 0; i < n; ++i) total += widths[i] = std::max(screen[i] * fontScale, minW[i]);
-    if (total > body) {
-        double slack = 0;
-        for (int i = 0; i < n; ++i) slack += widths[i] - minW[i];
-        const double take = slack > 0 ? std::min(1.0, (total - body) / slack) : 0.0;
-        total = 0;
-        for (int i = 0; i < n; ++i) total += widths[i] -= (widths[i] - minW[i]) * take;
-        if (total > body)
-            for (int i = 0; i < n; ++i) widths[i] *= body / total;
-    } else {
+    // From a base width towards a target width, in proportion to what each
+    // column lacks of it, with the width there is; what the targets leave
+    // over is returned.
+    auto share = [&](const QVector<double>& base, const QVector<double>& target, double room) {
         double want = 0;
-        for (int i = 0; i < n; ++i) want += std::max(0.0, natW[i] - widths[i]);
-        const double give = want > 0 ? std::min(1.0, (body - total) / want) : 0.0;
-        for (int i = 0; i < n; ++i) widths[i] += std::max(0.0, natW[i] - widths[i]) * give;
+        for (int i = 0; i < n; ++i) want += std::max(0.0, target[i] - base[i]);
+        const double part = want > 0 ? std::min(1.0, room / want) : 0.0;
+        for (int i = 0; i < n; ++i) widths[i] = base[i] + std::max(0.0, target[i] - base[i]) * part;
+        return std::max(0.0, room - want);
+    };
+    int level = kReadable - 1;
+    while (level >= 0 && sumRead[level] > body) --level;
+    if (level < 0) {
+        share(leastW, readW[0], std::max(0.0, body - sumLeast));
+        if (sumLeast > body) {
+            // Not even the smallest type fits: the columns share the paper.
+            for (int i = 0; i < n; ++i) widths[i] *= body / sumLeast;
+        }
+    } else {
+        const double over = share(readW[level], lineW, body - sumRead[level]);
+        // Every text on one line and paper to spare: the table is as wide as
+        // the page shows it, the columns widened in proportion.
+        double total = 0;
+        for (int i = 0; i < n; ++i) total += widths[i];
+        if (over > 0 && total > 0)
+            for (int i = 0; i < n; ++i) widths[i] += over * widths[i] / total;
     }
     QVector<int> x(n + 1);
     x[0] = m_marginLeft;
@@ -625,6 +658,8 @@ int PagePrinter::PrintTo(QPrinter* printer) const {
         p.restore();
     }
     p.end();
+    // A PDF file keeps each character's own code point in its text layer.
+    if (!PdfRestoreIdeographs(*printer)) return 0;
     return static_cast<int>(m_pages.size());
 }
 

@@ -18,6 +18,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "LibText.h"
 #include "PlatformGrid.h"
@@ -312,6 +315,23 @@ bool WriteXlsxExport(const QString& path, const QString& title, const QString& i
         QFile::remove(tmp.fileName());
         return false;
     }
+    // The temporary file was made for the owner alone; the workbook gets the
+    // mode any other export gets: the mode of the file it replaces, or what
+    // the umask leaves of rw-rw-rw- for a new one.
+#ifdef Q_OS_UNIX
+    {
+        struct stat existing {};
+        mode_t mode = 0;
+        if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::chmod(tmpName.constData(), mode);
+    }
+#endif
     // rename(2) replaces the target in one step.
     if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QKeyEvent>
@@ -158,6 +159,13 @@ frmFlexPrint::frmFlexPrint(QWidget* parent) : QDialog(parent) {
     grdOrder->SetScrollBars(1);
     grdOrder->SetSortOnHeaderClick(true);
     grdOrder->SetGridColor(ColorFromBgr(0xC8D0D4));
+    grdOrder->horizontalHeader()->viewport()->installEventFilter(this);
+    m_captionClick = new QTimer(this);
+    m_captionClick->setSingleShot(true);
+    connect(m_captionClick, &QTimer::timeout, this, [this] {
+        // No second click came: the click sorts, as on any other caption.
+        if (m_captionClickSection >= 0) emit grdOrder->horizontalHeader()->sectionClicked(m_captionClickSection);
+    });
     connect(grdOrder, &PlatformGrid::MouseDown, this, &frmFlexPrint::grdOrder_MouseDown);
     connect(grdOrder, &PlatformGrid::MouseDoubleClick, this, &frmFlexPrint::grdOrder_DblClick);
     connect(grdOrder, &PlatformGrid::AfterSort, this, &frmFlexPrint::grdOrder_AfterSort);
@@ -517,14 +525,62 @@ void frmFlexPrint::ProperSize() {
 
 void frmFlexPrint::menuTransPos_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_blnTransposed) keepAlignment();
     initRawGridTransPos(grdOrder);
+    m_blnTransposed = true;
     QApplication::restoreOverrideCursor();
 }
 
 void frmFlexPrint::menuExitTransPos_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!m_blnTransposed) keepAlignment();
     initRawGrid(grdOrder);
+    m_blnTransposed = false;
+    // The lines aligned as they were before the transposition (the log
+    // windows centre every cell), not by the fill's rule.
+    restoreAlignment();
     QApplication::restoreOverrideCursor();
+}
+
+void frmFlexPrint::keepAlignment() {
+    m_keptAlignment.clear();
+    PlatformGrid* g = grdOrder;
+    // A list column is known by its print-table caption in the identity row;
+    // two columns of one caption by their order.
+    QHash<QString, int> seen;
+    for (int c = 0; c < g->Cols(); ++c) {
+        int key = c == 0 ? 0 : -1;
+        if (c > 0) {
+            const QString identity = g->TextMatrix(1, c);
+            int nth = seen[identity]++;
+            for (int k = 1; k <= g_lngPrintCols && key < 0; ++k)
+                if (g_varPrintData.Text(0, k) == identity && nth-- == 0) key = k;
+        }
+        if (key < 0) continue;
+        KeptAlignment kept;
+        kept.caption = g->CellAlignment(0, c);
+        kept.uniform = true;
+        for (int r = g->FixedRows(); r < g->Rows() && kept.uniform; ++r) {
+            const Qt::Alignment a = g->CellAlignment(r, c);
+            if (r == g->FixedRows()) kept.cells = a;
+            kept.uniform = a == kept.cells;
+        }
+        if (g->Rows() <= g->FixedRows()) kept.uniform = false;
+        m_keptAlignment.insert(key, kept);
+    }
+}
+
+void frmFlexPrint::restoreAlignment() {
+    PlatformGrid* g = grdOrder;
+    for (auto it = m_keptAlignment.cbegin(); it != m_keptAlignment.cend(); ++it) {
+        const int c = it.key();
+        if (c >= g->Cols()) continue;
+        g->SetCellAlignment(0, c, it->caption);
+        if (!it->uniform) continue;
+        g->SetColAlignment(c, it->cells);
+        for (int r = 1; r < g->Rows(); ++r)
+            if (g->CellAlignment(r, c) != it->cells) g->SetCellAlignment(r, c, it->cells);
+    }
 }
 
 // ----------------------------------------------------------------- close
@@ -689,6 +745,34 @@ bool frmFlexPrint::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
     }
+    if (grdOrder && watched == grdOrder->horizontalHeader()->viewport() && !m_forwardingRelease) {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::MouseButtonPress) {
+            m_captionDblClicked = false;
+        } else if (t == QEvent::MouseButtonDblClick) {
+            m_captionClick->stop();
+            m_captionDblClicked = true;
+        } else if (t == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            int section = -1;
+            if (marcCaptionAt(static_cast<QMouseEvent*>(e)->position().toPoint(), section)) {
+                // The release goes on as usual, but the header's click notice
+                // (which sorts) waits until it is clear that no second click
+                // follows.
+                QHeaderView* header = grdOrder->horizontalHeader();
+                m_forwardingRelease = true;
+                const bool blocked = header->blockSignals(true);
+                QCoreApplication::sendEvent(watched, e);
+                header->blockSignals(blocked);
+                m_forwardingRelease = false;
+                if (!m_captionDblClicked) {
+                    m_captionClickSection = section;
+                    m_captionClick->start(QApplication::doubleClickInterval());
+                }
+                m_captionDblClicked = false;
+                return true;
+            }
+        }
+    }
     if (watched == clientArea && e->type() == QEvent::Resize) {
         subLayout();
     } else if (watched == Frame1) {
@@ -750,6 +834,12 @@ void frmFlexPrint::grdOrder_DblClick(int row, int col) {
     node->txtCN->setText(cn);
     node->txtUS->setText(us);
     node->ShowNote(grdOrder, row, col);
+}
+
+bool frmFlexPrint::marcCaptionAt(const QPoint& headerPos, int& section) const {
+    section = grdOrder->horizontalHeader()->logicalIndexAt(headerPos);
+    if (section < 0) return false;
+    return grdOrder->TextMatrix(1, section + grdOrder->FixedCols()).trimmed().startsWith(QLatin1Char('$'));
 }
 
 void frmFlexPrint::grdOrder_AfterSort(int col, int order) {

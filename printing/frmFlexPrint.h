@@ -26,6 +26,7 @@ class PagePrinter;
 class frmFlexPrtStyle;
 class QFileDialog;
 class QAction;
+class QTimer;
 
 class QMenu;
 class QMenuBar;
@@ -235,6 +236,25 @@ private:
     void applyAlignmentRule(PlatformGrid* grid);
     void finishFill(PlatformGrid* grid);
     void fitRowNumbers(PlatformGrid* grid);
+
+    // The alignment of the table in its normal form, by print-table column
+    // (0 the row numbers), kept when it is transposed.
+    struct KeptAlignment {
+        Qt::Alignment caption;
+        Qt::Alignment cells;
+        bool uniform = false;  // every line of the column aligned alike
+    };
+    void keepAlignment();
+    void restoreAlignment();
+    QHash<int, KeptAlignment> m_keptAlignment;
+    bool m_blnTransposed = false;
+    // A click on the caption of a MARC subfield column sorts only when no
+    // second click makes it a double-click (which opens the column's boxes).
+    bool marcCaptionAt(const QPoint& headerPos, int& section) const;
+    QTimer* m_captionClick = nullptr;
+    int m_captionClickSection = -1;
+    bool m_captionDblClicked = false;
+    bool m_forwardingRelease = false;
 
     bool m_unloaded = false;
     QMenu* m_lastPopup = nullptr;

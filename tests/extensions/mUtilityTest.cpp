@@ -327,6 +327,24 @@ TEST_F(PrintRichTextTest, EveryPageIsNumbered) {
     for (int i = 1; i <= 200; ++i) EXPECT_EQ(all.count(QStringLiteral("第%1行\n").arg(i)), 1) << i;
 }
 
+// The licence printed to a PDF can be searched for 用户, 工作人员, 读者: the
+// text layer names the ideographs, not the radicals sharing their glyphs.
+TEST_F(PrintRichTextTest, PdfTextLayerKeepsEachCharacter) {
+    QTextEdit box;
+    box.setPlainText(QStringLiteral("本系统仅供本馆工作人员使用，用户与读者须遵守本协议。"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = dir.filePath("licence.pdf");
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(PrintRichText(&box, 1400, 1400, 1400, 1400, QStringLiteral("最终用户许可协议"), QString(), &printer));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* word : {"用户", "工作人员", "读者", "最终用户许可协议"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " not found in: " << text.toStdString();
+}
+
 TEST_F(PrintRichTextTest, EmptyTextPrintsOnePageWithNumberAndHeader) {
     const QStringList pages = print(QString(), QStringLiteral("空白"));
     ASSERT_EQ(pages.size(), 1);

@@ -14,6 +14,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -37,6 +41,7 @@
 #include "LibEnv.h"
 #include "LibLogin.h"
 #include "LoginState.h"
+#include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "WindowSizeGuard.h"
 #include "basBookInfo.h"
@@ -306,6 +311,19 @@ protected:
         s_boxes->clear();
     }
 
+    // 日志查询 opened from the main menu and searched with its defaults.
+    QPointer<frmLogSearch> OpenLogSearch() {
+        // A log window closed by an earlier test is gone first, so the menu
+        // opens a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        main->subMenuCommand(QStringLiteral("mnuStatLogSearch"));
+        QPointer<frmLogSearch> log = qobject_cast<frmLogSearch*>(LoadedWindow(QStringLiteral("frmLogSearch")));
+        if (!log || !WaitMappedAndExposed(log)) return nullptr;
+        log->Toolbar1_ButtonClick(QStringLiteral("go"));
+        return log;
+    }
+
     // The demo library's files, as scripts/dev-db --demo loads them.
     static void LoadDemoLibrary(const QString& conn) {
         const QString demo = TestSourceDir() + QStringLiteral("/server/demo");
@@ -483,14 +501,146 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
 // ---- the print preview from the windows that print
 
 TEST_F(OnScreen, PreviewFromLogSearch) {
-    main->subMenuCommand(QStringLiteral("mnuStatLogSearch"));
-    QPointer<frmLogSearch> log = qobject_cast<frmLogSearch*>(LoadedWindow(QStringLiteral("frmLogSearch")));
-    ASSERT_TRUE(log);
-    ASSERT_TRUE(WaitMappedAndExposed(log));
-    log->Toolbar1_ButtonClick(QStringLiteral("go"));
-    ASSERT_GT(log->spdLog->MaxRows(), 0) << "the demo's log holds no record for the search";
+    QPointer<frmLogSearch> log = OpenLogSearch();
+    ASSERT_TRUE(log && log->spdLog->MaxRows() > 0) << "the demo's log holds no record for the search";
     DriveModal(
         QStringLiteral("日志查询"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("日志查询")); },
+        [log] { log->Toolbar1_ButtonClick(QStringLiteral("print")); });
+    if (log) log->close();
+}
+
+// The worker takes a column out of the log preview and brings it back
+// through the caption menu of another column, all with the mouse: the column
+// is back at once, where it was asked for, as wide as before, on the page,
+// in the printed document and in the PDF.
+
+// A right click on a column's caption, as the worker gives it: the caption
+// scrolled into view first.
+void RightClickCaption(PlatformGrid* g, int col) {
+    const int section = col - g->FixedCols();
+    if (g->Rows() > g->FixedRows()) g->scrollTo(g->model()->index(0, section));
+    QHeaderView* h = g->horizontalHeader();
+    const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::RightButton, {}, at);
+}
+
+// Clicks an item of a shown pop-up menu.
+bool ClickMenuItem(QMenu* menu, QAction* item) {
+    if (!menu || !item || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return true;
+}
+
+// The text pdftotext finds inside a box (twips) of the first page of a PDF,
+// its words joined in reading order.
+QString PdfTextIn(const QString& pdf, const QRect& twips) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                          QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QRectF box(twips.x() / 20.0, twips.y() / 20.0, twips.width() / 20.0, twips.height() / 20.0);
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QString text;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        const QRectF w(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        if (box.contains(w.center())) text += m.captured(5);
+    }
+    return text;
+}
+
+TEST_F(OnScreen, ColumnRestoredThroughInsertColumnShowsAndPrints) {
+    QPointer<frmLogSearch> log = OpenLogSearch();
+    ASSERT_TRUE(log) << "日志查询 did not open";
+    ASSERT_GT(log->spdLog->MaxRows(), 0) << "the demo's log holds no record for the search";
+    const QString host = QStringLiteral("计算机名");
+    const QString before = QStringLiteral("操作类型");
+    DriveModal(
+        QStringLiteral("日志查询"), ShownPreview,
+        [&](QWidget* shown) {
+            auto* p = qobject_cast<frmFlexPrint*>(shown);
+            ASSERT_TRUE(p);
+            ASSERT_TRUE(WaitMappedAndExposed(p));
+            PlatformGrid* g = p->grdOrder;
+            auto colOf = [g](const QString& caption) {
+                for (int c = 1; c < g->Cols(); ++c)
+                    if (g->TextMatrix(1, c) == caption && !g->ColHidden(c)) return c;
+                return -1;
+            };
+            const int was = colOf(host);
+            ASSERT_GT(was, 0);
+            const int width = g->ColWidth(was);
+            ASSERT_GT(width, 0);
+            const QString value = g->TextMatrix(2, was);
+            ASSERT_FALSE(value.isEmpty());
+
+            // 删除列 on 计算机名.
+            RightClickCaption(g, was);
+            ASSERT_EQ(p->LastPopup(), p->menuGrid);
+            ASSERT_TRUE(ClickMenuItem(p->menuGrid, p->findChild<QAction*>(QStringLiteral("menuCut"))));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return colOf(host) < 0; }, 3000)) << "the column was not deleted";
+
+            // 插入列 → 计算机名 on the caption of 操作类型.
+            const int at = colOf(before);
+            ASSERT_GT(at, 0);
+            RightClickCaption(g, at);
+            ASSERT_EQ(p->LastPopup(), p->menuGrid);
+            ASSERT_TRUE(ClickMenuItem(p->menuGrid, p->menuInsert->menuAction()));
+            if (!QTest::qWaitFor([p] { return p->menuInsert->isVisible(); }, 1500))
+                QTest::keyClick(p->menuGrid, Qt::Key_Right);
+            QAction* item = nullptr;
+            for (QAction* a : p->menuInsert->actions())
+                if (a->text() == host) item = a;
+            ASSERT_TRUE(item) << "no 计算机名 under 插入列";
+            ASSERT_TRUE(ClickMenuItem(p->menuInsert, item));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return colOf(host) > 0; }, 3000)) << "the column did not come back";
+            QApplication::processEvents();
+
+            // On the page: where it was asked for, as wide as before, shown.
+            const int back = colOf(host);
+            EXPECT_EQ(back, at);
+            EXPECT_EQ(colOf(before), at + 1);
+            EXPECT_EQ(g->ColWidth(back), width);
+            QHeaderView* h = g->horizontalHeader();
+            const int section = back - g->FixedCols();
+            EXPECT_FALSE(h->isSectionHidden(section));
+            EXPECT_EQ(h->sectionSize(section), width);
+            g->scrollTo(g->model()->index(0, section));
+            QApplication::processEvents();
+            const QRect seen = g->visualRect(g->model()->index(0, section)).intersected(g->viewport()->rect());
+            EXPECT_GE(seen.width(), std::min(width, g->viewport()->width()) - 1) << "the column is not seen on the page";
+            Screenshot(QStringLiteral("preview-restored-column"));
+
+            // In 打印预览(V): the document carries the column.
+            p->menuPreview->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(p->vpOrder->PageTexts(1).contains(host));
+            EXPECT_TRUE(p->vpOrder->PageTexts(1).contains(value));
+            p->menuPreview->trigger();
+
+            // In the PDF: the caption and the first line's value where the
+            // document drew them, left of 操作类型.
+            p->subPrintDoc();
+            QRect hostBox, valueBox, beforeBox;
+            for (const PagePrinter::TextBox& b : p->vpOrder->PageTextBoxes(1)) {
+                if (b.text == host && hostBox.isNull()) hostBox = b.rect;
+                if (b.text == before && beforeBox.isNull()) beforeBox = b.rect;
+                if (b.text == value && valueBox.isNull() && !hostBox.isNull() && b.rect.left() == hostBox.left())
+                    valueBox = b.rect;
+            }
+            p->vpOrder->KillDoc();
+            ASSERT_FALSE(hostBox.isNull()) << "the document has no 计算机名 column";
+            ASSERT_FALSE(valueBox.isNull()) << value.toStdString() << " is not under 计算机名";
+            EXPECT_LT(hostBox.right(), beforeBox.left());
+            QTemporaryDir dir;
+            const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
+            ASSERT_GT(p->PrintToPdf(pdf), 0);
+            EXPECT_EQ(PdfTextIn(pdf, hostBox), host);
+            EXPECT_EQ(PdfTextIn(pdf, valueBox), value);
+        },
         [log] { log->Toolbar1_ButtonClick(QStringLiteral("print")); });
     if (log) log->close();
 }

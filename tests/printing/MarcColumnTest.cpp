@@ -3,6 +3,7 @@
 // and the caption double-click that reopens the pop-up.
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -276,4 +277,41 @@ TEST_F(MarcColumn, FillGivesEachLineTheValueOfItsRecordReadAlone) {
     w->subShowMarc(col);
     EXPECT_EQ(Column(col), (QStringList{"红楼梦", "Dream of the red chamber", "红楼梦", "", "", "", "", "", "西游记",
                                         "The story of the stone", "", "Dream of the red chamber", "三国演义"}));
+}
+
+// The worker's mouse on the caption of a MARC subfield column: a
+// double-click opens its boxes and leaves the lines in their order; a single
+// click sorts by it, as on any caption, once no second click has come.
+TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
+    MessageResponder boxes;
+    OnNextNode([](frmFlexPrtNode* d) { Type(d, QStringLiteral("200a"), QString()); });
+    NewMarcColumn(1);
+    ASSERT_EQ(g->TextMatrix(1, 1), QStringLiteral("$200a;."));
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+    const QStringList order = Column(2);
+    QHeaderView* header = g->horizontalHeader();
+    const QPoint caption(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+
+    int opened = 0;
+    auto waiting = OnNextNode([&](frmFlexPrtNode* d) {
+        ++opened;
+        QTest::keyClick(d->txtCN, Qt::Key_Escape);
+    });
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, caption);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    *waiting = false;
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Column(2), order) << "the double-click sorted the lines";
+    EXPECT_EQ(g->ColSort(1), 0);
+
+    // One click: sorted by the column, ascending.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return g->ColSort(1) == 1; }, 3000));
+    QStringList titles = Column(1);
+    QStringList sorted = titles;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(titles, sorted);
+    EXPECT_EQ(boxes.count(), 0);
 }

@@ -16,6 +16,8 @@
 #include <QTextEdit>
 #include <QXmlStreamReader>
 
+#include <sys/stat.h>
+
 #include "LibMsg.h"
 #include "PlatformGrid.h"
 #include "PrintFixture.h"
@@ -350,6 +352,41 @@ TEST_F(PreviewExport, UnwritableWorkbookSaysWhyAndAnExistingOneStays) {
     EXPECT_TRUE(boxes.lastText().startsWith(QStringLiteral("导出到Excel错误！")));
     EXPECT_TRUE(QFileInfo(File("taken.xlsx")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file left";
+}
+
+// The workbook's file mode follows the umask as the text export's does (a
+// new file), and a workbook written over an older one keeps its mode.
+TEST_F(PreviewExport, WorkbookModeIsTheOtherExportsMode) {
+    struct Case {
+        mode_t umask;
+        QFileDevice::Permissions expected;
+    };
+    using P = QFileDevice;
+    const Case cases[] = {
+        {022, P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther},
+        {027, P::ReadOwner | P::WriteOwner | P::ReadGroup},
+        {002, P::ReadOwner | P::WriteOwner | P::ReadGroup | P::WriteGroup | P::ReadOther},
+    };
+    const mode_t saved = ::umask(022);
+    for (const Case& c : cases) {
+        ::umask(c.umask);
+        const QString xlsx = File(QStringLiteral("mode%1.xlsx").arg(c.umask, 0, 8));
+        const QString txt = File(QStringLiteral("mode%1.txt").arg(c.umask, 0, 8));
+        w->subExpToExcelFile(g, xlsx, QString(), QStringLiteral("清单"));
+        w->subExpTextFile(g, txt);
+        const auto owner = [](const QString& f) {
+            return QFileInfo(f).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        EXPECT_EQ(owner(xlsx), c.expected) << std::oct << c.umask;
+        EXPECT_EQ(owner(xlsx), owner(txt)) << std::oct << c.umask;
+    }
+    // Written over: the old file's mode stays.
+    const QString kept = File(QStringLiteral("mode22.xlsx"));
+    QFile::setPermissions(kept, P::ReadOwner | P::WriteOwner);
+    w->subExpToExcelFile(g, kept, QString(), QStringLiteral("清单"));
+    EXPECT_EQ(QFileInfo(kept).permissions() & (P::ReadGroup | P::ReadOther), P::Permissions());
+    EXPECT_FALSE(ReadXlsx(kept).isEmpty());
+    ::umask(saved);
 }
 
 // ---------------------------------------------------------------- Access

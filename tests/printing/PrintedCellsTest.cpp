@@ -255,3 +255,137 @@ TEST_F(PrintedCells, FirstFillShowsTheWidthsOfARefill) {
     for (int c = 0; c < g->Cols(); ++c) total += g->ColWidth(c);
     EXPECT_NEAR(total * 15, w->Twips(g).width(), 15 * g->Cols());
 }
+
+// The lists as the desk prints them: the request list (15 columns, titles,
+// names and publishers beside call numbers, telephone numbers, e-mail
+// addresses and shelf codes) on A4 upright and turned, and the operation
+// log. Every cell prints whole, and no column of Chinese text is narrower
+// than four characters (or its longest text) while another column has width
+// to spare, that is more than its longest text needs on one line.
+TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
+    struct Line {
+        const char *call, *title, *author, *publisher, *place, *card, *name, *location, *email, *shelf;
+    };
+    const Line demo[] = {
+        {"I247.57/107", "活着", "余华著", "作家出版社", "社科阅览室", "C0001", "张晓明", "社科书库",
+         "zhangxm@library.example", "MJ-03-12-05"},
+        {"I247.57/2", "平凡的世界", "路遥著", "北京十月文艺出版社", "总馆取书处", "C0009", "吴换卡", "总馆书库",
+         "wuhk@library.example", "MJ-01-02-11"},
+        {"I247.55/12", "三体", "刘慈欣著", "重庆出版社", "借阅一部", "C0012", "李四", "密集书库",
+         "lisi.reader@library.example", "MJ-11-07-02"},
+        {"G250/3", "图书馆学基础教程", "吴慰慈, 董焱编著", "高等教育出版社", "社科阅览室", "C0060", "欧阳明月",
+         "社科书库", "oym@library.example", "MJ-05-01-08"},
+        {"K203/55", "中国古代藏书楼研究", "任继愈主编", "中华书局", "古籍阅览室", "RW001", "王芳", "古籍书库",
+         "wangfang2019@library.example", "GJ-02-03-01"},
+    };
+    QVector<QStringList> requests;
+    for (int r = 0; r < 24; ++r) {
+        const Line& l = demo[r % 5];
+        requests << QStringList{QString::fromUtf8(l.call),     QString::fromUtf8(l.title),
+                                QString::fromUtf8(l.author),   QString::fromUtf8(l.publisher),
+                                QString::fromUtf8(l.place),    QString::fromUtf8(l.card),
+                                QString::fromUtf8(l.name),     QString::fromUtf8(l.location),
+                                QString::number(r % 3),        QString::number(r % 4 + 1),
+                                QStringLiteral("010-6275%1").arg(1200 + r),
+                                QStringLiteral("1380013%1").arg(8000 + r),
+                                QString::fromUtf8(l.email),    QStringLiteral("%1/10").arg(r % 10),
+                                QString::fromUtf8(l.shelf)};
+    }
+    const QStringList requestCaptions = {
+        QStringLiteral("索书号"),   QStringLiteral("题名"),     QStringLiteral("责任者"),   QStringLiteral("出版社"),
+        QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),   QStringLiteral("姓名"),     QStringLiteral("馆藏地"),
+        QStringLiteral("可借数量"), QStringLiteral("在馆数量"), QStringLiteral("电话"),     QStringLiteral("移动电话"),
+        QStringLiteral("邮箱"),     QStringLiteral("已借/最大"), QStringLiteral("密集库排架号")};
+    QVector<QStringList> log;
+    const char* operations[] = {"委托到书保留天数修改", "委托申请", "取消委托申请", "委托到书通知"};
+    for (int r = 0; r < 30; ++r)
+        log << QStringList{QStringLiteral("2026-12-%1").arg(r % 9 + 10), QString::fromUtf8(operations[r % 4]),
+                           QStringLiteral("委托"), QStringLiteral("D001"), QStringLiteral("DEMO-PC"),
+                           QStringLiteral("总馆取书处"), QStringLiteral("00000000%1").arg(r % 9 + 10),
+                           QStringLiteral("T0001%1").arg(r % 90 + 10), QStringLiteral("C00%1").arg(r % 90 + 10),
+                           QStringLiteral("保留天数由7天改为10天"), QString(), QStringLiteral("08:%1:12").arg(r % 50 + 10)};
+    const QStringList logCaptions = {
+        QStringLiteral("操作日期"), QStringLiteral("操作类型"), QStringLiteral("业务类型"), QStringLiteral("工作人员"),
+        QStringLiteral("计算机名"), QStringLiteral("计算机馆藏地"), QStringLiteral("MARC记录号"), QStringLiteral("财产号"),
+        QStringLiteral("读者证件号"), QStringLiteral("事务内容一"), QStringLiteral("事务内容二"),
+        QStringLiteral("事务内容三")};
+
+    struct Case {
+        const char* name;
+        const QStringList* captions;
+        const QVector<QStringList>* lines;
+        QPageLayout::Orientation orientation;
+        bool centred;  // the log windows centre every cell
+    };
+    const Case cases[] = {{"requests-portrait", &requestCaptions, &requests, QPageLayout::Portrait, false},
+                          {"requests-landscape", &requestCaptions, &requests, QPageLayout::Landscape, false},
+                          {"log-portrait", &logCaptions, &log, QPageLayout::Portrait, true},
+                          {"log-landscape", &logCaptions, &log, QPageLayout::Landscape, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillPrintTable(*c.captions, *c.lines);
+        Show();
+        if (c.centred)
+            for (int col = 0; col < w->grdOrder->Cols(); ++col) w->grdOrder->SetColAlignment(col, Qt::AlignCenter);
+        w->vpOrder->SetOrientation(c.orientation);
+        w->subAfterPageSetup();
+        const QHash<QString, int> drawn = PrintAndReadBack(QString::fromLatin1(c.name));
+        for (const QStringList& line : *c.lines)
+            for (const QString& cell : line)
+                if (!cell.isEmpty()) EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+
+        // The columns as printed: each text's box on the first page, by the
+        // column whose caption stands above it.
+        w->subPrintDoc();
+        const QVector<PagePrinter::TextBox> boxes = w->vpOrder->PageTextBoxes(1);
+        const QFontMetricsF fm(PagePrinter::TwipsFont(w->grdOrder->font()));
+        const double ideograph = fm.horizontalAdvance(QChar(0x6C49));
+        struct Column {
+            int left = 0;
+            int width = 0;
+            double longest = 0;  // its longest text on one line
+            bool chinese = false;
+        };
+        QVector<Column> columns;
+        for (const QString& caption : *c.captions) {
+            Column col;
+            for (const PagePrinter::TextBox& b : boxes)
+                if (b.text == caption) {
+                    col.left = b.rect.left();
+                    col.width = b.rect.width();
+                }
+            ASSERT_GT(col.width, 0) << caption.toStdString() << " not printed";
+            columns << col;
+        }
+        for (int i = 0; i < c.captions->size(); ++i) {
+            Column& col = columns[i];
+            auto take = [&](const QString& text) {
+                col.longest = std::max(col.longest, fm.horizontalAdvance(text));
+                for (QChar ch : text) col.chinese = col.chinese || (ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FFF);
+            };
+            // A column of Chinese text: its lines hold Chinese (a caption
+            // over numbers does not make one).
+            for (const QStringList& line : *c.lines) take(line[i]);
+            col.longest = std::max(col.longest, fm.horizontalAdvance(c.captions->at(i)));
+        }
+        QStringList spare;
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns[i].width > columns[i].longest + ideograph) spare << c.captions->at(i);
+        for (int i = 0; i < columns.size(); ++i) {
+            const Column& col = columns[i];
+            if (!col.chinese) continue;
+            const double readable = std::min(4 * ideograph, col.longest);
+            EXPECT_TRUE(col.width + 2 >= readable || spare.isEmpty())
+                << c.captions->at(i).toStdString() << " prints " << col.width / ideograph
+                << " characters wide while these columns have width to spare: "
+                << spare.join(QLatin1Char(' ')).toStdString();
+            // Turned, the paper gives every Chinese column its four characters.
+            if (c.orientation == QPageLayout::Landscape)
+                EXPECT_GE(col.width + 2, readable) << c.captions->at(i).toStdString();
+        }
+        w->vpOrder->KillDoc();
+        w->close();
+        w = nullptr;
+        QApplication::processEvents();
+    }
+}

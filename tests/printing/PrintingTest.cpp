@@ -133,3 +133,20 @@ TEST_F(Printing, LandscapeDocumentIsWider) {
     EXPECT_TRUE(info.contains(QStringLiteral("842")) && info.contains(QStringLiteral("595"))) << info.toStdString();
     w->close();
 }
+
+// The printed list can be searched: its text layer names each character by
+// its own code point (用 is not the Kangxi radical ⽤ that shares its glyph).
+TEST_F(Printing, PdfTextLayerKeepsEachCharacter) {
+    FillPrintTable({QStringLiteral("工作人员"), QStringLiteral("读者")},
+                   {{QStringLiteral("用户管理员"), QStringLiteral("人民日报社读者")}});
+    frmFlexPrint* w = LoadPreview(QStringLiteral("委托申请清单"), 1);
+    const QString pdf = dir.filePath(QStringLiteral("words.pdf"));
+    ASSERT_GT(w->PrintToPdf(pdf), 0);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());  // as a search reads it: not normalised
+    for (const char* word : {"用户", "工作人员", "读者", "人民日报", "委托申请清单"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " not found in: " << text.toStdString();
+    w->close();
+}

@@ -320,3 +320,39 @@ TEST_F(FlexPrint, CaptureRunsStepsOnTheShownPreview) {
     EXPECT_EQ(capture.last().cell(2, 1), QStringLiteral("书名"));
     EXPECT_EQ(capture.last().simplePrint, 1);
 }
+
+// 取消转置 gives the lines back aligned as 转置 found them: the log windows
+// centre every cell, a worker may have aligned a column; a column the fill
+// would align otherwise keeps what it had.
+TEST_F(FlexPrint, UntransposingRestoresTheAlignmentFound) {
+    FillPrintTable(kRequestCaptions, requestLines());
+    frmFlexPrint* w = LoadPreview(QStringLiteral("委托申请清单"), 0);
+    PlatformGrid* g = w->grdOrder;
+    // As the log windows leave it: every cell centred, captions too.
+    for (int c = 0; c < g->Cols(); ++c) {
+        g->SetColAlignment(c, Qt::AlignCenter);
+        for (int r = 0; r < g->FixedRows() + 1; ++r) g->SetCellAlignment(r, c, Qt::AlignCenter);
+    }
+    // The worker aligns 册数 (right by the fill's rule) to the left.
+    w->m_iCurCol = 4;
+    w->subColAlign(1);
+    auto alignments = [g] {
+        QVector<int> out;
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c) out << static_cast<int>(g->CellAlignment(r, c));
+        return out;
+    };
+    const QVector<int> found = alignments();
+    for (int round = 0; round < 2; ++round) {
+        w->menuTransPos->trigger();
+        if (round == 1) w->menuTransPos->trigger();  // twice: the first one's alignment counts
+        w->menuExitTransPos->trigger();
+        EXPECT_EQ(alignments(), found) << round;
+    }
+    // 取消转置 without a transposition keeps it too.
+    w->menuExitTransPos->trigger();
+    EXPECT_EQ(alignments(), found);
+    EXPECT_EQ(g->CellAlignment(2, 4), PlatformGrid::FlexAlignment(1));
+    EXPECT_EQ(g->CellAlignment(2, 2), Qt::AlignCenter);
+    w->close();
+}
