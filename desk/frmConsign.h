@@ -287,7 +287,8 @@ private:
                               int& queueNo);
     // The follow-ups of a committed return: 0 go on with the grid, -1 a
     // failure was reported (the return stays done).
+    // today: the return's own day, read once with its clock.
     int intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
-                           const QString& borrower, bool ownCampus, int collected);
+                           const QString& borrower, bool ownCampus, int collected, const QString& today);
     bool m_blnUnloaded = false;
 };

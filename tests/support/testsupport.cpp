@@ -237,6 +237,63 @@ void SetServerClock(const QString& dateTime) {
     if (LIB_DB_SelectData(sql, r) != 0) ADD_FAILURE() << "cannot set the server clock: " << g_strErrDesc.toStdString();
 }
 
+namespace {
+
+// The clock procedure as the server files define it, kept while a test has
+// replaced it.
+QString s_clockDefinition;
+
+}  // namespace
+
+void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how) {
+    if (s_clockDefinition.isEmpty())
+        s_clockDefinition = ExecSql(connInfo, QStringLiteral("select pg_get_functiondef('sys_getserverdate'::regproc)"));
+    // The count is kept in a sequence: a read inside a transaction that is
+    // rolled back still counts.
+    const QString failure =
+        how == ClockFailure::Raise
+            ? QStringLiteral("raise exception 'clock not readable'")
+            // The process gets its signal at once and ends at the sleep.
+            : QStringLiteral("perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5)");
+    ExecSql(connInfo, QStringLiteral("set client_min_messages = warning; create sequence if not exists test_clock_reads;"
+                                     "alter sequence test_clock_reads restart with 1;"
+                                     "create or replace procedure sys_getserverdate(inout svrdate varchar) "
+                                     "language plpgsql as $$ begin "
+                                     "  if nextval('test_clock_reads') >= %1 then %2; end if;"
+                                     "  svrdate := to_char(quorin_now(), 'YYYY-MM-DDHH24:MI:SS'); end $$")
+                          .arg(n)
+                          .arg(failure));
+}
+
+void RestoreServerClock(const QString& connInfo) {
+    if (s_clockDefinition.isEmpty()) return;
+    ExecSql(connInfo, s_clockDefinition);
+}
+
+int ServerClockReads(const QString& connInfo) {
+    return ExecSql(connInfo, QStringLiteral("select case when is_called then last_value else 0 end from test_clock_reads"))
+        .toInt();
+}
+
+void ForEachClockRead(const QString& connInfo, ClockFailure how, const std::function<void()>& run,
+                      const std::function<void(int)>& failed, const std::function<void()>& healthy, int maxReads) {
+    for (int k = 1; k <= maxReads; ++k) {
+        SCOPED_TRACE(testing::Message() << "clock read " << k << (how == ClockFailure::Raise ? " raises" : " ends the session"));
+        FailServerClockFrom(connInfo, k, how);
+        run();
+        const int reads = ServerClockReads(connInfo);
+        RestoreServerClock(connInfo);
+        if (reads < k) {
+            // The k-th read never came: this run saw a working clock.
+            healthy();
+            return;
+        }
+        failed(k);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    ADD_FAILURE() << "more than " << maxReads << " clock reads";
+}
+
 void DatabaseSuite::SetUpTestSuite() { s_connInfo = CreateTestDatabase(); }
 
 void DatabaseSuite::TearDownTestSuite() {
