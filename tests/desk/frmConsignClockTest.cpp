@@ -14,17 +14,6 @@ protected:
         RestoreServerClock(dbConnInfo());
         DeskFlowSuite::TearDown();
     }
-
-    // The text the worker reads when the clock procedure raises.
-    QString raisedText() {
-        FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise);
-        boxes->clear();
-        LIB_GetSysValue(0);
-        RestoreServerClock(dbConnInfo());
-        const QString text = boxes->lastText();
-        boxes->clear();
-        return text;
-    }
 };
 
 TEST_F(DeskClock, NoReturnOrHandOverWithoutTheClock) {
@@ -73,7 +62,7 @@ TEST_F(DeskClock, NoReturnOrHandOverWithoutTheClock) {
             } else {
                 ASSERT_NE(openDesk(c.page), nullptr);
             }
-            const QString raised = raisedText();
+            const QString raised = ClockRaisedText(dbConnInfo());
             const QStringList before = written();
             int logLines = 0;
             ForEachClockRead(
@@ -86,11 +75,7 @@ TEST_F(DeskClock, NoReturnOrHandOverWithoutTheClock) {
                 },
                 [&](int) {
                     EXPECT_EQ(written(), before);
-                    if (how == ClockFailure::Raise)
-                        EXPECT_EQ(boxes->texts(), QStringList{raised});
-                    else
-                        EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"),
-                                                               QStringLiteral("数据库连接成功！")}));
+                    EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
                     const QStringList log = LogTexts(*home).mid(logLines);
                     EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("SYS_GetServerDate")))
                         << log.join(QLatin1Char('\n')).toStdString();

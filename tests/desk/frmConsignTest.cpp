@@ -1318,10 +1318,7 @@ TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
          {},
          {QStringLiteral("该读者已委托该书并已到书")}},
     };
-    FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise);
-    LIB_GetSysValue(0);
-    RestoreServerClock(dbConnInfo());
-    const QString raised = boxes->lastText();
+    const QString raised = ClockRaisedText(dbConnInfo());
     for (const Case& c : cases) {
         for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
             SCOPED_TRACE(c.name);
@@ -1348,11 +1345,7 @@ TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
                 },
                 [&](int) {
                     EXPECT_EQ(written(), before);
-                    if (how == ClockFailure::Raise)
-                        EXPECT_EQ(boxes->texts(), QStringList{raised});
-                    else
-                        EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"),
-                                                               QStringLiteral("数据库连接成功！")}));
+                    EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
                     EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
                 },
                 [&] {

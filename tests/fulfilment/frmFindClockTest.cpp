@@ -1,5 +1,7 @@
 #include "FindFixture.h"
 
+#include <functional>
+
 #include "OraDatabase.h"
 #include "PlatformGrid.h"
 
@@ -53,40 +55,36 @@ protected:
         return all;
     }
 
-    // A run starts on the workstation as it is after a start: the clock fixed,
-    // no box shown yet; the daily log's length is noted.
-    void startRun() {
-        SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
-        boxes->clear();
-        m_logLines = static_cast<int>(LogTexts(*home).size());
+    // Runs the act once with each of its clock reads failing in turn: each
+    // such run answers -1, writes nothing, tells the worker and logs the
+    // clock's call, with nothing left open; healthy(result) checks the run
+    // that met a working clock.
+    void expectNothingWithoutTheClock(ClockFailure how, const std::function<int()>& act,
+                                      const std::function<void(int)>& healthy) {
+        const QStringList before = written();
+        int result = 0;
+        ForEachClockRead(
+            dbConnInfo(), how,
+            [&] {
+                // Each run on the clock of the fixture (a new session has none).
+                SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
+                boxes->clear();
+                m_logLines = static_cast<int>(LogTexts(*home).size());
+                result = act();
+            },
+            [&](int) {
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(written(), before);
+                EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, m_raised));
+                const QStringList log = LogTexts(*home).mid(m_logLines);
+                EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("SYS_GetServerDate")))
+                    << log.join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(g_objOraDatabase->InTransaction());
+            },
+            [&] { healthy(result); });
     }
 
-    // The text the worker reads when the clock procedure raises.
-    QString raisedText() {
-        FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise);
-        boxes->clear();
-        const QVariant value = LIB_GetSysValue(1);
-        RestoreServerClock(dbConnInfo());
-        EXPECT_FALSE(value.isValid()) << "no date, not an empty one";
-        EXPECT_EQ(boxes->count(), 1);
-        const QString text = boxes->lastText();
-        boxes->clear();
-        return text;
-    }
-
-    // The failed read was told and logged, and nothing was left open.
-    void expectClockReported(ClockFailure how, const QString& raised) {
-        if (how == ClockFailure::Raise)
-            EXPECT_EQ(boxes->texts(), QStringList{raised});
-        else
-            EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("网络非正常中断，重新连接数据库？"),
-                                                   QStringLiteral("数据库连接成功！")}));
-        const QStringList log = LogTexts(*home).mid(m_logLines);
-        EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("SYS_GetServerDate")))
-            << log.join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(g_objOraDatabase->InTransaction());
-    }
-
+    QString m_raised;
     int m_logLines = 0;
 };
 
@@ -111,25 +109,14 @@ TEST_F(FindClock, NoLendingWithoutTheClockAndTheWalkPassesNobodyOver) {
     };
     frmFind* f = openFind();
     ASSERT_NE(f, nullptr);
-    const QString raised = raisedText();
+    m_raised = ClockRaisedText(dbConnInfo());
     for (const Case& c : cases) {
         for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
             SCOPED_TRACE(c.name);
             resetQueue(c.setUp);
-            const QStringList before = written();
-            int result = 0;
-            ForEachClockRead(
-                dbConnInfo(), how,
-                [&] {
-                    startRun();
-                    result = f->intFindBook(QStringLiteral("B1"));
-                },
-                [&](int) {
-                    EXPECT_EQ(result, -1);
-                    EXPECT_EQ(written(), before);
-                    expectClockReported(how, raised);
-                },
-                [&] {
+            expectNothingWithoutTheClock(
+                how, [&] { return f->intFindBook(QStringLiteral("B1")); },
+                [&](int result) {
                     EXPECT_EQ(result, 0) << boxes->texts().join(QLatin1Char('\n')).toStdString();
                     EXPECT_EQ(boxes->count(), 0);
                     const QString served = QString::fromLatin1(c.served);
@@ -149,7 +136,7 @@ TEST_F(FindClock, NoReceiptRestartsTheKeepPeriodWithoutTheClock) {
     setSysPara("39", "1");
     frmFind* f = openFind();
     ASSERT_NE(f, nullptr);
-    const QString raised = raisedText();
+    m_raised = ClockRaisedText(dbConnInfo());
     // P1 lent on hold for R01, P2 for R02, both on their way.
     auto reset = [&] {
         sql("delete from relegate_arri_lst; delete from log_detl;"
@@ -190,27 +177,14 @@ TEST_F(FindClock, NoReceiptRestartsTheKeepPeriodWithoutTheClock) {
         for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
             SCOPED_TRACE(c.name);
             reset();
-            const QStringList before = written();
-            int result = 0;
-            ForEachClockRead(
-                dbConnInfo(), how,
-                [&] {
-                    startRun();
-                    result = c.receive();
-                },
-                [&](int) {
-                    EXPECT_EQ(result, -1);
-                    EXPECT_EQ(written(), before);
-                    expectClockReported(how, raised);
-                },
-                [&] {
-                    EXPECT_EQ(result, 0);
-                    EXPECT_EQ(rows("select cert_id || '|' || relegate_end_flag || '|' || relegate_arri_date || '|' || "
-                                   "relegate_noti_date || '|' || relegate_keep_end_date from relegate_arri_lst "
-                                   "order by cert_id")
-                                  .join(QLatin1Char('/')),
-                              QString::fromUtf8(c.received));
-                });
+            expectNothingWithoutTheClock(how, c.receive, [&](int result) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(rows("select cert_id || '|' || relegate_end_flag || '|' || relegate_arri_date || '|' || "
+                               "relegate_noti_date || '|' || relegate_keep_end_date from relegate_arri_lst "
+                               "order by cert_id")
+                              .join(QLatin1Char('/')),
+                          QString::fromUtf8(c.received));
+            });
         }
     }
 }

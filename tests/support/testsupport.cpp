@@ -275,6 +275,25 @@ int ServerClockReads(const QString& connInfo) {
         .toInt();
 }
 
+QString ClockRaisedText(const QString& connInfo) {
+    MessageResponder* boxes = MessageResponder::current();
+    if (!boxes) return QString();
+    FailServerClockFrom(connInfo, 1, ClockFailure::Raise);
+    boxes->clear();
+    const QVariant value = LIB_GetSysValue(0);
+    RestoreServerClock(connInfo);
+    EXPECT_FALSE(value.isValid()) << "no date, not an empty one";
+    EXPECT_EQ(boxes->count(), 1);
+    const QString text = boxes->lastText();
+    boxes->clear();
+    return text;
+}
+
+QStringList ClockFailureTexts(ClockFailure how, const QString& raised) {
+    if (how == ClockFailure::Raise) return {raised};
+    return {QStringLiteral("网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")};
+}
+
 void ForEachClockRead(const QString& connInfo, ClockFailure how, const std::function<void()>& run,
                       const std::function<void(int)>& failed, const std::function<void()>& healthy, int maxReads) {
     for (int k = 1; k <= maxReads; ++k) {

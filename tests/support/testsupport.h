@@ -64,6 +64,13 @@ int ServerClockReads(const QString& connInfo);
 // time; failed(k) checks a run whose k-th read failed; healthy() the run in
 // which no read failed (the clock already restored). A run that makes more
 // than maxReads reads fails the test.
+// The text the worker reads when the clock procedure raises (one read that
+// fails, shown at once; the boxes of the current responder are cleared).
+QString ClockRaisedText(const QString& connInfo);
+// The boxes a writer shows when its clock read failed: the failure's own
+// message, or for an ended session the question to connect again and its
+// success.
+QStringList ClockFailureTexts(ClockFailure how, const QString& raised);
 void ForEachClockRead(const QString& connInfo, ClockFailure how, const std::function<void()>& run,
                       const std::function<void(int)>& failed, const std::function<void()>& healthy,
                       int maxReads = 40);
