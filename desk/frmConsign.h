@@ -229,7 +229,9 @@ public:
     int intCheckRequester(const QString& certId);
     // The copy and limit tests and the lending for requester m_intRequester
     // of m_varRequesters. 0 lent; 1 the copy itself is refused (the walk
-    // stops); -1 this requester is refused or a step failed.
+    // stops); -1 this requester is refused; kHandOnFailed a step failed
+    // (reported): the walk stops too, the requester keeps her place.
+    static constexpr int kHandOnFailed = -2;
     int intLendToRequester(const QString& propNo);
 
 public slots:

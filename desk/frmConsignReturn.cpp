@@ -397,7 +397,7 @@ int frmConsign::intPassToRequester(const QString& propNo) {
             m_intRequester = i;
             const int lent = intLendToRequester(propNo);
             if (lent == 0) return 0;
-            if (lent == 1) return -1;
+            if (lent == 1 || lent == kHandOnFailed) return -1;
         }
         return -1;
     });
@@ -414,7 +414,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         SelectResult copy;
         if (LIB_DB_SelectData(strLendCopySql(QStringLiteral("item.prop_no"), propNo), copy, 0) < 0) {
             LIB_ShowDBError();
-            return -1;
+            return kHandOnFailed;
         }
         if (copy.RecordCount() == 0) return 1;
         const QString certId = m_varReader.text(kRdrCertId, 2);
@@ -426,7 +426,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
             if (LIB_DB_SelectData(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + quote(propNo), loan,
                                   0) < 0) {
                 LIB_ShowDBError();
-                return -1;
+                return kHandOnFailed;
             }
             if (loan.RecordCount() > 0) return loan.text(0, 2) == certId ? -1 : 1;
         }
@@ -435,7 +435,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         bool ownReservation = false;
         if (lendFlag == QLatin1String("2")) {
             bool sameTitle = false;
-            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return -1;
+            if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) return kHandOnFailed;
             if (!ownReservation) return 1;
         }
 
@@ -444,7 +444,10 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         // or another desk may have served this request or lent this copy
         // since the walk read them.
         LIB_DB_BeginTrans();
-        if (LockRequestQueue(callNo, location) < 0) return intRollbackAndReport();
+        if (LockRequestQueue(callNo, location) < 0) {
+            intRollbackAndReport();
+            return kHandOnFailed;
+        }
         SelectResult now;
         if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.relegate_no, (SELECT book_lend_flag FROM item WHERE "
                                              "prop_no=") +
@@ -452,7 +455,8 @@ int frmConsign::intLendToRequester(const QString& propNo) {
                                   QStringLiteral(" AND call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
                                   quote(location) + QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0")),
                               now, 0) < 0) {
-            return intCommitAndReport();
+            intCommitAndReport();
+            return kHandOnFailed;
         }
         if (now.RecordCount() == 0) {
             LIB_DB_CommitTrans();
@@ -467,25 +471,36 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         QString refusal;
         const int checked =
             intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
-        if (checked < 0) return -1;
+        if (checked < 0) return kHandOnFailed;
         if (checked > 0) {
             LIB_DB_CommitTrans();
             return -1;
         }
         const QString due = strDueDate(rule, location);
-        if (due.isEmpty()) return intDueDateRefused();
+        if (due.isEmpty()) {
+            // Without the clock the due date is no refusal of this requester.
+            const bool clockFailed = g_lngErrCode != 0;
+            intDueDateRefused();
+            return clockFailed ? kHandOnFailed : -1;
+        }
 
         const int ruleRow = rule + 2;
         const QString worker = LIB_GetSysValue(4).toString();
         QString today;
-        if (!LIB_GetSysValue(1, today)) return intRollbackAndReport();
+        if (!LIB_GetSysValue(1, today)) {
+            intRollbackAndReport();
+            return kHandOnFailed;
+        }
         const int keepDays = static_cast<int>(g_varCircRule.number(kRulePregKeepDays, ruleRow));
         const QString keepEnd =
             QDate::fromString(today, QStringLiteral("yyyy-MM-dd")).addDays(keepDays).toString(QStringLiteral("yyyy-MM-dd"));
         const QStringList args{certId, propNo, due, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker};
         QString call = QStringLiteral("LT_lendbook ");
         for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + quote(args.at(i));
-        if (LIB_DB_CallProc(call, 0) < 0) return intRollbackAndReport();
+        if (LIB_DB_CallProc(call, 0) < 0) {
+            intRollbackAndReport();
+            return kHandOnFailed;
+        }
         LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0);
         const QStringList values{quote(certId),
                                  quote(propNo),
@@ -506,25 +521,25 @@ int frmConsign::intLendToRequester(const QString& propNo) {
                            QStringLiteral(" relegate_lend_date,relegate_ret_date,relegate_location,relegate_find_location,"
                                           "relegate_ret_location,relegate_end_flag,resp_wkr) VALUES(") +
                            values.join(QLatin1Char(',')) + QStringLiteral(")")) < 0)
-            return -1;
+            return kHandOnFailed;
         if (execOrRollback(QStringLiteral(" UPDATE item SET book_lend_flag=") + quote(QStringLiteral("3")) +
                            QStringLiteral(" WHERE prop_no=") + quote(propNo)) < 0)
-            return -1;
+            return kHandOnFailed;
         // Only the request served leaves the queue: the requester's earlier,
         // served or cancelled requests of the title stay on record.
         if (execOrRollback(QStringLiteral(" DELETE FROM relegate_lst ") + QStringLiteral(" WHERE cert_id=") +
                            quote(certId) + QStringLiteral(" AND call_no=") + quote(callNo) +
                            QStringLiteral(" AND location=") + quote(location) + QStringLiteral(" AND relegate_flag=") +
                            quote(QStringLiteral("0"))) < 0)
-            return -1;
+            return kHandOnFailed;
         if (execOrRollback(QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
                            QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
                            quote(location) + QStringLiteral(" AND relegate_no>") + quote(servedNo) +
                            QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"))) < 0)
-            return -1;
+            return kHandOnFailed;
         if (LIB_DB_CommitTrans() < 0) {
             LIB_ShowDBError();
-            return -1;
+            return kHandOnFailed;
         }
         return 0;
     });

@@ -88,3 +88,57 @@ TEST_F(DeskClock, NoReturnOrHandOverWithoutTheClock) {
         }
     }
 }
+
+// The hand-on of a copy of another campus to the next requester: whichever
+// one read of the clock fails, the first requester is not passed over for
+// it, so the second is never served in her place.
+TEST_F(DeskClock, AFailedClockReadInTheHandOnServesNobodyInTheFirstRequestersPlace) {
+    ASSERT_NE(openDesk("Return"), nullptr);
+    auto reset = [this] {
+        sql("delete from lend_lst; delete from lend_hist; delete from relegate_arri_lst; delete from relegate_lst;"
+            "delete from log_detl; delete from wkr_job_qty; update item set book_lend_flag = '0'");
+        addLoan("R1", "P5", "2026-03-0109:00:00", "2026-04-01");
+        addRequest("R2", 1, QStringLiteral("SK02"), QStringLiteral("2026-03-20"), QStringLiteral("0"),
+                   QStringLiteral("I247/2"));
+        addRequest("R3", 2, QStringLiteral("SK02"), QStringLiteral("2026-03-20"), QStringLiteral("0"),
+                   QStringLiteral("I247/2"));
+    };
+    auto queue = [this] {
+        return rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst order by 1");
+    };
+    const QStringList waiting{QStringLiteral("R2:1:0"), QStringLiteral("R3:2:0")};
+    // The served request leaves the queue, the next moves up.
+    const QStringList firstServed{QStringLiteral("R3:1:0")};
+    for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+        int stopped = 0;  // runs a failed read stopped with the queue as it was
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message() << "clock read " << k);
+            ASSERT_LE(k, 20);
+            reset();
+            SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+            FailServerClockFrom(dbConnInfo(), k, how, 1);
+            boxes->clear();
+            scan(desk->txtReturnBook, QStringLiteral("B5"));
+            const int reads = ServerClockReads(dbConnInfo());
+            RestoreServerClock(dbConnInfo());
+            const QString holder = sql("select cert_id from lend_lst where prop_no = 'P5'");
+            if (reads < k) {
+                // A working clock hands the copy to the first requester.
+                EXPECT_EQ(queue(), firstServed);
+                EXPECT_EQ(holder, QStringLiteral("R2"));
+                break;
+            }
+            EXPECT_GE(boxes->count(), 1);
+            // A failed read that only shows a date lets the hand-on go on to
+            // the first requester; any other stops it with her first.
+            if (queue() == firstServed) {
+                EXPECT_EQ(holder, QStringLiteral("R2"));
+            } else {
+                EXPECT_EQ(queue(), waiting);
+                EXPECT_NE(holder, QStringLiteral("R3"));
+                ++stopped;
+            }
+        }
+        EXPECT_GE(stopped, 2);
+    }
+}

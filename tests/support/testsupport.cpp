@@ -17,6 +17,7 @@
 #include "LibEnv.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 QString DatabaseSuite::s_connInfo;
@@ -245,7 +246,7 @@ QString s_clockDefinition;
 
 }  // namespace
 
-void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how) {
+void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how, int times) {
     if (s_clockDefinition.isEmpty())
         s_clockDefinition = ExecSql(connInfo, QStringLiteral("select pg_get_functiondef('sys_getserverdate'::regproc)"));
     // The count is kept in a sequence: a read inside a transaction that is
@@ -258,11 +259,13 @@ void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how) {
     ExecSql(connInfo, QStringLiteral("set client_min_messages = warning; create sequence if not exists test_clock_reads;"
                                      "alter sequence test_clock_reads restart with 1;"
                                      "create or replace procedure sys_getserverdate(inout svrdate varchar) "
-                                     "language plpgsql as $$ begin "
-                                     "  if nextval('test_clock_reads') >= %1 then %2; end if;"
+                                     "language plpgsql as $$ declare v_read bigint := nextval('test_clock_reads'); "
+                                     "begin "
+                                     "  if v_read >= %1 and v_read <= %3 then %2; end if;"
                                      "  svrdate := to_char(quorin_now(), 'YYYY-MM-DDHH24:MI:SS'); end $$")
                           .arg(n)
-                          .arg(failure));
+                          .arg(failure)
+                          .arg(times > 0 ? n + times - 1 : std::numeric_limits<int>::max()));
 }
 
 void RestoreServerClock(const QString& connInfo) {

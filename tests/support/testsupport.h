@@ -54,7 +54,8 @@ void SetServerClock(const QString& dateTime);
 // session that ends while it reads the clock (EndSession: the reading
 // session's server process exits). RestoreServerClock puts the clock back.
 enum class ClockFailure { Raise, EndSession };
-void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how);
+// With times above 0 only that many reads fail, the later ones work again.
+void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how, int times = 0);
 void RestoreServerClock(const QString& connInfo);
 // The clock reads made since FailServerClockFrom (the failing ones included).
 int ServerClockReads(const QString& connInfo);
