@@ -22,7 +22,9 @@ const char* const kArrivalSenderLock = "select pg_advisory_xact_lock(hashtext('m
 }  // namespace
 
 int QueueArrivalNotices(const QString& firstDay, const QString& lastDay, const QString& location) {
-    const QString today = LIB_GetSysValue(1).toString();
+    // A notice dated nowhere would never be sent; the failure stays pending.
+    QString today;
+    if (!LIB_GetSysValue(1, today)) return -1;
     g_strSql = QStringLiteral(
                    "insert into mail_data (cert_id, name, email, type_code, get_date, server_date, m_title, m_author, "
                    "marc_rec_no, m_call_no, loca_name, prop_no) "
@@ -57,7 +59,8 @@ int QueueArrivalNotices(const QString& firstDay, const QString& lastDay, const Q
 }
 
 int QueueNotFoundNotice(const QString& certId, const QString& callNo) {
-    const QString today = LIB_GetSysValue(1).toString();
+    QString today;
+    if (!LIB_GetSysValue(1, today)) return -1;
     g_strSql = QStringLiteral(
                    "insert into mail_data (cert_id, name, email, type_code, get_date, server_date, m_title, m_author, "
                    "marc_rec_no, m_call_no, loca_name) "

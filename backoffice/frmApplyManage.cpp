@@ -499,8 +499,8 @@ int frmApplyManage::intClearTitleExpired() {
     QString marcRecNo;
     if (!blnTakeTitle(marcRecNo)) return 0;
     if (!blnBeginQueueWork()) return -1;
-    const QString today = LIB_GetSysValue(1).toString();
-    if (today.isEmpty()) return intRollbackAndReport();
+    QString today;
+    if (!LIB_GetSysValue(1, today)) return intRollbackAndReport();
     const QString where = QStringLiteral(
                               " where call_no = %1 and location = %2 and relegate_end_date < %3 and relegate_flag = %4")
                               .arg(q(m_strCallNo), q(m_strCurLocation), q(today), q(kPending));
@@ -520,13 +520,15 @@ int frmApplyManage::intClearTitleExpired() {
 int frmApplyManage::intClearLocationExpired() {
     if (LIB_ShowMsg(QStringLiteral("QCM003")) != 1) return 0;
     WaitCursor busy;
-    const QString today = LIB_GetSysValue(1).toString();
-    const QString now = LIB_GetSysValue(2).toString();
-    if (today.isEmpty()) {
+    // One reading of the clock dates the cancels and their log rows.
+    QString stamp;
+    if (!LIB_GetSysValue(0, stamp)) {
         NormalCursor normal;
         LIB_ShowDBError();
         return -1;
     }
+    const QString today = stamp.left(10);
+    const QString now = stamp.right(8);
     const int index = cmbLocation->currentIndex();
     const bool oneLocation = index >= 0 && index < m_varLocations.RecordCount();
     QString covered = QStringLiteral("relegate_flag = %1 and relegate_end_date < %2").arg(q(kPending), q(today));

@@ -440,9 +440,15 @@ int frmFindManage::intPassToReservation(int row, const QString& today) {
             return -1;
         }
     }
+    // The renewal record is timed by the server's clock, inside the cancel.
+    QString time;
+    if (!LIB_GetSysValue(2, time)) {
+        subRollbackAndReport();
+        return -1;
+    }
     const QStringList args = {
         today,
-        LIB_GetSysValue(2).toString(),
+        time,
         m_strPropNo,
         callNo,
         spdBook->GetText(COL_TITLE, row),
@@ -478,8 +484,8 @@ int frmFindManage::intClearExpiredArrivals() {
         return -1;
     };
     LIB_DB_BeginTrans();
-    const QString today = LIB_GetSysValue(1).toString();
-    if (today.isEmpty()) return fail();
+    QString today;
+    if (!LIB_GetSysValue(1, today)) return fail();
     QList<QStringList> expired;  // cert, copy, location of each closed hold
     // Only the records the worker sees in the list, one by one: a record of
     // a copy outside the listed locations keeps its loan, and a record
@@ -538,8 +544,11 @@ int frmFindManage::intRecordUncollected(const QString& certId, const QString& pr
         return -1;
     };
     const QString worker = LIB_GetSysValue(4).toString();
+    // The violations are dated by the server's clock, read once.
+    QString punished;
+    if (!LIB_GetSysValue(0, punished)) return fail();
     g_strSql = QStringLiteral("LT_reader_volt_lst %1,%2,%3,%4,%5,null,null,null,null,%6,%7,null")
-                   .arg(q(certId), q(LIB_GetSysValue(0).toString()), q(kVoltUncollected), q(propNo), q(copyLocation),
+                   .arg(q(certId), q(punished), q(kVoltUncollected), q(propNo), q(copyLocation),
                         q(kVoltExpiry), q(worker));
     if (LIB_DB_CallProc(g_strSql, 0) < 0) return fail();
     g_strSql = QStringLiteral(
@@ -560,13 +569,13 @@ int frmFindManage::intRecordUncollected(const QString& certId, const QString& pr
     } else {
         flag = m_strPenaltyMode == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("7");
         if (m_strPenaltyMode == QLatin1String("0") || m_strPenaltyMode == QLatin1String("2")) {
-            const QDate today = QDate::fromString(LIB_GetSysValue(1).toString(), QStringLiteral("yyyy-MM-dd"));
+            const QDate today = QDate::fromString(punished.left(10), QStringLiteral("yyyy-MM-dd"));
             const qint64 days = static_cast<qint64>(std::clamp(value, -36500.0, 36500.0));
             endDate = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
         }
     }
     g_strSql = QStringLiteral("LT_reader_volt_lst %1,%2,%3,null,null,%4,null,null,%5,%6,%7,%8")
-                   .arg(q(certId), q(LIB_GetSysValue(0).toString()), q(kVoltUncollected), qOrNull(amount),
+                   .arg(q(certId), q(punished), q(kVoltUncollected), qOrNull(amount),
                         qOrNull(endDate), q(flag), q(worker), q(kPenaltyRemark));
     if (LIB_DB_CallProc(g_strSql, 0) < 0) return fail();
     // The expiries the penalty replaces, and nothing else of the reader's.

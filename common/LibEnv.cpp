@@ -144,46 +144,94 @@ int LIB_ReadIniFile() {
     return 0;
 }
 
-QString LIB_GetServerDate() {
+namespace {
+
+const QString kServerDateCall = QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;");
+
+// The indexes whose value is read from the server's clock.
+bool isClockIndex(int index) { return index == 0 || index == 1 || index == 2 || index == 7 || index == 9; }
+
+// A clock value by index from the server's full date-time text.
+QString clockValue(int index, const QString& d) {
+    switch (index) {
+    case 0: return d;
+    case 1: return d.left(10);
+    case 2: return d.right(8);
+    case 7: return d.left(4);
+    default: return d.left(10) + QLatin1Char(' ') + d.mid(10);
+    }
+}
+
+// A clock read that failed is reported at once by the callers that only
+// show the date (the log naming the clock's call); the statement buffer is
+// theirs again afterwards, since they may have built a statement in it
+// before asking for the date.
+void reportClockFailure(const QString& callersSql) {
+    LIB_ShowDBError();
+    g_strSql = callersSql;
+}
+
+}  // namespace
+
+bool LIB_GetServerDate(QString& value) {
+    value = empty();
     OraDatabase* db = g_objOraDatabase;
     const QString name = QStringLiteral("SVRDATE");
+    db->LastServerErrReset();
     db->AddParameter(name, empty(), kOraParamOutput, kOraTypeVarchar2);
-    const bool ok = db->ExecuteSQL(QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;"));
+    const bool ok = db->ExecuteSQL(kServerDateCall);
     const QString result = ok ? db->ParameterValue(name).toString() : empty();
     // The parameter goes even after a failure, so the next call can add it
     // again.
     db->RemoveParameter(name);
-    if (!ok) LIB_ShowDBError();
-    return result;
+    if (ok && !result.isEmpty()) {
+        value = result;
+        return true;
+    }
+    // Pending like any failed select, naming the call in the log: every
+    // date written after this read would be empty, so the caller stops.
+    g_strSql = kServerDateCall;
+    const QString desc = ok ? QStringLiteral("SYS_GetServerDate: no date returned") : db->LastServerErrText();
+    LIB_SetPendingError(1003, ok ? -1 : LIB_DB_OraErrNo(), desc, QStringLiteral("LIB_GetServerDate"));
+    return false;
+}
+
+QString LIB_GetServerDate() {
+    const QString sql = g_strSql;
+    QString value;
+    if (!LIB_GetServerDate(value)) reportClockFailure(sql);
+    return value;
+}
+
+bool LIB_GetSysValue(int index, QString& value) {
+    if (!isClockIndex(index)) {
+        value = LIB_GetSysValue(index).toString();
+        return true;
+    }
+    QString d;
+    const bool ok = LIB_GetServerDate(d);
+    g_strServerDate = d;
+    value = ok ? clockValue(index, d) : empty();
+    return ok;
 }
 
 QVariant LIB_GetSysValue(int index) {
-    auto serverDate = [] {
-        g_strServerDate = LIB_GetServerDate();
-        return g_strServerDate;
-    };
+    if (isClockIndex(index)) {
+        const QString sql = g_strSql;
+        QString value;
+        if (LIB_GetSysValue(index, value)) return value;
+        reportClockFailure(sql);
+        return QVariant();  // no date at all, not an empty one
+    }
     switch (index) {
-    case 0:
-        return serverDate();
-    case 1:
-        return serverDate().left(10);
-    case 2:
-        return serverDate().right(8);
     case 3:
         return g_strLocation;
     case 4:
         return g_strWorkerNo;
     case 5:
         return g_strWorkerPwd;
-    case 7:
-        return serverDate().left(4);
     case 8:
         return true;
-    case 9: {
-        const QString d = serverDate();
-        if (d.isEmpty()) return d;
-        return d.left(10) + QLatin1Char(' ') + d.mid(10);
-    }
     case 10: return g_strPath[0];
     case 11: return g_strPath[1];
     case 12: return g_strPath[2];

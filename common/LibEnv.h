@@ -63,8 +63,16 @@ constexpr int kIniValueMax = 255;
 QString LIB_UnscramblePassword(const QString& scrambled);
 
 // A system value by index (text; a flag for index 8; "" for unknown indexes).
-// Indexes 0, 1, 2, 7 and 9 ask the server's clock anew.
+// Indexes 0, 1, 2, 7 and 9 ask the server's clock anew; when that read
+// fails the failure is shown and logged at once and the answer is no value
+// (an invalid QVariant). For callers that only show the date.
 QVariant LIB_GetSysValue(int index);
+// The same as text into value. false when the server's clock could not be
+// read: value is then "" and the failure is pending, as after a failed
+// select, for the caller to report with LIB_ShowDBError once it has undone
+// what it began. Every caller that writes or decides with the date uses this
+// one and stops on false.
+bool LIB_GetSysValue(int index, QString& value);
 
 // A system parameter by number, converted by the number (flags, numbers,
 // trimmed texts, parts of parameter 14 ...).
@@ -79,9 +87,11 @@ inline QString LIB_SysParaText(int number) { return LIB_GetSysPara(number).toStr
 // "" when there is none.
 QString GetSysParaText(const QString& code);
 
-// The server's current date and time "yyyy-mm-ddhh:mm:ss"; "" when the call
-// fails.
+// The server's current date and time "yyyy-mm-ddhh:mm:ss". The first form
+// reports a failed read at once and answers ""; the second leaves it pending
+// (code 1003, the call named as the statement) and answers false.
 QString LIB_GetServerDate();
+bool LIB_GetServerDate(QString& value);
 
 // Closes the database and ends the program at once. While a hook is set
 // (tests: "the program would end here") the hook runs instead and the call

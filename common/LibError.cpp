@@ -73,7 +73,7 @@ void RestoreDefaultPointer() {
 // The statement as the log keeps it: the text set as a password (a password
 // change writes the new one as a literal) becomes '***'. The statement may
 // also still be in the buffer when a later failure that builds none of its
-// own (the server date) is reported. Literals are skipped whole, so a text
+// own (a refused commit) is reported. Literals are skipped whole, so a text
 // that merely holds the word is logged as it is.
 QString SqlForLog(const QString& sql) {
     enum { Other, AfterName, AfterEquals } state = Other;

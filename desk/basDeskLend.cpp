@@ -31,6 +31,11 @@ int intRefuseAfterCommit(const QString& message) {
     return -1;
 }
 
+int intDueDateRefused() {
+    if (g_lngErrCode != 0) return intRollbackAndReport();
+    return intRefuseAfterCommit(QStringLiteral("ELT193"));
+}
+
 int intRollbackAndReport() {
     LIB_DB_Rollback();
     LIB_ShowDBError();
@@ -225,7 +230,11 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
         break;
     }
     if (reader.text(kRdrFlag, 2) == QLatin1String("0")) return refuseRequester();
-    const QString today = LIB_GetSysValue(1).toString();
+    // Without today neither the card nor the loans can be judged: an empty
+    // date would refuse a valid card and let every overdue loan pass. That
+    // is a failure of the check, not a refusal of the requester.
+    QString today;
+    if (!LIB_GetSysValue(1, today)) return failedRequesterCheck();
     if (reader.text(kRdrChkValidity, 2) == QLatin1String("1")) {
         // An empty end date sorts before any date: such a card is not valid.
         if (reader.text(kRdrCertEnd, 2).left(10) < today || reader.text(kRdrCertBgn, 2).left(10) > today)

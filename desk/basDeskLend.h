@@ -72,6 +72,10 @@ int intReservationArrivals(const QString& certId, const QString& propNo, const Q
 // A refusal: the transaction is committed (the rows it locked go) before
 // the worker reads the message.
 int intRefuseAfterCommit(const QString& message);
+// A due date that could not be had (strDueDate answered ""): when the server's
+// clock could not be read that failure is reported after a rollback;
+// otherwise the loan is refused with ELT193 after a commit. -1 either way.
+int intDueDateRefused();
 // A failed statement: nothing of the transaction stays; the error is shown.
 int intRollbackAndReport();
 // A failed select before anything was written: the locks go; the error is

@@ -230,7 +230,9 @@ public:
     int intCheckRequester(const QString& certId);
     // The copy and limit tests and the lending for requester m_intRequester
     // of m_varRequesters. 0 lent; 1 the copy itself is refused (the walk
-    // stops); -1 this requester is refused or a step failed.
+    // stops); -1 this requester is refused; kHandOnFailed a step failed
+    // (reported): the walk stops too, the requester keeps her place.
+    static constexpr int kHandOnFailed = -2;
     int intLendToRequester(const QString& propNo);
 
 public slots:
@@ -288,7 +290,8 @@ private:
                               int& queueNo);
     // The follow-ups of a committed return: 0 go on with the grid, -1 a
     // failure was reported (the return stays done).
+    // today: the return's own day, read once with its clock.
     int intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
-                           const QString& borrower, bool ownCampus, int collected);
+                           const QString& borrower, bool ownCampus, int collected, const QString& today);
     bool m_blnUnloaded = false;
 };

@@ -80,7 +80,12 @@ int frmConsign::intLendArrived() {
         }
         const QString propNo = copy.text(0, 2);
         const QString location = copy.text(1, 2);
-        const QString today = LIB_GetSysValue(1).toString();
+        // Today tells a hold still kept from one whose keep period ended.
+        QString today;
+        if (!LIB_GetSysValue(1, today)) {
+            LIB_ShowDBError();
+            return -1;
+        }
 
         // A: anybody's open hold of the copy still inside its keep period;
         // B: this reader's open holds of the copy, whatever their keep end.
@@ -153,11 +158,12 @@ int frmConsign::intLendArrived() {
         const int rule = FindCircRuleByNo(loan.text(0, 2));
         if (rule < 0) return intRefuseAfterCommit(QStringLiteral("ELT119"));
         const QString due = strDueDate(rule, location);
-        if (due.isEmpty()) return intRefuseAfterCommit(QStringLiteral("ELT193"));
+        if (due.isEmpty()) return intDueDateRefused();
 
         // The loan, the copy and the arrival record change together or not at
         // all: each update must find its row.
-        const QString lendTime = LIB_GetSysValue(0).toString();
+        QString lendTime;
+        if (!LIB_GetSysValue(0, lendTime)) return intRollbackAndReport();
         const QString statements[3] = {
             QStringLiteral(" UPDATE lend_lst SET lend_date=") + quote(lendTime) + QStringLiteral(",") +
                 QStringLiteral(" norm_ret_date=") + quote(due) + QStringLiteral(",") + QStringLiteral(" resp_wkr=") +
@@ -165,7 +171,7 @@ int frmConsign::intLendArrived() {
             QStringLiteral(" UPDATE item SET book_lend_flag=") + quote(kLent) + QStringLiteral(" WHERE prop_no=") +
                 quote(propNo),
             QStringLiteral(" UPDATE relegate_arri_lst SET relegate_end_flag=") + quote(QStringLiteral("3")) +
-                QStringLiteral(",") + QStringLiteral(" relegate_Lend_date=") + quote(LIB_GetSysValue(1).toString()) +
+                QStringLiteral(",") + QStringLiteral(" relegate_Lend_date=") + quote(lendTime.left(10)) +
                 QStringLiteral(" WHERE cert_id=") + quote(g_strCurCertId) + QStringLiteral(" AND prop_no=") +
                 quote(propNo) + QStringLiteral(" AND relegate_end_flag<") + quote(QStringLiteral("3"))};
         for (const QString& statement : statements) {
@@ -181,7 +187,7 @@ int frmConsign::intLendArrived() {
             return -1;
         }
 
-        spdLendBook->SetText(4, gridRow, LIB_GetSysValue(0).toString());
+        spdLendBook->SetText(4, gridRow, lendTime);
         spdLendBook->SetText(5, gridRow, due);
         spdLendBook->SetText(7, gridRow, QStringLiteral("借出"));
         spdLendBook->SetRangeBackColor(gridRow, 1, gridRow, spdLendBook->MaxCols(), ColorFromBgr(kHighlight));
@@ -270,7 +276,7 @@ int frmConsign::intLendBook(const QString& barcode) {
             if (checked < 0) return -1;
             if (checked > 0) return intRefuseAfterCommit(refusal);
             due = strDueDate(rule, location);
-            if (due.isEmpty()) return intRefuseAfterCommit(QStringLiteral("ELT193"));
+            if (due.isEmpty()) return intDueDateRefused();
             return 0;
         };
         if (checkLimits() < 0) return -1;

@@ -218,7 +218,14 @@ bool frmConsign::blnSearchReaderByPrefix(const QString& prefix, const QString& v
     if (found.RecordCount() == 1) {
         if (phoneCard) {
             const QString expires = LIB_Trim(found.text(1, 2));
-            if (expires < LIB_GetSysValue(0).toString()) {
+            // Without the clock an expired card cannot be told from a valid one.
+            QString now;
+            if (!LIB_GetSysValue(0, now)) {
+                LIB_ShowDBError();
+                txtReader->clear();
+                return false;
+            }
+            if (expires < now) {
                 LIB_ShowMsg(QStringLiteral("ELT187") + expires.left(10) + QLatin1Char(' ') + expires.mid(10));
                 txtReader->clear();
                 return false;
@@ -350,7 +357,14 @@ int frmConsign::intLoadReaderLocked(bool& outOfValidity) {
     // Validity period: told once the rows are free, refused after the
     // violations are seen to.
     QString validityNote;
-    const QString now = today();
+    // Today judges the card, the suspensions and bars the load closes:
+    // without it nothing is judged and nothing closed.
+    QString now;
+    if (!LIB_GetSysValue(1, now)) {
+        LIB_DB_Rollback();
+        LIB_ShowDBError();
+        return -1;
+    }
     if (m_varReader.text(RC_CHK_VALIDITY, 2) == QLatin1String("1")) {
         const QString bgn = m_varReader.text(RC_BGN_DATE, 2);
         const QString end = m_varReader.text(RC_END_DATE, 2);
@@ -524,7 +538,12 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
     }
 
     txtDetail[6]->setText(QString::number(loanCount) + QStringLiteral(" / ") + m_varReader.text(RC_MAX_LEND, 2));
-    const QString now = today();
+    // An empty today would let every overdue loan pass.
+    QString now;
+    if (!LIB_GetSysValue(1, now)) {
+        LIB_ShowDBError();
+        return -1;
+    }
     bool overdue = false;
     bool unlendable = false;
     for (int r = 2; r < loanCount + 2; ++r) {

@@ -185,7 +185,14 @@ int frmConsign::intReturnBook() {
 
         // Same-day returns: allowed only when parameter 23 is -1.
         const qint64 sameDay = static_cast<qint64>(LeadingNumber(LIB_GetSysPara(23).toString()));
-        const QString today = LIB_GetSysValue(1).toString();
+        // One reading of the clock for the day and the fine: without it an
+        // overdue loan would be returned with no fine at all.
+        QString now;
+        if (!LIB_GetSysValue(0, now)) {
+            LIB_ShowDBError();
+            return -1;
+        }
+        const QString today = now.left(10);
         if (~sameDay != 0 && loan.text(LR_LEND_DATE, 2).left(10) == today) {
             LIB_ShowMsg(QStringLiteral("ELT171"));
             return -1;
@@ -199,7 +206,7 @@ int frmConsign::intReturnBook() {
         if (blnFineRuleOf(loan.text(LR_RULE, 2), rule)) {
             QString due = loan.text(LR_DUE, 2);
             if (rule.timeUnit == QLatin1String("D")) due = strShiftDueDateAt(due, location).left(10);
-            late = CalcOverdueFine(rule, due, today, LIB_GetSysValue(0).toString(), LIB_GetSysPara(9).toInt());
+            late = CalcOverdueFine(rule, due, today, now, LIB_GetSysPara(9).toInt());
         }
 
         // The return: the procedure runs in a transaction of its own with
@@ -237,7 +244,7 @@ int frmConsign::intReturnBook() {
         const QString callNo = loan.text(LR_CALL_NO, 2);
         QPointer<frmConsign> alive(this);
         const int followed = intReturnFollowUps(propNo, callNo, location, m_strRetRedr, ownCampus,
-                                                static_cast<int>(collected.RecordCount()));
+                                                static_cast<int>(collected.RecordCount()), today);
         if (!alive || followed < 0) return -1;
 
         // The return page lists the returns, the latest on top.
@@ -291,14 +298,14 @@ int frmConsign::intReturnBook() {
 }
 
 int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
-                                   const QString& borrower, bool ownCampus, int collected) {
+                                   const QString& borrower, bool ownCampus, int collected, const QString& today) {
     const QString deskLocation = LIB_GetSysValue(3).toString();
     // A reservation of the title at the copy's location takes it first.
     LIB_DB_BeginTrans();
     SelectResult reservations;
     if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id FROM preg_lst") + QStringLiteral(" WHERE preg_lst.call_no = ") +
                               quote(callNo) + QStringLiteral(" AND preg_end_date>=") +
-                              quote(LIB_GetSysValue(1).toString()) + QStringLiteral(" AND location=") + quote(location),
+                              quote(today) + QStringLiteral(" AND location=") + quote(location),
                           reservations, 0) < 0)
         return intRollbackAndReport();
     if (reservations.RecordCount() > 0) {
@@ -316,7 +323,6 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
 
     // A copy of another campus: a returned record for the stacks' check-in,
     // unless the borrower's collected hold already became one.
-    const QString today = LIB_GetSysValue(1).toString();
     if (collected == 0) {
         LIB_DB_BeginTrans();
         const QStringList values{quote(borrower), quote(propNo),       quote(callNo),
@@ -365,11 +371,16 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
 
 int frmConsign::intPassToRequester(const QString& propNo) {
     return intGuarded("intPassToRequester", [&]() -> int {
+        QString today;
+        if (!LIB_GetSysValue(1, today)) {
+            LIB_ShowDBError();
+            return -1;
+        }
         if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
                                   QStringLiteral(" relegate_lst.relegate_location ") +
                                   QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.prop_no=") +
                                   quote(propNo) + QStringLiteral(" AND relegate_lst.relegate_end_date>=") +
-                                  quote(LIB_GetSysValue(1).toString()) +
+                                  quote(today) +
                                   QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
                                   QStringLiteral(" AND relegate_lst.location=item.location ") +
                                   QStringLiteral(" AND relegate_lst.relegate_flag=") + quote(QStringLiteral("0")) +
@@ -378,11 +389,15 @@ int frmConsign::intPassToRequester(const QString& propNo) {
             return intCommitAndReport();
         }
         for (int i = 0; i < m_varRequesters.RecordCount(); ++i) {
-            if (intCheckRequester(m_varRequesters.text(kReqCertId, i + 2)) != 0) continue;
+            // Only a refusal passes the copy on: a failed check (reported)
+            // ends the hand-on, the first requester keeps her place.
+            const int eligible = intCheckRequester(m_varRequesters.text(kReqCertId, i + 2));
+            if (eligible == kRequesterCheckFailed) return -1;
+            if (eligible != 0) continue;
             m_intRequester = i;
             const int lent = intLendToRequester(propNo);
             if (lent == 0) return 0;
-            if (lent == 1) return -1;
+            if (lent == 1 || lent == kHandOnFailed) return -1;
         }
         return -1;
     });
@@ -399,7 +414,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         SelectResult copy;
         if (LIB_DB_SelectData(strLendCopySql(QStringLiteral("item.prop_no"), propNo), copy, 0) < 0) {
             LIB_ShowDBError();
-            return -1;
+            return kHandOnFailed;
         }
         if (copy.RecordCount() == 0) return 1;
         const QString certId = m_varReader.text(kRdrCertId, 2);
@@ -411,7 +426,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
             if (LIB_DB_SelectData(QStringLiteral("SELECT cert_id FROM lend_lst WHERE prop_no=") + quote(propNo), loan,
                                   0) < 0) {
                 LIB_ShowDBError();
-                return -1;
+                return kHandOnFailed;
             }
             if (loan.RecordCount() > 0) return loan.text(0, 2) == certId ? -1 : 1;
         }
@@ -422,7 +437,7 @@ int frmConsign::intLendToRequester(const QString& propNo) {
             bool sameTitle = false;
             if (intReservationArrivals(certId, propNo, callNo, ownReservation, sameTitle) < 0) {
                 LIB_ShowDBError();
-                return -1;
+                return kHandOnFailed;
             }
             if (!ownReservation) return 1;
         }
@@ -432,7 +447,10 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         // or another desk may have served this request or lent this copy
         // since the walk read them.
         LIB_DB_BeginTrans();
-        if (LockRequestQueue(callNo, location) < 0) return intRollbackAndReport();
+        if (LockRequestQueue(callNo, location) < 0) {
+            intRollbackAndReport();
+            return kHandOnFailed;
+        }
         SelectResult now;
         if (LIB_DB_SelectData(QStringLiteral(" SELECT relegate_lst.relegate_no, (SELECT book_lend_flag FROM item WHERE "
                                              "prop_no=") +
@@ -440,7 +458,8 @@ int frmConsign::intLendToRequester(const QString& propNo) {
                                   QStringLiteral(" AND call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
                                   quote(location) + QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0")),
                               now, 0) < 0) {
-            return intCommitAndReport();
+            intCommitAndReport();
+            return kHandOnFailed;
         }
         if (now.RecordCount() == 0) {
             LIB_DB_CommitTrans();
@@ -455,28 +474,36 @@ int frmConsign::intLendToRequester(const QString& propNo) {
         QString refusal;
         const int checked =
             intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), copy, location, ownReservation, rule, refusal);
-        if (checked < 0) return -1;
+        if (checked < 0) return kHandOnFailed;
         if (checked > 0) {
             LIB_DB_CommitTrans();
             return -1;
         }
         const QString due = strDueDate(rule, location);
         if (due.isEmpty()) {
-            LIB_DB_CommitTrans();
-            LIB_ShowMsg(QStringLiteral("ELT193"));
-            return -1;
+            // Without the clock the due date is no refusal of this requester.
+            const bool clockFailed = g_lngErrCode != 0;
+            intDueDateRefused();
+            return clockFailed ? kHandOnFailed : -1;
         }
 
         const int ruleRow = rule + 2;
         const QString worker = LIB_GetSysValue(4).toString();
-        const QString today = LIB_GetSysValue(1).toString();
+        QString today;
+        if (!LIB_GetSysValue(1, today)) {
+            intRollbackAndReport();
+            return kHandOnFailed;
+        }
         const int keepDays = static_cast<int>(g_varCircRule.number(kRulePregKeepDays, ruleRow));
         const QString keepEnd =
             QDate::fromString(today, QStringLiteral("yyyy-MM-dd")).addDays(keepDays).toString(QStringLiteral("yyyy-MM-dd"));
         const QStringList args{certId, propNo, due, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker};
         QString call = QStringLiteral("LT_lendbook ");
         for (int i = 0; i < args.size(); ++i) call += (i ? QStringLiteral(",") : QString()) + quote(args.at(i));
-        if (LIB_DB_CallProc(call, 0) < 0) return intRollbackAndReport();
+        if (LIB_DB_CallProc(call, 0) < 0) {
+            intRollbackAndReport();
+            return kHandOnFailed;
+        }
         LIB_AddWorkQty(QStringLiteral("401"), 0, 1, 0);
         const QStringList values{quote(certId),
                                  quote(propNo),
@@ -497,25 +524,25 @@ int frmConsign::intLendToRequester(const QString& propNo) {
                            QStringLiteral(" relegate_lend_date,relegate_ret_date,relegate_location,relegate_find_location,"
                                           "relegate_ret_location,relegate_end_flag,resp_wkr) VALUES(") +
                            values.join(QLatin1Char(',')) + QStringLiteral(")")) < 0)
-            return -1;
+            return kHandOnFailed;
         if (execOrRollback(QStringLiteral(" UPDATE item SET book_lend_flag=") + quote(QStringLiteral("3")) +
                            QStringLiteral(" WHERE prop_no=") + quote(propNo)) < 0)
-            return -1;
+            return kHandOnFailed;
         // Only the request served leaves the queue: the requester's earlier,
         // served or cancelled requests of the title stay on record.
         if (execOrRollback(QStringLiteral(" DELETE FROM relegate_lst ") + QStringLiteral(" WHERE cert_id=") +
                            quote(certId) + QStringLiteral(" AND call_no=") + quote(callNo) +
                            QStringLiteral(" AND location=") + quote(location) + QStringLiteral(" AND relegate_flag=") +
                            quote(QStringLiteral("0"))) < 0)
-            return -1;
+            return kHandOnFailed;
         if (execOrRollback(QStringLiteral(" UPDATE relegate_lst ") + QStringLiteral(" SET relegate_no=relegate_no-1 ") +
                            QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
                            quote(location) + QStringLiteral(" AND relegate_no>") + quote(servedNo) +
                            QStringLiteral(" AND relegate_flag=") + quote(QStringLiteral("0"))) < 0)
-            return -1;
+            return kHandOnFailed;
         if (LIB_DB_CommitTrans() < 0) {
             LIB_ShowDBError();
-            return -1;
+            return kHandOnFailed;
         }
         return 0;
     });

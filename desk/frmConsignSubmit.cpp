@@ -67,7 +67,14 @@ int frmConsign::intSubmitFails(const QString& message) {
 // transaction ended).
 int frmConsign::intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType,
                                       bool underLock, int& queueNo) {
-    const QString today = LIB_GetSysValue(1).toString();
+    // Today decides which arrivals still wait for the reader: without it
+    // an arrived hold would compare as no hold at all.
+    QString today;
+    if (!LIB_GetSysValue(1, today)) {
+        if (underLock) return intSubmitFails(QString());
+        LIB_ShowDBError();
+        return -1;
+    }
     const QString cert = quote(g_strCurCertId);
     if (!underLock) LIB_DB_BeginTrans();
     SelectResult found;
@@ -202,7 +209,11 @@ int frmConsign::intSubmitRequest() {
         // The reader's tests run once before the keep days are asked, so a
         // refusal comes before the dialog; they leave nothing locked, so the
         // queue and the reader's rows are free while the worker answers.
-        const QString today = LIB_GetSysValue(1).toString();
+        QString today;
+        if (!LIB_GetSysValue(1, today)) {
+            LIB_ShowDBError();
+            return -1;
+        }
         int queueNo = 0;
         if (intSubmitReaderChecks(callNo, location, circType, false, queueNo) < 0) return -1;
 
@@ -238,6 +249,8 @@ int frmConsign::intSubmitRequest() {
             if (LIB_DB_SelectData(g_strSql, copies, 0) < 0) return intSubmitFails(QString());
             lendableNow = wholeNumber(copies.text(0, 2));
         }
+        // The day may have turned while the worker answered.
+        if (!LIB_GetSysValue(1, today)) return intSubmitFails(QString());
         SelectResult waitingNow;
         g_strSql = QStringLiteral(" SELECT count(*) FROM relegate_lst") + QStringLiteral(" WHERE call_no=") + quote(callNo) +
                    QStringLiteral(" AND location=") + quote(location) + QStringLiteral(" AND relegate_end_date>=") +
@@ -249,12 +262,15 @@ int frmConsign::intSubmitRequest() {
                                   QStringLiteral("人"));
         if (intSubmitReaderChecks(callNo, location, circType, true, queueNo) < 0) return -1;
 
+        // A request without its date would never show in the request list.
+        QString now;
+        if (!LIB_GetSysValue(0, now)) return intSubmitFails(QString());
         const QString cert = quote(g_strCurCertId);
         g_strSql = QStringLiteral(" INSERT INTO relegate_lst(cert_id,call_no,location,relegate_no,relegate_date,") +
                    QStringLiteral(" relegate_keep_days,relegate_end_date,relegate_location,wkr_no,relegate_flag,") +
                    QStringLiteral(" rele_key_no,rele_send_addr) VALUES(") + cert + QLatin1Char(',') + quote(callNo) +
                    QLatin1Char(',') + quote(location) + QLatin1Char(',') + QString::number(queueNo) + QLatin1Char(',') +
-                   quote(LIB_GetSysValue(0).toString()) + QLatin1Char(',') + quote(keepDays) + QLatin1Char(',') +
+                   quote(now) + QLatin1Char(',') + quote(keepDays) + QLatin1Char(',') +
                    quote(endDate) + QLatin1Char(',') + quote(LIB_GetSysValue(3).toString()) + QLatin1Char(',') +
                    quote(LIB_GetSysValue(4).toString()) + QLatin1Char(',') + quote("0") + QLatin1Char(',') +
                    QStringLiteral("nextval('s_rele_key_no')") + QLatin1Char(',') + quote("") + QLatin1Char(')');

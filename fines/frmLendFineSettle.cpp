@@ -200,7 +200,13 @@ int frmLendFine::cmdOK_Click() {
             return -1;
         }
         txtTrueFineExceed->setText(LIB_MoneyText(typedValue));
-        const QString serverTime = LIB_GetSysValue(0).toString();
+        // The settlement is dated by the server's clock; without it nothing
+        // is written.
+        QString serverTime;
+        if (!LIB_GetSysValue(0, serverTime)) {
+            LIB_ShowDBError();
+            return -1;
+        }
         const bool credit = chkCredit->isChecked();
         if (credit && txtCredit->text().trimmed().toLongLong() == 0) {
             LIB_ShowMsg(QStringLiteral("E未输入抵扣积分值!"));
@@ -386,7 +392,11 @@ int frmLendFine::cmdOK_Click() {
 int frmLendFine::cmdCancelExceed_Click() {
     try {
         if (!LIB_HasRight(QStringLiteral("4024"), 0, true)) return -1;
-        const QString serverTime = LIB_GetSysValue(0).toString();
+        QString serverTime;
+        if (!LIB_GetSysValue(0, serverTime)) {
+            LIB_ShowDBError();
+            return -1;
+        }
         if (intCheckBillNo(serverTime) == 1) return -1;
         if (LIB_ShowMsg(QStringLiteral("WLT285")) != 1) {
             txtBillNo->clear();

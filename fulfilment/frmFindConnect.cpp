@@ -106,8 +106,13 @@ int frmFind::intConnectBook(const QString& barcode) {
         const QString certId = arri.text(kArriCertId, 2);
         QString now, keepEnd;
         if (restart) {
-            now = LIB_GetSysValue(0).toString();
-            keepEnd = strDatePlusDays(LIB_GetSysValue(1).toString(), keepDays);
+            // The keep period starts now; without the clock it would start
+            // nowhere and end nowhere.
+            if (!LIB_GetSysValue(0, now)) {
+                LIB_ShowDBError();
+                return -1;
+            }
+            keepEnd = strDatePlusDays(now.left(10), keepDays);
         }
         LIB_DB_BeginTrans();
         if (intExecOrRollback(strConnectSql(certId, propNo, restart, now, keepEnd)) < 0) return -1;
@@ -168,8 +173,13 @@ int frmFind::intConnectList(PlatformGrid* grid) {
             const int keepDays = static_cast<int>(qRound(grid->GetText(COL_FINDLIST_KEEP_DAYS, row).trimmed().toDouble()));
             QString now, keepEnd;
             if (restart) {
-                now = LIB_GetSysValue(0).toString();
-                keepEnd = strDatePlusDays(LIB_GetSysValue(1).toString(), keepDays);
+                // One failed clock read undoes the whole batch.
+                if (!LIB_GetSysValue(0, now)) {
+                    LIB_DB_Rollback();
+                    LIB_ShowDBError();
+                    return -1;
+                }
+                keepEnd = strDatePlusDays(now.left(10), keepDays);
             }
             // A failure undoes every row of the batch; the report puts the
             // pointer back.

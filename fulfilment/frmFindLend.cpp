@@ -49,7 +49,12 @@ void frmFind::txtFindBook_KeyPress(int keyAscii) {
 
 int frmFind::intFindBook(const QString& barcode) {
     const int walked = intGuarded("intFindBook", kWalkFailed, true, [&]() -> int {
-        const QString today = LIB_GetSysValue(1).toString();
+        // Without today the queue cannot be told from its expired requests.
+        QString today;
+        if (!LIB_GetSysValue(1, today)) {
+            LIB_ShowDBError();
+            return kWalkFailed;
+        }
         const QString sql =
             QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
             QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
@@ -229,15 +234,23 @@ int frmFind::intLendOnHold(const QString& barcode) {
         const QString dueDate = strDueDate(rule, location);
         if (dueDate.isEmpty()) {
             LIB_DB_Rollback();
-            LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"),
-                                QStringLiteral("intLendOnHold"));
+            // The clock's own failure when it is the cause, else this one.
+            if (g_lngErrCode == 0)
+                LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"),
+                                    QStringLiteral("intLendOnHold"));
             LIB_ShowDBError();
             return kWalkFailed;
         }
 
         // The writes: one transaction, all or nothing.
-        const QString lendTime = LIB_GetSysValue(0).toString();
-        const QString check = lendTime.isEmpty() ? QString() : strLendCheckValue(lendTime, propNo);
+        // One reading of the clock dates the loan and the arrival; without
+        // it a hold would be written as a plain loan with no dates.
+        QString lendTime;
+        if (!LIB_GetSysValue(0, lendTime)) {
+            intRollbackAndReport();
+            return kWalkFailed;
+        }
+        const QString check = strLendCheckValue(lendTime, propNo);
         const QString worker = LIB_GetSysValue(4).toString();
         QStringList args{certId, propNo, dueDate, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker,
                          QStringLiteral("0"), QStringLiteral("1"), QString(), QString(), lendTime, check};
@@ -251,7 +264,7 @@ int frmFind::intLendOnHold(const QString& barcode) {
             intRollbackAndReport();
             return kWalkFailed;
         }
-        const QString today = LIB_GetSysValue(1).toString();
+        const QString today = lendTime.left(10);
         const int keepDays = static_cast<int>(g_varCircRule.number(kRuleReleKeepDays, ruleRow));
         const QString keepEnd = strDatePlusDays(today, keepDays);
         const QString releLocation = m_varRequesters.text(kReqReleLocation, req);
@@ -319,7 +332,7 @@ int frmFind::intLendOnHold(const QString& barcode) {
             }
         }
 
-        const QString shownDate = LIB_GetSysValue(1).toString();
+        const QString shownDate = lendTime.left(10);
         subAddTopRow(spdFind, {callNo, GetLocationName(location), propNo, txtBookName->text(),
                                GetLocationName(releLocation), certId, m_varReader.text(kRdrName, 2), shownDate,
                                strDatePlusDays(shownDate, keepDays), QString(), QString(), QString(),

@@ -69,9 +69,11 @@ int subSaveHistory(frmFlexPrint* preview) {
         SelectResult max;
         if (LIB_DB_SelectData(QStringLiteral("select max(result_no) from stat_result"), max) != 0) return failed(tx);
         const QString number = NextHistoryNumber(max.text(0, 2));
+        QString savedAt;
+        if (!LIB_GetSysValue(9, savedAt)) return failed(tx);
 
         QStringList values;
-        values << LIB_SqlQuote(number) << LIB_SqlQuote(LIB_GetSysValue(9).toString())
+        values << LIB_SqlQuote(number) << LIB_SqlQuote(savedAt)
                << LIB_SqlQuote(preview->m_strApp) << LIB_SqlQuote(QString::number(preview->m_iAddOrder))
                << LIB_SqlQuote(QString::number(preview->m_iSimplePrint));
         for (int i = 0; i <= 6; ++i) values << LIB_SqlQuote(preview->InfoText(i));

@@ -42,7 +42,8 @@ QString strDueDateFrom(int ruleIndex, const QString& location, const QString& se
 QString strDueDate(int ruleIndex, const QString& location) {
     // One reading of the clock for both parts: two readings could straddle
     // midnight and pair today's date with tomorrow's first second.
-    const QString now = LIB_GetSysValue(0).toString();
+    QString now;
+    if (!LIB_GetSysValue(0, now)) return QString();  // the failure stays pending for the caller
     if (now.size() != 18) return QString();
     return strDueDateFrom(ruleIndex, location, now.left(10), now.right(8));
 }

@@ -156,7 +156,11 @@ int LIB_Login(const QString& worker, const QString& password, bool handOver) {
             if (!limit.isEmpty()) {
                 const QDateTime lockedAt = QDateTime::fromString(limit, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 const QString unlock = lockedAt.addSecs(qint64(lockMinutes) * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                const QString now = LIB_GetSysValue(9).toString();
+                QString now;
+                if (!LIB_GetSysValue(9, now)) {
+                    LIB_ShowDBError();
+                    return -1;
+                }
                 if (now < unlock) {
                     LIB_ShowMsg(QStringLiteral("E账号被限制登录，请在 ") + unlock.right(8) + QStringLiteral(" 之后重试"));
                     return -1;

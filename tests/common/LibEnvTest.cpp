@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "LibMsg.h"
 #include "basLibCommon.h"
 #include "OraDatabase.h"
 #include "profile.h"
@@ -326,16 +327,58 @@ TEST_F(SysValues, ServerDateComesFromTheServerClock) {
     EXPECT_EQ(r.text(0, 2), QStringLiteral("2026-05-04 03:02:01"));
 }
 
-TEST_F(SysValues, ServerDateEmptyWithoutConnectionAndNothingPending) {
-    LIB_DB_Disconnect();
-    EXPECT_EQ(LIB_GetServerDate(), QString());
-    EXPECT_EQ(LIB_GetSysValue(0), QString());
-    EXPECT_EQ(LIB_GetSysValue(9), QString());
-    EXPECT_EQ(LIB_GetSysValue(2), QString());
-    EXPECT_EQ(g_lngErrCode, 0);
-    // The parameter list is clean: a later call on a good connection works.
-    ASSERT_EQ(connectClient(), 0);
-    EXPECT_EQ(LIB_GetServerDate().size(), 18);
+// A clock that cannot be read gives no date: the status form says so and
+// leaves the failure pending as a failed select does, naming the clock's
+// call; the plain form shows it at once and leaves the caller's statement
+// buffer as it was. Then the clock works again on the same parameter list.
+TEST_F(SysValues, AFailedClockReadGivesNoDateAndIsReported) {
+    const QString call = QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;");
+    const QString lost = QStringLiteral("网络非正常中断，重新连接数据库？");
+    const QString back = QStringLiteral("数据库连接成功！");
+    struct Case {
+        const char* name;
+        std::function<void()> breakClock;
+        bool lostConnection;
+    };
+    const Case cases[] = {
+        {"no connection", [] { LIB_DB_Disconnect(); }, true},
+        {"the clock raises", [] { FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise); }, false},
+        {"the session ends", [] { FailServerClockFrom(dbConnInfo(), 1, ClockFailure::EndSession); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(connectClient(), 0);
+        c.breakClock();
+        boxes->clear();
+        for (int index : {0, 1, 2, 7, 9}) {
+            SCOPED_TRACE(index);
+            QString value = QStringLiteral("stale");
+            EXPECT_FALSE(LIB_GetSysValue(index, value));
+            EXPECT_EQ(value, QString());
+            EXPECT_EQ(g_lngErrCode, 1003);
+            EXPECT_EQ(g_strSql, call);
+            LIB_ClearError();
+            if (c.lostConnection) LIB_DB_Disconnect();  // stays lost for the next read
+        }
+        EXPECT_EQ(boxes->count(), 0) << "pending, not shown";
+        QString value;
+        EXPECT_TRUE(LIB_GetSysValue(4, value)) << "no clock asked";
+
+        g_strSql = QStringLiteral("select 1 from dual");
+        const QVariant date = LIB_GetSysValue(1);
+        EXPECT_FALSE(date.isValid());
+        EXPECT_EQ(g_strSql, QStringLiteral("select 1 from dual"));
+        EXPECT_EQ(g_lngErrCode, 0);
+        if (c.lostConnection)
+            EXPECT_EQ(boxes->texts(), (QStringList{lost, back}));
+        else
+            EXPECT_EQ(boxes->texts(), QStringList{LIB_GetMsgText(QStringLiteral("ECM012")).mid(1)});
+        RestoreServerClock(dbConnInfo());
+        ASSERT_EQ(connectClient(), 0);
+        EXPECT_EQ(LIB_GetServerDate().size(), 18);
+        EXPECT_TRUE(LIB_GetServerDate(value));
+        EXPECT_EQ(value.size(), 18);
+    }
 }
 
 TEST_F(SysValues, ServerDateInsideTransaction) {

@@ -355,8 +355,8 @@ TEST_F(DbErrorReport, LoggedSqlNeverHoldsAPassword) {
     EXPECT_EQ(TodaysLogTexts(home), (QStringList{OneLine(desc), logged}));
 
     // The change fails on a broken connection without a message; the next
-    // failure (the server date, which builds no statement) is reported with
-    // the buffer as the change left it.
+    // failure (a read of the server clock) names its own call, and the
+    // change stays in the buffer unlogged.
     QFile::remove(home.path() + QStringLiteral("/LOG/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
                   QStringLiteral("_Log.log"));
     killClientBackend();
@@ -366,7 +366,8 @@ TEST_F(DbErrorReport, LoggedSqlNeverHoldsAPassword) {
     EXPECT_EQ(LIB_GetServerDate(), QString());
     const QStringList log = TodaysLogTexts(home);
     ASSERT_EQ(log.size(), 2);
-    EXPECT_EQ(log[1], logged);
+    EXPECT_EQ(log[1], QStringLiteral("Begin SYS_GetServerDate(:SVRDATE); end;"));
+    EXPECT_EQ(g_strSql, change);
     EXPECT_FALSE(log.join(QLatin1Char('\n')).contains(QStringLiteral("S3cr"))) << log.join('\n').toStdString();
 
     // Other statements are logged as they are, also a literal that merely

@@ -1313,6 +1313,66 @@ protected:
     }
 };
 
+// Every read of the server clock a submission makes fails in turn, the clock
+// procedure raising with the session alive or the session ending while it
+// reads: no request is written (none without its date, none past a re-check
+// that could not tell an arrived hold), and the worker is told.
+TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
+    struct Case {
+        const char* name;
+        const char* whileAsked;  // what changes while the worker answers
+        QStringList requests;    // what a working clock leaves
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"a request", "", {QStringLiteral("R1:I247/5:SK01:1:0")}, {}},
+        {"a hold of the title arrived meanwhile",
+         "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, "
+         "relegate_keep_days, relegate_location, relegate_find_location, relegate_end_flag, resp_wkr) values "
+         "('R1', 'P51', 'I247/5', '2026-03-1009:00:00', '2026-03-17', 7, 'QT01', 'SK01', '1', 'S001')",
+         {},
+         {QStringLiteral("该读者已委托该书并已到书")}},
+    };
+    const QString raised = ClockRaisedText(dbConnInfo());
+    for (const Case& c : cases) {
+        for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+            SCOPED_TRACE(c.name);
+            sql("delete from relegate_lst; delete from relegate_arri_lst; delete from log_detl");
+            search(0, QStringLiteral("I247/5"));
+            ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
+            const QStringList before = written();
+            ForEachClockRead(
+                dbConnInfo(), how,
+                [&] {
+                    sql("delete from relegate_arri_lst");
+                    SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+                    boxes->clear();
+                    const QString whileAsked = QString::fromUtf8(c.whileAsked);
+                    onModal([this, whileAsked](QWidget* w) {
+                        auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+                        if (!dlg) return;
+                        if (!whileAsked.isEmpty()) sql(whileAsked);
+                        dlg->cmdOK->click();
+                    });
+                    emit desk->spdApplyBook->ButtonClicked(1, 9);
+                    // A question the run never reached asks nothing later.
+                    QApplication::processEvents();
+                },
+                [&](int) {
+                    EXPECT_EQ(written(), before);
+                    EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
+                    EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
+                },
+                [&] {
+                    EXPECT_EQ(boxes->texts(), c.told);
+                    EXPECT_EQ(requests(), c.requests);
+                    if (!c.requests.isEmpty())
+                        EXPECT_EQ(sql("select relegate_date from relegate_lst"), QStringLiteral("2026-03-1010:00:00"));
+                });
+        }
+    }
+}
+
 TEST_F(DeskSubmit, ARequestJoinsTheEndOfItsQueueWithItsLogRecord) {
     search(0, QStringLiteral("I247/5"));
     ASSERT_EQ(desk->spdApplyBook->MaxRows(), 3);

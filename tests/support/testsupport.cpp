@@ -20,6 +20,7 @@
 #include "LibEnv.h"
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 QString DatabaseSuite::s_connInfo;
@@ -266,6 +267,84 @@ void SetServerClock(const QString& dateTime) {
     const QString sql = QStringLiteral("select set_config('quorin.now', %1, false)").arg(LIB_SqlQuote(dateTime));
     SelectResult r;
     if (LIB_DB_SelectData(sql, r) != 0) ADD_FAILURE() << "cannot set the server clock: " << g_strErrDesc.toStdString();
+}
+
+namespace {
+
+// The clock procedure as the server files define it, kept while a test has
+// replaced it.
+QString s_clockDefinition;
+
+}  // namespace
+
+void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how, int times) {
+    if (s_clockDefinition.isEmpty())
+        s_clockDefinition = ExecSql(connInfo, QStringLiteral("select pg_get_functiondef('sys_getserverdate'::regproc)"));
+    // The count is kept in a sequence: a read inside a transaction that is
+    // rolled back still counts.
+    const QString failure =
+        how == ClockFailure::Raise
+            ? QStringLiteral("raise exception 'clock not readable'")
+            // The process gets its signal at once and ends at the sleep.
+            : QStringLiteral("perform pg_terminate_backend(pg_backend_pid()); perform pg_sleep(5)");
+    ExecSql(connInfo, QStringLiteral("set client_min_messages = warning; create sequence if not exists test_clock_reads;"
+                                     "alter sequence test_clock_reads restart with 1;"
+                                     "create or replace procedure sys_getserverdate(inout svrdate varchar) "
+                                     "language plpgsql as $$ declare v_read bigint := nextval('test_clock_reads'); "
+                                     "begin "
+                                     "  if v_read >= %1 and v_read <= %3 then %2; end if;"
+                                     "  svrdate := to_char(quorin_now(), 'YYYY-MM-DDHH24:MI:SS'); end $$")
+                          .arg(n)
+                          .arg(failure)
+                          .arg(times > 0 ? n + times - 1 : std::numeric_limits<int>::max()));
+}
+
+void RestoreServerClock(const QString& connInfo) {
+    if (s_clockDefinition.isEmpty()) return;
+    ExecSql(connInfo, s_clockDefinition);
+}
+
+int ServerClockReads(const QString& connInfo) {
+    return ExecSql(connInfo, QStringLiteral("select case when is_called then last_value else 0 end from test_clock_reads"))
+        .toInt();
+}
+
+QString ClockRaisedText(const QString& connInfo) {
+    MessageResponder* boxes = MessageResponder::current();
+    if (!boxes) return QString();
+    FailServerClockFrom(connInfo, 1, ClockFailure::Raise);
+    boxes->clear();
+    const QVariant value = LIB_GetSysValue(0);
+    RestoreServerClock(connInfo);
+    EXPECT_FALSE(value.isValid()) << "no date, not an empty one";
+    EXPECT_EQ(boxes->count(), 1);
+    const QString text = boxes->lastText();
+    boxes->clear();
+    return text;
+}
+
+QStringList ClockFailureTexts(ClockFailure how, const QString& raised) {
+    if (how == ClockFailure::Raise) return {raised};
+    return {QStringLiteral("网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")};
+}
+
+void ForEachClockRead(const QString& connInfo, ClockFailure how, const std::function<void()>& run,
+                      const std::function<void(int)>& failed, const std::function<void()>& healthy, int maxReads) {
+    for (int k = 1; k <= maxReads; ++k) {
+        SCOPED_TRACE(testing::Message() << "clock read " << k << (how == ClockFailure::Raise ? " raises" : " ends the session"));
+        FailServerClockFrom(connInfo, k, how);
+        run();
+        const int reads = ServerClockReads(connInfo);
+        RestoreServerClock(connInfo);
+        if (reads < k) {
+            // The k-th read never came: this run saw a working clock.
+            healthy();
+            return;
+        }
+        failed(k);
+        if (testing::Test::HasFatalFailure()) return;
+    }
+    ADD_FAILURE() << "more than " << maxReads << " clock reads";
 }
 
 void DatabaseSuite::SetUpTestSuite() { s_connInfo = CreateTestDatabase(); }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -59,6 +60,34 @@ int ConnectClient(const QString& connInfo);
 // Fixes the server clock (quorin_now, SYS_GetServerDate) of the client's
 // session at "yyyy-mm-dd hh:mm:ss"; an empty text lets it run again.
 void SetServerClock(const QString& dateTime);
+
+// Makes reads of the server clock (SYS_GetServerDate) on the given database
+// fail from the n-th read after this call on (1: the very next read), as a
+// clock procedure that raises with the session alive (Raise) or as a
+// session that ends while it reads the clock (EndSession: the reading
+// session's server process exits). RestoreServerClock puts the clock back.
+enum class ClockFailure { Raise, EndSession };
+// With times above 0 only that many reads fail, the later ones work again.
+void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how, int times = 0);
+void RestoreServerClock(const QString& connInfo);
+// The clock reads made since FailServerClockFrom (the failing ones included).
+int ServerClockReads(const QString& connInfo);
+// Runs an operation once with each of its clock reads failing in turn (the
+// first, the second, ...: from that read on every read fails), then once
+// more with the read after its last: run() starts from the same state each
+// time; failed(k) checks a run whose k-th read failed; healthy() the run in
+// which no read failed (the clock already restored). A run that makes more
+// than maxReads reads fails the test.
+// The text the worker reads when the clock procedure raises (one read that
+// fails, shown at once; the boxes of the current responder are cleared).
+QString ClockRaisedText(const QString& connInfo);
+// The boxes a writer shows when its clock read failed: the failure's own
+// message, or for an ended session the question to connect again and its
+// success.
+QStringList ClockFailureTexts(ClockFailure how, const QString& raised);
+void ForEachClockRead(const QString& connInfo, ClockFailure how, const std::function<void()>& run,
+                      const std::function<void(int)>& failed, const std::function<void()>& healthy,
+                      int maxReads = 40);
 
 // Puts back the program's shared state (SQL buffer, results, error state,
 // login state, loaded tables) as a fresh run has it.
