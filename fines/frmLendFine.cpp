@@ -388,6 +388,7 @@ int frmLendFine::initShowForm() {
         return 0;
     } catch (...) {
         spdFine->SetRedraw(true);
+        m_blnFilling = false;
         LIB_DB_Rollback();
         LIB_ShowDBError();
         subUnload();
