@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QDialog>
 
+#include <algorithm>
+#include <numeric>
+
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibMoney.h"
@@ -28,6 +31,45 @@ int GetCreditRate(const QString& code) {
         return rate == 0 ? kNoCreditRate : rate;
     }
     return kNoCreditRate;
+}
+
+QVector<qint64> ShareInProportion(qint64 total, const QVector<qint64>& weights) {
+    const qsizetype n = weights.size();
+    QVector<qint64> parts(n, 0);
+    if (n == 0) return parts;
+    qint64 sum = 0;
+    for (qint64 w : weights) sum += std::max<qint64>(w, 0);
+    if (sum == 0) {
+        parts[n - 1] = total;
+        return parts;
+    }
+    // Quotas in exact integer arithmetic: a rounded share per part would let
+    // the parts miss the total, and a last part taking the difference could
+    // go below 0.
+    QVector<qint64> remainders(n);
+    qint64 given = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const __int128 exact = static_cast<__int128>(total) * std::max<qint64>(weights[i], 0);
+        parts[i] = static_cast<qint64>(exact / sum);
+        remainders[i] = static_cast<qint64>(exact % sum);
+        given += parts[i];
+    }
+    QVector<qsizetype> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return remainders[a] > remainders[b]; });
+    for (qsizetype k = 0; k < total - given; ++k) ++parts[order[k]];
+    return parts;
+}
+
+QVector<qint64> FinePaymentShares(qint64 paid, const QVector<qint64>& fines) {
+    qint64 sum = 0;
+    for (qint64 f : fines) sum += std::max<qint64>(f, 0);
+    if (paid < sum || fines.isEmpty()) return ShareInProportion(paid, fines);
+    QVector<qint64> shares(fines.size());
+    for (qsizetype i = 0; i < fines.size(); ++i) shares[i] = std::max<qint64>(fines[i], 0);
+    shares.last() += paid - sum;
+    return shares;
 }
 
 int AddRedrCredit(const QString& certId, const QString& code, int points, const QString& content,

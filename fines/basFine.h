@@ -61,6 +61,18 @@ struct FinePrice {
 FinePrice PriceOverdueFine(const QString& dueDate, const QString& retDate, const QString& timeUnit,
                            const QString& ruleNo, const QString& location);
 
+// total (whole units, 0 or more) split over parts in proportion to weights
+// (negative weights count as 0): each part gets the whole units of its exact
+// quota, and the units left go one each to the parts with the largest
+// remainders, earlier parts first among equal ones. The parts are never below
+// 0 and add up to total exactly. With every weight 0 the last part takes all.
+QVector<qint64> ShareInProportion(qint64 total, const QVector<qint64>& weights);
+// The money paid for fines (fen, 0 or more) as the shares of the fines (fen,
+// in the order given): up to their total it is shared in proportion to the
+// fines, so no fine gets more than its amount; beyond it every fine is paid
+// in full and the last takes what is paid over.
+QVector<qint64> FinePaymentShares(qint64 paid, const QVector<qint64>& fines);
+
 // Hands the receipt lines of a settlement or waiver (line 0 empty, then one
 // per fine, cells 0..17, kind "ExceedFine" in cell 17) to the notice and
 // receipt preview: the print table becomes lines 1..n by cells 0..17, and

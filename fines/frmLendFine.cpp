@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +187,13 @@ frmLendFine::frmLendFine(QWidget* parent) : QDialog(parent) {
     all->addLayout(reader);
     all->addLayout(buttons);
 
+    // Rows are selected by clicks, drags, keys and select-all alike: the
+    // grid refuses the fines of other locations whichever it is, and the
+    // totals follow every change.
+    spdFine->SetRowSelectable([this](int row) { return RowCollectable(row); });
+    connect(spdFine->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_blnFilling) subShowSelection();
+    });
     connect(spdFine, &PlatformGrid::CellClicked, this, [this](int row, int col) { spdFine_Click(col, row); });
     connect(spdFine->verticalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { spdFine_Click(0, section + spdFine->FixedRows()); });
@@ -200,7 +208,6 @@ frmLendFine::frmLendFine(QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancelExceed, &QPushButton::clicked, this, [this] { cmdCancelExceed_Click(); });
     for (QLineEdit* b : {txtTrueFineExceed, txtBillNo, txtCredit}) b->installEventFilter(this);
-    spdFine->installEventFilter(this);
 
     Form_Load();
 }
@@ -381,6 +388,7 @@ int frmLendFine::initShowForm() {
         return 0;
     } catch (...) {
         spdFine->SetRedraw(true);
+        m_blnFilling = false;
         LIB_DB_Rollback();
         LIB_ShowDBError();
         subUnload();
@@ -394,6 +402,7 @@ int frmLendFine::FineRecordOfRow(int row) const {
 }
 
 void frmLendFine::subFillGrid() {
+    m_blnFilling = true;
     spdFine->SetRedraw(false);
     spdFine->clearSelection();
     spdFine->SetMaxRows(0);
@@ -443,14 +452,11 @@ void frmLendFine::subFillGrid() {
     spdFine->SetTable(rows);
     const double fontSize = g_strFontSize.trimmed().toDouble();
     const int height = std::max(12, static_cast<int>(std::lround((fontSize > 0 ? fontSize : 9) / 9 * 13 * 4 / 3)));
-    const QString desk = LIB_GetSysValue(3).toString();
     for (int row = 1; row <= rows.size(); ++row) {
         const int record = records[row - 1];
         spdFine->SetRowData(row, record);
         spdFine->SetRowHeight(row, height);
-        // The desk collects the fines of the locations its own fine list
-        // names: the desk's row is read, not the fine location's.
-        if (GetCircLocation(desk, m_varFine.text(kFineLocation, record), kCircFine).isEmpty()) {
+        if (RowCollectable(row)) {
             spdFine->SetRowSelected(row, true);
             ++m_intCount;
             spdFine->SetTextMatrix(row, 0, QStringLiteral("★") + QString::number(row));
@@ -463,6 +469,18 @@ void frmLendFine::subFillGrid() {
     for (int col : {4, 5, 8, 9})
         spdFine->SetColWidth(col, std::max(spdFine->ColWidth(col), spdFine->MaxTextColWidth(col)));
     spdFine->SetRedraw(true);
+    m_blnFilling = false;
+}
+
+bool frmLendFine::DeskMayCollect(const QString& location) const {
+    // The desk's own fine list decides: the desk's row is read, not the fine
+    // location's.
+    return GetCircLocation(LIB_GetSysValue(3).toString(), location, kCircFine).isEmpty();
+}
+
+bool frmLendFine::RowCollectable(int row) const {
+    const int record = FineRecordOfRow(row);
+    return record >= 2 && DeskMayCollect(m_varFine.text(kFineLocation, record));
 }
 
 void frmLendFine::subSetPaidBox(double payable) {
@@ -478,10 +496,12 @@ void frmLendFine::subSetPaidBox(double payable) {
 // ------------------------------------------------------------------ selection
 
 void frmLendFine::spdFine_Click(int /*col*/, int row) {
-    if (row >= 1 && row <= spdFine->MaxRows() && spdFine->CellForeColor(row, 1) == kRed) {
+    if (row >= 1 && row <= spdFine->MaxRows() && intRefuseUncollectable({row}) != 0)
         spdFine->SetRowSelected(row, false);
-        LIB_ShowMsg(QStringLiteral("本地无权处理 ") + spdFine->TextMatrix(row, 8) + QStringLiteral(" 的超期违约金"));
-    }
+    subShowSelection();
+}
+
+void frmLendFine::subShowSelection() {
     double payable = 0;
     m_intCount = 0;
     for (int r = 1; r <= spdFine->MaxRows(); ++r) {
@@ -527,14 +547,6 @@ int frmLendFine::txtCredit_KeyPress(int keyCode) {
 }
 
 bool frmLendFine::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == spdFine && e->type() == QEvent::KeyPress) {
-        // Rows are chosen by clicking, which checks each one: keys that
-        // would select rows unchecked (all of them, or the current one) are
-        // not taken.
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->matches(QKeySequence::SelectAll) || key->key() == Qt::Key_Space) return true;
-        return QDialog::eventFilter(watched, e);
-    }
     if (e->type() == QEvent::KeyPress) {
         const int code = LIB_KeyCodeOf(static_cast<QKeyEvent*>(e));
         if (code != 0) {

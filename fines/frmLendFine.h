@@ -74,6 +74,12 @@ public:
 
     // ---- the selection (after the grid turned the clicked row over)
     void spdFine_Click(int col, int row);
+    // Whether this desk may collect the fines of a location: its own fine
+    // list names it.
+    bool DeskMayCollect(const QString& location) const;
+    // Whether a grid row shows a fine this desk may collect. The grid never
+    // selects any other row, by whatever means.
+    bool RowCollectable(int row) const;
     // ---- the recomputation (a double-click; the corner cell asks first)
     void spdFine_DblClick(int col, int row);
     // Recomputes every listed fine by its rule, commits and reloads. 0, or
@@ -150,6 +156,12 @@ private:
     void subUnload();
     QString strFineListSql(bool forRecompute) const;
     QList<int> SelectedFineRows() const;
+    // The totals, marks and buttons of the selection as it stands.
+    void subShowSelection();
+    // The first of the rows whose fine this desk may not collect, told to the
+    // worker: its row, or 0 when every fine may be collected.
+    int intRefuseUncollectable(const QList<int>& rows);
+    static QString strNotOursMsg(const QString& locationName);
     // Completes the bill number in txtBillNo and counts it in the ledger: 0
     // free, 1 in use (ELT179 shown), -1 the count failed (reported).
     int intCheckBillNo(const QString& serverTime);
@@ -158,9 +170,11 @@ private:
     int intRecountBillNo(const QString& bill);
     // Locks the reader row (NOWAIT); -1 after rollback, report and wait.
     int intLockReader(const QString& columns, SelectResult& reader);
-    // Every selected fine still unsettled with the amount shown: 0; -1 after
-    // a failed select (rolled back, reported); -2 when the list was stale
-    // (rolled back, the worker told, the list reloaded).
+    // Every selected fine still unsettled with the amount and location shown,
+    // of a location this desk may collect: 0; -1 after a failed select
+    // (rolled back, reported); -2 when the list was stale or a fine is not
+    // this desk's to collect (rolled back, the worker told, the list
+    // reloaded).
     int intCheckSelectedFines(const QList<int>& rows);
     int intUpdateFine(int record, const QString& paid, const QString& bill, const QString& serverTime,
                       const QString& remark);
@@ -171,4 +185,6 @@ private:
 
     bool m_blnPrepared = false;
     bool m_blnLoaded = false;
+    // The list is being filled: its preselection is counted by the filling.
+    bool m_blnFilling = false;
 };

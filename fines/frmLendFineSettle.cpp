@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cfenv>
 #include <cmath>
 
 #include "CurrentReader.h"
@@ -25,6 +24,7 @@
 #include "LoginState.h"
 #include "PlatformGrid.h"
 #include "basCircRule.h"
+#include "basCodeTable.h"
 #include "basFine.h"
 #include "basLTMore.h"
 
@@ -96,15 +96,31 @@ int frmLendFine::intLockReader(const QString& columns, SelectResult& reader) {
     return 0;
 }
 
+QString frmLendFine::strNotOursMsg(const QString& locationName) {
+    // No kind letter: shown whole in an error box without a beep.
+    return QStringLiteral("本地无权处理 ") + locationName + QStringLiteral(" 的超期违约金");
+}
+
+int frmLendFine::intRefuseUncollectable(const QList<int>& rows) {
+    for (int row : rows) {
+        if (RowCollectable(row)) continue;
+        LIB_ShowMsg(strNotOursMsg(spdFine->TextMatrix(row, 8)));
+        return row;
+    }
+    return 0;
+}
+
 int frmLendFine::intCheckSelectedFines(const QList<int>& rows) {
     // The list may be older than the fines: after a failed operation the
-    // window keeps it without locks, and another desk may have settled or
-    // recomputed meanwhile. Each fine is taken again under the reader's lock
-    // and must still be unsettled with the amount shown.
+    // window keeps it without locks, and another desk may have settled,
+    // recomputed or moved a fine meanwhile. Each fine is taken again under
+    // the reader's lock and must still be unsettled with the amount and the
+    // location shown, and of a location this desk collects. One that fails
+    // stops the whole operation before anything is written.
     for (int row : rows) {
         const int record = FineRecordOfRow(row);
         const QString check =
-            QStringLiteral("select fine_amt from exceed_fine_lst where prop_no = ") +
+            QStringLiteral("select fine_amt,location_f from exceed_fine_lst where prop_no = ") +
             quote(m_varFine.text(kFinePropNo, record)) + QStringLiteral(" and cert_id = ") + quote(g_strCurCertId) +
             QStringLiteral(" and lend_date = ") + quote(m_varFine.text(kFineLendDate, record)) +
             QStringLiteral(" and debt_deal_flag = ") + quote(QStringLiteral("0")) + QStringLiteral(" for update nowait");
@@ -117,8 +133,15 @@ int frmLendFine::intCheckSelectedFines(const QList<int>& rows) {
             if (errNo == 54) WaitRowLock(check);
             return -1;
         }
+        if (fine.RecordCount() == 1 && !DeskMayCollect(fine.text(1, 2))) {
+            LIB_DB_Rollback();
+            LIB_ShowMsg(strNotOursMsg(GetLocationName(fine.text(1, 2))));
+            initShowForm();
+            return -2;
+        }
         if (fine.RecordCount() != 1 ||
-            PlainDecimal(fine.number(0, 2)) != PlainDecimal(m_varFine.number(kFineAmt, record))) {
+            PlainDecimal(fine.number(0, 2)) != PlainDecimal(m_varFine.number(kFineAmt, record)) ||
+            fine.text(1, 2) != m_varFine.text(kFineLocation, record)) {
             LIB_DB_Rollback();
             LIB_ShowMsg(QStringLiteral("ELT291"));
             initShowForm();
@@ -214,18 +237,29 @@ int frmLendFine::cmdOK_Click() {
             return -1;
         }
         if (intCheckBillNo(serverTime) != 0) return -1;
-        if (LIB_ShowMsg(QStringLiteral("W已选择") + QString::number(m_intCount) +
+        // The fines settled are decided here, once: the question counts
+        // them, the payable total is theirs and the payment is shared over
+        // exactly them.
+        const QList<int> rows = SelectedFineRows();
+        if (rows.isEmpty() || intRefuseUncollectable(rows) != 0) return -1;
+        QVector<qint64> fineCents;
+        qint64 payableCents = 0;
+        for (int row : rows) {
+            fineCents << cents(m_varFine.number(kFineAmt, FineRecordOfRow(row)));
+            payableCents += fineCents.last();
+        }
+        if (LIB_ShowMsg(QStringLiteral("W已选择") + QString::number(rows.size()) +
                         QStringLiteral("条记录,即将进行交款操作,是否继续?")) != 1)
             return -1;
 
-        const double payable = LIB_MoneyValue(txtAllowFine->text());
+        const double payable = payableCents / 100.0;
         const double paid = round2(LIB_MoneyValue(txtTrueFineExceed->text()));
         m_dblMaxPay = round2(m_dblMaxPay);
         const double creditValue = credit ? round2(LIB_MoneyValue(lblRemark->text())) : 0.0;
         const double remainder = round2(payable - paid);
         const double waived = round2(remainder + creditValue);
         // Compared in whole fen: 9.95 is 0.05 short of 10.00, not 0.0499...
-        const qint64 a = cents(payable), p = cents(paid), m = cents(m_dblMaxPay);
+        const qint64 a = payableCents, p = cents(paid), m = cents(m_dblMaxPay);
         if (p <= a - 10) {
             if (p == 0) {
                 LIB_ShowMsg(QStringLiteral("E实际交款额为0,请使用“免交”!"));
@@ -246,8 +280,16 @@ int frmLendFine::cmdOK_Click() {
                 return -1;
             }
         }
-        const double money = round2(paid - creditValue);
-        const qint64 points = txtCredit->text().trimmed().toLongLong();
+        // The money is shared over the fines in whole fen: points worth more
+        // than the amount paid would leave a negative payment to share.
+        const qint64 moneyCents = p - cents(creditValue);
+        if (moneyCents < 0) {
+            LIB_ShowMsg(QStringLiteral("E超过所需抵扣金额,请重新输入"));
+            txtCredit->setFocus();
+            return -1;
+        }
+        const double money = moneyCents / 100.0;
+        const qint64 points = credit ? std::max<qint64>(0, txtCredit->text().trimmed().toLongLong()) : 0;
         const int payKind = cboFineType->currentIndex();
         if (payKind == 2 && cents(LIB_MoneyValue(lblOB->text()) - money) < 0) {
             LIB_ShowMsg(QStringLiteral("E读者预付款不足(") + lblOB->text() + QStringLiteral("),不能交款!"));
@@ -285,11 +327,6 @@ int frmLendFine::cmdOK_Click() {
         }
         const QString bill = txtBillNo->text();
         if (intRecountBillNo(bill) < 0) return failed();
-        const QList<int> rows = SelectedFineRows();
-        if (rows.isEmpty()) {
-            LIB_DB_Rollback();
-            return failed();
-        }
         // A stale list has been reloaded with its own buttons.
         const int checked = intCheckSelectedFines(rows);
         if (checked == -2) return -1;
@@ -300,26 +337,17 @@ int frmLendFine::cmdOK_Click() {
                                           : QString();
         m_varReceipt.clear();
         m_varReceipt << QStringList(18);
-        double runningMoney = money;
-        qint64 runningPoints = points;
+        // Whole fen, never below 0, adding up to the money paid; a fine is
+        // paid more than its amount only when more than the total was paid.
+        const QVector<qint64> shares = FinePaymentShares(moneyCents, fineCents);
+        const QVector<qint64> pointShares = ShareInProportion(points, fineCents);
         const int n = static_cast<int>(rows.size());
         for (int i = 0; i < n; ++i) {
             const int row = rows[i];
             const int record = FineRecordOfRow(row);
             const double amount = m_varFine.number(kFineAmt, record);
-            double share;
-            qint64 pointShare;
-            if (i < n - 1) {
-                const double waivedShare = payable > 0 ? waived * amount / payable : 0;
-                share = round2(amount - waivedShare);
-                if (share < 0) share = 0;
-                runningMoney = round2(runningMoney - share);
-                pointShare = payable > 0 ? static_cast<qint64>(std::nearbyint(points * amount / payable)) : 0;
-                runningPoints -= pointShare;
-            } else {
-                share = runningMoney;
-                pointShare = runningPoints;
-            }
+            const double share = shares[i] / 100.0;
+            const qint64 pointShare = pointShares[i];
             const QString pointsText =
                 credit ? QStringLiteral("～使用") + QString::number(pointShare) + QStringLiteral("积分抵扣") : QString();
             const QString remark =
@@ -397,6 +425,9 @@ int frmLendFine::cmdCancelExceed_Click() {
             LIB_ShowDBError();
             return -1;
         }
+        // The fines waived are decided here, once, before the question.
+        const QList<int> rows = SelectedFineRows();
+        if (rows.isEmpty() || intRefuseUncollectable(rows) != 0) return -1;
         if (intCheckBillNo(serverTime) == 1) return -1;
         if (LIB_ShowMsg(QStringLiteral("WLT285")) != 1) {
             txtBillNo->clear();
@@ -416,11 +447,6 @@ int frmLendFine::cmdCancelExceed_Click() {
         }
         const QString bill = txtBillNo->text().trimmed();
         if (intRecountBillNo(bill) < 0) return -1;
-        const QList<int> rows = SelectedFineRows();
-        if (rows.isEmpty()) {
-            LIB_DB_Rollback();
-            return -1;
-        }
         if (intCheckSelectedFines(rows) < 0) return -1;
 
         m_varReceipt.clear();

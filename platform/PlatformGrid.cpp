@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -391,6 +392,51 @@ private:
     PlatformGrid* g;
 };
 
+// -------------------------------------------------------------------- selection
+
+// The grid's selection: every way a view or a window selects ends in
+// select(selection, command), so rows the grid's guard refuses are taken
+// out here, whatever asked for them.
+class PlatformGridSelection : public QItemSelectionModel {
+public:
+    PlatformGridSelection(QAbstractItemModel* model, PlatformGrid* grid) : QItemSelectionModel(model, grid), g(grid) {}
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override {
+        if (!g->HasRowGuard() || !command.testAnyFlags(Select | Toggle)) {
+            QItemSelectionModel::select(selection, command);
+            return;
+        }
+        QItemSelection kept;
+        for (const QItemSelectionRange& range : selection) {
+            if (!range.isValid()) continue;
+            int top = range.top();
+            int bottom = range.bottom();
+            // A whole column stands for every row in it: the refused rows
+            // are cut out of it like out of any other range.
+            if (command.testFlag(Columns)) {
+                top = 0;
+                bottom = model()->rowCount(range.parent()) - 1;
+            }
+            int run = -1;
+            for (int r = top; r <= bottom + 1; ++r) {
+                const bool ok = r <= bottom && g->RowSelectable(r + g->FixedRows());
+                if (ok && run < 0) run = r;
+                if (!ok && run >= 0) {
+                    kept.append(QItemSelectionRange(model()->index(run, range.left(), range.parent()),
+                                                    model()->index(r - 1, range.right(), range.parent())));
+                    run = -1;
+                }
+            }
+        }
+        command &= ~QItemSelectionModel::SelectionFlags(Columns);
+        QItemSelectionModel::select(kept, command);
+    }
+
+private:
+    PlatformGrid* g;
+};
+
 // -------------------------------------------------------------------- grid
 
 PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
@@ -403,6 +449,11 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
     m_model = new PlatformGridModel(this);
     m_delegate = new PlatformGridDelegate(this);
     setModel(m_model);
+    {
+        QItemSelectionModel* plain = selectionModel();
+        setSelectionModel(new PlatformGridSelection(m_model, this));
+        delete plain;
+    }
     setItemDelegate(m_delegate);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setHighlightSections(false);
@@ -1095,6 +1146,19 @@ bool PlatformGrid::IsRowSelected(int row) const {
     return selectionModel()->isRowSelected(row - m_fixedRows, QModelIndex());
 }
 
+void PlatformGrid::SetRowSelectable(std::function<bool(int row)> guard) {
+    m_rowSelectable = std::move(guard);
+    if (!m_rowSelectable) return;
+    // Rows selected before the guard came are refused now as well.
+    QItemSelection refused;
+    for (int row = m_fixedRows; row < Rows(); ++row)
+        if (IsRowSelected(row) && !RowSelectable(row)) {
+            const QModelIndex i = m_model->index(row - m_fixedRows, 0);
+            refused.select(i, i);
+        }
+    if (!refused.isEmpty()) selectionModel()->select(refused, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
 void PlatformGrid::SetRowSelected(int row, bool selected) {
     if (row < m_fixedRows || row >= Rows() || m_cols <= m_fixedCols) return;
     const QModelIndex i = m_model->index(row - m_fixedRows, 0);
@@ -1457,8 +1521,9 @@ bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
         if (me->button() != Qt::LeftButton) return true;
     }
     // In a list ticked row by row the corner selects nothing: selecting all
-    // would tick rows the window refuses one by one.
-    if (watched == m_corner && m_multiSelect &&
+    // would tick rows the window refuses one by one. A grid that refuses
+    // those rows itself lets the corner select all the others.
+    if (watched == m_corner && m_multiSelect && !HasRowGuard() &&
         (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease))
         return true;
 

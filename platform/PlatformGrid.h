@@ -202,6 +202,15 @@ public:
     void SetMultiSelect(bool on);
     bool IsRowSelected(int row) const;
     void SetRowSelected(int row, bool selected);
+    // Rows the grid never selects: with a guard set, whatever would select
+    // rows (a click, a drag, keys, select-all, the corner, a call) leaves
+    // every row the guard refuses (whole-grid numbering) unselected; rows
+    // can always be unselected. The selection model itself keeps this, so
+    // a window cannot be handed a row it refused by a way it did not think
+    // of. An empty guard lets every row be selected.
+    void SetRowSelectable(std::function<bool(int row)> guard);
+    bool RowSelectable(int row) const { return !m_rowSelectable || m_rowSelectable(row); }
+    bool HasRowGuard() const { return static_cast<bool>(m_rowSelectable); }
 
     // ---- sorting: the data rows by one column's text; numbers compare as
     // numbers when both cells hold one. Rows keep their colours and data.
@@ -480,6 +489,7 @@ private:
     QColor m_sheetBorder;
     bool m_styled = false;
     std::function<bool(int, int)> m_beforeEdit;
+    std::function<bool(int)> m_rowSelectable;
     class QLineEdit* m_captionEditor = nullptr;
     void markStyled();
 };

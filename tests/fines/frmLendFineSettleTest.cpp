@@ -2,12 +2,18 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QAbstractButton>
 #include <QProcess>
+#include <QTest>
 #include <QThread>
 
+#include <functional>
+#include <numeric>
 #include <vector>
 
 #include "OraDatabase.h"
+#include "LibMoney.h"
+#include "LibText.h"
 #include "PrintTable.h"
 
 // Settling and waiving at the server clock 2026-03-02 09:30:00 (T below) by
@@ -71,6 +77,21 @@ protected:
     }
     QString debtAndBalance() {
         return sql("select debt_flag || '|' || obligate from reader where cert_id = 'R01'");
+    }
+    // Points pay for fines: 100 points take 0.1 yuan off.
+    void useCreditPoints() {
+        setSysPara(QStringLiteral("50"), QStringLiteral("1"));
+        g_varCreditRule = MakeSelectResult(
+            {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
+             QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
+            {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    }
+    // The worker ticks the points box and types the points.
+    void spendPoints(const QString& points) {
+        fine->chkCredit->setChecked(true);
+        fine->chkCredit_Click();
+        fine->txtCredit->setText(points);
+        fine->tmrCredit_Timer();
     }
     // Nothing of an operation was written.
     void expectNothingWritten(const QString& debt) {
@@ -273,18 +294,325 @@ TEST_F(FineSettle, TheDesksOwnFineListDecidesWhatIsCollectedAndSettled) {
     EXPECT_EQ(debtAndBalance(), QStringLiteral("3.00|20"));
 }
 
+// ------------------------------------------------------------------ red rows
+
+// Fines this desk (QT01, collecting QT01 and SK01) may collect and fines it
+// may not, side by side: row 1 P1 (SK01, 4.00), row 2 P10 (QT02, 2.00, red),
+// row 3 P2 (SK01, 6.00), row 4 P3 (SK02, 3.00, red).
+class FineRedRows : public FineSettle {
+public:
+    // The ways of selecting below drive the grid through these.
+    void SetUp() override {
+        FineSettle::SetUp();
+        for (const auto& [prop, amount] : {std::pair{"P1", 4.0}, {"P10", 2.0}, {"P2", 6.0}, {"P3", 3.0}}) {
+            Fine f{QString::fromLatin1(prop), amount};
+            f.remark = QStringLiteral("备注") + QString::fromLatin1(prop);
+            addFine(f);
+        }
+        setDebt(QStringLiteral("R01"), 15);
+        ASSERT_EQ(open(), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(fine));
+        boxes->clear();
+        g = fine->spdFine;
+        ASSERT_EQ(gridProps(), (QStringList{QStringLiteral("P1"), QStringLiteral("P10"), QStringLiteral("P2"),
+                                            QStringLiteral("P3")}));
+    }
+    QStringList gridProps() {
+        QStringList out;
+        for (int r = 1; r <= g->MaxRows(); ++r) out << g->TextMatrix(r, 1);
+        return out;
+    }
+    QList<int> selected() {
+        QList<int> out;
+        for (int r = 1; r <= g->MaxRows(); ++r)
+            if (g->IsRowSelected(r)) out << r;
+        return out;
+    }
+    QPoint cellAt(int row, int col = 3) { return g->visualRect(g->model()->index(row - 1, col - 1)).center(); }
+    // Every row unselected, as clicks leave them.
+    void unselectAll() {
+        for (int row : selected()) QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cellAt(row));
+        ASSERT_TRUE(selected().isEmpty());
+        boxes->clear();
+    }
+    PlatformGrid* g = nullptr;
+};
+
+const QString kNotQT02 = QStringLiteral("本地无权处理 东区取书处 的超期违约金");
+const QString kNotSK02 = QStringLiteral("本地无权处理 东区书库 的超期违约金");
+
+struct SelectWay {
+    const char* name;
+    std::function<void(FineRedRows&)> act;
+    QList<int> selected;    // rows selected afterwards
+    QStringList messages;   // shown meanwhile
+};
+
+void PrintTo(const SelectWay& w, std::ostream* os) { *os << w.name; }
+
+class SelectingRedRows : public FineRedRows, public ::testing::WithParamInterface<SelectWay> {};
+
+// Whatever the worker does with mouse and keys, the red rows stay
+// unselected; the totals, marks and question follow what is selected, and
+// the settlement books exactly the fines the question counted.
+TEST_P(SelectingRedRows, LeavesThemOutAndSettlesWhatTheQuestionCounts) {
+    GetParam().act(*this);
+    EXPECT_EQ(selected(), GetParam().selected);
+    EXPECT_EQ(boxes->texts(), GetParam().messages);
+    double payable = 0;
+    QStringList settled;
+    for (int row : GetParam().selected) {
+        payable += g->TextMatrix(row, 7).toDouble();
+        settled << g->TextMatrix(row, 1);
+    }
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(g->TextMatrix(row, 0).startsWith(QStringLiteral("★")), GetParam().selected.contains(row)) << row;
+    EXPECT_EQ(fine->m_intCount, GetParam().selected.size());
+    EXPECT_EQ(fine->txtAllowFine->text(), LIB_MoneyText(payable));
+    EXPECT_EQ(fine->txtTrueFineExceed->text(), LIB_MoneyText(payable));
+    if (GetParam().selected.isEmpty()) return;
+
+    boxes->clear();
+    fine->txtBillNo->setText(QStringLiteral("B-R"));
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(boxes->texts().value(0), QStringLiteral("已选择%1条记录,即将进行交款操作,是否继续?")
+                                           .arg(GetParam().selected.size()));
+    settled.sort();
+    EXPECT_EQ(rows("select prop_no from exceed_fine_lst where debt_deal_flag <> '0' order by prop_no"), settled);
+    EXPECT_EQ(ledger(), QStringList{QStringLiteral("5|0|1|2026-03-0209:30:00|B-R|W07|%1|").arg(PlainDecimal(payable))});
+    EXPECT_EQ(sql("select count(*) from log_detl"), QString::number(settled.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SelectingRedRows,
+    ::testing::Values(
+        // A drag from one red row to the other: no click is reported; a drag
+        // from an unselected row selects the rows it passes, but not the red
+        // ones.
+        SelectWay{"DragAcrossRedRows",
+                  [](FineRedRows& t) {
+                      QTest::mousePress(t.g->viewport(), Qt::LeftButton, {}, t.cellAt(2));
+                      QTest::mouseMove(t.g->viewport(), t.cellAt(3));
+                      QTest::mouseMove(t.g->viewport(), t.cellAt(4));
+                      QTest::mouseRelease(t.g->viewport(), Qt::LeftButton, {}, t.cellAt(4));
+                  },
+                  {1, 3}, {}},
+        SelectWay{"DragBackOverEveryRow",
+                  [](FineRedRows& t) {
+                      t.unselectAll();
+                      QTest::mousePress(t.g->viewport(), Qt::LeftButton, {}, t.cellAt(4));
+                      for (int row : {3, 2, 1}) QTest::mouseMove(t.g->viewport(), t.cellAt(row));
+                      QTest::mouseRelease(t.g->viewport(), Qt::LeftButton, {}, t.cellAt(1));
+                  },
+                  {1, 3}, {}},
+        // Clicks with Shift or Ctrl are clicks: the red row is refused with
+        // its location.
+        SelectWay{"ShiftAndCtrlClicks",
+                  [](FineRedRows& t) {
+                      t.unselectAll();
+                      QTest::mouseClick(t.g->viewport(), Qt::LeftButton, Qt::ShiftModifier, t.cellAt(2));
+                      QTest::mouseClick(t.g->viewport(), Qt::LeftButton, Qt::ShiftModifier, t.cellAt(3));
+                      QTest::mouseClick(t.g->viewport(), Qt::LeftButton, Qt::ControlModifier, t.cellAt(4));
+                  },
+                  {3}, {kNotQT02, kNotSK02}},
+        SelectWay{"ArrowsAndSpaceWithShiftAndCtrl",
+                  [](FineRedRows& t) {
+                      t.unselectAll();
+                      t.g->setFocus();
+                      t.g->selectionModel()->setCurrentIndex(t.g->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+                      for (auto [key, mod] : {std::pair{Qt::Key_Space, Qt::NoModifier},
+                                              {Qt::Key_Down, Qt::ShiftModifier},
+                                              {Qt::Key_Space, Qt::ShiftModifier},
+                                              {Qt::Key_Down, Qt::ShiftModifier},
+                                              {Qt::Key_Down, Qt::ControlModifier},
+                                              {Qt::Key_Space, Qt::ControlModifier},
+                                              {Qt::Key_End, Qt::ShiftModifier},
+                                              {Qt::Key_Space, Qt::NoModifier}})
+                          QTest::keyClick(t.g, key, mod);
+                  },
+                  {1}, {}},
+        SelectWay{"CtrlA",
+                  [](FineRedRows& t) {
+                      t.unselectAll();
+                      QTest::keyClick(t.g, Qt::Key_A, Qt::ControlModifier);
+                  },
+                  {1, 3}, {}},
+        SelectWay{"CornerButton",
+                  [](FineRedRows& t) {
+                      t.unselectAll();
+                      auto* corner = t.g->findChild<QAbstractButton*>();
+                      ASSERT_NE(corner, nullptr);
+                      QTest::mouseClick(corner, Qt::LeftButton);
+                  },
+                  {1, 3}, {}},
+        // What a program might do: select all, a row, or a range through the
+        // selection itself.
+        SelectWay{"SelectedByCode",
+                  [](FineRedRows& t) {
+                      t.unselectAll();
+                      const QItemSelection all(t.g->model()->index(0, 0), t.g->model()->index(3, 0));
+                      t.g->selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+                      t.g->selectAll();
+                      t.g->SetRowSelected(2, true);
+                      t.g->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                  },
+                  {1, 3}, {}}),
+    [](const ::testing::TestParamInfo<SelectWay>& i) { return std::string(i.param.name); });
+
+// A red row forced into the selection past the grid (a fault elsewhere):
+// neither the settlement nor the waiver books anything, the worker is told
+// whose fine it is, and the window keeps its list and its locks.
+TEST_F(FineRedRows, ForcedIntoTheSelectionSettlesAndWaivesNothing) {
+    const std::function<int()> ops[] = {[this] { return fine->cmdOK_Click(); },
+                                        [this] { return fine->cmdCancelExceed_Click(); }};
+    for (const auto& op : ops) {
+        g->SetRowSelectable({});
+        g->SetRowSelected(4, true);
+        ASSERT_EQ(selected(), (QList<int>{1, 3, 4}));
+        boxes->clear();
+        EXPECT_EQ(op(), -1);
+        EXPECT_EQ(boxes->texts(), QStringList{kNotSK02});
+        expectNothingWritten(QStringLiteral("15|20"));
+        EXPECT_TRUE(g_objOraDatabase->InTransaction());
+        EXPECT_TRUE(fine->isVisible());
+    }
+}
+
+// A fine moved to a location this desk does not collect while the window had
+// no locks (after a failed attempt): refused under the reader's lock, nothing
+// written, the list reloaded with the fine red.
+TEST_F(FineSettle, FineMovedElsewhereMeanwhileIsRefusedUnderTheLock) {
+    const struct {
+        const char* name;
+        std::function<int()> op;
+        QString question;
+    } ops[] = {{"settle", [this] { return fine->cmdOK_Click(); }, W2},
+               {"waive", [this] { return fine->cmdCancelExceed_Click(); },
+                QStringLiteral("确实要免交选择的超期违约金吗？")}};
+    for (const auto& op : ops) {
+        SCOPED_TRACE(op.name);
+        sql("delete from exceed_fine_lst; delete from lend_hist");
+        openWith({4, 6});
+        LIB_DB_Rollback();
+        sql("update exceed_fine_lst set location_f = 'SK02' where prop_no = 'P2'");
+        EXPECT_EQ(op.op(), -1);
+        EXPECT_EQ(boxes->texts(), (QStringList{op.question, kNotSK02}));
+        expectNothingWritten(QStringLiteral("10|20"));
+        ASSERT_EQ(fine->spdFine->MaxRows(), 2);
+        EXPECT_TRUE(fine->spdFine->IsRowSelected(1));
+        EXPECT_FALSE(fine->spdFine->IsRowSelected(2));
+        EXPECT_EQ(fine->spdFine->CellForeColor(2, 1), QColor(255, 0, 0));
+        EXPECT_EQ(fine->txtAllowFine->text(), QStringLiteral("4.00"));
+        EXPECT_TRUE(g_objOraDatabase->InTransaction());
+        LIB_DB_Rollback();
+        fine->done(0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// ------------------------------------------------------------------ shares
+
+// The money paid is shared over the fines in whole fen, none below 0, adding
+// up to the money; only a payment above the payable total pays a fine more
+// than its amount (the last one). Ledger and log follow the shares.
+struct ShareCase {
+    const char* name;
+    QList<double> fines;
+    const char* paid;
+    QList<int> answers;
+    QStringList shares;  // real_fine_amt of P1, P2, P4, P5 as stored
+    QStringList ledger;  // amounts: "5" entry, then the "C" entry if any
+};
+
+void PrintTo(const ShareCase& c, std::ostream* os) { *os << c.name; }
+
+class PaymentShares : public FineSettle, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(PaymentShares, AreWholeFenNeverNegativeAndAddUp) {
+    const ShareCase& c = GetParam();
+    openWith(c.fines);
+    fine->txtBillNo->setText(QStringLiteral("S-1"));
+    fine->txtTrueFineExceed->setText(QString::fromLatin1(c.paid));
+    answers = c.answers;
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(rows("select real_fine_amt from exceed_fine_lst order by prop_no"), c.shares);
+    EXPECT_EQ(rows("select payment_money from deposit_account_lst order by bill_no"), c.ledger);
+    QStringList logTexts;
+    for (int i = 0; i < c.fines.size(); ++i)
+        logTexts << QStringLiteral("应交:%1,实交:%2").arg(PlainDecimal(c.fines[i]), c.shares[i]);
+    EXPECT_EQ(rows("select data3 from log_detl order by prop_no"), logTexts);
+    qint64 sum = 0;
+    for (const QString& share : c.shares) {
+        EXPECT_GE(share.toDouble(), 0) << share.toStdString();
+        sum += std::llround(share.toDouble() * 100);
+    }
+    EXPECT_EQ(sum, std::llround(QString::fromLatin1(c.paid).toDouble() * 100));
+    EXPECT_EQ(jobs().value(0), QStringLiteral("415|%1|%1|%2").arg(c.fines.size()).arg(c.ledger[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaymentShares,
+    ::testing::Values(
+        // Shared one fen at a time, the first fines first among equals.
+        ShareCase{"TwoFenOverFourFinesOfOneJiao", {0.1, 0.1, 0.1, 0.1}, "0.02", {}, {"0.01", "0.01", "0", "0"},
+                  {"0.02", "0.38"}},
+        ShareCase{"OneYuanOverThreeEqualFines", {1, 1, 1}, "1", {}, {"0.34", "0.33", "0.33"}, {"1", "2"}},
+        ShareCase{"UnevenFinesLargestRemainderFirst", {0.07, 0.05, 0.01}, "0.05", {}, {"0.03", "0.02", "0"},
+                  {"0.05", "0.08"}},
+        ShareCase{"ProportionalWhereExact", {4, 6}, "6", {}, {"2.4", "3.6"}, {"6", "4"}},
+        ShareCase{"OneFinePaidShort", {10}, "9.95", {}, {"9.95"}, {"9.95", "0.05"}},
+        ShareCase{"OneFinePaidOver", {10}, "10.03", {1, 1}, {"10.03"}, {"10.03"}},
+        // Paid over the total: every fine in full, the last takes the rest.
+        ShareCase{"PaidOverTheTotalTheLastTakesIt", {4, 0.1, 6}, "10.14", {1, 1}, {"4", "0.1", "6.04"}, {"10.14"}},
+        ShareCase{"PaidInFull", {0.1, 0.1, 0.1, 0.1}, "0.4", {}, {"0.1", "0.1", "0.1", "0.1"}, {"0.4"}},
+        ShareCase{"NothingPaidOfAPayableBelowOneJiao", {0.03, 0.02}, "0", {}, {"0", "0"}, {"0", "0.05"}}),
+    [](const ::testing::TestParamInfo<ShareCase>& i) { return std::string(i.param.name); });
+
+// Credit points are shared the same way: whole points, none below 0, adding
+// up to the points used.
+TEST_F(FineSettle, PointSharesAreNeverNegative) {
+    useCreditPoints();
+    openWith({3, 3, 3, 1});
+    fine->txtBillNo->setText(QStringLiteral("B-P"));
+    spendPoints(QStringLiteral("5"));
+    ASSERT_EQ(fine->lblRemark->text(), QStringLiteral("0.01"));
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(rows("select real_fine_amt || '|' || remark from exceed_fine_lst order by prop_no"),
+              (QStringList{QStringLiteral("3|～备注1～使用2积分抵扣"), QStringLiteral("3|～备注2～使用2积分抵扣"),
+                           QStringLiteral("2.99|～备注3～使用1积分抵扣"), QStringLiteral("1|～备注4～使用0积分抵扣")}));
+    EXPECT_EQ(ledger(), (QStringList{QStringLiteral("5|0|1|2026-03-0209:30:00|B-P|W07|9.99|～使用5积分抵扣0.01"),
+                                     QStringLiteral("6|3|1|2026-03-0209:30:00|B-PF|W07|0.01|～使用5积分抵扣0.01")}));
+}
+
+// Every payment from nothing to a little over the total, over lists of fines
+// with ties, zeros and uneven amounts.
+TEST(FineShares, EveryPaymentIsSharedInWholeFenNoneNegativeAddingUp) {
+    const QVector<QVector<qint64>> lists{{1000}, {10, 10, 10, 10}, {7, 5, 1}, {0, 0, 3}, {0, 0}, {333, 1, 666, 0}};
+    for (const auto& fines : lists) {
+        const qint64 total = std::accumulate(fines.begin(), fines.end(), qint64{0});
+        for (qint64 paid = 0; paid <= total + 5; ++paid) {
+            SCOPED_TRACE(testing::Message() << "paid " << paid << " of " << total);
+            const QVector<qint64> shares = FinePaymentShares(paid, fines);
+            ASSERT_EQ(shares.size(), fines.size());
+            EXPECT_EQ(std::accumulate(shares.begin(), shares.end(), qint64{0}), paid);
+            for (qsizetype i = 0; i < fines.size(); ++i) {
+                EXPECT_GE(shares[i], 0);
+                if (i + 1 < fines.size() || paid <= total) {
+                    EXPECT_LE(shares[i], fines[i]);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(ShareInProportion(5, {300, 300, 300, 100}), (QVector<qint64>{2, 2, 1, 0}));
+    EXPECT_EQ(ShareInProportion(7, {0, 0, 0}), (QVector<qint64>{0, 0, 7}));
+    EXPECT_TRUE(ShareInProportion(7, {}).isEmpty());
+}
+
 TEST_F(FineSettle, CreditPointsAreSharedAndBooked) {
-    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
-    g_varCreditRule = MakeSelectResult(
-        {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
-         QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
-        {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    useCreditPoints();
     openWith({4, 6});
     fine->txtBillNo->setText(QStringLiteral("B-9"));
-    fine->chkCredit->setChecked(true);
-    fine->chkCredit_Click();
-    fine->txtCredit->setText(QStringLiteral("100"));
-    fine->tmrCredit_Timer();
+    spendPoints(QStringLiteral("100"));
     EXPECT_EQ(fine->lblRemark->text(), QStringLiteral("0.10"));
     ASSERT_EQ(fine->cmdOK_Click(), 0);
     EXPECT_EQ(rows("select prop_no || '|' || real_fine_amt || '|' || remark from exceed_fine_lst order by prop_no"),
@@ -423,19 +751,12 @@ TEST_F(FineSettle, FailedSecondLedgerEntryLeavesNothing) {
 }
 
 TEST_F(FineSettle, FailingLogAndCreditBookingDoNotStopTheSettlement) {
-    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
-    g_varCreditRule = MakeSelectResult(
-        {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
-         QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
-        {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    useCreditPoints();
     openWith({10});
     sql("alter table log_detl add constraint no_logs check (log_type <> '42012') not valid;"
         "alter table reader_credit_detl add constraint no_credit check (credit_num > 0) not valid;"
         "alter table wkr_job_qty add constraint no_jobs check (job_type <> '415') not valid");
-    fine->chkCredit->setChecked(true);
-    fine->chkCredit_Click();
-    fine->txtCredit->setText(QStringLiteral("100"));
-    fine->tmrCredit_Timer();
+    spendPoints(QStringLiteral("100"));
     const int status = fine->cmdOK_Click();
     sql("alter table log_detl drop constraint no_logs; alter table reader_credit_detl drop constraint no_credit;"
         "alter table wkr_job_qty drop constraint no_jobs");

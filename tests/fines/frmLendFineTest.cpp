@@ -489,21 +489,6 @@ TEST_F(FineSuite, ClickOnTheGridTurnsTheRowOver) {
     EXPECT_EQ(fine->txtAllowFine->text(), QStringLiteral("10.00"));
 }
 
-TEST_F(FineSuite, KeysDoNotSelectRowsUnchecked) {
-    addFine({QStringLiteral("P1"), 4});
-    addFine({QStringLiteral("P3"), 3});
-    setDebt(QStringLiteral("R01"), 7);
-    ASSERT_EQ(open(), 0);
-    fine->spdFine->setFocus();
-    fine->spdFine->selectionModel()->setCurrentIndex(fine->spdFine->model()->index(1, 0),
-                                                     QItemSelectionModel::NoUpdate);
-    ASSERT_FALSE(fine->spdFine->IsRowSelected(2));
-    QTest::keyClick(fine->spdFine, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(fine->spdFine, Qt::Key_Space);
-    EXPECT_TRUE(fine->spdFine->IsRowSelected(1));
-    EXPECT_FALSE(fine->spdFine->IsRowSelected(2));
-}
-
 TEST_F(FineSuite, PayableBelowOneJiaoEnablesSettlingOnlyAtOpening) {
     addFine({QStringLiteral("P1"), 0.05});
     setDebt(QStringLiteral("R01"), 0.05);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "PlatformGrid.h"
@@ -418,6 +420,65 @@ TEST(PlatformGrid, SelectedRowsKeepTheirOwnColours) {
     g.SetCurrentCell(2, 1);
     g.selectRow(1);
     EXPECT_EQ(shownBackground(g, 2, 2), cyan);
+}
+
+// A grid with a row guard never selects a refused row, whichever way the
+// selection is asked for; unselecting stays free.
+TEST(PlatformGrid, RowsTheGuardRefusesAreNeverSelected) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetRows(6);
+    g.SetSelectionByRow(true);
+    g.SetRowSelected(2, true);
+    g.SetRowSelected(3, true);
+    auto odd = [](int row) { return row % 2 == 1; };
+    // Rows selected before the guard came are let go.
+    g.SetRowSelectable(odd);
+    auto selected = [&g] {
+        QList<int> rows;
+        for (const QModelIndex& i : g.selectionModel()->selectedIndexes())
+            if (!rows.contains(i.row() + 1)) rows << i.row() + 1;
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    EXPECT_EQ(selected(), QList<int>{3});
+    g.selectAll();
+    EXPECT_EQ(selected(), (QList<int>{1, 3, 5}));
+    g.SetRowSelected(4, true);
+    QItemSelectionModel* sel = g.selectionModel();
+    sel->select(g.model()->index(1, 0), QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    sel->select(QItemSelection(g.model()->index(0, 0), g.model()->index(4, 1)), QItemSelectionModel::Select);
+    sel->select(g.model()->index(3, 1), QItemSelectionModel::Select | QItemSelectionModel::Columns);
+    sel->setCurrentIndex(g.model()->index(1, 1), QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);
+    EXPECT_EQ(selected(), (QList<int>{1, 3, 5}));
+    g.SetRowSelected(3, false);
+    EXPECT_EQ(selected(), (QList<int>{1, 5}));
+    // Toggling a range turns only the rows it may select.
+    sel->select(QItemSelection(g.model()->index(0, 0), g.model()->index(4, 0)),
+                QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+    EXPECT_EQ(selected(), QList<int>{3});
+    g.SetRowSelectable({});
+    g.SetRowSelected(4, true);
+    EXPECT_EQ(selected(), (QList<int>{3, 4}));
+}
+
+// In a list ticked row by row the corner selects all only when the grid
+// itself refuses the rows the window does not take.
+TEST(PlatformGrid, TheCornerOfATickedListSelectsOnlyBehindAGuard) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetRows(4);
+    g.SetMultiSelect(true);
+    g.resize(300, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    auto* corner = g.findChild<QAbstractButton*>();
+    ASSERT_NE(corner, nullptr);
+    QTest::mouseClick(corner, Qt::LeftButton);
+    EXPECT_TRUE(g.SelectedRows().isEmpty());
+    g.SetRowSelectable([](int row) { return row != 2; });
+    QTest::mouseClick(corner, Qt::LeftButton);
+    EXPECT_EQ(g.SelectedRows(), (QList<int>{1, 3}));
 }
 
 // A cell of many lines opens an editor holding the whole text, lines and
