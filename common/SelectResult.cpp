@@ -1,30 +1,73 @@
 #include "SelectResult.h"
 
 #include <cmath>
+#include <new>
+
+#include "SideBySide.h"
+
+// A long list's table holds millions of cells: they are made and unmade in
+// ranges side by side (the memory of a fresh table is first touched there,
+// by as many cores), not one by one on the calling thread.
+class SelectResult::Cells {
+public:
+    explicit Cells(qsizetype count)
+        : m_count(count), m_cells(static_cast<QVariant*>(::operator new(sizeof(QVariant) * std::max<qsizetype>(count, 1)))) {
+        ForRangesSideBySide(static_cast<int>(count), 1, [this](int from, int to) {
+            for (int i = from; i < to; ++i) new (m_cells + i) QVariant();
+        }, kMinWork);
+    }
+    Cells(const Cells& other) : m_count(other.m_count), m_cells(static_cast<QVariant*>(::operator new(sizeof(QVariant) * std::max<qsizetype>(m_count, 1)))) {
+        ForRangesSideBySide(static_cast<int>(m_count), 1, [this, &other](int from, int to) {
+            for (int i = from; i < to; ++i) new (m_cells + i) QVariant(other.m_cells[i]);
+        }, kMinWork);
+    }
+    Cells& operator=(const Cells&) = delete;
+    ~Cells() {
+        ForRangesSideBySide(static_cast<int>(m_count), 1, [this](int from, int to) {
+            for (int i = from; i < to; ++i) m_cells[i].~QVariant();
+        }, kMinWork);
+        ::operator delete(m_cells);
+    }
+    QVariant* data() { return m_cells; }
+
+private:
+    // Below about this many cells, one thread does it faster.
+    static constexpr qint64 kMinWork = 200000;
+    qsizetype m_count;
+    QVariant* m_cells;
+};
 
 SelectResult::SelectResult(int recordCount, int fieldCount)
     : m_recordCount(recordCount), m_fieldCount(fieldCount), m_filled(true),
-      m_cells((fieldCount + 1) * (recordCount + 3)) {}
+      m_cells(std::make_shared<Cells>(static_cast<qsizetype>(fieldCount + 1) * (recordCount + 3))) {}
+
+const QVariant* SelectResult::cells() const { return m_cells->data(); }
+
+QVariant* SelectResult::writableCells() {
+    // A copy of the result shares the cells until one of them writes.
+    if (m_cells.use_count() > 1) m_cells = std::make_shared<Cells>(*m_cells);
+    return m_cells->data();
+}
 
 // A result no select has filled holds no table at all: every cell is outside.
 QVariant SelectResult::data(int field, int row) const {
     if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QVariant();
-    return m_cells[row * (m_fieldCount + 1) + field];
+    return cells()[row * (m_fieldCount + 1) + field];
 }
 
 void SelectResult::setData(int field, int row, const QVariant& value) {
     if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return;
-    m_cells[row * (m_fieldCount + 1) + field] = value;
+    writableCells()[row * (m_fieldCount + 1) + field] = value;
 }
 
 QVariant* SelectResult::rowCells(int row) {
     if (!m_filled || row < 0 || row > m_recordCount + 2) return nullptr;
-    return m_cells.data() + row * (m_fieldCount + 1);
+    return writableCells() + row * (m_fieldCount + 1);
 }
 
 QString SelectResult::text(int field, int row) const {
     if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QString();
-    const QVariant& v = m_cells[row * (m_fieldCount + 1) + field];
+    const QVariant& v = cells()[row * (m_fieldCount + 1) + field];
     // Most cells are texts: handed over without a copy of the cell.
     if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
     if (!v.isValid()) return QString();
