@@ -581,12 +581,11 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
         for (GridRow& r : m_rows) r.text.resize(width);
         m_rows.reserve(m_fixedRows + rows.size());
         for (QStringList& cells : rows) {
-            GridRow r;
+            GridRow& r = m_rows.emplaceBack();
             r.text = std::move(cells);
             // Resized only when short: resizing a list still shared with the
             // caller would copy it.
             if (r.text.size() != width) r.text.resize(width);
-            m_rows.append(std::move(r));
         }
     });
     rows.clear();
@@ -1326,14 +1325,16 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     const int lineHeight = std::max(
         fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
     const int oneLine = std::max(lineHeight + 6, m_rowHeightMin);
-    QVector<qint16> advance(0x10000, -1);
+    std::vector<qint16> advances(0x10000, -1);
+    qint16* advance = advances.data();
     auto fitsOnOneLine = [&](const QString& t, int width) {
         int w = 0;
-        for (QChar ch : t) {
+        for (const QChar ch : t) {
             const char16_t u = ch.unicode();
-            if (ch.isSurrogate() || u == u'\n') return false;
-            if (advance[u] < 0) advance[u] = static_cast<qint16>(fm.horizontalAdvance(ch));
-            w += advance[u];
+            if (QChar::isSurrogate(u) || u == u'\n') return false;
+            qint16& a = advance[u];
+            if (a < 0) a = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
+            w += a;
             if (w > width) return false;
         }
         return true;
@@ -1347,16 +1348,17 @@ void PlatformGrid::AutoSize(int col1, int col2) {
         for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
     }
     for (int r = m_fixedRows; r < Rows(); ++r) {
-        const GridRow& row = m_rows[r];
+        const GridRow& row = std::as_const(m_rows)[r];
         int need = oneLine;
         for (int c = col1; c <= col2; ++c) {
-            if (widths[c] == 0) continue;
+            const int width = std::as_const(widths)[c];
+            if (width == 0) continue;
             const QString& t = row.text[c];
             if (t.isEmpty()) continue;
-            const CellStyle* st = styleOf(r, c);
+            const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
             const bool ownFont = st && (st->hasFont || st->bold >= 0);
-            if (!ownFont && fitsOnOneLine(t, widths[c] - 2)) continue;
-            need = std::max(need, textHeight(r, c, widths[c]) + 6);
+            if (!ownFont && fitsOnOneLine(t, width - 2)) continue;
+            need = std::max(need, textHeight(r, c, width) + 6);
         }
         if (need == oneLine && row.height < 0) continue;
         if (row.height == need) continue;
