@@ -118,7 +118,10 @@ bool fillDatabase(const QString& conninfo, int rows) {
                                            " 'QT01', 'SK01', '1' from relegate_lst")
                                 .arg(rows)
                                 .arg(titles));
-    ok = ok && BenchExec(c, "analyze");
+    // Read once, as a library's tables have been long before a search: the
+    // first reads after a bulk load write every page again (the rows' commit
+    // marks), which no click of the window pays in use.
+    ok = ok && BenchExec(c, "vacuum analyze");
     PQfinish(c);
     return ok;
 }
