@@ -1,7 +1,12 @@
 #include "SelectResult.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include "SideBySide.h"
 
@@ -10,13 +15,12 @@
 // by as many cores), not one by one on the calling thread.
 class SelectResult::Cells {
 public:
-    explicit Cells(qsizetype count)
-        : m_count(count), m_cells(static_cast<QVariant*>(::operator new(sizeof(QVariant) * std::max<qsizetype>(count, 1)))) {
+    explicit Cells(qsizetype count) : m_count(count), m_cells(allocate(count)) {
         ForRangesSideBySide(static_cast<int>(count), 1, [this](int from, int to) {
             for (int i = from; i < to; ++i) new (m_cells + i) QVariant();
         }, kMinWork);
     }
-    Cells(const Cells& other) : m_count(other.m_count), m_cells(static_cast<QVariant*>(::operator new(sizeof(QVariant) * std::max<qsizetype>(m_count, 1)))) {
+    Cells(const Cells& other) : m_count(other.m_count), m_cells(allocate(m_count)) {
         ForRangesSideBySide(static_cast<int>(m_count), 1, [this, &other](int from, int to) {
             for (int i = from; i < to; ++i) new (m_cells + i) QVariant(other.m_cells[i]);
         }, kMinWork);
@@ -26,11 +30,29 @@ public:
         ForRangesSideBySide(static_cast<int>(m_count), 1, [this](int from, int to) {
             for (int i = from; i < to; ++i) m_cells[i].~QVariant();
         }, kMinWork);
-        ::operator delete(m_cells);
+        std::free(m_cells);
     }
     QVariant* data() { return m_cells; }
 
 private:
+    // A big table's memory in pages of 2 MiB where the system offers them:
+    // fresh memory is handed over a page at a time, and the pages of a
+    // hundred thousand rows' cells cost more than the cells.
+    static QVariant* allocate(qsizetype count) {
+        const std::size_t bytes = sizeof(QVariant) * static_cast<std::size_t>(std::max<qsizetype>(count, 1));
+        constexpr std::size_t kHuge = std::size_t(2) << 20;
+        void* p = nullptr;
+#ifdef MADV_HUGEPAGE
+        if (bytes >= 4 * kHuge) {
+            p = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
+            if (p) madvise(p, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
+        }
+#endif
+        if (!p) p = std::malloc(bytes);
+        if (!p) throw std::bad_alloc();
+        return static_cast<QVariant*>(p);
+    }
+
     // Below about this many cells, one thread does it faster.
     static constexpr qint64 kMinWork = 200000;
     qsizetype m_count;
