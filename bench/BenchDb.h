@@ -41,6 +41,31 @@ T BenchMedian(QVector<T> v) {
     return v.isEmpty() ? T() : v[v.size() / 2];
 }
 
+// Paired runs: each run of what is timed is set beside a run of its anchor
+// (the bare fetch or select of the same rows) right after it, so a busy
+// moment of the machine weighs on both of a pair alike. The medians of both
+// and the median of the pairs' ratios.
+struct BenchPairs {
+    QVector<double> timed, anchor, ratios;
+    double timedMs() const { return BenchMedian(timed); }
+    double anchorMs() const { return BenchMedian(anchor); }
+    double ratio() const { return BenchMedian(ratios); }
+};
+
+// Runs `timed` then `anchor` `runs` times; each returns its milliseconds.
+template <typename Timed, typename Anchor>
+BenchPairs BenchPaired(int runs, Timed timed, Anchor anchor) {
+    BenchPairs p;
+    for (int run = 0; run < runs; ++run) {
+        const double t = timed();
+        const double a = anchor();
+        p.timed << t;
+        p.anchor << a;
+        p.ratios << (a > 0 ? t / a : 0.0);
+    }
+    return p;
+}
+
 // A connection to the maintenance database of the cluster QUORIN_TEST_PG
 // names, and that cluster's connection string; nullptr (said on stderr) when
 // there is no cluster or it cannot be reached.

@@ -1,7 +1,8 @@
 // The loan history of one title in the book window: 100,000 returned loans
 // of its copies (a tenth of them late, a twentieth from the self-service
-// desk). Prints the time of the history select and of the grid fill side by
-// side (target: the fill adds at most half the select's time).
+// desk). Prints the time of the history select and of the grid fill (to the
+// grid ready to paint and its first screen painted) side by side, medians of
+// paired runs (target: the fill adds at most half the select's time).
 //
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_book_history [loans]
 //
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QString>
 
 #include <cstdio>
@@ -77,24 +79,37 @@ int main(int argc, char** argv) {
 
     const QString sql = BookTabSql(nullptr, BookHistoryQuery(QStringLiteral("BENCH"), false));
     const BookGridFill how = BookHistoryFill(false);
-    // Warm the server's caches once, then time the select and the fill.
+    // Warm the server's caches once, then time the select and the fill in
+    // pairs: the fill from the result to the grid ready to paint and its
+    // first screen painted.
     LIB_DB_SelectData(sql, g_varResult);
-    QElapsedTimer t;
-    t.start();
-    if (LIB_DB_SelectData(sql, g_varResult) < 0) {
+    bool failed = false;
+    const BenchPairs pairs = BenchPaired(
+        7,
+        [&] {
+            grid.SetRows(1);
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            BookFillFromResult(&grid, g_varResult, how);
+            QApplication::processEvents();
+            const QPixmap shown = grid.grab();
+            return shown.isNull() ? -1.0 : BenchMs(t);
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            if (LIB_DB_SelectData(sql, g_varResult) < 0) failed = true;
+            return BenchMs(t);
+        });
+    if (failed) {
         std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
         return 1;
     }
-    const double select = BenchMs(t);
-    t.restart();
-    grid.SetRows(1);
-    BookFillFromResult(&grid, g_varResult, how);
-    QApplication::processEvents();
-    const double fill = BenchMs(t);
-
+    const double ratio = pairs.ratio();
     std::printf("history rows %d, grid rows %d\n", g_varResult.RecordCount(), grid.Rows() - 1);
-    std::printf("select of the history: %8.1f ms\n", select);
-    std::printf("grid fill:             %8.1f ms\n", fill);
-    std::printf("fill / select: %.2f (target <= 0.50) %s\n", fill / select, fill <= select / 2 ? "OK" : "OVER TARGET");
+    std::printf("select of the history: %8.1f ms (median of 7)\n", pairs.anchorMs());
+    std::printf("grid fill and paint:   %8.1f ms (median of 7)\n", pairs.timedMs());
+    std::printf("fill / select: %.2f (target <= 0.50) %s\n", ratio, ratio <= 0.5 ? "OK" : "OVER TARGET");
     return 0;
 }

@@ -1,14 +1,14 @@
 // The fulfilment window's two big lists, the pending requests (申请清单) and
 // the arrivals (划到清单), timed as the worker waits for them: from the click
-// on 查询 to the filled grid, every statement of the search included (and,
-// printed beside it, to the grid drawn on the screen, which costs the same
-// for any length). Each is set beside a bare libpq fetch of the same list's
-// rows (its own select, every value read) right after each click, medians of
-// nine runs (101 for a short list, whose milliseconds vary more from run to
-// run); the ratio is the median of each click's to its fetch's (target: the
-// filled list at most 2x the bare fetch). The first click is
-// printed apart: the client keeps the server's plans of a list searched
-// again, and the first search has none yet.
+// on 查询 to the filled grid ready to paint and its first screen painted
+// (QWidget::grab of the grid), every statement of the search included. Each
+// click is set beside a bare libpq fetch of the same list's rows (its own
+// select, every value read) right after it, medians of nine pairs (101 for a
+// short list, whose milliseconds vary more from run to run); the ratio is
+// the median of each click's to its fetch's (target: the painted list at
+// most 2x the bare fetch). The first click is printed apart: the client
+// keeps the server's plans of a list searched again, and the first search
+// has none yet.
 //
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_findlists [rows ...]
 //
@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVector>
 
@@ -117,7 +118,10 @@ bool fillDatabase(const QString& conninfo, int rows) {
                                            " 'QT01', 'SK01', '1' from relegate_lst")
                                 .arg(rows)
                                 .arg(titles));
-    ok = ok && BenchExec(c, "analyze");
+    // Read once, as a library's tables have been long before a search: the
+    // first reads after a bulk load write every page again (the rows' commit
+    // marks), which no click of the window pays in use.
+    ok = ok && BenchExec(c, "vacuum analyze");
     PQfinish(c);
     return ok;
 }
@@ -140,36 +144,40 @@ double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
     return ms;
 }
 
-// Times the click and the bare fetch of one list, g_runs each, and prints
-// the medians and their ratio. False when the list is not what it should be.
+// Times the click and the bare fetch of one list, g_runs pairs, and prints
+// the medians and their ratio. The click is timed as the worker waits for
+// it: to the grid ready to paint and its first screen painted. False when
+// the list is not what it should be.
 bool benchList(const char* name, PGconn* bare, const std::function<QString()>& sql, QPushButton* search,
                PlatformGrid* grid, int expected) {
-    QVector<double> clicks, drawn, fetches, ratios;
+    QVector<double> filled;
     int listed = 0, fetched = 0;
-    for (int run = 0; run < g_runs; ++run) {
-        grid->SetMaxRows(0);
-        QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
-        search->click();
-        clicks << BenchMs(t);
-        QApplication::processEvents();  // the grid drawn
-        drawn << BenchMs(t);
-        listed = grid->MaxRows();
-        fetches << bareFetch(bare, sql().toUtf8(), &fetched);
-        ratios << clicks.last() / fetches.last();
-    }
-    // The ratio of each click to the bare fetch run right after it: a busy
-    // moment of the machine weighs on both of a pair alike.
-    const double click = BenchMedian(clicks), fetch = BenchMedian(fetches), ratio = BenchMedian(ratios);
+    const BenchPairs pairs = BenchPaired(
+        g_runs,
+        [&] {
+            grid->SetMaxRows(0);
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            search->click();
+            filled << BenchMs(t);
+            QApplication::processEvents();  // what the click left queued
+            const QPixmap shown = grid->grab();  // the first screen painted
+            const double ms = BenchMs(t);
+            listed = grid->MaxRows();
+            return shown.isNull() ? -1.0 : ms;
+        },
+        [&] { return bareFetch(bare, sql().toUtf8(), &fetched); });
+    const double ratio = pairs.ratio();
     std::printf("%s: %d rows listed (bare fetch %d)\n", name, listed, fetched);
-    std::printf("  click to filled list:      %9.1f ms\n", click);
+    std::printf("  click to list painted:     %9.1f ms\n", pairs.timedMs());
+    std::printf("  of it, click to filled:    %9.1f ms\n", BenchMedian(filled));
     // The first search of a list's text prepares its selects on the server;
     // searched again, they run on the plans kept.
-    std::printf("  first click (not kept):    %9.1f ms\n", clicks.value(0));
-    std::printf("  click to list drawn:       %9.1f ms\n", BenchMedian(drawn));
-    std::printf("  bare libpq fetch:          %9.1f ms\n", fetch);
-    std::printf("  filled list / bare fetch:  %9.2f (target <= 2) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER TARGET");
+    std::printf("  first click (not kept):    %9.1f ms (%.2f of its fetch)\n", pairs.timed.value(0),
+                pairs.ratios.value(0));
+    std::printf("  bare libpq fetch:          %9.1f ms\n", pairs.anchorMs());
+    std::printf("  painted list / bare fetch: %9.2f (target <= 2) %s\n", ratio, ratio <= 2.0 ? "OK" : "OVER TARGET");
     return listed == expected && fetched == expected;
 }
 

@@ -1,7 +1,8 @@
 // Loading the print preview on a long list: 100,000 lines of 12 columns in
 // the print table, the preview loaded by the first page text as a list window
-// does it, against the plain one-pass fill of the same cells into the
-// platform grid. Prints both times and their ratio (target: at most 3x).
+// does it (to the grid ready to paint and its first screen painted), against
+// the plain one-pass fill of the same cells into the platform grid. Prints
+// both times, medians of paired runs, and their ratio (target: at most 3x).
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_flexprint [lines] [wrap]
 //
@@ -9,10 +10,12 @@
 // height of its own.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDb.h"
 #include "CommandRegistry.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
@@ -40,38 +43,48 @@ int main(int argc, char** argv) {
     }
 
     // The plain fill: the same cells, read from the print table, into the
-    // platform grid in one pass.
-    QElapsedTimer t;
-    t.start();
-    {
-        PlatformGrid grid;
-        grid.SetCols(cols + 1);
-        QVector<QStringList> rows;
-        rows.reserve(lines);
-        for (int r = 1; r <= lines; ++r) {
-            QStringList cells;
-            cells.reserve(cols + 1);
-            cells << QString();
-            for (int c = 1; c <= cols; ++c) cells << g_varPrintData.Text(r, c);
-            rows << cells;
-        }
-        grid.SetTable(rows);
-        const double plain = t.nsecsElapsed() / 1e6;
-
-        RegisterPrintingWindows();
-        t.restart();
-        QWidget* w = FlexPrintPreview(nullptr);
-        SetWindowValue(w, "m_iSimplePrint", 0);
-        SetWindowValue(w, "m_strApp", QStringLiteral("委托申请清单"));
-        FlexPrintSetInfo(w, 0, QStringLiteral("委托申请清单"));
-        const double preview = t.nsecsElapsed() / 1e6;
-        const PlatformGrid* g = FlexPrintGrid(w);
-
-        std::printf("lines %d x %d columns\n", lines, cols);
-        std::printf("plain grid fill   %9.1f ms\n", plain);
-        std::printf("preview load      %9.1f ms  (%d grid rows)\n", preview, g ? g->Rows() : -1);
-        std::printf("ratio             %9.2fx  (target <= 3x)\n", plain > 0 ? preview / plain : 0.0);
-        delete w;
-    }
+    // platform grid in one pass; set beside the preview's load in pairs.
+    RegisterPrintingWindows();
+    int shownRows = -1;
+    const BenchPairs pairs = BenchPaired(
+        5,
+        [&] {
+            // The load to the grid ready to paint and its first screen
+            // painted.
+            QElapsedTimer t;
+            t.start();
+            QWidget* w = FlexPrintPreview(nullptr);
+            SetWindowValue(w, "m_iSimplePrint", 0);
+            SetWindowValue(w, "m_strApp", QStringLiteral("委托申请清单"));
+            FlexPrintSetInfo(w, 0, QStringLiteral("委托申请清单"));
+            QApplication::processEvents();
+            PlatformGrid* g = FlexPrintGrid(w);
+            const QPixmap shown = g ? g->grab() : QPixmap();
+            const double ms = BenchMs(t);
+            shownRows = g ? g->Rows() : -1;
+            delete w;
+            return shown.isNull() ? -1.0 : ms;
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            PlatformGrid grid;
+            grid.SetCols(cols + 1);
+            QVector<QStringList> rows;
+            rows.reserve(lines);
+            for (int r = 1; r <= lines; ++r) {
+                QStringList cells;
+                cells.reserve(cols + 1);
+                cells << QString();
+                for (int c = 1; c <= cols; ++c) cells << g_varPrintData.Text(r, c);
+                rows << cells;
+            }
+            grid.SetTable(rows);
+            return BenchMs(t);
+        });
+    std::printf("lines %d x %d columns\n", lines, cols);
+    std::printf("plain grid fill   %9.1f ms  (median of 5)\n", pairs.anchorMs());
+    std::printf("preview load      %9.1f ms  (%d grid rows; to the first screen painted)\n", pairs.timedMs(), shownRows);
+    std::printf("ratio             %9.2fx  (target <= 3x) %s\n", pairs.ratio(), pairs.ratio() <= 3 ? "OK" : "OVER TARGET");
     return 0;
 }

@@ -1,7 +1,8 @@
 // Listing 100,000 reader cards through the general reader search: the
 // search's select alone against the filling of its result grid from that
-// select (one row per reader). Prints both and their ratio (target: the fill
-// adds at most half the select's time).
+// select (one row per reader), to the grid ready to paint and its first
+// screen painted. Prints both, medians of paired runs, and their ratio
+// (target: the fill adds at most half the select's time).
 //
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_redrsearch [cards]
 //
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,26 +53,40 @@ int main(int argc, char** argv) {
     search.spdRedrQuery_Enter();
     const QString sql = g_strSql;
 
-    double bestSelect = 1e18, bestFill = 1e18;
+    // Paired runs: the fill of the result read last, to the grid ready to
+    // paint and its first screen painted, then the select read again.
+    search.show();
+    QApplication::processEvents();
     int listed = 0;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        SelectResult rows;
-        if (LIB_DB_SelectData(sql, rows) < 0) {
-            std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
-            return 1;
-        }
-        bestSelect = std::min(bestSelect, t.nsecsElapsed() / 1e6);
-        t.restart();
-        search.subShowResult(rows);
-        bestFill = std::min(bestFill, t.nsecsElapsed() / 1e6);
-        listed = search.spdQueryResult->Rows() - 1;
+    SelectResult rows;
+    bool failed = LIB_DB_SelectData(sql, rows) < 0;
+    const BenchPairs pairs = BenchPaired(
+        7,
+        [&] {
+            search.spdQueryResult->SetRows(1);
+            QApplication::processEvents();
+            QElapsedTimer t;
+            t.start();
+            search.subShowResult(rows);
+            QApplication::processEvents();
+            const QPixmap shown = search.spdQueryResult->grab();
+            listed = search.spdQueryResult->Rows() - 1;
+            return shown.isNull() ? -1.0 : BenchMs(t);
+        },
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            if (LIB_DB_SelectData(sql, rows) < 0) failed = true;
+            return BenchMs(t);
+        });
+    if (failed) {
+        std::fprintf(stderr, "select failed: %s\n", qPrintable(g_strErrDesc));
+        return 1;
     }
-    const double ratio = bestFill / bestSelect;
+    const double ratio = pairs.ratio();
     std::printf("cards %d, readers listed %d\n", cards, listed);
-    std::printf("the search's select:  %8.1f ms (best of 3)\n", bestSelect);
-    std::printf("result grid fill:     %8.1f ms (best of 3)\n", bestFill);
+    std::printf("the search's select:  %8.1f ms (median of 7)\n", pairs.anchorMs());
+    std::printf("result fill, painted: %8.1f ms (median of 7)\n", pairs.timedMs());
     std::printf("fill / select:        %8.2f (target <= 0.5) %s\n", ratio, ratio <= 0.5 ? "OK" : "OVER TARGET");
     return 0;
 }

@@ -69,6 +69,15 @@ int BookFillFromResult(PlatformGrid* grid, const SelectResult& r, const BookGrid
     rows.reserve(n);
     QVector<BookRowColours> colours;
     if (how.colours) colours.reserve(n);
+    // A field's text turned for the row above, by the text it was turned
+    // from: the select hands equal texts of a column over as one string
+    // (a date or a location repeats row after row), turned once for all.
+    struct Turned {
+        const QChar* from = nullptr;
+        qsizetype size = -1;
+        QString text;
+    };
+    QVector<Turned> turned(shown);
     for (int k = 0; k < n; ++k) {
         const int row = k + 2;
         QStringList cells;
@@ -76,11 +85,17 @@ int BookFillFromResult(PlatformGrid* grid, const SelectResult& r, const BookGrid
         cells << (how.numberRows ? QString::number(firstNumber + k) : QString());
         for (int f = 0; f < shown; ++f) {
             const QString text = r.text(f, row);
-            switch (forms[f]) {
-            case BookCellForm::AsStored: cells << text; break;
-            case BookCellForm::DateTimeBlank: cells << BookDateTimeText(text); break;
-            case BookCellForm::LocationName: cells << names(text); break;
+            if (forms[f] == BookCellForm::AsStored) {
+                cells << text;
+                continue;
             }
+            Turned& last = turned[f];
+            if (last.from != text.constData() || last.size != text.size() || text.isEmpty()) {
+                last.text = forms[f] == BookCellForm::DateTimeBlank ? BookDateTimeText(text) : names(text);
+                last.from = text.constData();
+                last.size = text.size();
+            }
+            cells << last.text;
         }
         if (how.rewrite) how.rewrite(r, row, cells);
         rows.append(std::move(cells));

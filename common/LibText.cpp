@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <algorithm>
+
 #include "platform/gbk.h"
 
 namespace {
@@ -226,5 +228,10 @@ QString LIB_LikeText(const QString& text) {
 }
 
 QString LIB_DateTimeBlank(const QString& stored) {
-    return stored.left(10) + QLatin1Char(' ') + stored.mid(10);
+    // Built in one piece: long lists turn every date of every row.
+    const QStringView whole(stored);
+    QString shown;
+    shown.reserve(stored.size() + 1);
+    shown.append(whole.left(10)).append(QLatin1Char(' ')).append(whole.mid(std::min<qsizetype>(10, whole.size())));
+    return shown;
 }

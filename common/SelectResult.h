@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 class SelectResult {
 public:
     SelectResult() = default;
@@ -34,8 +36,14 @@ public:
     QVariant value(const QString& fieldName, int row) const;
 
 private:
+    // The cells, (m_fieldCount + 1) * (m_recordCount + 3), field-major per
+    // row; shared by copies of the result until one of them is written.
+    class Cells;
+    const QVariant* cells() const;
+    QVariant* writableCells();
+
     int m_recordCount = 0;
     int m_fieldCount = 0;
     bool m_filled = false;
-    QVector<QVariant> m_cells;  // (m_fieldCount + 1) * (m_recordCount + 3), field-major per row
+    std::shared_ptr<Cells> m_cells;
 };

@@ -53,9 +53,10 @@ void KeepCellsWhole(PlatformGrid* grid, int maxChars) {
     QVector<int> cols;
     for (int col = grid->FixedCols(); col < grid->Cols(); ++col)
         if (!grid->ColHidden(col)) cols << col;
-    const QVector<int> widths = grid->MaxTextColWidths(cols);
+    // The grid's measure holds 8 pixels of cell margins: texts of the cap
+    // less the padding are all the cap wants.
+    const QVector<int> widths = grid->MaxTextColWidths(cols, cap - kCellPadding + 8);
     for (int k = 0; k < cols.size(); ++k) {
-        // The grid's measure already holds 8 pixels of cell margins.
         const int width = std::min(cap, widths[k] - 8 + kCellPadding);
         if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
     }

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "TextWidths.h"
 #include "units.h"
 
 // ------------------------------------------------------------------- model
@@ -515,7 +516,8 @@ void PlatformGrid::SetRows(int rows) {
     } else {
         m_model->reset([&] {
             m_rows.resize(rows);
-            for (int r = 0; r < rows; ++r) m_rows[r].text.resize(m_cols);
+            for (int r = 0; r < rows; ++r)
+                if (m_rows[r].text.size() != m_cols) m_rows[r].text.resize(m_cols);
             m_fixedRows = keepFixed;
         });
     }
@@ -630,10 +632,11 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
         for (GridRow& r : m_rows) r.text.resize(width);
         m_rows.reserve(m_fixedRows + rows.size());
         for (QStringList& cells : rows) {
-            GridRow r;
+            GridRow& r = m_rows.emplaceBack();
             r.text = std::move(cells);
-            r.text.resize(width);
-            m_rows.append(std::move(r));
+            // Resized only when short: resizing a list still shared with the
+            // caller would copy it.
+            if (r.text.size() != width) r.text.resize(width);
         }
     });
     rows.clear();
@@ -649,9 +652,10 @@ void PlatformGrid::AddRows(const QVector<QStringList>& rows) {
     const int first = Rows();
     auto append = [&] {
         for (const QStringList& cells : rows) {
+            // The row's list shared, copied only when short of columns.
             GridRow r;
-            r.text.resize(m_cols);
-            for (int c = 0; c < cells.size(); ++c) r.text[c] = cells[c];
+            r.text = cells;
+            if (r.text.size() != m_cols) r.text.resize(m_cols);
             m_rows.append(std::move(r));
         }
     };
@@ -765,77 +769,53 @@ int PlatformGrid::MaxTextColWidth(int col) const {
     return MaxTextColWidths({col}).value(0);
 }
 
-QVector<int> PlatformGrid::MaxTextColWidths(const QVector<int>& cols) const {
+QVector<int> PlatformGrid::MaxTextColWidths(const QVector<int>& cols, int cap) const {
     QFont bold = font();
     bold.setBold(true);
-    const QFontMetrics plain(font());
-    const QFontMetrics boldMetrics(bold);
-    // Long lists: measuring every plain one-line cell costs seconds on a
-    // hundred thousand rows. Their widths are estimated from the advances of
-    // their characters (looked up once each) and only the widest is
-    // measured; captions, bold and multi-line cells are measured as they are.
-    // A cell sharing its text with the plain cell measured before it (a
-    // list repeats a title or a name row after row) is not measured again.
-    // The columns are measured side by side, row by row.
-    std::vector<qint16>& advance = m_advance;
-    if (!advance.empty() && m_advanceFont != font().key()) advance.clear();
+    // Plain cells, the many, are estimated and only the widest of them laid
+    // out (see WidestText); captions and bold cells are few, in their own
+    // font. The columns are measured side by side, row by row; a column
+    // that has reached the cap is left.
     struct Measure {
         int col = -1;
-        int widest = 0;
-        const QString* widestPlain = nullptr;
-        int widestEstimate = -1;
-        const QChar* lastPlain = nullptr;
-        qsizetype lastPlainSize = -1;
+        WidestText plain;
+        WidestText bold;
     };
-    QVector<Measure> measures;
+    const int margins = 8;  // the cell's, added to the widest text
+    std::vector<Measure> measures;
+    measures.reserve(cols.size());
     for (int col : cols) {
-        Measure m;
-        m.col = col >= 0 && col < m_cols ? col : -1;
-        measures << m;
+        measures.push_back({col >= 0 && col < m_cols ? col : -1, WidestText(font()), WidestText(bold)});
+        if (cap > 0) {
+            measures.back().plain.setCap(std::max(1, cap - margins));
+            measures.back().bold.setCap(std::max(1, cap - margins));
+        }
     }
-    for (int r = 0; r < m_rows.size(); ++r) {
+    int open = 0;  // columns still measured
+    for (const Measure& m : measures) open += m.col >= 0;
+    for (int r = 0; r < m_rows.size() && open > 0; ++r) {
         const GridRow& row = m_rows[r];
+        const bool rowStyled = !row.style.isEmpty();
         for (Measure& m : measures) {
             if (m.col < 0) continue;
             const QString& t = row.text[m.col];
             if (t.isEmpty()) continue;
-            const CellStyle* s = styleOf(r, m.col);
-            const bool isBold = (s && s->bold == 1) || r < m_fixedRows;
-            if (!isBold && t.constData() == m.lastPlain && t.size() == m.lastPlainSize) continue;
-            if (isBold || t.contains(QLatin1Char('\n'))) {
-                const QFontMetrics& fm = isBold ? boldMetrics : plain;
-                for (const QString& line : t.split(QLatin1Char('\n')))
-                    m.widest = std::max(m.widest, fm.horizontalAdvance(line));
-                continue;
-            }
-            m.lastPlain = t.constData();
-            m.lastPlainSize = t.size();
-            if (advance.empty()) {
-                advance.assign(0x10000, -1);
-                m_advanceFont = font().key();
-            }
-            int estimate = 0;
-            for (const QChar c : t) {
-                qint16& a = advance[c.unicode()];
-                if (a < 0) a = static_cast<qint16>(plain.horizontalAdvance(c));
-                estimate += a;
-            }
-            if (estimate > m.widestEstimate) {
-                m.widestEstimate = estimate;
-                m.widestPlain = &t;
+            const CellStyle* s = rowStyled ? styleOf(r, m.col) : nullptr;
+            WidestText& widest = (s && s->bold == 1) || r < m_fixedRows ? m.bold : m.plain;
+            widest.add(t);
+            if (widest.capped()) {
+                m.col = -2 - m.col;  // done: kept as -2 - col
+                --open;
             }
         }
     }
+    for (Measure& m : measures)
+        if (m.col <= -2) m.col = -2 - m.col;
     QVector<int> widths;
-    widths.reserve(measures.size());
-    for (const Measure& m : measures) {
-        if (m.col < 0) {
-            widths << 0;
-            continue;
-        }
-        int widest = m.widest;
-        if (m.widestPlain) widest = std::max(widest, std::max(m.widestEstimate, plain.horizontalAdvance(*m.widestPlain)));
-        widths << widest + 8;  // the cell's margins
+    widths.reserve(static_cast<int>(measures.size()));
+    for (Measure& m : measures) {
+        if (m.col < 0) widths << 0;
+        else widths << std::max(m.plain.widest(), m.bold.widest()) + margins;
     }
     return widths;
 }
@@ -1333,9 +1313,12 @@ void PlatformGrid::applyShape() {
     applyFixedColWidth();
     // Both ways: the view keeps a hidden row's state across a refill of the
     // model, so a row of the new list would stay hidden where an old one was.
+    // While the view hides none, only the rows to hide are told.
+    const bool viewHides = verticalHeader()->hiddenSectionCount() > 0;
     for (int r = m_fixedRows; r < Rows(); ++r) {
-        setRowHidden(r - m_fixedRows, m_rows[r].hidden);
-        if (m_rows[r].height >= 0) setRowHeight(r - m_fixedRows, m_rows[r].height);
+        const GridRow& row = m_rows[r];
+        if (row.hidden || viewHides) setRowHidden(r - m_fixedRows, row.hidden);
+        if (row.height >= 0) setRowHeight(r - m_fixedRows, row.height);
     }
 }
 
@@ -1384,10 +1367,14 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     col2 = std::min(m_cols - 1, col2);
     if (col1 > col2) return;
     if (m_autoSizeMode == 0) {
-        for (int c = col1; c <= col2; ++c) {
-            int w = MaxTextColWidth(c);
+        // The columns measured side by side, in one pass over the rows.
+        QVector<int> cols;
+        for (int c = col1; c <= col2; ++c) cols << c;
+        const QVector<int> widths = MaxTextColWidths(cols);
+        for (int k = 0; k < cols.size(); ++k) {
+            int w = widths[k];
             if (m_autoSizeMaxWidth > 0) w = std::min(w, m_autoSizeMaxWidth);
-            SetColWidth(c, std::max(w, 8));
+            SetColWidth(cols[k], std::max(w, 8));
         }
         return;
     }
@@ -1402,14 +1389,16 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     const int lineHeight = std::max(
         fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
     const int oneLine = std::max(lineHeight + 6, m_rowHeightMin);
-    QVector<qint16> advance(0x10000, -1);
+    std::vector<qint16> advances(0x10000, -1);
+    qint16* advance = advances.data();
     auto fitsOnOneLine = [&](const QString& t, int width) {
         int w = 0;
-        for (QChar ch : t) {
+        for (const QChar ch : t) {
             const char16_t u = ch.unicode();
-            if (ch.isSurrogate() || u == u'\n') return false;
-            if (advance[u] < 0) advance[u] = static_cast<qint16>(fm.horizontalAdvance(ch));
-            w += advance[u];
+            if (QChar::isSurrogate(u) || u == u'\n') return false;
+            qint16& a = advance[u];
+            if (a < 0) a = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
+            w += a;
             if (w > width) return false;
         }
         return true;
@@ -1423,16 +1412,17 @@ void PlatformGrid::AutoSize(int col1, int col2) {
         for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
     }
     for (int r = m_fixedRows; r < Rows(); ++r) {
-        const GridRow& row = m_rows[r];
+        const GridRow& row = std::as_const(m_rows)[r];
         int need = oneLine;
         for (int c = col1; c <= col2; ++c) {
-            if (widths[c] == 0) continue;
+            const int width = std::as_const(widths)[c];
+            if (width == 0) continue;
             const QString& t = row.text[c];
             if (t.isEmpty()) continue;
-            const CellStyle* st = styleOf(r, c);
+            const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
             const bool ownFont = st && (st->hasFont || st->bold >= 0);
-            if (!ownFont && fitsOnOneLine(t, widths[c] - 2)) continue;
-            need = std::max(need, textHeight(r, c, widths[c]) + 6);
+            if (!ownFont && fitsOnOneLine(t, width - 2)) continue;
+            need = std::max(need, textHeight(r, c, width) + 6);
         }
         if (need == oneLine && row.height < 0) continue;
         if (row.height == need) continue;

@@ -119,8 +119,10 @@ public:
     // Pixels the longest text of a column needs (fixed rows included).
     int MaxTextColWidth(int col) const;
     // The same for several columns at once (one pass over the rows); 0 for a
-    // column that does not exist.
-    QVector<int> MaxTextColWidths(const QVector<int>& cols) const;
+    // column that does not exist. With a cap above 0, a column that needs
+    // the cap or more gets some width of at least the cap: its texts are
+    // not looked at further.
+    QVector<int> MaxTextColWidths(const QVector<int>& cols, int cap = 0) const;
     double MaxTextColWidthChars(int col) const;
     bool ExtendLastCol() const;
     void SetExtendLastCol(bool on);
@@ -374,11 +376,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // The advances of characters in the grid's font, by character, as the
-    // column measures look them up (-1: not yet looked up); kept for the
-    // font they were taken in.
-    mutable std::vector<qint16> m_advance;
-    mutable QString m_advanceFont;
     // The colours the last range colouring gave a row without its own
     // (shared by every row it gave them to), for the columns and colour
     // below.

@@ -75,6 +75,20 @@ TEST(PlatformGrid, TableFillsInOnePassAndRowsCanBeAddedAndRemoved) {
     g.ClearData();
     EXPECT_EQ(g.TextMatrix(1, 1), QString());
     EXPECT_EQ(g.MaxRows(), 1001);
+
+    // The rows handed over stay the caller's: neither side's later changes
+    // (a short row widened, a cell written, the grid shrunk) reach the other.
+    QVector<QStringList> kept{{"", "a", "b"}, {"", "c"}};
+    g.SetTable(kept);
+    g.SetTextMatrix(1, 1, QStringLiteral("changed"));
+    g.SetRows(2);
+    g.AddRows(kept);
+    g.SetTextMatrix(3, 2, QStringLiteral("grown"));
+    kept[0][2] = QStringLiteral("theirs");
+    EXPECT_EQ(kept, (QVector<QStringList>{{"", "a", "theirs"}, {"", "c"}}));
+    EXPECT_EQ(g.RowTexts(1), (QStringList{"", "changed", "b"}));
+    EXPECT_EQ(g.RowTexts(2), (QStringList{"", "a", "b"}));
+    EXPECT_EQ(g.RowTexts(3), (QStringList{"", "c", "grown"}));
 }
 
 TEST(PlatformGrid, WidthsHiddenColumnsAndRows) {

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <vector>
+
+#include "PlatformGrid.h"
+#include "TextWidths.h"
+
+namespace {
+
+// The widest by laying every text out, as the estimate must come to.
+int laidOutWidest(const QFont& font, const QStringList& texts) {
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& t : texts)
+        for (const QString& line : t.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+int estimatedWidest(const QFont& font, const QStringList& texts, int* laidOut = nullptr) {
+    WidestText w(font);
+    for (const QString& t : texts) w.add(t);
+    const int widest = w.widest();
+    if (laidOut) *laidOut = w.laidOut();
+    return widest;
+}
+
+// Texts of a list's columns, made of the pieces given at random (the same
+// sequence every run).
+QStringList madeOf(const QStringList& pieces, int count, int longest, quint32 seed) {
+    QRandomGenerator random(seed);
+    QStringList texts;
+    for (int k = 0; k < count; ++k) {
+        QString t;
+        const int n = 1 + static_cast<int>(random.bounded(longest));
+        for (int i = 0; i < n; ++i) t += pieces[static_cast<int>(random.bounded(pieces.size()))];
+        texts << t;
+    }
+    return texts;
+}
+
+}  // namespace
+
+// The widest text found from estimates is the one laid out widest, to the
+// pixel, whatever the texts are made of: Latin pairs the font kerns (AV, To,
+// Wa), ideographs and their punctuation beside Latin letters and digits,
+// accented letters, texts of many lines and characters the estimate leaves
+// to the layout (combining marks, tabs, characters outside the basic
+// plane), in the grid's font and in others.
+TEST(TextWidths, TheWidestTextIsFoundExactly) {
+    const QStringList latin{"A", "V", "W", "a", "T", "o", "y", ".", ",", "L", "'", "f", "i", "r", "1", "7", " "};
+    const QStringList digits{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "-", ":", " "};
+    const QStringList mixed{"书", "名", "，", "。", "（", "）", "：", "A", "b", "1", "《", "》", "·", "—", " ", "é", "ü"};
+    const QStringList odd{"e", "\u0301", "\t", "\U0001F600", "a", "\n", "书", "\u200D", "\u05D0", "\u0627"};
+    struct Case {
+        const char* what;
+        QStringList texts;
+    };
+    const std::vector<Case> cases{
+        {"kerned Latin", madeOf(latin, 3000, 14, 1)},
+        {"dates and numbers", madeOf(digits, 3000, 19, 2)},
+        {"ideographs, punctuation and Latin", madeOf(mixed, 3000, 16, 3)},
+        {"texts laid out as they are", madeOf(odd, 300, 8, 4)},
+        {"one text", {QStringLiteral("AVAVAV")}},
+        {"empty texts", {QString(), QString()}},
+    };
+    PlatformGrid grid;
+    QFont bigger = grid.font();
+    bigger.setPointSize(15);
+    QFont bold = grid.font();
+    bold.setBold(true);
+    for (const QFont& font : {grid.font(), bigger, bold, QFont(QStringLiteral("SimSun"), 9)})
+        for (const Case& c : cases)
+            EXPECT_EQ(estimatedWidest(font, c.texts), laidOutWidest(font, c.texts))
+                << c.what << " in " << qPrintable(font.toString());
+}
+
+// Of a long list only the few texts that may be the widest are laid out.
+TEST(TextWidths, FewTextsOfALongListAreLaidOut) {
+    QStringList texts;
+    for (int k = 0; k < 20000; ++k)
+        texts << QStringLiteral("TP%1.%2").arg(k % 977).arg(k) << QStringLiteral("2026-03-%1 09:%2:00").arg(k % 28 + 1, 2, 10, QLatin1Char('0')).arg(k % 60, 2, 10, QLatin1Char('0'))
+              << QStringLiteral("读者%1").arg(k) << QStringLiteral("书名第%1册（上）").arg(k % 500);
+    const QFont font = PlatformGrid().font();
+    int laidOut = 0;
+    EXPECT_EQ(estimatedWidest(font, texts, &laidOut), laidOutWidest(font, texts));
+    EXPECT_LT(laidOut, 200) << "of " << texts.size();
+}
+
+// With a cap, the widest is exact while no text reaches the cap, and at
+// least the cap once one does.
+TEST(TextWidths, ACapStopsTheMeasureOnlyPastIt) {
+    const QFont font = PlatformGrid().font();
+    const QFontMetrics fm(font);
+    const QStringList shortTexts{"TP312", "I247.5/1", "B-2"};
+    const int exact = laidOutWidest(font, shortTexts);
+    for (int cap : {exact + 1, exact + 50}) {
+        WidestText w(font);
+        w.setCap(cap);
+        for (const QString& t : shortTexts) w.add(t);
+        EXPECT_FALSE(w.capped());
+        EXPECT_EQ(w.widest(), exact) << cap;
+    }
+    const QString title = QString(30, QChar(0x4E66));
+    WidestText w(font);
+    w.setCap(exact);
+    for (const QString& t : shortTexts + QStringList{title, QStringLiteral("x")}) w.add(t);
+    EXPECT_TRUE(w.capped());
+    EXPECT_GE(w.widest(), exact);
+    EXPECT_LE(w.widest(), fm.horizontalAdvance(title));
+}
