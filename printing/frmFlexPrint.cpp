@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "CommandRegistry.h"
+#include "GridCaptions.h"
 #include "LibMsg.h"
 #include "LibText.h"
 #include "frmFlexPrtNode.h"
@@ -445,10 +446,14 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     grid->SetAutoSizeMode(0);
     grid->AutoSize(0);
     grid->SetAutoSizeMode(1);
-    if (grid->Cols() > 12)
+    if (grid->Cols() > 12) {
+        // Many columns keep their widths: identity cards, dates and codes
+        // still show whole.
+        KeepUnbreakableWhole(grid, 1);
         grid->AutoSize(1, grid->Cols() - 1);
-    else
+    } else {
         ProperSize();
+    }
     fitRowNumbers(grid);
 }
 
@@ -481,6 +486,7 @@ void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
     for (int r = 0; r < grid->Rows(); ++r) grid->SetRowData(r, QVariant());
     finishFill(grid);
     if (grid->Cols() > 12) {
+        KeepUnbreakableWhole(grid, 1);
         grid->SetAutoSizeMode(1);
         grid->AutoSize(1, grid->Cols() - 1);
     } else {
@@ -510,6 +516,9 @@ void frmFlexPrint::ProperSize() {
             g->SetColWidthTwips(c, static_cast<int>(w));
         }
     }
+    // Scaled down, a column still shows its identity cards, dates and codes
+    // whole: its other texts wrap.
+    KeepUnbreakableWhole(g, 1);
     g->SetAutoSizeMode(1);
     g->AutoSize(1, g->Cols() - 1);
     g->SetRedraw(true);
