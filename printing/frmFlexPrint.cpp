@@ -516,9 +516,6 @@ void frmFlexPrint::ProperSize() {
             g->SetColWidthTwips(c, static_cast<int>(w));
         }
     }
-    // Scaled down, a column still shows its identity cards, dates and codes
-    // whole: its other texts wrap.
-    KeepUnbreakableWhole(g, 1);
     g->SetAutoSizeMode(1);
     g->AutoSize(1, g->Cols() - 1);
     g->SetRedraw(true);

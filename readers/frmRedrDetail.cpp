@@ -227,10 +227,16 @@ void frmRedrDetail::subFitBoxes() {
     if (!widened) return;
     // The dialog keeps a fixed size: the size its widened boxes ask for,
     // centred again.
+    // The panel's grid and the dialog's layout measure again: their sizes
+    // are kept from before the boxes widened.
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    picRedrMore->layout()->invalidate();
+    picRedrMore->layout()->activate();
+    layout()->invalidate();
     layout()->activate();
     setFixedSize(sizeHint());
+    picRedrMore->layout()->setGeometry(picRedrMore->rect());
     LIB_CenterForm(this, 0);
 }
 

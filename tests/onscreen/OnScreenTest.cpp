@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -695,6 +696,15 @@ TEST_F(OnScreen, ReaderDetailShowsEveryValueWhole) {
             [&](QWidget* shown) {
                 ExpectWhole(shown, QStringLiteral("读者详细信息"), QSize(), false);
                 ExpectNothingCut(shown, QString::fromLatin1(card));
+                // Widened boxes push their neighbours aside: no box lies over
+                // a label.
+                for (const QPlainTextEdit* box : shown->findChildren<QPlainTextEdit*>()) {
+                    if (!box->isVisible()) continue;
+                    for (const QLabel* label : box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                        EXPECT_FALSE(label->isVisible() && label->geometry().intersects(box->geometry()))
+                            << card << ": " << box->objectName().toStdString() << " over "
+                            << label->text().toStdString();
+                }
                 Screenshot(QStringLiteral("frmRedrDetail-") + QString::fromLatin1(card));
             },
             [w] {
