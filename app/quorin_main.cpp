@@ -4,12 +4,15 @@
 #include "ClientWindows.h"
 #include "LibLogin.h"
 #include "QtTranslations.h"
+#include "WindowSizeGuard.h"
 #include "basMainHost.h"
 #include "basVekMain.h"
 
 int main(int argc, char** argv) {
+    PrepareClientLocale();
     QApplication app(argc, argv);
-    LoadQtTranslations();
+    UseClientLocale();
+    KeepWindowsOnScreen();
     LIB_TakeCommandLine(argc, argv);
     RegisterClientWindows();
     Main();

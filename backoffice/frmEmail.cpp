@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,10 @@ frmEmail::frmEmail(QWidget* parent) : QDialog(parent) {
         d->setObjectName(name);
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        // The whole date beside the drop-down arrow: the picker's own size
+        // hint leaves too little room for it in the dialog's font.
+        d->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("2026-12-31")) +
+                           2 * d->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16);
         return d;
     };
     auto caption = [this, grid](int row, const QString& text) {

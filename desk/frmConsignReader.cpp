@@ -63,8 +63,12 @@ enum ReaderCol {
 // The violation row: cert_id, punish_date, volt_code, prop_no, location_f,
 // real_fine_amt, fine_date, bill_no, froz_end_date, volt_deal_flag,
 // resp_wkr, remark.
+// The amount paid comes as text: a violation without a payment (Null)
+// shows an empty cell, where a number would read as a payment of 0;
+// trim_scale keeps an amount's shortest form (12.5, not 12.50).
 const QString kVoltColumns = QStringLiteral(
-    "cert_id,punish_date,volt_code,prop_no,location_f,real_fine_amt,fine_date,bill_no,"
+    "cert_id,punish_date,volt_code,prop_no,location_f,"
+    "CAST(trim_scale(real_fine_amt) AS varchar) AS real_fine_amt,fine_date,bill_no,"
     "froz_end_date,volt_deal_flag,resp_wkr,remark");
 enum VoltCol { VC_PUNISH_DATE = 1, VC_VOLT_CODE = 2, VC_FROZ_END = 8, VC_DEAL_FLAG = 9 };
 

@@ -74,3 +74,91 @@ void KeepRowWhole(PlatformGrid* grid, int row, int maxChars) {
         if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
     }
 }
+
+namespace {
+
+const char* const kFreeTextCaptions = "quorinFreeTextCaptions";
+
+QString bareCaption(QString caption) {
+    caption.remove(QLatin1Char(' '));
+    caption.remove(QChar(0x3000));
+    return caption;
+}
+
+}  // namespace
+
+bool IsFreeTextColumn(const PlatformGrid* grid, int col) {
+    if (!grid || grid->FixedRows() < 1 || col < 0 || col >= grid->Cols()) return false;
+    static const QStringList kFreeText = {
+        QStringLiteral("题名"),     QStringLiteral("责任者"),   QStringLiteral("出版社"),
+        QStringLiteral("出版信息"), QStringLiteral("地址"),     QStringLiteral("住址"),
+        QStringLiteral("说明"),     QStringLiteral("备注"),     QStringLiteral("处理备注"),
+    };
+    const QString caption = bareCaption(grid->TextMatrix(grid->FixedRows() - 1, col));
+    if (caption.isEmpty()) return false;
+    return kFreeText.contains(caption) || grid->property(kFreeTextCaptions).toStringList().contains(caption);
+}
+
+void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText) {
+    if (!grid) return;
+    if (!freeText.isEmpty()) {
+        QStringList bare;
+        for (const QString& c : freeText) bare << bareCaption(c);
+        grid->setProperty(kFreeTextCaptions, bare);
+    }
+    QVector<int> cols;
+    for (int col = grid->FixedCols(); col < grid->Cols(); ++col)
+        if (!grid->ColHidden(col) && !IsFreeTextColumn(grid, col)) cols << col;
+    const QVector<int> widths = grid->MaxTextColWidths(cols);
+    for (int k = 0; k < cols.size(); ++k) {
+        // The grid's measure already holds 8 pixels of cell margins.
+        const int width = widths[k] - 8 + kCellPadding;
+        if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
+    }
+}
+
+namespace {
+
+// Ideographs and blanks are where a wrapped line may break.
+bool breaksAt(QChar c) {
+    return c.isSpace() || c.script() == QChar::Script_Han || c.decompositionTag() == QChar::Wide;
+}
+
+}  // namespace
+
+void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol) {
+    if (!grid) return;
+    const QFontMetrics plain(grid->font());
+    for (int col = std::max(0, firstCol); col < grid->Cols(); ++col) {
+        if (grid->ColHidden(col)) continue;
+        // Runs are measured only when they may be the widest: a run of
+        // fewer than half the characters of the longest measured cannot be.
+        int widest = 0;
+        qsizetype longest = 0;
+        for (int row = 0; row < grid->Rows(); ++row) {
+            if (grid->RowHidden(row)) continue;
+            const QString text = grid->TextMatrix(row, col);
+            const bool bold = grid->CellFontBold(row, col);
+            qsizetype start = -1;
+            for (qsizetype i = 0; i <= text.size(); ++i) {
+                const bool end = i == text.size() || breaksAt(text[i]);
+                if (!end) {
+                    if (start < 0) start = i;
+                    continue;
+                }
+                if (start < 0) continue;
+                const qsizetype len = i - start;
+                if (len * 2 >= longest) {
+                    const QString run = text.mid(start, len);
+                    const int w = bold ? QFontMetrics(grid->CellFont(row, col)).horizontalAdvance(run)
+                                       : plain.horizontalAdvance(run);
+                    widest = std::max(widest, w);
+                    longest = std::max(longest, len);
+                }
+                start = -1;
+            }
+        }
+        const int width = widest > 0 ? widest + kCellPadding : 0;
+        if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
+    }
+}

@@ -3,6 +3,7 @@
 // font, which ideographs exceed by far: a caption such as "提交申请" would be
 // cut. The lists widen a column to its caption after setting their widths.
 #include <QFont>
+#include <QStringList>
 
 class PlatformGrid;
 
@@ -23,3 +24,21 @@ void KeepCellsWhole(PlatformGrid* grid, int maxChars = 20);
 
 // The same for the cells of one row (a row just added to a list).
 void KeepRowWhole(PlatformGrid* grid, int row, int maxChars = 20);
+
+// Identifiers, numbers, dates and amounts are never cut: every shown data
+// column widens to its widest cell, however wide (no cap), except the
+// columns of free text (titles, authors, publishers, addresses, remarks),
+// which keep the width they were given; a free text that does not fit shows
+// whole as its cell's tool tip. `freeText` names further free-text columns
+// of this grid by caption. Columns are never narrowed.
+void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText = {});
+
+// Whether a column holds free text: its caption (blanks ignored) is one of
+// the free-text captions, or one the grid was given by KeepValuesWhole.
+bool IsFreeTextColumn(const PlatformGrid* grid, int col);
+
+// For a grid whose texts wrap in their cells (rows as high as their texts):
+// widens every shown column from firstCol on to its longest unbreakable
+// text (a run without blanks and ideographs: an identity card, a date, a
+// code, a Latin word), which wrapping cannot show in a narrower column.
+void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "CellTips.h"
 #include "TextWidths.h"
 #include "units.h"
 
@@ -460,6 +461,7 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    ShowCutTextsAsTips(this);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex& i) {
         emit CellClicked(i.row() + m_fixedRows, i.column() + m_fixedCols);
     });

@@ -1,12 +1,21 @@
 #include "WindowSizeGuard.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include "units.h"
+
+QMargins FrameOf(const QWidget* window);
 
 namespace {
 
@@ -37,6 +46,9 @@ private:
             // A window manager maximises the window itself (and keeps its
             // frame on the screen); without one nothing would, so the window
             // takes the available area and keeps asking to be maximised.
+            // A frame on another window tells that a window manager runs:
+            // it maximises the window (and keeps its restored size).
+            if (!FrameOf(m_window).isNull()) return;
             const QRect area = AvailableGeometry(m_window);
             // Where a frame is known (a window manager's, or the platform's
             // own), the frame is what fills the area.
@@ -87,4 +99,182 @@ void GuardWindowSize(QWidget* window) {
         window->setMinimumSize(window->minimumSize().expandedTo(least));
     }
     window->installEventFilter(new SizeGuard(window));
+}
+
+namespace {
+
+const char* const kShownAt = "quorinShownAt";
+
+// Whether the window is one the worker places and sizes (not a menu, tool
+// tip, drop-down list or splash of the toolkit's own).
+bool IsPlacedWindow(const QWidget* w) {
+    if (!w || !w->isWindow()) return false;
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Tool || type == Qt::Sheet;
+}
+
+// The frame a window manager draws round a top-level window: the window's
+// own once it has been mapped, else that of another shown window (the main
+// window's), else none (a bare X server, or nothing shown yet).
+}  // namespace
+
+QMargins FrameOf(const QWidget* window) {
+    auto margins = [](const QWidget* w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    const QMargins own = margins(window);
+    if (!own.isNull() || window->isVisible()) return own;
+    // A maximised window's frame lacks the borders a window manager draws
+    // round a restored one: a few pixels are added for them.
+    QMargins fromMaximised;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || w->isMinimized() || w->isFullScreen()) continue;
+        if (!IsPlacedWindow(w) || (w->windowFlags() & Qt::FramelessWindowHint)) continue;
+        const QMargins m = margins(w);
+        if (m.isNull()) continue;
+        if (!w->isMaximized()) return m;
+        fromMaximised = m + QMargins(2, 2, 2, 2);
+    }
+    return fromMaximised;
+}
+
+namespace {
+
+// The contents of a window too large for the screen, moved into a scroll
+// area that fills the window: they keep the size they need (`needed`), the
+// window shows what fits and scrolls to the rest. Done once per window.
+const char* const kScroller = "quorinScreenScroller";
+
+void ScrollContents(QWidget* w, QSize needed) {
+    if (w->findChild<QScrollArea*>(QString::fromLatin1(kScroller), Qt::FindDirectChildrenOnly)) return;
+    QList<QWidget*> kids;
+    for (QWidget* kid : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!kid->isWindow()) kids << kid;
+    auto* inner = new QWidget;
+    inner->setObjectName(QStringLiteral("quorinScreenContents"));
+    // The window's layout goes with its widgets (it is taken off the window).
+    if (QLayout* own = w->layout()) inner->setLayout(own);
+    for (QWidget* kid : kids) {
+        const QRect at = kid->geometry();
+        const bool shown = !kid->isHidden();
+        kid->setParent(inner);
+        kid->setGeometry(at);
+        if (shown) kid->show();
+    }
+    inner->setMinimumSize(needed);
+    auto* scroller = new QScrollArea(w);
+    scroller->setObjectName(QString::fromLatin1(kScroller));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(inner);
+    auto* fill = new QVBoxLayout(w);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroller);
+}
+
+// Bounds the window's minimum size, size and place (for a maximised window:
+// its restored size and place) to the available area. A window made
+// smaller than its contents need (a dialog of a fixed size, or one whose
+// layout asks for more) scrolls them.
+void FitOnScreen(QWidget* w) {
+    const QRect area = AvailableGeometry(w);
+    if (!area.isValid()) return;
+    const bool maximised = w->windowState() & Qt::WindowMaximized;
+    const QMargins frame = FrameOf(w);
+    const QSize largest = LargestClientSize(w);
+    const bool fixed = w->minimumSize() == w->maximumSize();
+    const QSize designed = w->size();
+    // The minimum its layout will ask for counts too (set on the window
+    // once the layout is first activated, unless one was set by hand).
+    QSize least = w->minimumSize();
+    if (w->layout()) least = least.expandedTo(w->layout()->totalMinimumSize());
+    if (least.width() > largest.width() || least.height() > largest.height())
+        w->setMinimumSize(least.boundedTo(largest));
+    const Qt::WindowStates state = w->windowState();
+    if (state & (Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+    // A maximised window's restored place and size: what it takes when the
+    // worker restores it (a window manager keeps it).
+    const QRect normal = w->normalGeometry();
+    const QRect current = maximised && normal.isValid() ? normal : w->geometry();
+    if (!current.isValid()) return;
+    QRect fitted(current.topLeft(), current.size().boundedTo(largest));
+    QRect outer = fitted.marginsAdded(frame);
+    if (outer.right() > area.right()) outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom()) outer.moveBottom(area.bottom());
+    if (outer.left() < area.left()) outer.moveLeft(area.left());
+    if (outer.top() < area.top()) outer.moveTop(area.top());
+    fitted.moveTopLeft(outer.topLeft() + QPoint(frame.left(), frame.top()));
+    if (fitted == current) return;
+    if (maximised) {
+        // Qt keeps a maximised window's restored geometry for it; it is set
+        // by placing the window while it is not maximised (it is not yet
+        // mapped: nothing shows of this).
+        if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) return;
+        w->setWindowState(state & ~Qt::WindowMaximized);
+        w->setGeometry(fitted);
+        w->setWindowState(state);
+        return;
+    }
+    if (fitted.size() != current.size()) {
+        QSize needed;
+        if (fixed) needed = designed;
+        else if (w->layout()) needed = w->layout()->totalMinimumSize();
+        if (!qobject_cast<QMainWindow*>(w) && (needed.width() > fitted.width() || needed.height() > fitted.height())) {
+            ScrollContents(w, needed);
+            // A window of a fixed size keeps one: the size that fits.
+            if (fixed) w->setFixedSize(fitted.size());
+        }
+        w->resize(fitted.size());
+    }
+    // move() places the frame's corner.
+    if (fitted.topLeft() != current.topLeft()) w->move(outer.topLeft());
+}
+
+class ScreenFit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
+        if (!watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!IsPlacedWindow(w)) return false;
+        if (type == QEvent::Show) {
+            if (e->spontaneous()) return false;
+            w->setProperty(kShownAt, QDateTime::currentMSecsSinceEpoch());
+            FitOnScreen(w);
+            return false;
+        }
+        // A window manager frames and places the window once it is mapped
+        // (the frame is known then), and a window's own code may place it
+        // anew once shown (centring it): it is fitted once more. Only in the
+        // moments after a showing: later the worker places it.
+        if (!w->isVisible() || (w->windowState() & Qt::WindowMaximized)) return false;
+        const QVariant shown = w->property(kShownAt);
+        if (!shown.isValid() || QDateTime::currentMSecsSinceEpoch() - shown.toLongLong() > 2000) return false;
+        const QRect area = AvailableGeometry(w);
+        if (area.isValid() && !area.contains(w->frameGeometry())) FitOnScreen(w);
+        return false;
+    }
+};
+
+}  // namespace
+
+QSize LargestClientSize(const QWidget* window) {
+    const QRect area = AvailableGeometry(window);
+    const QMargins frame = window ? FrameOf(window) : QMargins();
+    return area.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+}
+
+void KeepWindowsOnScreen(bool on) {
+    static ScreenFit* fit = nullptr;
+    if (!qApp || on == (fit != nullptr)) return;
+    if (on) {
+        fit = new ScreenFit(qApp);
+        qApp->installEventFilter(fit);
+    } else {
+        delete fit;
+        fit = nullptr;
+    }
 }

@@ -36,3 +36,19 @@ QRect AvailableGeometry(const QWidget* window);
 // gets the screen's available area, and it is never shown collapsed.
 // Calling it again on the same window does nothing.
 void GuardWindowSize(QWidget* window);
+
+// Keeps every top-level window of the application on the screen, however it
+// is opened: at each showing, a window (its frame included, where a window
+// manager draws one) larger than the screen's available area is made as
+// large as the area, its minimum size no larger, and a window lying partly
+// outside the area is moved inside it; a window shown maximised gets a
+// restored size that fits as well. The contents of a window made smaller
+// than it was designed lay themselves out anew in the smaller size (their
+// layout or their window's resize handler). Installed once at start-up
+// (off: removed again).
+void KeepWindowsOnScreen(bool on = true);
+
+// The largest size a window's client area may have on the screen it is on:
+// the available area less the frame a window manager draws round it (the
+// window's own frame once known, else that of another shown window).
+QSize LargestClientSize(const QWidget* window);

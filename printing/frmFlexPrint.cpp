@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "CommandRegistry.h"
+#include "GridCaptions.h"
 #include "LibMsg.h"
 #include "LibText.h"
 #include "frmFlexPrtNode.h"
@@ -453,10 +454,14 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     grid->SetAutoSizeMode(0);
     grid->AutoSize(0);
     grid->SetAutoSizeMode(1);
-    if (grid->Cols() > 12)
+    if (grid->Cols() > 12) {
+        // Many columns keep their widths: identity cards, dates and codes
+        // still show whole.
+        KeepUnbreakableWhole(grid, 1);
         grid->AutoSize(1, grid->Cols() - 1);
-    else
+    } else {
         ProperSize();
+    }
     fitRowNumbers(grid);
 }
 
@@ -489,6 +494,7 @@ void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
     for (int r = 0; r < grid->Rows(); ++r) grid->SetRowData(r, QVariant());
     finishFill(grid);
     if (grid->Cols() > 12) {
+        KeepUnbreakableWhole(grid, 1);
         grid->SetAutoSizeMode(1);
         grid->AutoSize(1, grid->Cols() - 1);
     } else {

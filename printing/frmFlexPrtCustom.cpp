@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <stdexcept>
@@ -210,6 +211,15 @@ frmFlexPrtCustom::frmFlexPrtCustom(frmFlexPrint* preview) : QDialog(preview), m_
     cmdDel->setEnabled(false);
     cmdUp->setEnabled(false);
     cmdDown->setEnabled(false);
+    // The columns fill the grid's designed width exactly: the vertical
+    // scroll bar of a long list would cover the last column (对齐方式). The
+    // grid, its frame and the dialog are wider by the bar, the buttons at
+    // their right move with them.
+    const int bar = grdSetup->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdSetup);
+    setFixedSize(width() + bar, height());
+    Frame1->resize(Frame1->width() + bar, Frame1->height());
+    grdSetup->resize(grdSetup->width() + bar, grdSetup->height());
+    for (QPushButton* b : {cmdDel, cmdUp, cmdDown, cmdOK, cmdCancel}) b->move(b->x() + bar, b->y());
 
     connect(cmdNewMarc, &QPushButton::clicked, this, &frmFlexPrtCustom::cmdNewMarc_Click);
     connect(cmdDel, &QPushButton::clicked, this, &frmFlexPrtCustom::cmdDel_Click);

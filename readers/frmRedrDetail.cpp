@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "BoxTexts.h"
 #include "CurrentReader.h"
 #include "LibDb.h"
 #include "LibEnv.h"
@@ -129,6 +130,10 @@ frmRedrDetail::frmRedrDetail(QWidget* parent) : QDialog(parent) {
     };
     place(top, 0, 2);
     place(bottom, 5, 0);
+    // The address and the remark are free texts: they keep their boxes'
+    // width and show whole as tool tips; every other box widens to its value.
+    MarkFreeTextBox(R(11));
+    MarkFreeTextBox(R(24));
 
     // The panel is disabled so no box takes the focus or a click: every key
     // reaches the dialog. Disabled boxes keep white paper and the highlight
@@ -203,9 +208,36 @@ int frmRedrDetail::Form_Load() {
             txtRedrCertField[col - kCertFirst]->setText(RedrCellText(m_varRedr, col));
         const QString worker = m_varRedr.text(kCertFirst + 7, 2);
         txtRedrCertField[7]->setText(worker.isEmpty() ? QString() : GetWorkerName(worker));
+        subFitBoxes();
     }
     ShowReaderPortrait(m_varRedr.RecordCount() > 0 ? m_varRedr.text(0, 2) : QString(), imgRedr, QPixmap());
     return 0;
+}
+
+void frmRedrDetail::subFitBoxes() {
+    QVector<RedrDetailBox*> all = txtRedrField + txtRedrCertField;
+    all << txtSex;
+    bool widened = false;
+    for (RedrDetailBox* b : all) {
+        if (b->isHidden()) continue;
+        const int before = b->minimumWidth();
+        KeepBoxTextWhole(b);
+        widened = widened || b->minimumWidth() != before;
+    }
+    if (!widened) return;
+    // The dialog keeps a fixed size: the size its widened boxes ask for,
+    // centred again.
+    // The panel's grid and the dialog's layout measure again: their sizes
+    // are kept from before the boxes widened.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    picRedrMore->layout()->invalidate();
+    picRedrMore->layout()->activate();
+    layout()->invalidate();
+    layout()->activate();
+    setFixedSize(sizeHint());
+    picRedrMore->layout()->setGeometry(picRedrMore->rect());
+    LIB_CenterForm(this, 0);
 }
 
 int frmRedrDetail::exec() {

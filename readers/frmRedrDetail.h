@@ -59,5 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Widens the boxes of values to their texts once they are filled.
+    void subFitBoxes();
     bool m_blnLoadFailed = false;
 };

@@ -470,6 +470,7 @@ void frmRedrInfo::subAppendListRows(const QVector<QStringList>& rows) {
     vsRedrInfo->SetRedraw(false);
     vsRedrInfo->AddRows(rows);
     vsRedrInfo->SetRow(vsRedrInfo->Rows() - 1);
+    KeepValuesWhole(vsRedrInfo);
     vsRedrInfo->SetRedraw(true);
 }
 
@@ -812,6 +813,10 @@ void frmRedrInfo::subRunLoader(const QString& key) {
     } else if (key == QLatin1String("CertInfo")) {
         subShowCertInfo();
     }
+    // Whatever the page lists, its codes, numbers, dates and amounts show
+    // whole; titles, authors, addresses and remarks keep the page's width
+    // and show whole as tool tips.
+    KeepValuesWhole(vsInfo);
 }
 
 void frmRedrInfo::tbsRedrInfo_Click() {

@@ -21,6 +21,7 @@
 #include "LibError.h"
 #include "LibMsg.h"
 #include "LibText.h"
+#include "GridCaptions.h"
 #include "PlatformGrid.h"
 #include "basCaption.h"
 #include "basCodeTable.h"
@@ -655,6 +656,8 @@ void frmRedrSearch::subShowResult(const SelectResult& result) {
     spdQueryResult->clearSelection();
     const int shown = static_cast<int>(rows.size());
     spdQueryResult->SetTable(std::move(rows));
+    // Card numbers, identity cards and dates show whole.
+    KeepValuesWhole(spdQueryResult);
     spdQueryResult->SetRedraw(true);
     lblQueryResult->setText(QString::number(shown));
     cmdOK->setEnabled(false);

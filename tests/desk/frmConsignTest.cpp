@@ -989,12 +989,18 @@ TEST_F(DeskReader, ItsListsShowTheirDatesAndTextsWhole) {
         "insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, location_f, real_fine_amt, fine_date,"
         " bill_no, froz_end_date, volt_deal_flag, resp_wkr, remark) values"
         " ('R1', '2026-12-1109:00:00', '98', 'P1', 'SK01', 12.5, '2026-12-1210:30:00', 'B20261212', '2026-12-31',"
-        " '3', 'D001', '')");
+        " '3', 'D001', ''),"
+        // Not paid: the amount is empty, not a payment of 0.
+        " ('R1', '2026-12-1009:00:00', '98', 'P2', 'SK01', NULL, NULL, NULL, '2026-12-31', '1', 'D001', '')");
     ASSERT_EQ(LoadBaseCodes(), 0);
     ASSERT_NE(openDesk(), nullptr);
     EXPECT_EQ(enter(QStringLiteral("K1")), -1);
-    ASSERT_EQ(desk->spdVolt->MaxRows(), 1);
+    ASSERT_EQ(desk->spdVolt->MaxRows(), 2);
     EXPECT_EQ(desk->spdVolt->GetText(3, 1), QStringLiteral("委托到书逾期未取"));
+    QStringList amounts;
+    for (int row = 1; row <= 2; ++row) amounts << desk->spdVolt->GetText(4, row) + '=' + desk->spdVolt->GetText(6, row);
+    amounts.sort();
+    EXPECT_EQ(amounts, (QStringList{QStringLiteral("P1=12.5"), QStringLiteral("P2=")}));
     EXPECT_EQ(CutCells(desk->spdVolt, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), QStringList());
 
     sql("delete from reader_volt_lst; update reader set volt_flag = 0;"

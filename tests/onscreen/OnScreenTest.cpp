@@ -7,6 +7,10 @@
 // must be mapped by the X server, exposed, and at least the size it was
 // designed at; a maximised one fills the screen's available area and the
 // preview shows its page. A window that is created but never mapped fails.
+// Every window lies inside the screen's available area, frame included, at
+// every screen size the script runs it at (down to 640x480). On a wide
+// screen, no grid cell and no box holding an identifier, a number, a date
+// or an amount shows less than its text, once the demo's rows are loaded.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -20,7 +24,10 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -36,11 +43,14 @@
 #include <functional>
 #include <memory>
 
+#include "BoxTexts.h"
+#include "CellTips.h"
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
 #include "LibEnv.h"
 #include "LibLogin.h"
 #include "LoginState.h"
+#include "GridCaptions.h"
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "WindowSizeGuard.h"
@@ -52,6 +62,8 @@
 #include "frmLogSearch.h"
 #include "frmMain.h"
 #include "frmRedrInfo.h"
+#include "frmRedrSearch.h"
+#include "gridcells.h"
 #include "ClientWindows.h"
 #include "testsupport.h"
 #include "units.h"
@@ -130,15 +142,83 @@ void Screenshot(const QString& name) {
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     const QString wm = qEnvironmentVariable("QUORIN_ONSCREEN_WM");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
     QGuiApplication::primaryScreen()->grabWindow(0).save(
-        dir + QLatin1Char('/') + name + QLatin1Char('-') + (wm.isEmpty() ? QStringLiteral("nowm") : wm) +
+        dir + QLatin1Char('/') + name + QLatin1Char('-') + QString::number(screen.width()) + QLatin1Char('x') +
+        QString::number(screen.height()) + QLatin1Char('-') + (wm.isEmpty() ? QStringLiteral("nowm") : wm) +
         QStringLiteral(".png"));
 }
 
 // The least size a window must show, in pixels: its size in twips as
-// designed, never more than the screen offers.
-QSize Least(int widthTwips, int heightTwips) {
-    return QSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips)).boundedTo(Available().size());
+// designed, never more than the screen offers it (its frame left out).
+QSize ScreenRoom(const QWidget* w) {
+    // Under a window manager the room is known once the window is framed:
+    // its own frame left out.
+    if (WindowManagerRuns() && w && w->isVisible())
+        return Available().size() - (w->frameGeometry().size() - w->geometry().size());
+    return LargestClientSize(w);
+}
+
+QSize Least(const QWidget* w, int widthTwips, int heightTwips) {
+    return QSize(TwipsToPixels(widthTwips), TwipsToPixels(heightTwips)).boundedTo(ScreenRoom(w));
+}
+
+// A wide screen, where the windows show at their design size or larger: the
+// texts they hold are checked there.
+bool WideScreen() { return Available().width() >= 1280 && Available().height() >= 900; }
+
+// The window, frame included, lies inside the available area.
+void ExpectOnScreen(const QWidget* w, const QString& what) {
+    const QRect area = Available();
+    const QRect frame = w->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << what.toStdString() << " lies outside the screen's available area: "
+                                      << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height() << " in " << area.width() << "x" << area.height();
+}
+
+// What the window shows cut of its values: the cells of every grid in it
+// that are not free text and do not show their whole text, and the boxes
+// that do not; a free text that is cut must show whole as its tool tip.
+QStringList CutValues(const QWidget* window) {
+    QStringList cut;
+    for (const PlatformGrid* g : window->findChildren<PlatformGrid*>()) {
+        if (!g->isVisible()) continue;
+        QList<int> values;
+        // The fixed columns are row headers: the header sizes itself to
+        // its numbers.
+        for (int col = g->FixedCols(); col < g->Cols(); ++col) {
+            if (g->ColHidden(col)) continue;
+            if (!IsFreeTextColumn(g, col)) {
+                values << col;
+                continue;
+            }
+            for (int row = g->FixedRows(); row < g->Rows(); ++row)
+                if (CellTextCut(g, row, col) && CutCellTip(g, row, col) != g->TextMatrix(row, col))
+                    cut << g->objectName() + QStringLiteral(" tip ") + g->TextMatrix(row, col);
+        }
+        for (const QString& c : CutCells(g, values)) cut << g->objectName() + QLatin1Char(' ') + c;
+    }
+    QList<const QWidget*> boxes;
+    for (const QLineEdit* e : window->findChildren<QLineEdit*>()) boxes << e;
+    for (const QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>()) boxes << e;
+    for (const QWidget* b : boxes) {
+        // A grid's own cell editor or a spin box's text is not a box of its own.
+        if (!b->isVisible() || qobject_cast<const QAbstractItemView*>(b->parentWidget()) ||
+            qobject_cast<const QAbstractItemView*>(b->parentWidget() ? b->parentWidget()->parentWidget() : nullptr))
+            continue;
+        if (IsFreeTextBox(b)) continue;  // shows its whole text as a tip
+        if (BoxTextCut(b)) {
+            auto* e = qobject_cast<const QLineEdit*>(b);
+            auto* t = qobject_cast<const QPlainTextEdit*>(b);
+            cut << b->objectName() + QStringLiteral(": ") + (e ? e->displayText() : t ? t->toPlainText() : QString());
+        }
+    }
+    return cut;
+}
+
+void ExpectNothingCut(const QWidget* window, const QString& what) {
+    if (!WideScreen() || !window) return;
+    EXPECT_EQ(CutValues(window), QStringList()) << what.toStdString();
 }
 
 // Checks a shown top-level window: mapped and exposed, at least `least`,
@@ -162,6 +242,7 @@ void ExpectWhole(const QWidget* w, const QString& what, QSize least, bool maximi
         EXPECT_GE(x.size.width(), least.width()) << what.toStdString() << " narrower than designed";
         EXPECT_GE(x.size.height(), least.height()) << what.toStdString() << " lower than designed";
     }
+    ExpectOnScreen(w, what);
 }
 
 // What the client told the worker so far (failure messages).
@@ -276,6 +357,8 @@ public:
         QByteArray prog("quorin"), login("ROOT/Root2024");
         char* argv[] = {prog.data(), login.data(), nullptr};
         LIB_TakeCommandLine(2, argv);
+        // As the program starts (its locale is the tests' own already).
+        KeepWindowsOnScreen();
         RegisterClientWindows();
         Main();
         if (!QTest::qWaitFor([] { return frmMain::Instance() && frmMain::Instance()->isVisible(); }, 10000))
@@ -403,8 +486,8 @@ const ByNameCase kByName[] = {
 };
 
 QSize LeastOf(const QWidget* w, int widthTwips, int heightTwips) {
-    if (widthTwips > 0) return Least(widthTwips, heightTwips);
-    return DesignSize(w).boundedTo(Available().size());
+    if (widthTwips > 0) return Least(w, widthTwips, heightTwips);
+    return DesignSize(w).boundedTo(ScreenRoom(w));
 }
 
 TEST_F(OnScreen, EveryWindowRegisteredByNameIsOpenedHere) {
@@ -439,6 +522,7 @@ TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
         EXPECT_GE(w->width(), area.width() - 20) << c[1];
         EXPECT_GE(w->height(), area.height() - 40) << c[1];
         EXPECT_FALSE(w->visibleRegion().isEmpty()) << c[1];
+        ExpectNothingCut(w, name);
         Screenshot(name);
     }
     main->mdiArea->closeAllSubWindows();
@@ -453,6 +537,7 @@ TEST_F(OnScreen, MainWindowCommandsOpenTheirWindowsWhole) {
         if (!w) w = TopLevelNamed(name);
         ASSERT_TRUE(w) << c.name << " did not open";
         ExpectWhole(w, name, LeastOf(w, c.widthTwips, c.heightTwips), false);
+        ExpectNothingCut(w, name);
         Screenshot(name);
         if (w) w->close();
         QApplication::processEvents();
@@ -466,8 +551,17 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
             // The preview needs a list handed over; the callers below give it one.
             continue;
         }
+        // The reader dialogs with a reader of the demo to show.
+        if (name == QLatin1String("frmRedrDetail")) g_strRedrBarcode = QStringLiteral("C0001");
         QPointer<QWidget> w = LoadRegisteredWindow(name, main);
         ASSERT_TRUE(w) << c.name;
+        if (auto* search = qobject_cast<frmRedrSearch*>(w.data())) {
+            // Readers whose cards begin with C00, searched at once.
+            search->idxCbo = 0;
+            search->txtCbo = QStringLiteral("C00");
+            search->Form_Load();
+            EXPECT_GT(search->spdQueryResult->Rows(), 2) << Told();
+        }
         if (name == QLatin1String("frmLendFine")) {
             // A reader who owes fines, as the desk hands one over.
             g_dblReaderDebt = 1;
@@ -480,6 +574,7 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
             name, [w] { return w.data(); },
             [&](QWidget* shown) {
                 ExpectWhole(shown, name, least, c.maximised);
+                ExpectNothingCut(shown, name);
                 Screenshot(name);
             },
             [w] {
@@ -503,6 +598,7 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
 TEST_F(OnScreen, PreviewFromLogSearch) {
     QPointer<frmLogSearch> log = OpenLogSearch();
     ASSERT_TRUE(log && log->spdLog->MaxRows() > 0) << "the demo's log holds no record for the search";
+    ExpectNothingCut(log, QStringLiteral("日志查询"));
     DriveModal(
         QStringLiteral("日志查询"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("日志查询")); },
         [log] { log->Toolbar1_ButtonClick(QStringLiteral("print")); });
@@ -650,6 +746,7 @@ TEST_F(OnScreen, PreviewFromFulfilmentRequestList) {
     QPointer<frmFind> find = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
     ASSERT_TRUE(find);
     find->cmdApplySearch->click();
+    ExpectNothingCut(find, QStringLiteral("申请清单"));
     DriveModal(
         QStringLiteral("申请清单"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("申请清单")); },
         [find] { find->cmdApplyPrint->click(); });
@@ -697,6 +794,7 @@ TEST_F(OnScreen, PreviewFromBookWindow) {
     book->SelectTab(static_cast<int>(BookTabKeys().indexOf(QLatin1String("CallNoInfo"))) + 1);
     ASSERT_EQ(book->SelectedTabKey(), QStringLiteral("CallNoInfo")) << Told();
     ASSERT_GT(book->PrintGrid()->Rows(), 1) << "no copies listed; " << Told();
+    ExpectNothingCut(book, QStringLiteral("书刊窗口"));
     DriveModal(
         QStringLiteral("书刊窗口"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("书刊窗口")); },
         [book] {
@@ -704,6 +802,91 @@ TEST_F(OnScreen, PreviewFromBookWindow) {
             book->subPrintTab();
         });
     if (book) book->close();
+}
+
+// ---- the reader window and dialogs with the demo's readers
+
+TEST_F(OnScreen, ReaderWindowShowsItsValuesWhole) {
+    main->subMenuCommand(QStringLiteral("mnuStatReader"));
+    QPointer<frmRedrInfo> redr = qobject_cast<frmRedrInfo*>(LoadedWindow(QStringLiteral("frmRedrInfo")));
+    ASSERT_TRUE(redr);
+    ASSERT_TRUE(WaitMappedAndExposed(redr));
+    // RW001 by its cert id (three cards), 周子安 by his card C0060 (every
+    // kind of hold): as a worker types them.
+    const struct {
+        const char* text;
+        int kind;  // 0 card barcode, 1 cert id
+    } readers[] = {{"RW001", 1}, {"C0060", 0}};
+    for (const auto& r : readers) {
+        const QString who = QString::fromLatin1(r.text);
+        redr->cboQuery->setCurrentIndex(r.kind);
+        redr->txtQuery->setText(who);
+        redr->txtQuery_Enter();
+        ASSERT_GT(redr->vsRedrInfo->Rows(), 1) << r.text << ": " << Told();
+        for (int tab = 1; tab <= redr->tbsRedrInfo->count(); ++tab) {
+            redr->SelectTab(tab);
+            QApplication::processEvents();
+            const QString key = redr->SelectedKey();
+            ExpectNothingCut(redr, who + QLatin1Char(' ') + key);
+            Screenshot(QStringLiteral("frmRedrInfo-") + who + QLatin1Char('-') + key);
+        }
+    }
+    ExpectOnScreen(redr, QStringLiteral("读者信息查询"));
+    s_boxes->clear();
+    if (redr) redr->close();
+}
+
+TEST_F(OnScreen, ReaderDetailShowsEveryValueWhole) {
+    for (const char* card : {"C0001", "C0009", "RW001C"}) {
+        g_strRedrBarcode = QString::fromLatin1(card);
+        QPointer<QWidget> w = LoadRegisteredWindow(QStringLiteral("frmRedrDetail"), main);
+        ASSERT_TRUE(w) << card;
+        DriveModal(
+            QStringLiteral("读者详细信息"), [w] { return w.data(); },
+            [&](QWidget* shown) {
+                ExpectWhole(shown, QStringLiteral("读者详细信息"), QSize(), false);
+                ExpectNothingCut(shown, QString::fromLatin1(card));
+                // Widened boxes push their neighbours aside: no box lies over
+                // a label.
+                for (const QPlainTextEdit* box : shown->findChildren<QPlainTextEdit*>()) {
+                    if (!box->isVisible()) continue;
+                    for (const QLabel* label : box->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                        EXPECT_FALSE(label->isVisible() && label->geometry().intersects(box->geometry()))
+                            << card << ": " << box->objectName().toStdString() << " over "
+                            << label->text().toStdString();
+                }
+                Screenshot(QStringLiteral("frmRedrDetail-") + QString::fromLatin1(card));
+            },
+            [w] {
+                if (auto* d = qobject_cast<QDialog*>(w.data())) d->exec();
+            });
+        if (w) w->deleteLater();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(OnScreen, ReaderDetailsPreviewShowsEveryValueWhole) {
+    main->subMenuCommand(QStringLiteral("mnuStatReader"));
+    QPointer<frmRedrInfo> redr = qobject_cast<frmRedrInfo*>(LoadedWindow(QStringLiteral("frmRedrInfo")));
+    ASSERT_TRUE(redr);
+    ASSERT_TRUE(WaitMappedAndExposed(redr));
+    redr->cboQuery->setCurrentIndex(0);
+    redr->txtQuery->setText(QStringLiteral("C0001"));
+    redr->txtQuery_Enter();
+    for (int i = 0; i < redr->tbsRedrInfo->count(); ++i)
+        if (redr->tbsRedrInfo->tabData(i).toString() == QLatin1String("PartInfo")) redr->SelectTab(i + 1);
+    ASSERT_EQ(redr->SelectedKey(), QStringLiteral("PartInfo"));
+    DriveModal(
+        QStringLiteral("详细信息"), ShownPreview,
+        [](QWidget* w) {
+            ExpectPreviewWithPage(w, QStringLiteral("详细信息"));
+            ExpectNothingCut(w, QStringLiteral("详细信息 preview"));
+        },
+        [redr] {
+            s_boxes->answer(1);  // 确定: every line
+            redr->subPrintPage();
+        });
+    if (redr) redr->close();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include "CellTips.h"
 #include "GridCaptions.h"
 #include "PlatformGrid.h"
 
@@ -79,4 +80,51 @@ TEST(GridCaptions, CellsShowWholeUpToTheCap) {
     KeepRowWhole(&g, 2);
     EXPECT_GT(g.ColWidth(1), fm.horizontalAdvance(when));
     EXPECT_EQ(g.ColWidth(2), 40);
+}
+
+// Values show whole however long (no cap); free texts keep their width and
+// show whole as the cell's tool tip; a column is never narrowed.
+TEST(GridCaptions, ValuesShowWholeAndFreeTextsAsTips) {
+    PlatformGrid g;
+    narrowGrid(g, {"身份证号", "题名", "说    明", "EMail", "出版者"});
+    const QString id = QStringLiteral("110101199001011234");
+    const QString title = QStringLiteral("中国古代建筑史与园林艺术研究");
+    const QString mail = QStringLiteral("a.very.long.reader.address@library.example.org");
+    g.AddRow({QString(), id, title, QStringLiteral("读者电话挂失，三日后解挂"), mail, QStringLiteral("商务印书馆出版")});
+    g.AddRow({QString(), QStringLiteral("1"), QStringLiteral("短"), QString(), QString(), QString()});
+    KeepValuesWhole(&g, {QStringLiteral("出 版 者")});
+    EXPECT_TRUE(IsFreeTextColumn(&g, 2));
+    EXPECT_TRUE(IsFreeTextColumn(&g, 3)) << "blanks in the caption ignored";
+    EXPECT_TRUE(IsFreeTextColumn(&g, 5)) << "named by the window";
+    EXPECT_FALSE(IsFreeTextColumn(&g, 1));
+    EXPECT_FALSE(IsFreeTextColumn(&g, 4));
+    for (int col : {1, 4}) {
+        EXPECT_FALSE(CellTextCut(&g, 1, col)) << col;
+        EXPECT_EQ(CutCellTip(&g, 1, col), QString()) << col;
+    }
+    for (int col : {2, 3, 5}) {
+        EXPECT_EQ(g.ColWidth(col), 40) << col;
+        EXPECT_TRUE(CellTextCut(&g, 1, col)) << col;
+        EXPECT_EQ(CutCellTip(&g, 1, col), g.TextMatrix(1, col)) << col;
+    }
+    EXPECT_EQ(CutCellTip(&g, 2, 2), QString()) << "a text that fits has no tip";
+    EXPECT_EQ(CutCellTip(&g, 0, 1), QString()) << "captions have none";
+    // Never narrowed.
+    g.SetColWidth(1, 900);
+    KeepValuesWhole(&g);
+    EXPECT_EQ(g.ColWidth(1), 900);
+}
+
+// Wrapped texts scaled into a narrow table: a column keeps its longest
+// unbreakable run (a number, a code, a Latin word) whole; Chinese breaks.
+TEST(GridCaptions, WrappedColumnsKeepTheirUnbreakableTextsWhole) {
+    PlatformGrid g;
+    narrowGrid(g, {"字段", "内容"});
+    g.AddRow({QString(), QStringLiteral("身份证号"), QStringLiteral("110101199001011234")});
+    g.AddRow({QString(), QStringLiteral("说明"), QStringLiteral("一段很长很长很长很长的中文说明 with words")});
+    KeepUnbreakableWhole(&g, 1);
+    const QFontMetrics fm(g.font());
+    EXPECT_GT(g.ColWidth(2), fm.horizontalAdvance(QStringLiteral("110101199001011234")));
+    EXPECT_LT(g.ColWidth(2), fm.horizontalAdvance(g.TextMatrix(2, 2))) << "Chinese and blanks break";
+    EXPECT_EQ(g.ColWidth(1), 40) << "every caption and name fits by its ideographs";
 }

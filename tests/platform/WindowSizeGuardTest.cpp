@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QScreen>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -88,4 +89,51 @@ TEST(WindowSizeGuard, WindowWithoutAnySizeIsNotShownCollapsed) {
     EXPECT_GE(d.width(), 200);
     EXPECT_GE(d.height(), 100);
     d.hide();
+}
+
+// However a window is sized and placed by its own code (a design size
+// larger than the screen, a minimum of its own, a centring that gives a
+// negative place), it shows inside the available area; maximised, its
+// restored size fits as well. A window that fits stays as it is.
+TEST(WindowSizeGuard, EveryWindowIsKeptInsideTheAvailableArea) {
+    KeepWindowsOnScreen();
+    const QRect area = Available();
+    struct Case {
+        const char* what;
+        QSize size;
+        QSize minimum;
+        QPoint at;
+        bool maximised;
+    };
+    const Case cases[] = {
+        {"larger, its own minimum, placed before the corner", area.size() + QSize(270, 98),
+         area.size() + QSize(270, 98), area.topLeft() - QPoint(135, 49), false},
+        {"fits, but runs past the bottom right", QSize(300, 200), QSize(), area.bottomRight() - QPoint(100, 50), false},
+        {"maximised, restored larger than the screen", area.size() + QSize(0, 19), QSize(), area.topLeft(), true},
+        {"fits where it is", QSize(300, 200), QSize(300, 200), area.topLeft() + QPoint(20, 30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog w;
+        if (!c.minimum.isEmpty()) w.setMinimumSize(c.minimum);
+        w.resize(c.size);
+        w.move(c.at);
+        if (c.maximised) w.setWindowState(Qt::WindowMaximized);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(area.contains(w.frameGeometry()))
+            << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.width() << "x" << w.height();
+        EXPECT_LE(w.minimumWidth(), area.width());
+        EXPECT_LE(w.minimumHeight(), area.height());
+        if (c.maximised) {
+            EXPECT_TRUE(w.isMaximized());
+            EXPECT_TRUE(area.contains(w.normalGeometry())) << w.normalGeometry().height();
+        }
+        if (QString::fromLatin1(c.what) == QLatin1String("fits where it is")) {
+            EXPECT_EQ(w.pos(), c.at);
+            EXPECT_EQ(w.size(), c.size);
+        }
+        w.hide();
+    }
+    KeepWindowsOnScreen(false);
 }

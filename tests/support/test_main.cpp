@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "QtTranslations.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Per-user settings of the tests stay out of the real user's store.
@@ -14,9 +16,12 @@ int main(int argc, char** argv) {
     // started from.
     static QTemporaryDir workFolder;
     QDir::setCurrent(workFolder.path());
+    PrepareClientLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorinTest"));
     QApplication::setOrganizationName(QStringLiteral("QuorinTest"));
+    // The locale and Qt's own texts as the client sets them at start-up.
+    UseClientLocale();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
