@@ -3,8 +3,12 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "PlatformGrid.h"
+#include "TextWidths.h"
 
 namespace {
 
@@ -121,6 +125,9 @@ namespace {
 
 // Ideographs and blanks are where a wrapped line may break.
 bool breaksAt(QChar c) {
+    // Most cells are codes, numbers and dates: ASCII is told apart at once.
+    const char16_t u = c.unicode();
+    if (u < 0x80) return u == u' ' || (u >= u'\t' && u <= u'\r');
     return c.isSpace() || c.script() == QChar::Script_Han || c.decompositionTag() == QChar::Wide;
 }
 
@@ -128,17 +135,33 @@ bool breaksAt(QChar c) {
 
 void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol) {
     if (!grid) return;
-    const QFontMetrics plain(grid->font());
-    for (int col = std::max(0, firstCol); col < grid->Cols(); ++col) {
-        if (grid->ColHidden(col)) continue;
-        // Runs are measured only when they may be the widest: a run of
-        // fewer than half the characters of the longest measured cannot be.
-        int widest = 0;
-        qsizetype longest = 0;
-        for (int row = 0; row < grid->Rows(); ++row) {
-            if (grid->RowHidden(row)) continue;
-            const QString text = grid->TextMatrix(row, col);
-            const bool bold = grid->CellFontBold(row, col);
+    // A preview of a hundred thousand lines: the runs are estimated from
+    // their characters and only the few that may be the widest are laid out
+    // (WidestText), in the font each cell shows in. The rows are read once,
+    // in the order the grid keeps them; the runs are views of the grid's own
+    // texts (a copy of a cell's text shares its characters), which stay as
+    // they are until the widths are set.
+    struct Column {
+        int col;
+        std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
+        WidestText& in(const QFont& font) {
+            for (auto& f : fonts)
+                if (f.first == font) return *f.second;
+            fonts.emplace_back(font, std::make_unique<WidestText>(font));
+            return *fonts.back().second;
+        }
+    };
+    std::vector<Column> columns;
+    for (int col = std::max(0, firstCol); col < grid->Cols(); ++col)
+        if (!grid->ColHidden(col)) columns.push_back({col, {}});
+    const QFont plain = grid->font();
+    for (int row = 0; row < grid->Rows(); ++row) {
+        if (grid->RowHidden(row)) continue;
+        for (Column& column : columns) {
+            const QString text = grid->TextMatrix(row, column.col);
+            if (text.isEmpty()) continue;
+            WidestText& widest =
+                column.in(grid->CellFontBold(row, column.col) ? grid->CellFont(row, column.col) : plain);
             qsizetype start = -1;
             for (qsizetype i = 0; i <= text.size(); ++i) {
                 const bool end = i == text.size() || breaksAt(text[i]);
@@ -147,18 +170,15 @@ void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol) {
                     continue;
                 }
                 if (start < 0) continue;
-                const qsizetype len = i - start;
-                if (len * 2 >= longest) {
-                    const QString run = text.mid(start, len);
-                    const int w = bold ? QFontMetrics(grid->CellFont(row, col)).horizontalAdvance(run)
-                                       : plain.horizontalAdvance(run);
-                    widest = std::max(widest, w);
-                    longest = std::max(longest, len);
-                }
+                widest.add(QStringView(text).mid(start, i - start));
                 start = -1;
             }
         }
+    }
+    for (Column& column : columns) {
+        int widest = 0;
+        for (auto& f : column.fonts) widest = std::max(widest, f.second->widest());
         const int width = widest > 0 ? widest + kCellPadding : 0;
-        if (grid->ColWidth(col) < width) grid->SetColWidth(col, width);
+        if (grid->ColWidth(column.col) < width) grid->SetColWidth(column.col, width);
     }
 }

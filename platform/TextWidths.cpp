@@ -18,7 +18,7 @@ public:
 
     // A text's estimate in 64ths of a pixel and what it may be off either
     // way; false when the text must be laid out as it is.
-    bool estimate(const QString& text, qint64& estimate, qint64& loose);
+    bool estimate(QStringView text, qint64& estimate, qint64& loose);
 
     // What kind of character, for the estimate.
     enum Kind : quint8 {
@@ -58,7 +58,7 @@ public:
         if (at == m_kerning.cend()) at = m_kerning.insert(key, measureKerning(a, b));
         return *at;
     }
-    int layOut(const QString& text) const { return m_exact.horizontalAdvance(text); }
+    int layOut(QStringView text) const { return m_exact.horizontalAdvance(text.toString()); }
 
     static std::shared_ptr<FontAdvances> of(const QFont& font) {
         static QHash<QString, std::shared_ptr<FontAdvances>> fonts;
@@ -186,7 +186,7 @@ WidestText::WidestText(const QFont& font) : m_font(FontAdvances::of(font)) {}
 WidestText::~WidestText() = default;
 WidestText::WidestText(WidestText&&) noexcept = default;
 
-bool FontAdvances::estimate(const QString& text, qint64& estimate, qint64& loose) {
+bool FontAdvances::estimate(QStringView text, qint64& estimate, qint64& loose) {
     estimate = 0;
     loose = 0;
     if (text.isEmpty()) return true;
@@ -253,7 +253,7 @@ bool FontAdvances::estimate(const QString& text, qint64& estimate, qint64& loose
     return true;
 }
 
-void WidestText::add(const QString& text) {
+void WidestText::add(QStringView text) {
     if (text.isEmpty() || capped()) return;
     const auto at = reinterpret_cast<quintptr>(text.constData());
     Seen& seen = m_seen[(at >> 4 ^ at >> 10) % kSeenSlots];
@@ -264,7 +264,7 @@ void WidestText::add(const QString& text) {
     qint64 loose = 0;
     if (!font.estimate(text, estimate, loose)) {
         // Laid out as it stands (a text of many lines, line by line).
-        for (const QString& line : text.split(QLatin1Char('\n')))
+        for (QStringView line : text.split(u'\n'))
             m_widestLaidOut = std::max(m_widestLaidOut, font.layOut(line));
         ++m_laidOut;
         return;
@@ -278,7 +278,7 @@ void WidestText::add(const QString& text) {
         m_bestExact = estimate;
     }
     m_bestLower = std::max(m_bestLower, lower);
-    m_candidates.push_back({upper, &text});
+    m_candidates.push_back({upper, text});
 }
 
 int WidestText::widest() {
@@ -295,12 +295,12 @@ int WidestText::widest() {
     for (const Candidate& c : m_candidates)
         if (c.upper >= m_bestLower) left.push_back(c);
     std::sort(left.begin(), left.end(), [](const Candidate& a, const Candidate& b) { return a.upper > b.upper; });
-    QSet<QString> laidOut;  // a text repeated in rows of its own is laid out once
+    QSet<QStringView> laidOut;  // a text repeated in rows of its own is laid out once
     for (const Candidate& c : left) {
         if (pixels(c.upper) <= widest) break;
-        if (left.size() > 1 && laidOut.contains(*c.text)) continue;
-        widest = std::max(widest, m_font->layOut(*c.text));
-        if (left.size() > 1) laidOut.insert(*c.text);
+        if (left.size() > 1 && laidOut.contains(c.text)) continue;
+        widest = std::max(widest, m_font->layOut(c.text));
+        if (left.size() > 1) laidOut.insert(c.text);
         ++m_laidOut;
     }
     m_candidates.clear();

@@ -15,10 +15,11 @@
 //
 // Texts the estimate cannot follow (line breaks, tabs and other controls,
 // characters outside the basic plane, combining marks) are laid out as they
-// are. The widest texts estimated are kept by address: the texts must stay
-// where they are until widest() has been asked.
+// are. The widest texts estimated are kept by where their characters are:
+// the texts must stay alive and unchanged until widest() has been asked.
 #include <QFont>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -40,7 +41,8 @@ public:
     // Whether the cap has been reached: nothing added matters any more.
     bool capped() const { return m_cap64 > 0 && (m_bestLower >= m_cap64 || m_widestLaidOut * 64 >= m_cap64); }
 
-    void add(const QString& text);
+    void add(QStringView text);
+    void add(const QString& text) { add(QStringView(text)); }
     // Pixels the widest text added needs (0 when none); then starts afresh.
     int widest();
     // How many texts were laid out (for tests: few of many).
@@ -49,7 +51,7 @@ public:
 private:
     struct Candidate {
         qint64 upper;  // 64ths of a pixel
-        const QString* text;
+        QStringView text;
     };
     std::shared_ptr<FontAdvances> m_font;
     std::vector<Candidate> m_candidates;
