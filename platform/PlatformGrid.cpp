@@ -484,7 +484,9 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
         break;
     }
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (!m_headerPressed) return;
+        // A section going to nothing is the grid hiding it, never a drag
+        // (a dragged caption keeps its minimum size).
+        if (!m_headerPressed || size <= 0) return;
         const int col = section + m_fixedCols;
         if (col < m_cols && m_colInfo[col].width >= 0) m_colInfo[col].width = size;
         m_resizedCol = col;
@@ -1580,7 +1582,11 @@ bool PlatformGrid::eventFilter(QObject* watched, QEvent* e) {
     m_mouseRow = row;
     m_mouseCol = col;
     if (t == QEvent::MouseButtonPress) {
-        m_headerPressed = true;
+        // Only the left button drags a caption's border. A right press opens
+        // a column menu, which takes the release: the grid would otherwise
+        // go on taking every later width change (a column deleted from the
+        // menu went to width 0) for the worker's own.
+        m_headerPressed = me->button() == Qt::LeftButton;
         emit MouseDown(me->button(), row, col);
     } else {
         emit MouseDoubleClick(row, col);

@@ -617,7 +617,14 @@ void RightClickCaption(PlatformGrid* g, int col) {
     if (g->Rows() > g->FixedRows()) g->scrollTo(g->model()->index(0, section));
     QHeaderView* h = g->horizontalHeader();
     const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
-    QTest::mouseClick(h->viewport(), Qt::RightButton, {}, at);
+    // As on a display: the menu the press opens grabs the mouse and takes
+    // the release; the caption never sees it.
+    QTest::mousePress(h->viewport(), Qt::RightButton, {}, at);
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup)
+        QTest::mouseRelease(popup, Qt::RightButton, {}, popup->mapFromGlobal(h->viewport()->mapToGlobal(at)));
+    else
+        QTest::mouseRelease(h->viewport(), Qt::RightButton, {}, at);
 }
 
 // Clicks an item of a shown pop-up menu.

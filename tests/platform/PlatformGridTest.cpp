@@ -143,6 +143,30 @@ TEST(PlatformGrid, HiddenColumnsRowsAndWidthsSurviveRefillsAndClears) {
     }
 }
 
+// A right press on a caption opens a column menu, which takes the release:
+// a column then hidden from that menu and shown again comes back at the
+// width it had, with its own width or the view's.
+TEST(PlatformGrid, ColumnHiddenFromACaptionMenuComesBackAtItsWidth) {
+    for (const int own : {77, -1}) {
+        SCOPED_TRACE(own);
+        PlatformGrid g;
+        g.SetCols(4);
+        g.SetTable({{"", "a", "b", "c"}, {"", "d", "e", "f"}});
+        if (own > 0) g.SetColWidth(2, own);
+        const int width = g.ColWidth(2);
+        ASSERT_GT(width, 0);
+        QHeaderView* h = g.horizontalHeader();
+        QTest::mousePress(h->viewport(), Qt::RightButton, {}, QPoint(h->sectionViewportPosition(1) + 2, 2));
+        g.SetColHidden(2, true);
+        g.MoveCol(2, 3);
+        g.SetColHidden(3, false);
+        g.MoveCol(3, 2);
+        EXPECT_EQ(g.ColWidth(2), width);
+        EXPECT_FALSE(g.isColumnHidden(1));
+        EXPECT_EQ(g.columnWidth(1), width) << "the column shows at its width";
+    }
+}
+
 TEST(PlatformGrid, AlignmentColoursAndFonts) {
     PlatformGrid g;
     g.SetCols(3);
