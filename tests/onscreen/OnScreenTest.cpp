@@ -155,8 +155,10 @@ QSize ScreenRoom(const QWidget* w) {
     // Under a window manager the room is known once the window is framed:
     // its own frame left out.
     // A window shown but not yet mapped has no frame yet: it is waited for.
-    if (WindowManagerRuns() && w && w->isVisible() && WaitMappedAndExposed(w))
-        return Available().size() - (w->frameGeometry().size() - w->geometry().size());
+    // Its frame margins, not its frame's size less its own: while the
+    // window manager carries out a new size the two can disagree.
+    if (WindowManagerRuns() && w && w->isVisible() && WaitMappedAndExposed(w) && w->windowHandle())
+        return Available().size().shrunkBy(w->windowHandle()->frameMargins());
     return LargestClientSize(w);
 }
 
