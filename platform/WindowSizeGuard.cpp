@@ -118,13 +118,21 @@ bool IsPlacedWindow(const QWidget* w) {
 // window's), else none (a bare X server, or nothing shown yet).
 }  // namespace
 
+// The frame a window manager last drew round a restored window: the
+// estimate for a window not yet framed when no other shown window has one.
+QMargins g_lastFrame;
+
 QMargins FrameOf(const QWidget* window) {
     auto margins = [](const QWidget* w) {
         const QRect f = w->frameGeometry(), g = w->geometry();
         return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     };
     const QMargins own = margins(window);
-    if (!own.isNull() || window->isVisible()) return own;
+    const bool framed = window->windowHandle() && window->windowHandle()->isExposed();
+    if (!own.isNull() && !window->isMaximized()) g_lastFrame = own;
+    // Until the window is mapped its frame is not known (a window is
+    // already visible to the toolkit at its show event, before that).
+    if (!own.isNull() || framed) return own;
     // A maximised window's frame lacks the borders a window manager draws
     // round a restored one: a few pixels are added for them.
     QMargins fromMaximised;
@@ -133,9 +141,10 @@ QMargins FrameOf(const QWidget* window) {
         if (!IsPlacedWindow(w) || (w->windowFlags() & Qt::FramelessWindowHint)) continue;
         const QMargins m = margins(w);
         if (m.isNull()) continue;
-        if (!w->isMaximized()) return m;
+        if (!w->isMaximized()) return g_lastFrame = m;
         fromMaximised = m + QMargins(2, 2, 2, 2);
     }
+    if (!g_lastFrame.isNull()) return g_lastFrame;
     return fromMaximised;
 }
 
@@ -236,6 +245,10 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
         const QEvent::Type type = e->type();
+        if (type == QEvent::Expose) {
+            Exposed(watched);
+            return false;
+        }
         if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
         if (!watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
@@ -256,6 +269,35 @@ public:
         const QRect area = AvailableGeometry(w);
         if (area.isValid() && !area.contains(w->frameGeometry())) FitOnScreen(w);
         return false;
+    }
+
+private:
+    // A window manager frames a window before it maps it, and its frame is
+    // known from then on: a window whose frame, now known, reaches past the
+    // available area is fitted again, this time with its own frame.
+    static void Exposed(QObject* watched) {
+        auto* handle = qobject_cast<QWindow*>(watched);
+        if (!handle || !handle->isExposed()) return;
+        QWidget* w = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == handle) w = top;
+        if (!w || !IsPlacedWindow(w) || !w->isVisible()) return;
+        const QVariant shown = w->property(kShownAt);
+        if (!shown.isValid() || QDateTime::currentMSecsSinceEpoch() - shown.toLongLong() > 2000) return;
+        const QRect area = AvailableGeometry(w);
+        if (!area.isValid() || area.contains(w->frameGeometry())) return;
+        const Qt::WindowStates state = w->windowState();
+        if (state & (Qt::WindowMinimized | Qt::WindowFullScreen)) return;
+        if (state & Qt::WindowMaximized) {
+            // The window manager maximises the frame into the area unless
+            // the window asks for a larger least size; it refits the window
+            // when the least size changes.
+            const QSize largest = LargestClientSize(w);
+            if (w->minimumWidth() > largest.width() || w->minimumHeight() > largest.height())
+                w->setMinimumSize(w->minimumSize().boundedTo(largest));
+            return;
+        }
+        FitOnScreen(w);
     }
 };
 

@@ -154,8 +154,11 @@ void Screenshot(const QString& name) {
 QSize ScreenRoom(const QWidget* w) {
     // Under a window manager the room is known once the window is framed:
     // its own frame left out.
-    if (WindowManagerRuns() && w && w->isVisible())
-        return Available().size() - (w->frameGeometry().size() - w->geometry().size());
+    // A window shown but not yet mapped has no frame yet: it is waited for.
+    // Its frame margins, not its frame's size less its own: while the
+    // window manager carries out a new size the two can disagree.
+    if (WindowManagerRuns() && w && w->isVisible() && WaitMappedAndExposed(w) && w->windowHandle())
+        return Available().size().shrunkBy(w->windowHandle()->frameMargins());
     return LargestClientSize(w);
 }
 
@@ -243,6 +246,23 @@ void ExpectWhole(const QWidget* w, const QString& what, QSize least, bool maximi
         EXPECT_GE(x.size.height(), least.height()) << what.toStdString() << " lower than designed";
     }
     ExpectOnScreen(w, what);
+}
+
+// A maximised window restored by the worker: its restored size and place,
+// frame and title bar included, lie inside the available area too. It is
+// maximised again afterwards.
+void ExpectRestoredOnScreen(QWidget* w, const QString& what) {
+    QPointer<QWidget> guard(w);
+    w->showNormal();
+    // Restored once the window manager has framed it at its restored size.
+    QTest::qWaitFor([guard] { return !guard || (!guard->isMaximized() && guard->frameGeometry() != guard->geometry()) ||
+                                     !WindowManagerRuns(); }, 2000);
+    QTest::qWait(100);
+    if (!guard) return;
+    EXPECT_FALSE(guard->isMaximized()) << what.toStdString();
+    ExpectOnScreen(guard, what);
+    guard->showMaximized();
+    QTest::qWait(50);
 }
 
 // What the client told the worker so far (failure messages).
@@ -569,11 +589,11 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
                                                             "where debt_deal_flag = '0' order by 1 limit 1"));
             ASSERT_EQ(CallWindowIntProc(w, "initShowForm"), 0) << g_strCurCertId.toStdString() << ": " << Told();
         }
-        const QSize least = LeastOf(w, c.widthTwips, c.heightTwips);
         DriveModal(
             name, [w] { return w.data(); },
             [&](QWidget* shown) {
-                ExpectWhole(shown, name, least, c.maximised);
+                // Reckoned once shown: the room left by the window's own frame.
+                ExpectWhole(shown, name, LeastOf(shown, c.widthTwips, c.heightTwips), c.maximised);
                 ExpectNothingCut(shown, name);
                 Screenshot(name);
             },
@@ -600,7 +620,11 @@ TEST_F(OnScreen, PreviewFromLogSearch) {
     ASSERT_TRUE(log && log->spdLog->MaxRows() > 0) << "the demo's log holds no record for the search";
     ExpectNothingCut(log, QStringLiteral("日志查询"));
     DriveModal(
-        QStringLiteral("日志查询"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("日志查询")); },
+        QStringLiteral("日志查询"), ShownPreview,
+        [](QWidget* w) {
+            ExpectPreviewWithPage(w, QStringLiteral("日志查询"));
+            ExpectRestoredOnScreen(w, QStringLiteral("打印预览 restored"));
+        },
         [log] { log->Toolbar1_ButtonClick(QStringLiteral("print")); });
     if (log) log->close();
 }
