@@ -27,6 +27,15 @@ public:
     static constexpr const char* kCheckKey = "f1nd7keyq2";
 
 protected:
+    // The program folder read as at start, so the daily log has its place;
+    // the connection stays the test database's.
+    static void ReadProgramFolderKeepingConnection() {
+        const QString db = g_strDbName, user = g_strDbUser, password = g_strDbPassword;
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
+        g_strDbName = db;
+        g_strDbUser = user;
+        g_strDbPassword = password;
+    }
 
     static void SetUpTestSuite() {
         DatabaseSuite::SetUpTestSuite();

@@ -16,13 +16,7 @@ protected:
     void SetUp() override {
         FindSuite::SetUp();
         if (HasFatalFailure()) return;
-        // The program folder read as at start, so the daily log has its
-        // place; the connection stays the test database's.
-        const QString db = g_strDbName, user = g_strDbUser, password = g_strDbPassword;
-        ASSERT_EQ(LIB_ReadIniFile(), 0);
-        g_strDbName = db;
-        g_strDbUser = user;
-        g_strDbPassword = password;
+        ASSERT_NO_FATAL_FAILURE(ReadProgramFolderKeepingConnection());
     }
     void TearDown() override {
         RestoreServerClock(dbConnInfo());
