@@ -121,64 +121,14 @@ void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText) {
     }
 }
 
-namespace {
-
-// Ideographs and blanks are where a wrapped line may break.
-bool breaksAt(QChar c) {
-    // Most cells are codes, numbers and dates: ASCII is told apart at once.
-    const char16_t u = c.unicode();
-    if (u < 0x80) return u == u' ' || (u >= u'\t' && u <= u'\r');
-    return c.isSpace() || c.script() == QChar::Script_Han || c.decompositionTag() == QChar::Wide;
-}
-
-}  // namespace
-
 void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol) {
     if (!grid) return;
-    // A preview of a hundred thousand lines: the runs are estimated from
-    // their characters and only the few that may be the widest are laid out
-    // (WidestText), in the font each cell shows in. The rows are read once,
-    // in the order the grid keeps them; the runs are views of the grid's own
-    // texts (a copy of a cell's text shares its characters), which stay as
-    // they are until the widths are set.
-    struct Column {
-        int col;
-        std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
-        WidestText& in(const QFont& font) {
-            for (auto& f : fonts)
-                if (f.first == font) return *f.second;
-            fonts.emplace_back(font, std::make_unique<WidestText>(font));
-            return *fonts.back().second;
-        }
-    };
-    std::vector<Column> columns;
+    QVector<int> cols;
     for (int col = std::max(0, firstCol); col < grid->Cols(); ++col)
-        if (!grid->ColHidden(col)) columns.push_back({col, {}});
-    const QFont plain = grid->font();
-    for (int row = 0; row < grid->Rows(); ++row) {
-        if (grid->RowHidden(row)) continue;
-        for (Column& column : columns) {
-            const QString text = grid->TextMatrix(row, column.col);
-            if (text.isEmpty()) continue;
-            WidestText& widest =
-                column.in(grid->CellFontBold(row, column.col) ? grid->CellFont(row, column.col) : plain);
-            qsizetype start = -1;
-            for (qsizetype i = 0; i <= text.size(); ++i) {
-                const bool end = i == text.size() || breaksAt(text[i]);
-                if (!end) {
-                    if (start < 0) start = i;
-                    continue;
-                }
-                if (start < 0) continue;
-                widest.add(QStringView(text).mid(start, i - start));
-                start = -1;
-            }
-        }
-    }
-    for (Column& column : columns) {
-        int widest = 0;
-        for (auto& f : column.fonts) widest = std::max(widest, f.second->widest());
-        const int width = widest > 0 ? widest + kCellPadding : 0;
-        if (grid->ColWidth(column.col) < width) grid->SetColWidth(column.col, width);
+        if (!grid->ColHidden(col)) cols << col;
+    const QVector<int> widest = grid->UnbreakableColWidths(cols);
+    for (int k = 0; k < cols.size(); ++k) {
+        const int width = widest[k] > 0 ? widest[k] + kCellPadding : 0;
+        if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
     }
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CellTips.h"
+#include "SideBySide.h"
 #include "TextWidths.h"
 #include "units.h"
 
@@ -635,9 +636,13 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
         m_rows.resize(m_fixedRows);
         for (GridRow& r : m_rows) r.text.resize(width);
         m_rows.reserve(m_fixedRows + rows.size());
-        for (QStringList& cells : rows) {
+        // Lines the caller keeps too (handed as a copy of its list) are
+        // shared one by one: taking them from the list would copy it whole.
+        const bool own = rows.isDetached();
+        for (qsizetype i = 0; i < rows.size(); ++i) {
             GridRow& r = m_rows.emplaceBack();
-            r.text = std::move(cells);
+            if (own) r.text = std::move(rows[i]);
+            else r.text = std::as_const(rows)[i];
             // Resized only when short: resizing a list still shared with the
             // caller would copy it.
             if (r.text.size() != width) r.text.resize(width);
@@ -778,48 +783,95 @@ QVector<int> PlatformGrid::MaxTextColWidths(const QVector<int>& cols, int cap) c
     bold.setBold(true);
     // Plain cells, the many, are estimated and only the widest of them laid
     // out (see WidestText); captions and bold cells are few, in their own
-    // font. The columns are measured side by side, row by row; a column
-    // that has reached the cap is left.
-    struct Measure {
-        int col = -1;
-        WidestText plain;
-        WidestText bold;
-    };
+    // font. The columns are measured side by side, the rows in ranges side
+    // by side; a column that has reached the cap takes no more texts.
     const int margins = 8;  // the cell's, added to the widest text
-    std::vector<Measure> measures;
-    measures.reserve(cols.size());
+    std::vector<int> measured;  // the column of each pair of measures
+    std::vector<WidestText> measures;
+    measures.reserve(cols.size() * 2);
     for (int col : cols) {
-        measures.push_back({col >= 0 && col < m_cols ? col : -1, WidestText(font()), WidestText(bold)});
+        measured.push_back(col >= 0 && col < m_cols ? col : -1);
+        measures.emplace_back(font());
+        measures.emplace_back(bold);
         if (cap > 0) {
-            measures.back().plain.setCap(std::max(1, cap - margins));
-            measures.back().bold.setCap(std::max(1, cap - margins));
+            measures[measures.size() - 2].setCap(std::max(1, cap - margins));
+            measures.back().setCap(std::max(1, cap - margins));
         }
     }
-    int open = 0;  // columns still measured
-    for (const Measure& m : measures) open += m.col >= 0;
-    for (int r = 0; r < m_rows.size() && open > 0; ++r) {
+    std::vector<WidestText*> into;
+    for (WidestText& w : measures) into.push_back(&w);
+    const int n = static_cast<int>(measured.size());
+    MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
         const GridRow& row = m_rows[r];
         const bool rowStyled = !row.style.isEmpty();
-        for (Measure& m : measures) {
-            if (m.col < 0) continue;
-            const QString& t = row.text[m.col];
+        for (int k = 0; k < n; ++k) {
+            const int col = measured[static_cast<std::size_t>(k)];
+            if (col < 0) continue;
+            const QString& t = row.text[col];
             if (t.isEmpty()) continue;
-            const CellStyle* s = rowStyled ? styleOf(r, m.col) : nullptr;
-            WidestText& widest = (s && s->bold == 1) || r < m_fixedRows ? m.bold : m.plain;
-            widest.add(t);
-            if (widest.capped()) {
-                m.col = -2 - m.col;  // done: kept as -2 - col
-                --open;
-            }
+            const CellStyle* s = rowStyled ? styleOf(r, col) : nullptr;
+            add(2 * k + ((s && s->bold == 1) || r < m_fixedRows ? 1 : 0), t);
         }
-    }
-    for (Measure& m : measures)
-        if (m.col <= -2) m.col = -2 - m.col;
+    });
     QVector<int> widths;
-    widths.reserve(static_cast<int>(measures.size()));
-    for (Measure& m : measures) {
-        if (m.col < 0) widths << 0;
-        else widths << std::max(m.plain.widest(), m.bold.widest()) + margins;
+    widths.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        if (measured[static_cast<std::size_t>(k)] < 0) widths << 0;
+        else widths << std::max(measures[2 * k].widest(), measures[2 * k + 1].widest()) + margins;
+    }
+    return widths;
+}
+
+QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const {
+    // The many cells in the grid's font are measured side by side (see
+    // MaxTextColWidths); a cell of a font of its own, bold or other, is
+    // measured in that font afterwards.
+    std::vector<int> measured;
+    std::vector<WidestText> measures;
+    measures.reserve(cols.size());
+    for (int col : cols) {
+        measured.push_back(col >= 0 && col < m_cols ? col : -1);
+        measures.emplace_back(font());
+    }
+    std::vector<WidestText*> into;
+    for (WidestText& w : measures) into.push_back(&w);
+    const int n = static_cast<int>(measured.size());
+    const auto ownFont = [this](int r, int col) {
+        const CellStyle* s = styleOf(r, col);
+        return s && (s->hasFont || s->bold >= 0) && CellFontBold(r, col);
+    };
+    MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
+        const GridRow& row = m_rows[r];
+        if (row.hidden) return;
+        const bool rowStyled = !row.style.isEmpty();
+        for (int k = 0; k < n; ++k) {
+            const int col = measured[static_cast<std::size_t>(k)];
+            if (col < 0) continue;
+            const QString& t = row.text[col];
+            if (t.isEmpty() || (rowStyled && ownFont(r, col))) continue;
+            add(k, t);
+        }
+    }, true);
+    QVector<int> widths;
+    widths.reserve(n);
+    for (WidestText& w : measures) widths << w.widest();
+    // The cells in fonts of their own: few (captions made bold, a marked
+    // line), each font measured apart.
+    std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const GridRow& row = m_rows[r];
+        if (row.hidden || row.style.isEmpty()) continue;
+        for (int k = 0; k < n; ++k) {
+            const int col = measured[static_cast<std::size_t>(k)];
+            if (col < 0 || row.text[col].isEmpty() || !ownFont(r, col)) continue;
+            const QFont f = CellFont(r, col);
+            WidestText* w = nullptr;
+            for (auto& [known, measure] : fonts)
+                if (known == f) w = measure.get();
+            if (!w) w = fonts.emplace_back(f, std::make_unique<WidestText>(f)).second.get();
+            w->addRuns(row.text[col]);
+            widths[k] = std::max(widths[k], w->widest());
+        }
     }
     return widths;
 }
@@ -1354,9 +1406,21 @@ void PlatformGrid::SetColSort(int col, int order) {
 
 void PlatformGrid::SetRowHeightMin(int pixels) {
     m_rowHeightMin = std::max(0, pixels);
-    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 6, m_rowHeightMin));
+    // The height AutoSize gives a row of one line: set before a list is
+    // filled, the fitting leaves the default as it is (setting it sizes
+    // every row of the list anew).
+    verticalHeader()->setDefaultSectionSize(oneLineHeight());
     // Every data row now has the default height (see AutoSize).
     for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+}
+
+int PlatformGrid::oneLineHeight() const {
+    const QFontMetrics fm(font());
+    // One line as a text of this grid takes it: ideographs may come from a
+    // fallback font taller than the grid's own.
+    const int lineHeight = std::max(
+        fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
+    return std::max(lineHeight + 6, m_rowHeightMin);
 }
 
 int PlatformGrid::textHeight(int row, int col, int width) const {
@@ -1388,11 +1452,7 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     // each cell. A text with line breaks, a font of its own or characters
     // outside the basic plane is always measured.
     const QFontMetrics fm(font());
-    // One line as a text of this grid takes it: ideographs may come from a
-    // fallback font taller than the grid's own.
-    const int lineHeight = std::max(
-        fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
-    const int oneLine = std::max(lineHeight + 6, m_rowHeightMin);
+    const int oneLine = oneLineHeight();
     std::vector<qint16> advances(0x10000, -1);
     qint16* advance = advances.data();
     auto fitsOnOneLine = [&](const QString& t, int width) {
@@ -1415,7 +1475,8 @@ void PlatformGrid::AutoSize(int col1, int col2) {
         verticalHeader()->setDefaultSectionSize(oneLine);
         for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
     }
-    for (int r = m_fixedRows; r < Rows(); ++r) {
+    // The height a row needs, measured on this thread.
+    const auto rowNeeds = [&](int r) {
         const GridRow& row = std::as_const(m_rows)[r];
         int need = oneLine;
         for (int c = col1; c <= col2; ++c) {
@@ -1428,6 +1489,46 @@ void PlatformGrid::AutoSize(int col1, int col2) {
             if (!ownFont && fitsOnOneLine(t, width - 2)) continue;
             need = std::max(need, textHeight(r, c, width) + 6);
         }
+        return need;
+    };
+    // Most rows of a long list hold one line: those are told apart on the
+    // machine's cores, from the advances the first rows have looked up;
+    // every other row (a text that may wrap, a character not looked up yet,
+    // a font of its own) is measured here after.
+    const int rows = Rows();
+    const int firstRows = std::min(rows, m_fixedRows + 1000);
+    std::vector<int> needs(static_cast<std::size_t>(std::max(0, rows)), 0);  // 0: not known yet
+    for (int r = m_fixedRows; r < firstRows; ++r) needs[static_cast<std::size_t>(r)] = rowNeeds(r);
+    ForRangesSideBySide(rows - firstRows, col2 - col1 + 1, [&](int from, int to) {
+        for (int r = firstRows + from; r < firstRows + to; ++r) {
+            const GridRow& row = std::as_const(m_rows)[r];
+            if (!row.style.isEmpty()) continue;
+            bool one = true;
+            for (int c = col1; c <= col2 && one; ++c) {
+                if (std::as_const(widths)[c] == 0) continue;  // hidden
+                const int width = std::as_const(widths)[c] - 2;
+                int w = 0;
+                for (const QChar ch : row.text[c]) {
+                    const char16_t u = ch.unicode();
+                    const qint16 a = advance[u];
+                    if (a < 0 || QChar::isSurrogate(u) || u == u'\n') {
+                        one = false;
+                        break;
+                    }
+                    w += a;
+                    if (w > width) {
+                        one = false;
+                        break;
+                    }
+                }
+            }
+            if (one) needs[static_cast<std::size_t>(r)] = oneLine;
+        }
+    }, 20000);
+    for (int r = m_fixedRows; r < rows; ++r) {
+        const GridRow& row = std::as_const(m_rows)[r];
+        int need = needs[static_cast<std::size_t>(r)];
+        if (need == 0) need = rowNeeds(r);
         if (need == oneLine && row.height < 0) continue;
         if (row.height == need) continue;
         m_rows[r].height = need;

@@ -123,6 +123,10 @@ public:
     // the cap or more gets some width of at least the cap: its texts are
     // not looked at further.
     QVector<int> MaxTextColWidths(const QVector<int>& cols, int cap = 0) const;
+    // Pixels the longest text of each column that a wrapped line cannot
+    // break needs (a run between blanks and ideographs; 0 for none), each in
+    // the font its cell shows in, shown rows only, without the cell margins.
+    QVector<int> UnbreakableColWidths(const QVector<int>& cols) const;
     double MaxTextColWidthChars(int col) const;
     bool ExtendLastCol() const;
     void SetExtendLastCol(bool on);
@@ -428,6 +432,8 @@ private:
 
     bool validCell(int row, int col) const;
     const CellStyle* styleOf(int row, int col) const;
+    // The height of a row of one line of text, as AutoSize fits rows.
+    int oneLineHeight() const;
     CellStyle& styleRef(int row, int col);
     void setRangeColours(QVector<QColor> GridRow::*colours, int row1, int col1, int row2, int col2, const QColor& c);
     void cellChanged(int row, int col);

@@ -17,8 +17,12 @@ public:
     explicit FontAdvances(const QFont& font) : m_metrics(font), m_exact(font) { m_ideographsPlain = checkIdeographs(); }
 
     // A text's estimate in 64ths of a pixel and what it may be off either
-    // way; false when the text must be laid out as it is.
-    bool estimate(QStringView text, qint64& estimate, qint64& loose);
+    // way. Looking up what the font has not been asked yet is for the thread
+    // the font was made on; the other threads only read what is known
+    // (kLookUp false) and answer NotKnown where that is not enough.
+    enum Estimate { Estimated, MustLayOut, NotKnown };
+    template <bool kLookUp>
+    Estimate estimate(QStringView text, qint64& estimate, qint64& loose);
 
     // What kind of character, for the estimate.
     enum Kind : quint8 {
@@ -57,6 +61,43 @@ public:
         auto at = m_kerning.constFind(key);
         if (at == m_kerning.cend()) at = m_kerning.insert(key, measureKerning(a, b));
         return *at;
+    }
+    // A run of printable ASCII from at, up to end or the first character
+    // that is not: its estimate (exact: ASCII pairs are kerned as looked
+    // up) and where it stops; false when something was not looked up yet
+    // and lookUp is false.
+    bool asciiRun(const char16_t*& at, const char16_t* end, qint64& sum, bool mayLookUp) {
+        char16_t previous = *at;
+        if (m_kind[previous] == Unknown) {
+            if (!mayLookUp) return false;
+            lookUp(previous);
+        }
+        sum = m_advance[previous];
+        for (++at; at < end; ++at) {
+            const char16_t next = *at;
+            if (next < 0x21 || next >= 0x7F) break;
+            qint32 after = m_asciiAfter[previous * 128 + next];
+            if (after == kUnknownKerning) {
+                if (!mayLookUp) return false;
+                if (m_kind[next] == Unknown) lookUp(next);
+                after = m_asciiAfter[previous * 128 + next] = m_advance[next] + kerning(previous, next);
+            }
+            sum += after;
+            previous = next;
+        }
+        return true;
+    }
+
+    // The kerning of a pair already looked up; false when it was not.
+    bool knownKerning(char16_t a, char16_t b, qint32& k) const {
+        if (a < 128 && b < 128) {
+            k = m_asciiKerning[a * 128 + b];
+            return k != kUnknownKerning;
+        }
+        const auto at = m_kerning.constFind((static_cast<quint32>(a) << 16) | b);
+        if (at == m_kerning.cend()) return false;
+        k = *at;
+        return true;
     }
     int layOut(QStringView text) const { return m_exact.horizontalAdvance(text.toString()); }
 
@@ -154,7 +195,7 @@ private:
         for (const QString& sample : samples) {
             qint64 guess = 0;
             qint64 loose = 0;
-            if (!estimate(sample, guess, loose) || std::abs(guess - width(sample)) > loose) {
+            if (estimate<true>(sample, guess, loose) != Estimated || std::abs(guess - width(sample)) > loose) {
                 m_ideographsPlain = false;
                 std::fill(m_kind.begin(), m_kind.end(), Unknown);
                 return false;
@@ -186,10 +227,11 @@ WidestText::WidestText(const QFont& font) : m_font(FontAdvances::of(font)) {}
 WidestText::~WidestText() = default;
 WidestText::WidestText(WidestText&&) noexcept = default;
 
-bool FontAdvances::estimate(QStringView text, qint64& estimate, qint64& loose) {
+template <bool kLookUp>
+FontAdvances::Estimate FontAdvances::estimate(QStringView text, qint64& estimate, qint64& loose) {
     estimate = 0;
     loose = 0;
-    if (text.isEmpty()) return true;
+    if (text.isEmpty()) return Estimated;
     // Most cells are codes, numbers and dates: ASCII alone, each character
     // taken with its kerning to the one before in one look-up.
     {
@@ -197,22 +239,26 @@ bool FontAdvances::estimate(QStringView text, qint64& estimate, qint64& loose) {
         const char16_t* end = c + text.size();
         char16_t previous = *c;
         if (previous >= 0x20 && previous < 0x7F) {
-            if (m_kind[previous] == Unknown) lookUp(previous);
+            if (m_kind[previous] == Unknown) {
+                if (!kLookUp) return NotKnown;
+                lookUp(previous);
+            }
             qint64 sum = m_advance[previous];
             for (++c; c < end; ++c) {
                 const char16_t next = *c;
                 if (next < 0x20 || next >= 0x7F) break;
-                qint32& after = m_asciiAfter[previous * 128 + next];
+                qint32 after = m_asciiAfter[previous * 128 + next];
                 if (after == kUnknownKerning) {
+                    if (!kLookUp) return NotKnown;
                     if (m_kind[next] == Unknown) lookUp(next);
-                    after = m_advance[next] + kerning(previous, next);
+                    after = m_asciiAfter[previous * 128 + next] = m_advance[next] + kerning(previous, next);
                 }
                 sum += after;
                 previous = next;
             }
             if (c == end) {
                 estimate = sum;
-                return true;
+                return Estimated;
             }
         }
     }
@@ -222,27 +268,35 @@ bool FontAdvances::estimate(QStringView text, qint64& estimate, qint64& loose) {
     char16_t previous = 0;
     for (const QChar ch : text) {
         const char16_t c = ch.unicode();
-        const Kind k = kind(c);
-        if (k == LayOut) return false;
+        Kind k;
+        if (kLookUp) {
+            k = kind(c);
+        } else {
+            k = static_cast<Kind>(m_kind[c]);
+            if (k == Unknown) return NotKnown;
+        }
+        if (k == LayOut) return MustLayOut;
         estimate += m_advance[c];
         if (k != Ascii) {
             beyondAscii = true;
             loose += m_spread[c];
         }
         if (previousKind != Unknown) {
-            if (k == Ascii && previousKind == Ascii) {
-                const qint32 kern = kerning(previous, c);
+            const bool bothAscii = k == Ascii && previousKind == Ascii;
+            const bool plainPair =
+                (k == Ideograph || k == Ascii) && (previousKind == Ideograph || previousKind == Ascii);
+            if (bothAscii || !plainPair) {
+                qint32 kern = 0;
+                if (kLookUp) kern = kerning(previous, c);
+                else if (!knownKerning(previous, c, kern)) return NotKnown;
                 estimate += kern;
-                asciiKerned += std::abs(kern);
-            } else if ((k == Ideograph || k == Ascii) && (previousKind == Ideograph || previousKind == Ascii)) {
-                // not kerned (see checkIdeographs)
-            } else {
-                const qint32 kern = kerning(previous, c);
-                estimate += kern;
+                if (bothAscii) asciiKerned += std::abs(kern);
                 // A neutral character takes the font of its neighbours,
                 // which may not kern it as the pair alone was.
-                if (k == Neutral || previousKind == Neutral) loose += std::abs(kern);
+                else if (k == Neutral || previousKind == Neutral) loose += std::abs(kern);
             }
+            // Ideographs beside each other or ASCII are not kerned (see
+            // checkIdeographs).
         }
         previous = c;
         previousKind = k;
@@ -250,25 +304,47 @@ bool FontAdvances::estimate(QStringView text, qint64& estimate, qint64& loose) {
     // Beside other scripts an ASCII pair may fall into two runs of the
     // layout, which are not kerned to each other.
     if (beyondAscii) loose += asciiKerned;
-    return true;
+    return Estimated;
 }
 
-void WidestText::add(QStringView text) {
-    if (text.isEmpty() || capped()) return;
+WidestText WidestText::alike() const {
+    WidestText w(m_font);
+    w.m_cap64 = m_cap64;
+    return w;
+}
+
+WidestText::WidestText(std::shared_ptr<FontAdvances> font) : m_font(std::move(font)) {}
+
+void WidestText::add(QStringView text) { take(text, true); }
+
+bool WidestText::addKnown(QStringView text) { return take(text, false); }
+
+bool WidestText::take(QStringView text, bool lookUp) {
+    if (text.isEmpty() || capped()) return true;
     const auto at = reinterpret_cast<quintptr>(text.constData());
     Seen& seen = m_seen[(at >> 4 ^ at >> 10) % kSeenSlots];
-    if (seen.data == text.constData() && seen.size == text.size()) return;
-    seen = {text.constData(), text.size()};
+    if (seen.data == text.constData() && seen.size == text.size()) return true;
     FontAdvances& font = *m_font;
     qint64 estimate = 0;
     qint64 loose = 0;
-    if (!font.estimate(text, estimate, loose)) {
+    const FontAdvances::Estimate e =
+        lookUp ? font.estimate<true>(text, estimate, loose) : font.estimate<false>(text, estimate, loose);
+    if (e == FontAdvances::NotKnown) return false;
+    if (e == FontAdvances::MustLayOut) {
+        if (!lookUp) return false;
+        seen = {text.constData(), text.size()};
         // Laid out as it stands (a text of many lines, line by line).
         for (QStringView line : text.split(u'\n'))
             m_widestLaidOut = std::max(m_widestLaidOut, font.layOut(line));
         ++m_laidOut;
-        return;
+        return true;
     }
+    seen = {text.constData(), text.size()};
+    takeEstimate(text, estimate, loose);
+    return true;
+}
+
+void WidestText::takeEstimate(QStringView text, qint64 estimate, qint64 loose) {
     const qint64 lower = estimate - loose;
     const qint64 upper = estimate + loose;
     if (upper < m_bestLower) return;  // narrower than a text already seen
@@ -279,6 +355,52 @@ void WidestText::add(QStringView text) {
     }
     m_bestLower = std::max(m_bestLower, lower);
     m_candidates.push_back({upper, text});
+}
+
+bool WidestText::takeRuns(QStringView text, bool lookUp) {
+    if (text.isEmpty() || capped()) return true;
+    const auto at = reinterpret_cast<quintptr>(text.constData());
+    Seen& seen = m_seen[(at >> 4 ^ at >> 10) % kSeenSlots];
+    if (seen.data == text.constData() && seen.size == text.size()) return true;
+    // The text is walked once: a run of printable ASCII (codes, numbers,
+    // dates) is estimated as it is passed; any other run is taken as a text
+    // of its own.
+    FontAdvances& font = *m_font;
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    const char16_t* p = begin;
+    while (p < end) {
+        if (BreaksLineAt(*p)) {
+            ++p;
+            continue;
+        }
+        const char16_t* start = p;
+        if (*p >= 0x21 && *p < 0x7F) {
+            qint64 sum = 0;
+            if (!font.asciiRun(p, end, sum, lookUp)) return false;
+            if (p == end || BreaksLineAt(*p)) {
+                takeEstimate(QStringView(start, p - start), sum, 0);
+                continue;
+            }
+        }
+        while (p < end && !BreaksLineAt(*p)) ++p;
+        if (!take(QStringView(start, p - start), lookUp)) return false;
+    }
+    seen = {text.constData(), text.size()};
+    return true;
+}
+
+void WidestText::merge(WidestText& other) {
+    Q_ASSERT(other.m_font == m_font);
+    for (const Candidate& c : other.m_candidates)
+        if (c.upper >= m_bestLower) m_candidates.push_back(c);
+    m_bestLower = std::max(m_bestLower, other.m_bestLower);
+    m_bestExact = std::max(m_bestExact, other.m_bestExact);
+    m_widestLaidOut = std::max(m_widestLaidOut, other.m_widestLaidOut);
+    m_laidOut += other.m_laidOut;
+    other.m_candidates.clear();
+    other.m_bestLower = other.m_bestExact = -1;
+    other.m_widestLaidOut = 0;
 }
 
 int WidestText::widest() {

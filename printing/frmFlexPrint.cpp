@@ -27,6 +27,7 @@
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
+#include "SideBySide.h"
 #include "units.h"
 
 namespace {
@@ -434,25 +435,26 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     const int m = std::max(0, g_lngPrintCols);
     const int n = std::max(0, g_lngPrintRows);
     beginFill(grid, m + 1);
-    // The lines in one pass, their numbers in column 0 (step by step the
-    // original numbered them after the copy; the texts are the same).
-    QVector<QStringList> lines;
-    lines.reserve(n);
+    // The lines, their numbers in column 0 (step by step the original
+    // numbered them after the copy; the texts are the same). Each line is
+    // made here, with its number; its texts, shared with the table's, are
+    // copied in ranges side by side (a text held as such is shared).
+    QVector<QStringList> lines(n);
+    QStringList* line = lines.data();
     for (int r = 1; r <= n; ++r) {
-        QStringList cells;
-        cells.reserve(m + 1);
-        cells << (m_iAddOrder == 1 ? QString::number(r) : QString());
-        for (int c = 1; c <= m; ++c) cells << g_varPrintData.Text(r, c);
-        lines << cells;
+        line[r - 1].reserve(m + 1);
+        line[r - 1] << (m_iAddOrder == 1 ? QString::number(r) : QString());
     }
-    grid->SetTable(lines);
+    ForRangesSideBySide(n, m, [line, m](int from, int to) {
+        for (int r = from + 1; r <= to; ++r)
+            for (int c = 1; c <= m; ++c) line[r - 1] << g_varPrintData.Text(r, c);
+    }, 20000);
+    grid->SetTable(std::move(lines));
     for (int c = 0; c <= m; ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
     for (int c = 1; c <= m; ++c) grid->SetTextMatrix(1, c, g_varPrintData.Text(0, c));
     for (int r = 0; r <= n; ++r) grid->SetRowData(r + 1, g_varPrintData.Cell(r, 0));
     if (grid->TextMatrix(0, 0).isEmpty()) grid->SetTextMatrix(0, 0, QStringLiteral("序号"));
     finishFill(grid);
-    grid->SetAutoSizeMode(0);
-    grid->AutoSize(0);
     grid->SetAutoSizeMode(1);
     if (grid->Cols() > 12) {
         // Many columns keep their widths: identity cards, dates and codes
@@ -489,7 +491,7 @@ void frmFlexPrint::initRawGridTransPos(PlatformGrid* grid) {
         for (int r = 0; r <= n; ++r) cells << g_varPrintData.Text(r, c);
         lines << cells;
     }
-    grid->SetTable(lines);
+    grid->SetTable(std::move(lines));
     for (int r = 0; r <= n; ++r) grid->SetTextMatrix(1, r + 1, m >= 1 ? g_varPrintData.Text(r, 1) : QString());
     for (int r = 0; r < grid->Rows(); ++r) grid->SetRowData(r, QVariant());
     finishFill(grid);

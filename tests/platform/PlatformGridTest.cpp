@@ -559,3 +559,48 @@ TEST(PlatformGrid, ACellOfManyLinesIsEditedWhole) {
     EXPECT_TRUE(g.TextMatrix(1, 1).endsWith(QStringLiteral("\r\n末行")));
     EXPECT_EQ(g.TextMatrix(1, 1).count(QStringLiteral("\r\n")), 20);
 }
+
+// A long list's rows are fitted in ranges side by side from the advances
+// the first rows looked up: a row far down whose text wraps, or that has a
+// line break, or characters no row before it had, is fitted as the first
+// rows are; a short text of new characters keeps one line.
+TEST(PlatformGrid, RowsFarDownALongListAreFittedAsTheFirst) {
+    PlatformGrid g;
+    g.resize(600, 400);
+    g.SetCols(3);
+    QVector<QStringList> lines;
+    const int rows = 40000;
+    for (int r = 0; r < rows; ++r) lines << QStringList{QString(), QString::number(r), QStringLiteral("TP%1").arg(r % 97)};
+    const QString wraps = QString(40, QChar(0x8BFB));
+    lines[3][2] = wraps;
+    lines[30000][2] = wraps;
+    lines[30001][2] = QStringLiteral("a\nb");
+    lines[30002][2] = QStringLiteral("ÉÇ");
+    lines[30003][2] = QStringLiteral("ÉÇ ").repeated(20);
+    g.SetTable(lines);
+    g.SetColWidth(2, 120);
+    g.SetAutoSizeMode(1);
+    g.AutoSize(1, 2);
+    const int one = g.RowHeight(1);
+    EXPECT_GT(g.RowHeight(4), one);
+    EXPECT_EQ(g.RowHeight(30001), g.RowHeight(4)) << "the same text fitted alike far down";
+    EXPECT_GT(g.RowHeight(30002), one) << "a line break";
+    EXPECT_EQ(g.RowHeight(30003), one) << "new characters, short";
+    EXPECT_GT(g.RowHeight(30004), one) << "new characters that wrap";
+    EXPECT_EQ(g.RowHeight(rows), one);
+    // Shown as fitted.
+    EXPECT_EQ(g.rowHeight(30000), g.RowHeight(30001));
+}
+
+// A list handed to the grid is shared, never changed for its owner.
+TEST(PlatformGrid, AListHandedOverStaysTheCallers) {
+    PlatformGrid g;
+    g.SetCols(3);
+    const QVector<QStringList> lines{{"", "a", "b"}, {"", "c"}};
+    g.SetTable(lines);
+    g.SetTextMatrix(1, 1, QStringLiteral("changed"));
+    EXPECT_EQ(lines[0][1], QStringLiteral("a"));
+    EXPECT_EQ(lines[1].size(), 2);
+    EXPECT_EQ(g.TextMatrix(2, 2), QString()) << "a short line widened in the grid";
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
+}

@@ -113,3 +113,83 @@ TEST(TextWidths, ACapStopsTheMeasureOnlyPastIt) {
     EXPECT_GE(w.widest(), exact);
     EXPECT_LE(w.widest(), fm.horizontalAdvance(title));
 }
+
+namespace {
+
+// The runs a wrapped line keeps whole, split as a reader of the text would:
+// at blanks, and around ideographs and full-width forms.
+QStringList unbreakableRuns(const QString& text) {
+    QStringList runs;
+    QString run;
+    for (const QChar c : text) {
+        if (c.isSpace() || c.script() == QChar::Script_Han || c.decompositionTag() == QChar::Wide) {
+            if (!run.isEmpty()) runs << run;
+            run.clear();
+        } else {
+            run += c;
+        }
+    }
+    if (!run.isEmpty()) runs << run;
+    return runs;
+}
+
+}  // namespace
+
+// A long list is measured in ranges side by side, from what the first rows
+// taught the font. The widths must come out as if every text had been laid
+// out: also where the widest text is made of characters or kerned pairs
+// that no row before it used (so its range cannot estimate it and leaves it
+// to be measured after), where it needs laying out as it is, where a
+// hidden row holds a wider text (left out of the runs, not of the whole
+// texts) and where a cell has a font of its own.
+TEST(TextWidths, LongListsMeasuredSideBySideComeOutExact) {
+    struct Case {
+        const char* what;
+        int at;  // the row of the widest text
+        QString widest;
+    };
+    const std::vector<Case> cases{
+        {"a pair first kerned late", 15000, QStringLiteral("AVAWAVAVAVAWAVAVA")},
+        {"accented letters first seen late", 19000, QStringLiteral("ÉÀÇÜØÅÆŒÉÀÇÜØÅÆŒ")},
+        {"laid out as it is", 22000, QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301x")},
+        {"ideographs and a code", 8345, QStringLiteral("第一册WWWWWWWWWWWWWWW")},
+        {"in the first rows", 7, QStringLiteral("MMMMMMMMMMMMMMMMMMM")},
+    };
+    const int rows = 25000;
+    for (const Case& c : cases) {
+        PlatformGrid g;
+        g.SetCols(3);
+        QVector<QStringList> lines;
+        lines.reserve(rows);
+        for (int r = 0; r < rows; ++r)
+            lines << QStringList{QString(), QStringLiteral("TP%1.%2 第%3行").arg(r % 977).arg(r).arg(r % 13),
+                                 QStringLiteral("2026-12-%1").arg(r % 28 + 1, 2, 10, QLatin1Char('0'))};
+        lines[c.at][1] = c.widest;
+        lines[c.at + 1][2] = QStringLiteral("书 ") + c.widest + QStringLiteral(" 名");
+        g.SetTable(lines);
+        // A wider text in a hidden row, and a bold cell.
+        g.SetTextMatrix(rows - 2, 2, c.widest + c.widest);
+        g.SetRowHidden(rows - 2, true);
+        g.SetTextMatrix(rows - 1, 1, QStringLiteral("Wide"));
+        g.SetCellFontBold(rows - 1, 1, true);
+
+        QStringList col1, col2, runs1, runs2;
+        for (int r = 0; r < g.Rows(); ++r) {
+            col1 << g.TextMatrix(r, 1);
+            col2 << g.TextMatrix(r, 2);
+            if (g.RowHidden(r)) continue;
+            if (r != rows - 1) runs1 << unbreakableRuns(g.TextMatrix(r, 1));
+            runs2 << unbreakableRuns(g.TextMatrix(r, 2));
+        }
+        QFont bold = g.font();
+        bold.setBold(true);
+        const QVector<int> whole = g.MaxTextColWidths({1, 2});
+        const int bold1 = laidOutWidest(bold, {g.TextMatrix(rows - 1, 1)});
+        col1.removeAt(rows - 1);
+        EXPECT_EQ(whole[0], std::max(laidOutWidest(g.font(), col1), bold1) + 8) << c.what;
+        EXPECT_EQ(whole[1], laidOutWidest(g.font(), col2) + 8) << c.what;
+        const QVector<int> unbreakable = g.UnbreakableColWidths({1, 2});
+        EXPECT_EQ(unbreakable[0], std::max(laidOutWidest(g.font(), runs1), bold1)) << c.what;
+        EXPECT_EQ(unbreakable[1], laidOutWidest(g.font(), runs2)) << c.what;
+    }
+}
