@@ -2,7 +2,7 @@
 // workbook and into a table of a database file, each timed beside the raw
 // library doing the same writing: libxlsxwriter writing the same strings with
 // the same workbook options (target: at most 1.3×), and sqlite3 inserting the
-// same rows in one transaction.
+// same rows in one transaction. The xlsx times are medians of paired runs.
 //   build/bench_export [lines]
 #include <sqlite3.h>
 #include <xlsxwriter.h>
@@ -15,12 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchDb.h"
 #include "PlatformGrid.h"
 #include "basExport.h"
 
 namespace {
 
-double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+double ms(const QElapsedTimer& t) { return BenchMs(t); }
 
 }  // namespace
 
@@ -49,15 +50,6 @@ int main(int argc, char** argv) {
     }
     grid.SetRowHidden(1, true);
 
-    QElapsedTimer t;
-    t.start();
-    QString why;
-    if (!WriteXlsxExport(dir.filePath("ours.xlsx"), QStringLiteral("委托申请清单"), QStringLiteral("总计"), &grid, &why)) {
-        std::fprintf(stderr, "export failed: %s\n", qPrintable(why));
-        return 1;
-    }
-    const double ours = ms(t);
-
     // Raw: the same strings, already in memory as UTF-8, written in order.
     QVector<QVector<QByteArray>> strings;
     for (const QStringList& row : XlsxExportRows(QStringLiteral("委托申请清单"), QStringLiteral("总计"), &grid)) {
@@ -65,19 +57,42 @@ int main(int argc, char** argv) {
         for (const QString& s : row) r << s.toUtf8();
         strings << r;
     }
-    t.restart();
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(QFile::encodeName(dir.filePath("raw.xlsx")).constData(), &options);
-    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    for (int r = 0; r < strings.size(); ++r)
-        for (int c = 0; c < strings[r].size(); ++c)
-            if (!strings[r][c].isEmpty()) worksheet_write_string(sheet, r, c, strings[r][c].constData(), nullptr);
-    workbook_close(book);
-    const double raw = ms(t);
-    std::printf("xlsx export of %d lines x %d: %9.1f ms\n", lines, cols, ours);
-    std::printf("raw libxlsxwriter:               %9.1f ms\n", raw);
-    std::printf("export / raw: %.2f (target <= 1.30) %s\n", ours / raw, ours <= 1.3 * raw ? "OK" : "OVER TARGET");
+    // Each export set beside a raw writing right after it, medians of five
+    // pairs: a single run swings with what else the machine does.
+    QString why;
+    bool failed = false;
+    const BenchPairs pairs = BenchPaired(
+        5,
+        [&] {
+            QFile::remove(dir.filePath("ours.xlsx"));
+            QElapsedTimer t;
+            t.start();
+            if (!WriteXlsxExport(dir.filePath("ours.xlsx"), QStringLiteral("委托申请清单"), QStringLiteral("总计"), &grid,
+                                 &why))
+                failed = true;
+            return BenchMs(t);
+        },
+        [&] {
+            QFile::remove(dir.filePath("raw.xlsx"));
+            QElapsedTimer t;
+            t.start();
+            lxw_workbook_options options = {};
+            options.constant_memory = LXW_TRUE;
+            lxw_workbook* book = workbook_new_opt(QFile::encodeName(dir.filePath("raw.xlsx")).constData(), &options);
+            lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+            for (int r = 0; r < strings.size(); ++r)
+                for (int c = 0; c < strings[r].size(); ++c)
+                    if (!strings[r][c].isEmpty()) worksheet_write_string(sheet, r, c, strings[r][c].constData(), nullptr);
+            workbook_close(book);
+            return BenchMs(t);
+        });
+    if (failed) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(why));
+        return 1;
+    }
+    std::printf("xlsx export of %d lines x %d: %9.1f ms  (median of 5)\n", lines, cols, pairs.timedMs());
+    std::printf("raw libxlsxwriter:               %9.1f ms  (median of 5)\n", pairs.anchorMs());
+    std::printf("export / raw: %.2f (target <= 1.30) %s\n", pairs.ratio(), pairs.ratio() <= 1.3 ? "OK" : "OVER TARGET");
 
     // The database file.
     g_lngExpFieldCount = cols + 1;
@@ -87,7 +102,8 @@ int main(int argc, char** argv) {
     }
     const QString ourDb = dir.filePath("ours.db");
     CreateExportDatabase(ourDb, &why);
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     if (!WriteExportTable(ourDb, QStringLiteral("T1"), true, &grid, 2, &why)) {
         std::fprintf(stderr, "database export failed: %s\n", qPrintable(why));
         return 1;
