@@ -1,7 +1,10 @@
 /* A bare libpq fetch of one select: connects, then times sending the select
  * and reading every value of its rows once (no formatting, no output of the
- * values). Prints "<ms> <rows>".
- *   pgfetch CONNINFO SQLFILE
+ * values), RUNS times on the same connection (1 unless given). Prints
+ * "<ms of the first> <rows> <ms of the last>": the first is a fresh
+ * program's on a fresh connection, as a freshly started client meets it;
+ * the last one's server session and memory have served the select before.
+ *   pgfetch CONNINFO SQLFILE [RUNS]
  */
 #include <libpq-fe.h>
 #include <stdio.h>
@@ -16,8 +19,8 @@ static double now_ms(void) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: pgfetch CONNINFO SQLFILE\n");
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: pgfetch CONNINFO SQLFILE [RUNS]\n");
         return 2;
     }
     FILE* f = fopen(argv[2], "rb");
@@ -35,19 +38,28 @@ int main(int argc, char** argv) {
         return 1;
     }
     PQsetClientEncoding(c, "UTF8");
-    const double t0 = now_ms();
-    PGresult* r = PQexec(c, sql);
-    size_t bytes = 0;
-    const int rows = PQntuples(r), fields = PQnfields(r);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < fields; ++j) bytes += strlen(PQgetvalue(r, i, j));
-    const double ms = now_ms() - t0;
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        fprintf(stderr, "%s", PQresultErrorMessage(r));
-        return 1;
+    const int runs = argc > 3 ? atoi(argv[3]) : 1;
+    double first = 0, last = 0;
+    int rows = 0;
+    for (int run = 0; run < (runs > 0 ? runs : 1); ++run) {
+        const double t0 = now_ms();
+        PGresult* r = PQexec(c, sql);
+        size_t bytes = 0;
+        const int fields = PQnfields(r);
+        rows = PQntuples(r);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < fields; ++j) bytes += strlen(PQgetvalue(r, i, j));
+        last = now_ms() - t0;
+        if (run == 0) first = last;
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            fprintf(stderr, "%s", PQresultErrorMessage(r));
+            return 1;
+        }
+        PQclear(r);
+        static volatile size_t sink;
+        sink = sink + bytes; /* the reads are not optimised away */
     }
-    PQclear(r);
     PQfinish(c);
-    printf("%.1f %d\n", ms, rows + (int)(bytes & 0)); /* the reads are used */
+    printf("%.1f %d %.1f\n", first, rows, last);
     return 0;
 }
