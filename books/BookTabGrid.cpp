@@ -4,6 +4,7 @@
 #include "LibError.h"
 #include "LibText.h"
 #include "PlatformGrid.h"
+#include "SideBySide.h"
 #include "basCodeTable.h"
 #include "frmBookInfo.h"
 
@@ -63,44 +64,51 @@ int BookFillFromResult(PlatformGrid* grid, const SelectResult& r, const BookGrid
     QVector<BookCellForm> forms(shown, BookCellForm::AsStored);
     for (auto it = how.forms.constBegin(); it != how.forms.constEnd(); ++it)
         if (it.key() >= 0 && it.key() < shown) forms[it.key()] = it.value();
-    BookLocationNames names;
     const int firstNumber = how.append ? grid->Rows() - grid->FixedRows() + 1 : 1;
-    QVector<QStringList> rows;
-    rows.reserve(n);
-    QVector<BookRowColours> colours;
-    if (how.colours) colours.reserve(n);
-    // A field's text turned for the row above, by the text it was turned
-    // from: the select hands equal texts of a column over as one string
-    // (a date or a location repeats row after row), turned once for all.
-    struct Turned {
-        const QChar* from = nullptr;
-        qsizetype size = -1;
-        QString text;
-    };
-    QVector<Turned> turned(shown);
+    // Each row's list is made here with its number; its cells are filled in
+    // ranges side by side (each row reads only its own record), the stored
+    // texts shared with the result's.
+    QVector<QStringList> rows(n);
+    QStringList* line = rows.data();
     for (int k = 0; k < n; ++k) {
-        const int row = k + 2;
-        QStringList cells;
-        cells.reserve(shown + 1);
-        cells << (how.numberRows ? QString::number(firstNumber + k) : QString());
-        for (int f = 0; f < shown; ++f) {
-            const QString text = r.text(f, row);
-            if (forms[f] == BookCellForm::AsStored) {
-                cells << text;
-                continue;
-            }
-            Turned& last = turned[f];
-            if (last.from != text.constData() || last.size != text.size() || text.isEmpty()) {
-                last.text = forms[f] == BookCellForm::DateTimeBlank ? BookDateTimeText(text) : names(text);
-                last.from = text.constData();
-                last.size = text.size();
-            }
-            cells << last.text;
-        }
-        if (how.rewrite) how.rewrite(r, row, cells);
-        rows.append(std::move(cells));
-        if (how.colours) colours.append(how.colours(r, row));
+        line[k].reserve(shown + 1);
+        line[k] << (how.numberRows ? QString::number(firstNumber + k) : QString());
     }
+    QVector<BookRowColours> colours;
+    if (how.colours) colours.resize(n);
+    BookRowColours* colour = colours.data();
+    ForRangesSideBySide(n, shown, [&](int from, int to) {
+        BookLocationNames names;
+        // A field's text turned for the row above, by the text it was turned
+        // from: the select hands equal texts of a column over as one string
+        // (a date or a location repeats row after row), turned once for all.
+        struct Turned {
+            const QChar* from = nullptr;
+            qsizetype size = -1;
+            QString text;
+        };
+        QVector<Turned> turned(shown);
+        for (int k = from; k < to; ++k) {
+            const int row = k + 2;
+            QStringList& cells = line[k];
+            for (int f = 0; f < shown; ++f) {
+                const QString text = r.text(f, row);
+                if (forms[f] == BookCellForm::AsStored) {
+                    cells << text;
+                    continue;
+                }
+                Turned& last = turned[f];
+                if (last.from != text.constData() || last.size != text.size() || text.isEmpty()) {
+                    last.text = forms[f] == BookCellForm::DateTimeBlank ? BookDateTimeText(text) : names(text);
+                    last.from = text.constData();
+                    last.size = text.size();
+                }
+                cells << last.text;
+            }
+            if (how.rewrite) how.rewrite(r, row, cells);
+            if (how.colours) colour[k] = how.colours(r, row);
+        }
+    }, 20000);
     BookFillRows(grid, rows, colours, how.append);
     return n;
 }

@@ -90,6 +90,9 @@ struct BookGridFill {
     std::function<void(const SelectResult& result, int row, QStringList& cells)> rewrite;
     // The colours of the row of a record (result row, from 2); none: no
     // colours.
+    // Both are called for the rows of a long list in ranges side by side, on
+    // several threads at once: they may only read (the result, fixed texts,
+    // the code tables) and change nothing but the row's own cells.
     std::function<BookRowColours(const SelectResult& result, int row)> colours;
 };
 

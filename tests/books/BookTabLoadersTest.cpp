@@ -531,6 +531,44 @@ TEST_F(BookTabs, HistoryShowsReturnedLoansAndTheBackupOnce) {
     delete w;
 }
 
+// A long list is filled in ranges side by side: every row far down gets its
+// own number, its dates turned, its rewrite and its colours, as the first
+// rows do; repeated texts turned once still come out in every row.
+TEST(BookTabGrid, ALongListIsFilledRowByRowAlike) {
+    const int n = 30000;
+    SelectResult r(n, 4);
+    for (int k = 0; k < n; ++k) {
+        const int row = k + 2;
+        r.setData(0, row, QStringLiteral("P%1").arg(k));
+        r.setData(1, row, QStringLiteral("2024-03-%1").arg(1 + k / 1000 % 28, 2, 10, QChar('0')) + "08:00:00");
+        r.setData(2, row, k % 7 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        r.setData(3, row, QStringLiteral("hidden"));
+    }
+    BookGridFill how;
+    how.forms = {{1, BookCellForm::DateTimeBlank}};
+    how.hiddenTail = 1;
+    how.numberRows = true;
+    how.rewrite = [](const SelectResult&, int, QStringList& cells) { cells[3] = cells[3] == "1" ? "是" : "否"; };
+    how.colours = [](const SelectResult& res, int row) {
+        BookRowColours c;
+        if (res.text(2, row) == QLatin1String("1")) c.fore = BookOverdueColour();
+        return c;
+    };
+    PlatformGrid g;
+    g.SetCols(4);
+    ASSERT_EQ(BookFillFromResult(&g, r, how), n);
+    ASSERT_EQ(g.Rows(), n + 1);
+    for (int k : {0, 1, 999, 1000, 12345, 20001, n - 1}) {
+        const int row = k + 1;
+        SCOPED_TRACE(k);
+        EXPECT_EQ(g.TextMatrix(row, 0), QString::number(k + 1));
+        EXPECT_EQ(g.TextMatrix(row, 1), QStringLiteral("P%1").arg(k));
+        EXPECT_EQ(g.TextMatrix(row, 2), QStringLiteral("2024-03-%1 08:00:00").arg(1 + k / 1000 % 28, 2, 10, QChar('0')));
+        EXPECT_EQ(g.TextMatrix(row, 3), k % 7 == 0 ? QStringLiteral("是") : QStringLiteral("否"));
+        EXPECT_EQ(g.CellForeColor(row, 1), k % 7 == 0 ? BookOverdueColour() : QColor());
+    }
+}
+
 TEST(BookTabGrid, DateTimeWithABlank) {
     EXPECT_EQ(BookDateTimeText("2024-03-0110:00:00"), "2024-03-01 10:00:00");
     EXPECT_EQ(BookDateTimeText(""), " ");
