@@ -58,8 +58,8 @@ public:
     WidestText alike() const;
     bool addKnown(QStringView text);
     // Each run of a text that a wrapped line keeps whole (split at blanks
-    // and around ideographs, see BreaksLineAt) added as a text of its own; addKnownRuns as
-    // addKnown (false: add the text with addRuns afterwards).
+    // and around ideographs, see BreaksLineAt) added as a text of its own;
+    // addKnownRuns as addKnown (false: add the text with addRuns after).
     void addRuns(QStringView text) { takeRuns(text, true); }
     bool addKnownRuns(QStringView text) { return takeRuns(text, false); }
     // Takes what other (same font) has seen; other starts afresh.
