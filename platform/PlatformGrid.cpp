@@ -1475,7 +1475,15 @@ void PlatformGrid::AutoSize(int col1, int col2) {
         verticalHeader()->setDefaultSectionSize(oneLine);
         for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
     }
-    // The height a row needs, measured on this thread.
+    // The height a row needs, measured on this thread. A list repeats a
+    // text in the rows of a title (one string, shared): its height in a
+    // column is laid out once.
+    struct Laid {
+        const QChar* text = nullptr;
+        qsizetype size = -1;
+        int height = 0;
+    };
+    std::vector<Laid> laid(static_cast<std::size_t>(m_cols));
     const auto rowNeeds = [&](int r) {
         const GridRow& row = std::as_const(m_rows)[r];
         int need = oneLine;
@@ -1486,8 +1494,15 @@ void PlatformGrid::AutoSize(int col1, int col2) {
             if (t.isEmpty()) continue;
             const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
             const bool ownFont = st && (st->hasFont || st->bold >= 0);
-            if (!ownFont && fitsOnOneLine(t, width - 2)) continue;
-            need = std::max(need, textHeight(r, c, width) + 6);
+            if (ownFont) {
+                need = std::max(need, textHeight(r, c, width) + 6);
+                continue;
+            }
+            if (fitsOnOneLine(t, width - 2)) continue;
+            Laid& last = laid[static_cast<std::size_t>(c)];
+            if (last.text != t.constData() || last.size != t.size())
+                last = {t.constData(), t.size(), textHeight(r, c, width)};
+            need = std::max(need, last.height + 6);
         }
         return need;
     };
