@@ -62,11 +62,11 @@ public:
         if (at == m_kerning.cend()) at = m_kerning.insert(key, measureKerning(a, b));
         return *at;
     }
-    // A run of printable ASCII from at, up to end or the first character
-    // that is not: its estimate (exact: ASCII pairs are kerned as looked
-    // up) and where it stops; false when something was not looked up yet
-    // and lookUp is false.
-    bool asciiRun(const char16_t*& at, const char16_t* end, qint64& sum, bool mayLookUp) {
+    // A run of ASCII from at (from lowest to the last printable character),
+    // up to end or the first character that is not: its estimate (exact:
+    // ASCII pairs are kerned as looked up) and where it stops; false when
+    // something was not looked up yet and mayLookUp is false.
+    bool asciiRun(const char16_t*& at, const char16_t* end, char16_t lowest, qint64& sum, bool mayLookUp) {
         char16_t previous = *at;
         if (m_kind[previous] == Unknown) {
             if (!mayLookUp) return false;
@@ -75,7 +75,7 @@ public:
         sum = m_advance[previous];
         for (++at; at < end; ++at) {
             const char16_t next = *at;
-            if (next < 0x21 || next >= 0x7F) break;
+            if (next < lowest || next >= 0x7F) break;
             qint32 after = m_asciiAfter[previous * 128 + next];
             if (after == kUnknownKerning) {
                 if (!mayLookUp) return false;
@@ -237,25 +237,9 @@ FontAdvances::Estimate FontAdvances::estimate(QStringView text, qint64& estimate
     {
         const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
         const char16_t* end = c + text.size();
-        char16_t previous = *c;
-        if (previous >= 0x20 && previous < 0x7F) {
-            if (m_kind[previous] == Unknown) {
-                if (!kLookUp) return NotKnown;
-                lookUp(previous);
-            }
-            qint64 sum = m_advance[previous];
-            for (++c; c < end; ++c) {
-                const char16_t next = *c;
-                if (next < 0x20 || next >= 0x7F) break;
-                qint32 after = m_asciiAfter[previous * 128 + next];
-                if (after == kUnknownKerning) {
-                    if (!kLookUp) return NotKnown;
-                    if (m_kind[next] == Unknown) lookUp(next);
-                    after = m_asciiAfter[previous * 128 + next] = m_advance[next] + kerning(previous, next);
-                }
-                sum += after;
-                previous = next;
-            }
+        if (*c >= 0x20 && *c < 0x7F) {
+            qint64 sum = 0;
+            if (!asciiRun(c, end, u' ', sum, kLookUp)) return NotKnown;
             if (c == end) {
                 estimate = sum;
                 return Estimated;
@@ -377,7 +361,7 @@ bool WidestText::takeRuns(QStringView text, bool lookUp) {
         const char16_t* start = p;
         if (*p >= 0x21 && *p < 0x7F) {
             qint64 sum = 0;
-            if (!font.asciiRun(p, end, sum, lookUp)) return false;
+            if (!font.asciiRun(p, end, u'!', sum, lookUp)) return false;
             if (p == end || BreaksLineAt(*p)) {
                 takeEstimate(QStringView(start, p - start), sum, 0);
                 continue;
