@@ -3,12 +3,8 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <memory>
-#include <utility>
-#include <vector>
 
 #include "PlatformGrid.h"
-#include "TextWidths.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "CellTips.h"
@@ -1455,13 +1457,19 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     const int oneLine = oneLineHeight();
     std::vector<qint16> advances(0x10000, -1);
     qint16* advance = advances.data();
-    auto fitsOnOneLine = [&](const QString& t, int width) {
+    // Whether a text fits on one line of width pixels. Off the window's
+    // thread (mayLookUp false) only the advances already looked up are read,
+    // and a character without one answers no (the row is fitted here after).
+    auto fitsOnOneLine = [&](const QString& t, int width, bool mayLookUp) {
         int w = 0;
         for (const QChar ch : t) {
             const char16_t u = ch.unicode();
             if (QChar::isSurrogate(u) || u == u'\n') return false;
-            qint16& a = advance[u];
-            if (a < 0) a = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
+            qint16 a = advance[u];
+            if (a < 0) {
+                if (!mayLookUp) return false;
+                a = advance[u] = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
+            }
             w += a;
             if (w > width) return false;
         }
@@ -1498,7 +1506,7 @@ void PlatformGrid::AutoSize(int col1, int col2) {
                 need = std::max(need, textHeight(r, c, width) + 6);
                 continue;
             }
-            if (fitsOnOneLine(t, width - 2)) continue;
+            if (fitsOnOneLine(t, width - 2, true)) continue;
             Laid& last = laid[static_cast<std::size_t>(c)];
             if (last.text != t.constData() || last.size != t.size())
                 last = {t.constData(), t.size(), textHeight(r, c, width)};
@@ -1520,22 +1528,8 @@ void PlatformGrid::AutoSize(int col1, int col2) {
             if (!row.style.isEmpty()) continue;
             bool one = true;
             for (int c = col1; c <= col2 && one; ++c) {
-                if (std::as_const(widths)[c] == 0) continue;  // hidden
-                const int width = std::as_const(widths)[c] - 2;
-                int w = 0;
-                for (const QChar ch : row.text[c]) {
-                    const char16_t u = ch.unicode();
-                    const qint16 a = advance[u];
-                    if (a < 0 || QChar::isSurrogate(u) || u == u'\n') {
-                        one = false;
-                        break;
-                    }
-                    w += a;
-                    if (w > width) {
-                        one = false;
-                        break;
-                    }
-                }
+                const int width = std::as_const(widths)[c];
+                if (width > 0) one = fitsOnOneLine(row.text[c], width - 2, false);  // 0: hidden
             }
             if (one) needs[static_cast<std::size_t>(r)] = oneLine;
         }
