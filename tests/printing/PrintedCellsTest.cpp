@@ -321,3 +321,53 @@ TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
         QApplication::processEvents();
     }
 }
+
+// Crowded lists on upright A4: Chinese columns beside telephone numbers. The
+// type is made smaller before a Chinese column gets fewer than two
+// characters a line, but not below 7 pt; there only the Chinese columns give
+// way, the telephone numbers stay whole.
+TEST_F(PrintedCells, CrowdedListPrintsSmallerTypeBeforeChineseGivesWay) {
+    struct Case {
+        int chinese, phones;
+        bool twoALine;  // whether 7 pt leaves Chinese two characters a line
+    };
+    const Case cases[] = {{10, 5, true}, {16, 5, false}};
+    const QString title = QStringLiteral("图书馆学基础教程");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        QStringList captions;
+        for (int i = 0; i < c.chinese; ++i) captions << QStringLiteral("题名%1").arg(i + 1);
+        for (int i = 0; i < c.phones; ++i) captions << QStringLiteral("电话%1").arg(i + 1);
+        QVector<QStringList> lines;
+        for (int r = 1; r <= 6; ++r) {
+            QStringList cells;
+            for (int i = 0; i < c.chinese; ++i) cells << title;
+            for (int i = 0; i < c.phones; ++i) cells << QStringLiteral("010-627%1%2").arg(r).arg(i + 10, 4, 10, QLatin1Char('0'));
+            lines << cells;
+        }
+        FillPrintTable(captions, lines);
+        Show();
+        w->vpOrder->SetOrientation(QPageLayout::Portrait);
+        w->subAfterPageSetup();
+        const QHash<QString, int> drawn = PrintAndReadBack(QStringLiteral("crowded%1").arg(c.chinese));
+        w->subPrintDoc();
+        int type = 0;
+        for (const PagePrinter::TextBox& b : w->vpOrder->PageTextBoxes(1))
+            if (b.text == title) type = b.font.pixelSize();
+        w->vpOrder->KillDoc();
+        const int listType = PagePrinter::TwipsFont(w->grdOrder->font()).pixelSize();
+        EXPECT_LT(type, listType) << "the type is not made smaller";
+        EXPECT_GE(type, 7 * 20) << "the type is made smaller than 7 pt";
+        if (c.twoALine) {
+            EXPECT_LE(drawn.value(title), (title.size() + 1) / 2) << "fewer than two characters a line";
+        } else {
+            EXPECT_EQ(type, 7 * 20);
+            EXPECT_GT(drawn.value(title), (title.size() + 1) / 2);
+        }
+        for (const QStringList& line : lines)
+            for (int i = c.chinese; i < line.size(); ++i) EXPECT_EQ(drawn.value(line[i]), 1) << line[i].toStdString();
+        w->close();
+        w = nullptr;
+        QApplication::processEvents();
+    }
+}
