@@ -197,6 +197,14 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
             p->vpOrder->KillDoc();
             for (int c = 1; c < p->grdOrder->Cols(); ++c)
                 if (!p->grdOrder->ColHidden(c)) captions << p->grdOrder->TextMatrix(0, c);
+            if (!shots.isEmpty()) {
+                // The document as 打印预览 shows it.
+                p->resize(1000, 1300);
+                p->menuPreview->trigger();
+                QApplication::processEvents();
+                p->vpOrder->grab().save(shots + QLatin1Char('/') + name + QStringLiteral("-preview.png"));
+                p->menuPreview->trigger();
+            }
         });
         f->cmdApplyPrint->click();
         ASSERT_EQ(preview.count(), 1);
