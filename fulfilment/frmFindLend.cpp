@@ -263,8 +263,9 @@ int frmFind::intLendOnHold(const QString& barcode) {
         const QString dueDate = strDueDateFrom(rule, location, lendTime.left(10), lendTime.right(8));
         if (dueDate.isEmpty()) {
             LIB_DB_Rollback();
-            LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"),
-                                QStringLiteral("intLendOnHold"));
+            if (g_lngErrCode == 0)
+                LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"),
+                                    QStringLiteral("intLendOnHold"));
             LIB_ShowDBError();
             return kWalkFailed;
         }
