@@ -19,6 +19,7 @@
 #include "LibMsg.h"
 #include "LoginState.h"
 #include "MainSettings.h"
+#include "OraDatabase.h"
 #include "basCodeTable.h"
 #include "frmFind.h"
 #include "PagePrinter.h"
@@ -280,4 +281,25 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
             }
         }
     }
+}
+
+// The README's scan on a demo of its own: every statement is one wait for
+// the server, which grows under load, so the scan that passes 刘洋 over and
+// lends to 张晓明 is held to 100 of them and one reading of the clock.
+class DemoScanCost : public DemoWalks {};
+
+TEST_F(DemoScanCost, TheReadmesScanSendsAtMostAHundredStatementsAndReadsTheClockOnce) {
+    frmFind* f = openFindAsDemoStacks();
+    ASSERT_TRUE(f) << g_strErrDesc.toStdString();
+    f->subPressCommand(QStringLiteral("Find"));
+    QStringList sent;
+    g_objOraDatabase->WatchStatements(&sent);
+    scan(f->txtFindBook, QStringLiteral("T001001"));
+    g_objOraDatabase->WatchStatements(nullptr);
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(borrowerOf(QStringLiteral("T001001")), QStringLiteral("R0001"));
+    const QString all = sent.join(QLatin1Char('\n'));
+    EXPECT_LE(sent.size(), 100) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 1) << all.toStdString();
+    RecordProperty("statements", static_cast<int>(sent.size()));
 }
