@@ -14,12 +14,14 @@
 // package with the variant's message; so do two entries of one name and a
 // package that unpacks to more than the bound of cUnzip (256 MiB), counted
 // in the bytes actually inflated, so a header that understates its entry
-// counts for nothing. Then it is unpacked into the
-// collection's folder and every descriptor becomes an entry and a node. Only
-// folders this installation created are ever deleted: after a failed
-// extraction, an unreadable descriptor, or an ID already installed. No
-// signature is checked (the package format has none): installing is the
-// worker's confirmed act, and an add-in runs only from the next start.
+// counts for nothing. The reason, naming the entry, goes to the log. Then
+// it is unpacked into the collection's folder and every descriptor becomes
+// an entry and a node. Only folders this installation created are ever
+// deleted: after a failed extraction, an unreadable descriptor, or an ID
+// already installed; the entries this package added within a deleted folder
+// go with it, nodes and all. No signature is checked (the package format
+// has none): installing is the worker's confirmed act, and an add-in runs
+// only from the next start.
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
