@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "PdfTextLayer.h"
+#include "PrintedPdf.h"
 #include "PlatformGrid.h"
 #include "units.h"
 
@@ -725,9 +725,9 @@ int PagePrinter::PrintTo(QPrinter* printer) const {
         paintPage(p, i);
         p.restore();
     }
-    p.end();
+    if (!p.end()) return 0;
     // A PDF file keeps each character's own code point in its text layer.
-    if (!PdfRestoreIdeographs(*printer)) return 0;
+    LIB_MendPrintedPdf(*printer, QStringLiteral("PagePrinter.PrintTo"));
     return static_cast<int>(m_pages.size());
 }
 
