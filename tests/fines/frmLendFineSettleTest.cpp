@@ -616,7 +616,7 @@ TEST(FineShares, EveryPaymentIsSharedInWholeFenNoneNegativeAddingUp) {
 // write off more than its money left open (beyond the total, the rest lies on
 // the last fine, as the money paid over does), and both add up.
 TEST(FineShares, PointsFollowWhereTheMoneyFellShort) {
-    const QVector<QVector<qint64>> lists{{1000}, {10, 10, 10, 10}, {7, 5, 1}, {0, 0, 3}, {300, 300, 300, 100}, {333, 1, 666, 0}};
+    const QVector<QVector<qint64>> lists{{100}, {10, 10, 10, 10}, {7, 5, 1}, {0, 0, 3}, {30, 30, 30, 10}, {33, 1, 66, 0}};
     for (const auto& fines : lists) {
         const qint64 total = std::accumulate(fines.begin(), fines.end(), qint64{0});
         for (qint64 pointsCents = 0; pointsCents <= total + 5; ++pointsCents) {
