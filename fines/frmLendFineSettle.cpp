@@ -505,6 +505,8 @@ int frmLendFine::cmdCancelExceed_Click() {
         g_dblReaderDebt = newDebt;
         cmdCancelExceed->setEnabled(false);
         txtRemark->clear();
+        // Waived: a reload that fails is told with the waiver, once.
+        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("欠款列表没有重新读出"));
         if (g_intPrintFineReceipt == 1) HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金免交单"), this);
         initShowForm();
         return 0;
