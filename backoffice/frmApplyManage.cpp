@@ -172,7 +172,7 @@ int frmApplyManage::cmbLocation_Click() {
                where.arg(QString()) + QStringLiteral(" order by location_sort.sequence, call_no_lst.call_no");
     if (LIB_DB_SelectData(g_strSql, titles, 0) < 0) {
         NormalCursor normal;
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("申请列表没有重新读出，显示的仍是原来的列表"));
         return -1;
     }
     g_strSql = QStringLiteral(
@@ -183,7 +183,7 @@ int frmApplyManage::cmbLocation_Click() {
                               "call_no_lst.call_no, relegate_lst.relegate_end_date");
     if (LIB_DB_SelectData(g_strSql, summary, 0) < 0) {
         NormalCursor normal;
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("申请列表没有重新读出，显示的仍是原来的列表"));
         return -1;
     }
     m_varTitles = titles;
@@ -194,11 +194,18 @@ int frmApplyManage::cmbLocation_Click() {
         int state = 0;  // 0 none expired yet, 1 all so far expired, 2 some
     };
     QHash<QString, Summary> summaries;
-    const QString today = LIB_GetSysValue(1).toString();
+    // Today only colours the list: without it the titles are listed
+    // uncoloured.
+    QString today;
+    if (!LIB_GetSysValue(1, today)) {
+        NormalCursor normal;
+        LIB_ShowDBError(QStringLiteral("申请列表已重新读出，但读不到服务器日期，过期的申请没有标出颜色"));
+    }
     for (int r = 2; r < summary.RecordCount() + 2; ++r) {
         Summary& s = summaries[summary.text(3, r) + QChar(0) + summary.text(4, r)];
         const QString end = summary.text(0, r);
         s.text += QStringLiteral("[%1|%2|%3]").arg(end, summary.text(1, r).left(10), summary.text(2, r));
+        if (today.isEmpty()) continue;
         if (end < today) {
             if (s.state == 0) s.state = 1;
         } else if (s.state == 1) {
@@ -252,11 +259,13 @@ int frmApplyManage::intLoadQueue(int titleRow) {
                    .arg(q(m_strCurLocation), q(m_strCallNo), q(kPending));
     SelectResult queue;
     if (LIB_DB_SelectData(g_strSql, queue, 0) < 0) {
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("读者排队列表没有重新读出，显示的仍是原来的列表"));
         return -1;
     }
     m_varQueue = queue;
-    const QString today = LIB_GetSysValue(1).toString();
+    QString today;
+    if (!LIB_GetSysValue(1, today))
+        LIB_ShowDBError(QStringLiteral("读者排队列表已重新读出，但读不到服务器日期，过期的申请没有标为红色"));
     spdReader->SetRedraw(false);
     QVector<QStringList> rows;
     QList<int> expired;
@@ -270,7 +279,7 @@ int frmApplyManage::intLoadQueue(int titleRow) {
                             m_varQueue.text(4, rec),
                             m_varQueue.text(5, rec),
                             m_varQueue.text(6, rec)};
-        if (m_varQueue.text(6, rec) < today) expired << i + 1;
+        if (!today.isEmpty() && m_varQueue.text(6, rec) < today) expired << i + 1;
     }
     spdReader->SetTable(rows);
     KeepCellsWhole(spdReader);
@@ -376,11 +385,13 @@ int frmApplyManage::intHandledElsewhere() {
     return -1;
 }
 
-int frmApplyManage::intCommitAndReload() {
+int frmApplyManage::intCommitAndReload(const QString& done) {
     if (LIB_DB_CommitTrans() < 0) {
         LIB_ShowDBError();
         return -1;
     }
+    // Done: a reload that fails is told with what was done, once.
+    LIB_AfterCommit told(done, QStringLiteral("读者排队列表没有全部重新读出"));
     intLoadQueue(spdBook->Row());
     return 0;
 }
@@ -410,7 +421,7 @@ int frmApplyManage::intModifyKeepDays(int queueRow) {
     if (LIB_DB_Execute(g_strSql, 0) < 0) return intRollbackAndReport();
     if (LIB_DB_RowsAffected() == 0) return intHandledElsewhere();
     subLog(QStringLiteral("44005"), marcRecNo, m_strCertId);
-    return intCommitAndReload();
+    return intCommitAndReload(QStringLiteral("保留天数已修改"));
 }
 
 int frmApplyManage::intCancelRequest(const QString& newState) {
@@ -444,7 +455,8 @@ int frmApplyManage::intCancelRequest(const QString& newState) {
                    .arg(q(m_strCallNo), q(m_strCurLocation), q(QString::number(number)), q(kPending));
     if (LIB_DB_Execute(g_strSql, 0) < 0) return intRollbackAndReport();
     subLog(QStringLiteral("44006"), marcRecNo, m_strCertId);
-    return intCommitAndReload();
+    return intCommitAndReload(newState == QLatin1String(kNotFound) ? QStringLiteral("申请已置为无效，未找到图书通知已发出")
+                                                                  : QStringLiteral("申请已取消"));
 }
 
 int frmApplyManage::intMoveRequest(int direction) {
@@ -487,7 +499,7 @@ int frmApplyManage::intMoveRequest(int direction) {
         if (LIB_DB_Execute(g_strSql, 0) < 0) return intRollbackAndReport();
         subLog(QStringLiteral("44005"), marcRecNo, m.cert);
     }
-    if (intCommitAndReload() < 0) return -1;
+    if (intCommitAndReload(QStringLiteral("排队顺序已调整")) < 0) return -1;
     // The moved requester stays the active row.
     for (int r = 1; r <= spdReader->MaxRows(); ++r)
         if (spdReader->GetText(RCOL_CERT_ID, r) == certId) spdReader->SetActiveCell(1, r);
@@ -514,7 +526,7 @@ int frmApplyManage::intClearTitleExpired() {
                where;
     if (LIB_DB_Execute(g_strSql, 0) < 0) return intRollbackAndReport();
     for (int r = 2; r < expired.RecordCount() + 2; ++r) subLog(QStringLiteral("44006"), marcRecNo, expired.text(0, r));
-    return intCommitAndReload();
+    return intCommitAndReload(QStringLiteral("该书过期的申请已取消"));
 }
 
 int frmApplyManage::intClearLocationExpired() {
@@ -556,6 +568,7 @@ int frmApplyManage::intClearLocationExpired() {
         LIB_ShowDBError();
         return -1;
     }
+    LIB_AfterCommit told(QStringLiteral("过期的申请已取消"), QStringLiteral("申请列表没有全部重新读出"));
     cmbLocation_Click();
     return 0;
 }

@@ -116,7 +116,8 @@ private:
     // Rolls back, says the request was handled elsewhere, reloads the queue.
     int intHandledElsewhere();
     int intRollbackAndReport();
-    // Commits and reloads the queue of the active title; 0 or -1.
-    int intCommitAndReload();
+    // Commits and reloads the queue of the active title; 0 or -1. done
+    // names what was committed, for the worker when the reload fails.
+    int intCommitAndReload(const QString& done);
     void subLog(const QString& code, const QString& marcRecNo, const QString& certId);
 };

@@ -45,6 +45,9 @@ const QColor kExpiredRed(255, 0, 0);
 const QString kVoltUncollected = QStringLiteral("98");
 const QString kVoltExpiry = QStringLiteral("5");
 const QString kPenaltyRemark = QStringLiteral("因超过委托到书超期限制违章");
+// What a worker misses when a read after a committed change fails and
+// names nothing of its own.
+const QString kListNotReloaded = QStringLiteral("列表没有全部重新读出");
 
 // A stored date-time "yyyy-mm-ddhh:mm:ss" as lists show it: the date, one
 // blank, the time; an empty value as one blank; a bare date as stored.
@@ -176,12 +179,18 @@ int frmFindManage::cmbLocation_Click() {
     g_intRet = LIB_DB_SelectData(g_strSql, arrivals, 0);
     if (g_intRet < 0) {
         QApplication::restoreOverrideCursor();
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("列表没有重新读出，显示的仍是原来的列表"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return -1;
     }
     m_varArrivals = arrivals;
-    const QString today = LIB_GetSysValue(1).toString();
+    // Today only colours the list: without it the list is shown uncoloured.
+    QString today;
+    if (!LIB_GetSysValue(1, today)) {
+        QApplication::restoreOverrideCursor();
+        LIB_ShowDBError(QStringLiteral("列表已重新读出，但读不到服务器日期，超过保留期的记录没有标为红色"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
     spdBook->SetRedraw(false);
     QVector<QStringList> rows;
     rows.reserve(m_varArrivals.RecordCount());
@@ -206,7 +215,7 @@ int frmFindManage::cmbLocation_Click() {
         cells[COL_RET_LOCA] = m_varArrivals.text(9, rec);
         cells[COL_AUTHOR] = BM_GetMarcItem(g_udtCurMarc, 1);
         rows << cells;
-        if (m_varArrivals.text(8, rec) < today) expired << r + 1;
+        if (!today.isEmpty() && m_varArrivals.text(8, rec) < today) expired << r + 1;
     }
     spdBook->SetTable(rows);
     KeepCellsWhole(spdBook);
@@ -278,6 +287,7 @@ int frmFindManage::intModifyKeepDays(int row) {
         LIB_ShowDBError();
         return -1;
     }
+    LIB_AfterCommit told(QStringLiteral("保留天数已修改"), kListNotReloaded);
     cmbLocation_Click();
     return 0;
 }
@@ -379,10 +389,16 @@ int frmFindManage::intCancelArrival() {
         LIB_ShowDBError();
         return -1;
     }
-    // The worker asked for the hand-over and got the cancel alone: the copy
-    // now waits for the check-in at the stacks, not for a reservation, and
-    // the worker must not believe otherwise.
-    if (passed > 0) LIB_ShowMsg(QStringLiteral("I该书的预约已被处理，没有转为预约到书；到书记录已删除。"));
+    // The cancel is done: whatever fails from here on is told with it, once.
+    // The worker who asked for the hand-over and got the cancel alone is
+    // told so in any case: the copy now waits for the check-in at the
+    // stacks, not for a reservation, and the worker must not believe
+    // otherwise.
+    LIB_AfterCommit told(passed > 0 ? QStringLiteral("该书的预约已被处理，没有转为预约到书；到书记录已删除")
+                         : passOn   ? QStringLiteral("到书记录已删除，该书已转为预约到书")
+                                    : QStringLiteral("到书记录已删除"),
+                         kListNotReloaded);
+    if (passed > 0) told.TellDone();
     // The penalty's pauses come after the commit, with nothing held.
     if (m_lngPenaltyCount > 0 && keepEnd < today) intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation);
     cmbLocation_Click();
@@ -518,6 +534,7 @@ int frmFindManage::intClearExpiredArrivals() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return -1;
     }
+    LIB_AfterCommit told(QStringLiteral("超过保留期的到书记录已删除"), kListNotReloaded);
     // The penalties, each with its pauses, once the cancels are committed:
     // a second for every hold would otherwise keep every copy, loan and
     // arrival record of the run locked for as many seconds.
@@ -533,14 +550,14 @@ int frmFindManage::intRecordUncollected(const QString& certId, const QString& pr
     // expiry row, which nobody else reads or waits for.
     penaltyPause();
     if (LIB_DB_BeginTrans() < 0) {
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("读者的未取书违章没有记录"));
         return -1;
     }
     // Any failure takes the penalty's rows back out, the expiry included, and
     // is reported; the cancel is done already.
     auto fail = [] {
         LIB_DB_Rollback();
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("读者的未取书违章没有记录"));
         return -1;
     };
     const QString worker = LIB_GetSysValue(4).toString();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <exception>
 
 #include "LibDb.h"
 #include "OraDatabase.h"
@@ -119,13 +120,14 @@ QString SqlForLog(const QString& sql) {
 // closed connection: one question at a time.
 bool s_blnAskingReconnect = false;
 
-void ReconnectDialogue() {
+// lead: what the question says first (after a commit: what was done).
+void ReconnectDialogue(const QString& lead = QString()) {
     if (s_blnAskingReconnect) return;
     s_blnAskingReconnect = true;
     struct Done {
         ~Done() { s_blnAskingReconnect = false; }
     } done;
-    if (LIB_ShowMsg(QStringLiteral("S网络非正常中断，重新连接数据库？")) != 1) return;
+    if (LIB_ShowMsg(QStringLiteral("S") + lead + QStringLiteral("网络非正常中断，重新连接数据库？")) != 1) return;
     for (;;) {
         g_intRet = LIB_DB_Connect();
         if (g_intRet >= 0) {
@@ -161,9 +163,106 @@ QString LIB_DBErrorMessage(long oraErrNo, const QString& description) {
     }
 }
 
+namespace {
+
+LIB_AfterCommit* s_afterCommit = nullptr;
+
+// The message text without its kind letter, a message code read from the
+// message table.
+QString plainMessage(const QString& text) {
+    if (text.isEmpty()) return text;
+    const QString shown = LIB_GetMsgText(text);
+    return shown == text ? text.mid(1) : shown;
+}
+
+// Logs a failure held after a commit as LIB_ShowDBError logs it, and hands
+// the scope what the worker is to be told.
+int holdAfterCommit(LIB_AfterCommit* scope, const QString& missing) {
+    const long code = g_lngErrCode;
+    const long oraErrNo = g_lngErrNo;
+    const QString desc = g_strErrDesc;
+    const QString sql = g_strSql;
+    const long runErrNo = g_lngRunErrNo;
+    const QString runErrDesc = g_strRunErrDesc;
+    int result = 0;
+    QString reason;
+    bool lost = false;
+    switch (code) {
+        case 1003:
+        case 1005:
+            lost = IsLostConnection(oraErrNo);
+            if (!lost) reason = plainMessage(LIB_DBErrorMessage(oraErrNo, desc));
+            LIB_WriteLogFile(QStringLiteral("数据库错误:"), desc, 0);
+            LIB_WriteLogFile(QStringLiteral("SQL语法:"), SqlForLog(sql), 0);
+            break;
+        case 0:
+            if (runErrNo == 364) {
+                result = -1;
+                break;
+            }
+            reason = plainMessage(runErrNo == 5   ? QStringLiteral("ECM204")
+                                  : runErrNo == 6 ? QStringLiteral("ECM205")
+                                                  : QStringLiteral("ECM206"));
+            LIB_WriteLogFile(QStringLiteral("运行错误:"), runErrNo == 5 || runErrNo == 6 || runErrDesc.isEmpty() ? desc : runErrDesc, 0);
+            break;
+        default:
+            reason = plainMessage(QStringLiteral("ECM002"));
+            LIB_WriteLogFile(QStringLiteral("系统错误:"), desc, 0);
+            break;
+    }
+    LIB_ClearError();
+    LIB_ClearRunError();
+    if (result == 0) scope->Hold(missing, reason, lost);
+    return result;
+}
+
+}  // namespace
+
+LIB_AfterCommit::LIB_AfterCommit(const QString& done, const QString& missing)
+    : m_done(done), m_missingDefault(missing), m_uncaught(std::uncaught_exceptions()), m_outer(s_afterCommit) {
+    s_afterCommit = this;
+}
+
+LIB_AfterCommit* LIB_AfterCommit::Current() { return s_afterCommit; }
+
+void LIB_AfterCommit::Hold(const QString& missing, const QString& reason, bool lostConnection) {
+    const QString what = !missing.isEmpty()          ? missing
+                         : !m_missingDefault.isEmpty() ? m_missingDefault
+                                                       : QStringLiteral("显示的内容可能不完整");
+    if (!m_missing.contains(what)) m_missing << what;
+    if (!m_failed) m_reason = reason;
+    m_lostConnection = m_lostConnection || lostConnection;
+    m_failed = true;
+}
+
+LIB_AfterCommit::~LIB_AfterCommit() {
+    s_afterCommit = m_outer;
+    if (std::uncaught_exceptions() > m_uncaught) return;
+    if (!m_failed) {
+        if (m_tellDone) LIB_ShowMsg(QStringLiteral("I") + m_done + QStringLiteral("。"));
+        return;
+    }
+    QString text = m_done + QStringLiteral("。") + m_missing.join(QStringLiteral("；"));
+    if (m_lostConnection) {
+        ReconnectDialogue(text + QStringLiteral("。"));
+        return;
+    }
+    if (!m_reason.isEmpty()) text += QStringLiteral("（") + m_reason + QStringLiteral("）");
+    LIB_ShowMsg(QStringLiteral("E") + text);
+}
+
+int LIB_ShowDBError(const QString& missing) {
+    RestoreDefaultPointer();
+    if (g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty() && g_lngErrCode == 0) return 0;
+    if (s_afterCommit && g_lngErrCode != 1001 && g_lngErrCode != 1002) return holdAfterCommit(s_afterCommit, missing);
+    return LIB_ShowDBError();
+}
+
 int LIB_ShowDBError() {
     RestoreDefaultPointer();
     if (g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty() && g_lngErrCode == 0) return 0;
+    // Opening and closing the database are no step after a commit.
+    if (s_afterCommit && g_lngErrCode != 1001 && g_lngErrCode != 1002) return holdAfterCommit(s_afterCommit, QString());
 
     // What failed is taken before any box opens: while a box is open the
     // main window's timers run, and a reconnect puts its own probe query and,

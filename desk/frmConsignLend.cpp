@@ -307,6 +307,11 @@ int frmConsign::intLendBook(const QString& barcode) {
             LIB_ShowDBError();
             return -1;
         }
+        // Lent: the row is listed whatever fails from here on, and a failure
+        // is told with the loan, once.
+        LIB_AfterCommit told(QStringLiteral("该书已借出"), QStringLiteral("借书记录的显示不完整"));
+        QString lent;
+        if (!LIB_GetSysValue(0, lent)) LIB_ShowDBError(QStringLiteral("读不到服务器时间，借书日期没有显示"));
 
         g_udtCurMarc = BM_ReadMarc(copy.text(kCopyMarcRecNo, 2));
         // Columns 1 to 10 of the lending grid; display items 1, 2 go into
@@ -314,7 +319,7 @@ int frmConsign::intLendBook(const QString& barcode) {
         QStringList cells(10);
         cells[0] = copy.text(kCopyBarCode, 2);
         cells[2] = callNo;
-        cells[3] = LIB_GetSysValue(0).toString();
+        cells[3] = lent;
         cells[4] = due;
         cells[5] = GetLocationName(location);
         cells[6] = GetLendStatText(kLent);

@@ -667,7 +667,7 @@ int frmConsign::intShowApplyList(int highlight) {
                    quote(QStringLiteral("0")) + QStringLiteral(" AND relegate_lst.call_no=call_no_lst.call_no") +
                    QStringLiteral(" ORDER BY relegate_date DESC");
         if (LIB_DB_SelectData(g_strSql, requests, 0) < 0) {
-            LIB_ShowDBError();
+            LIB_ShowDBError(QStringLiteral("委托申请列表没有重新读出"));
             return -1;
         }
         QVector<QStringList> rows;
@@ -759,6 +759,7 @@ void frmConsign::spdApplyList_ButtonClicked(int col, int row) {
             LIB_ShowDBError();
             return;
         }
+        LIB_AfterCommit told(QStringLiteral("委托申请已删除"), QStringLiteral("委托申请列表没有重新读出"));
         intShowApplyList(0);
     } catch (...) {
         subRunTimeFailure("spdApplyList_ButtonClicked");

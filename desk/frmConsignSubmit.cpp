@@ -279,6 +279,7 @@ int frmConsign::intSubmitRequest() {
             LIB_ShowDBError();
             return -1;
         }
+        LIB_AfterCommit told(QStringLiteral("委托申请已提交"), QStringLiteral("委托申请列表没有重新读出"));
         if (intShowApplyList(1) < 0)
             subClearGrid(spdApplyList);
         else

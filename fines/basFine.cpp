@@ -72,6 +72,39 @@ QVector<qint64> FinePaymentShares(qint64 paid, const QVector<qint64>& fines) {
     return shares;
 }
 
+FinePointShares ShareFinePoints(qint64 points, qint64 pointsCents, const QVector<qint64>& moneyShares,
+                                const QVector<qint64>& fines) {
+    const qsizetype n = fines.size();
+    FinePointShares out;
+    out.cents = QVector<qint64>(n, 0);
+    if (n == 0) {
+        out.points = ShareInProportion(points, {});
+        return out;
+    }
+    QVector<qint64> shortfall(n, 0);
+    qint64 totalShort = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        shortfall[i] = std::max<qint64>(0, std::max<qint64>(fines[i], 0) - (i < moneyShares.size() ? moneyShares[i] : 0));
+        totalShort += shortfall[i];
+    }
+    pointsCents = std::max<qint64>(pointsCents, 0);
+    if (pointsCents >= totalShort) {
+        out.cents = shortfall;
+        out.cents[n - 1] += pointsCents - totalShort;
+    } else {
+        // Part of the fines is waived besides: the points cover each fine's
+        // shortfall in the same proportion, never more than it.
+        out.cents = ShareInProportion(pointsCents, shortfall);
+    }
+    // The points follow the fen they write off. Points worth less than a fen
+    // together write off nothing booked; they are noted where money fell
+    // short all the same.
+    qint64 written = 0;
+    for (qint64 c : out.cents) written += c;
+    out.points = ShareInProportion(points, written > 0 ? out.cents : shortfall);
+    return out;
+}
+
 int AddRedrCredit(const QString& certId, const QString& code, int points, const QString& content,
                   const QString& dateTime) {
     const QString call = QStringLiteral("XT_reader_credit ") + LIB_SqlQuote(certId) + QLatin1Char(',') +

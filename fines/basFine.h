@@ -72,6 +72,20 @@ QVector<qint64> ShareInProportion(qint64 total, const QVector<qint64>& weights);
 // fines, so no fine gets more than its amount; beyond it every fine is paid
 // in full and the last takes what is paid over.
 QVector<qint64> FinePaymentShares(qint64 paid, const QVector<qint64>& fines);
+// The credit points used (whole points) and the amount they write off (fen)
+// laid over the fines after their money shares (fen, as FinePaymentShares
+// gave them): the points go where the money fell short of a fine, so money
+// and points together cover each fine, and a fine paid in full in money
+// carries no points. When the points write off more than the money left
+// short (a payment above the total) the rest lies on the last fine, as the
+// money paid over does. Both lists add up to their totals exactly and are
+// never below 0.
+struct FinePointShares {
+    QVector<qint64> points;  // whole points of each fine
+    QVector<qint64> cents;   // fen each fine's points write off
+};
+FinePointShares ShareFinePoints(qint64 points, qint64 pointsCents, const QVector<qint64>& moneyShares,
+                                const QVector<qint64>& fines);
 
 // Hands the receipt lines of a settlement or waiver (line 0 empty, then one
 // per fine, cells 0..17, kind "ExceedFine" in cell 17) to the notice and

@@ -325,6 +325,19 @@ int frmLendFine::cmdOK_Click() {
             LIB_ShowMsg(QStringLiteral("E读者预付款不足(") + lblOB->text() + QStringLiteral("),不能交款!"));
             return failed();
         }
+        // The points too: the window showed them when it opened, and another
+        // desk may have spent them since. Points the reader no longer has
+        // would be written off as paid and leave her balance below 0.
+        if (credit) {
+            const qint64 pointsNow = static_cast<qint64>(reader.number(1, 2));
+            if (points > pointsNow) {
+                LIB_DB_Rollback();
+                lblCredit->setText(QString::number(pointsNow));
+                LIB_ShowMsg(QStringLiteral("E读者积分不足(") + lblCredit->text() + QStringLiteral("),不能交款!"));
+                txtCredit->setFocus();
+                return failed();
+            }
+        }
         const QString bill = txtBillNo->text();
         if (intRecountBillNo(bill) < 0) return failed();
         // A stale list has been reloaded with its own buttons.
@@ -340,7 +353,9 @@ int frmLendFine::cmdOK_Click() {
         // Whole fen, never below 0, adding up to the money paid; a fine is
         // paid more than its amount only when more than the total was paid.
         const QVector<qint64> shares = FinePaymentShares(moneyCents, fineCents);
-        const QVector<qint64> pointShares = ShareInProportion(points, fineCents);
+        // Each fine's points go where its money fell short, so money and
+        // points cover it and the remarks add up to the points used.
+        const QVector<qint64> pointShares = ShareFinePoints(points, cents(creditValue), shares, fineCents).points;
         const int n = static_cast<int>(rows.size());
         for (int i = 0; i < n; ++i) {
             const int row = rows[i];
@@ -373,7 +388,7 @@ int frmLendFine::cmdOK_Click() {
             return failed();
         }
         if (credit) {
-            AddRedrCredit(g_strCurCertId, kCreditRateCode, static_cast<int>(-txtCredit->text().toLongLong()),
+            AddRedrCredit(g_strCurCertId, kCreditRateCode, static_cast<int>(-points),
                           QStringLiteral("积分抵扣超期违约金") + lblRemark->text(), serverTime);
             LIB_ClearError();
         }
@@ -490,6 +505,8 @@ int frmLendFine::cmdCancelExceed_Click() {
         g_dblReaderDebt = newDebt;
         cmdCancelExceed->setEnabled(false);
         txtRemark->clear();
+        // Waived: a reload that fails is told with the waiver, once.
+        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("欠款列表没有重新读出"));
         if (g_intPrintFineReceipt == 1) HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金免交单"), this);
         initShowForm();
         return 0;

@@ -701,6 +701,68 @@ TEST_F(ArrivalManagement, ARunTimeFailureInACommandIsReportedAndClosesOnlyTheWin
     }
 }
 
+// A read that fails once the cancel with its hand-over is committed (the
+// list's reload asks the server's clock: it raises, or the session ends on
+// it; with the penalty on, its own clock read fails first) is told with the
+// cancel: the worker's last word says that the cancel and the hand-over
+// were done and what the list does not show, in one message however many
+// reads fail after the first, never the bare database error.
+TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    const QString done = QStringLiteral("到书记录已删除，该书已转为预约到书。");
+    const QString uncoloured = QStringLiteral("列表已重新读出，但读不到服务器日期，超过保留期的记录没有标为红色");
+    struct Case {
+        const char* name;
+        ClockFailure how;
+        const char* penalty;
+        QStringList told;  // after the two questions
+        MsgKind kind;      // of the first of them
+    } cases[] = {
+        {"the clock raises", ClockFailure::Raise, "0",
+         {done + uncoloured + QStringLiteral("（") + raised + QStringLiteral("）")}, MsgKind::Error},
+        {"the penalty's clock and the list's", ClockFailure::Raise, "1;0;7",
+         {done + QStringLiteral("读者的未取书违章没有记录；") + uncoloured + QStringLiteral("（") + raised +
+          QStringLiteral("）")},
+         MsgKind::Error},
+        {"the session ends", ClockFailure::EndSession, "0",
+         {done + uncoloured + QStringLiteral("。网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")},
+         MsgKind::Question},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
+        sql(QString::fromUtf8(kClean));
+        setPenalty(QString::fromLatin1(c.penalty));
+        hold("P01", "R1", -1);
+        hold("P05", "R3", -2);
+        sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+            "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+        delete form.data();
+        open();
+        ASSERT_EQ(form->spdBook->CellForeColor(rowOf(QStringLiteral("P05")), 1), QColor(255, 0, 0));
+        boxes->clear();
+        boxes->answer({1, 1});
+        // The cancel reads the clock for today and, handing over, for the
+        // time of the renewal record; every read after those fails.
+        FailServerClockFrom(dbConnInfo(), 3, c.how);
+        EXPECT_EQ(cancel(QStringLiteral("P01")), 0);
+        RestoreServerClock(dbConnInfo());
+        // The cancel and the hand-over stand.
+        EXPECT_EQ(state("P01"), QStringLiteral("2|0|0|7,2026-12-01,2026-12-01,QT01"));
+        EXPECT_EQ(rows("select cert_id || '|' || prop_no from preg_arri_lst"), QStringList{"R2|P01"});
+        EXPECT_EQ(boxes->texts().mid(2), c.told);
+        ASSERT_GE(boxes->count(), 3);
+        EXPECT_EQ(boxes->boxes()[2].kind, c.kind);
+        for (const QString& text : boxes->texts()) EXPECT_FALSE(text == raised) << "the bare database error";
+        // The list was read again, without its colours.
+        EXPECT_EQ(listed(), QStringList{"P05"});
+        EXPECT_NE(form->spdBook->CellForeColor(rowOf(QStringLiteral("P05")), 1), QColor(255, 0, 0));
+        EXPECT_TRUE(violations("R1").isEmpty());
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+}
+
 TEST_F(ArrivalManagement, SameGroupPickupLeavesTheTakeFlag) {
     hold("P01", "R1", -1);
     sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "

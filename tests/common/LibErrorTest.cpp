@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <stdexcept>
 
 #include "LibEnv.h"
 #include "basLibCommon.h"
@@ -152,6 +153,75 @@ TEST_F(ErrorReport, RecordedRunTimeErrorsShowTheirMessages) {
         EXPECT_EQ(g_strErrMsgCode, QString());
         EXPECT_EQ(g_lngRunErrNo, 0);
     }
+}
+
+// After a commit the worker reads what was done, never the bare error:
+// the failures reported inside the scope are logged at once and told in one
+// message at its end, the first one's reason with every step they left
+// undone; a failure that names nothing gets the scope's own text.
+TEST_F(ErrorReport, FailuresAfterACommitAreToldOnceWithWhatWasDone) {
+    {
+        LIB_AfterCommit told(QStringLiteral("到书记录已删除"), QStringLiteral("列表没有全部重新读出"));
+        SetPending(1003, 942, QStringLiteral("ORA-00942: 第一次"), QStringLiteral("LIB_DB_Select"));
+        g_strSql = QStringLiteral("SELECT * FROM nowhere");
+        EXPECT_EQ(LIB_ShowDBError(QStringLiteral("列表没有重新读出")), 0);
+        EXPECT_TRUE(told.Failed());
+        SetPending(1003, 1, QStringLiteral("ORA-00001: PK_READER 第二次"), QStringLiteral("LIB_DB_Select"));
+        EXPECT_EQ(LIB_ShowDBError(), 0);
+        SetPending(1003, 942, QStringLiteral("ORA-00942: 第三次"), QStringLiteral("LIB_DB_Select"));
+        EXPECT_EQ(LIB_ShowDBError(QStringLiteral("列表没有重新读出")), 0);
+        EXPECT_EQ(boxes.count(), 0) << "nothing is shown before the scope ends";
+        EXPECT_EQ(g_lngErrCode, 0);
+        EXPECT_EQ(g_strErrDesc, QString());
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("到书记录已删除。列表没有重新读出；列表没有全部重新读出（") +
+                                         Shown(QStringLiteral("ECM012")) + QStringLiteral("）")});
+    EXPECT_EQ(boxes.boxes().value(0).kind, MsgKind::Error);
+    EXPECT_EQ(TodaysLogTexts(home),
+              (QStringList{QStringLiteral("ORA-00942: 第一次"), QStringLiteral("SELECT * FROM nowhere"),
+                           QStringLiteral("ORA-00001: PK_READER 第二次"), QStringLiteral("SELECT * FROM nowhere"),
+                           QStringLiteral("ORA-00942: 第三次"), QStringLiteral("SELECT * FROM nowhere")}));
+
+    // Nothing failed: nothing is shown, or the done text when asked for.
+    boxes.clear();
+    { LIB_AfterCommit told(QStringLiteral("保留天数已修改")); }
+    EXPECT_EQ(boxes.count(), 0);
+    {
+        LIB_AfterCommit told(QStringLiteral("该书的预约已被处理；到书记录已删除"));
+        told.TellDone();
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("该书的预约已被处理；到书记录已删除。")});
+    EXPECT_EQ(boxes.boxes().value(0).kind, MsgKind::Information);
+
+    // Outside a scope a named failure is the plain report.
+    boxes.clear();
+    SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
+    LIB_ShowDBError(QStringLiteral("列表没有重新读出"));
+    EXPECT_EQ(boxes.texts(), QStringList{Shown(QStringLiteral("ECM012"))});
+    EXPECT_EQ(LIB_AfterCommit::Current(), nullptr);
+}
+
+// The innermost scope holds; a scope left by an exception shows nothing
+// (the run-time failure handler reports), and the outer one goes on.
+TEST_F(ErrorReport, AfterCommitScopesNestAndStaySilentWhileAnExceptionUnwinds) {
+    {
+        LIB_AfterCommit outer(QStringLiteral("外层已完成"));
+        try {
+            LIB_AfterCommit inner(QStringLiteral("内层已完成"));
+            EXPECT_EQ(LIB_AfterCommit::Current(), &inner);
+            SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
+            LIB_ShowDBError(QStringLiteral("甲"));
+            throw std::runtime_error("a failure while reloading");
+        } catch (const std::exception&) {
+        }
+        EXPECT_EQ(boxes.count(), 0);
+        EXPECT_EQ(LIB_AfterCommit::Current(), &outer);
+        SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
+        LIB_ShowDBError(QStringLiteral("乙"));
+    }
+    EXPECT_EQ(boxes.texts(),
+              QStringList{QStringLiteral("外层已完成。乙（") + Shown(QStringLiteral("ECM012")) + QStringLiteral("）")});
+    EXPECT_EQ(LIB_AfterCommit::Current(), nullptr);
 }
 
 TEST_F(ErrorReport, SecondCallInARowDoesNothing) {
@@ -461,6 +531,24 @@ TEST_F(DbErrorReport, LostConnectionStaysBrokenAfterCancelAndIsOfferedAgain) {
     g_strSql = QStringLiteral(" SELECT 1 from dual ");
     ASSERT_LT(LIB_DB_SelectData(g_strSql, g_varResult, 0), 0);
     LIB_ShowDBError();
+    EXPECT_TRUE(clientWorks());
+}
+
+// A connection lost after a commit: the reads after it fail as well, and
+// the one question to connect again says first what was done.
+TEST_F(DbErrorReport, LostConnectionAfterACommitIsAskedOnceWithWhatWasDone) {
+    killClientBackend();
+    {
+        LIB_AfterCommit told(QStringLiteral("该书已借出"));
+        for (int read = 0; read < 3; ++read) {
+            g_strSql = QStringLiteral(" SELECT 1 from dual ");
+            ASSERT_LT(LIB_DB_SelectData(g_strSql, g_varResult, 0), 0);
+            LIB_ShowDBError(QStringLiteral("借书日期没有显示"));
+        }
+        EXPECT_EQ(boxes->count(), 0);
+    }
+    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("该书已借出。借书日期没有显示。网络非正常中断，重新连接数据库？"),
+                                           QStringLiteral("数据库连接成功！")}));
     EXPECT_TRUE(clientWorks());
 }
 

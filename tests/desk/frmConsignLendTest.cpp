@@ -269,6 +269,41 @@ TEST_F(DeskLending, TheAccessoriesAndThePriceWaitWithTheReadersLoansFreeAndTheLi
     ASSERT_EQ(LoadBaseCodes(), 0);
 }
 
+// The lending date shown in the list is read from the server's clock after
+// the loan is committed: when that read fails, the worker is told that the
+// book was lent and that its date is not shown, in one message, never the
+// bare database error; the row is listed with the date left empty.
+TEST_F(DeskLending, AFailedDateReadAfterTheLoanIsToldWithTheLoan) {
+    // Two copies of one title, lent one after the other.
+    setSysPara(QStringLiteral("4"), QStringLiteral("1"));
+    ASSERT_NE(openLending("K1"), nullptr);
+    const QString raised = ClockRaisedText(dbConnInfo());
+    struct Restore {
+        QString conn;
+        ~Restore() { RestoreServerClock(conn); }
+    } restore{dbConnInfo()};
+    // A lending like the one below, counting its clock reads: the last one
+    // dates the listed row.
+    FailServerClockFrom(dbConnInfo(), 1000, ClockFailure::Raise);
+    scan(desk->txtLendBook, QStringLiteral("B3"));
+    const int reads = ServerClockReads(dbConnInfo());
+    ASSERT_GE(reads, 1);
+    ASSERT_EQ(one("select count(*) from lend_lst where prop_no = 'P3'"), QStringLiteral("1"));
+    boxes->clear();
+    FailServerClockFrom(dbConnInfo(), reads, ClockFailure::Raise);
+    scan(desk->txtLendBook, QStringLiteral("B4"));
+    RestoreServerClock(dbConnInfo());
+    EXPECT_EQ(ServerClockReads(dbConnInfo()), reads);
+    EXPECT_EQ(one("select cert_id || ' ' || norm_ret_date from lend_lst where prop_no = 'P4'"),
+              QStringLiteral("R1 2026-04-09"));
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该书已借出。读不到服务器时间，借书日期没有显示（") + raised +
+                                          QStringLiteral("）")});
+    ASSERT_GE(desk->spdLendBook->MaxRows(), 2);
+    EXPECT_EQ(desk->spdLendBook->GetText(1, 1), QStringLiteral("B4"));
+    EXPECT_EQ(desk->spdLendBook->GetText(4, 1), QString());
+    EXPECT_EQ(desk->spdLendBook->GetText(5, 1), QStringLiteral("2026-04-09"));
+}
+
 TEST_F(DeskLending, WithoutAccessoriesNoDialogAndTheNoButtonLendsWithoutThem) {
     ASSERT_NE(openLending("K1"), nullptr);
     desk->m_strAttachment = QStringLiteral("left over");

@@ -568,8 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"NothingPaidOfAPayableBelowOneJiao", {0.03, 0.02}, "0", {}, {"0", "0"}, {"0", "0.05"}}),
     [](const ::testing::TestParamInfo<ShareCase>& i) { return std::string(i.param.name); });
 
-// Credit points are shared the same way: whole points, none below 0, adding
-// up to the points used.
+// Credit points are shared in whole points, none below 0, adding up to the
+// points used; they lie where the money fell short: the fen the points write
+// off is the fen the third fine was not paid in money, and the fines paid in
+// full in money carry none.
 TEST_F(FineSettle, PointSharesAreNeverNegative) {
     useCreditPoints();
     openWith({3, 3, 3, 1});
@@ -578,8 +580,8 @@ TEST_F(FineSettle, PointSharesAreNeverNegative) {
     ASSERT_EQ(fine->lblRemark->text(), QStringLiteral("0.01"));
     ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
     EXPECT_EQ(rows("select real_fine_amt || '|' || remark from exceed_fine_lst order by prop_no"),
-              (QStringList{QStringLiteral("3|～备注1～使用2积分抵扣"), QStringLiteral("3|～备注2～使用2积分抵扣"),
-                           QStringLiteral("2.99|～备注3～使用1积分抵扣"), QStringLiteral("1|～备注4～使用0积分抵扣")}));
+              (QStringList{QStringLiteral("3|～备注1～使用0积分抵扣"), QStringLiteral("3|～备注2～使用0积分抵扣"),
+                           QStringLiteral("2.99|～备注3～使用5积分抵扣"), QStringLiteral("1|～备注4～使用0积分抵扣")}));
     EXPECT_EQ(ledger(), (QStringList{QStringLiteral("5|0|1|2026-03-0209:30:00|B-P|W07|9.99|～使用5积分抵扣0.01"),
                                      QStringLiteral("6|3|1|2026-03-0209:30:00|B-PF|W07|0.01|～使用5积分抵扣0.01")}));
 }
@@ -606,6 +608,154 @@ TEST(FineShares, EveryPaymentIsSharedInWholeFenNoneNegativeAddingUp) {
     EXPECT_EQ(ShareInProportion(5, {300, 300, 300, 100}), (QVector<qint64>{2, 2, 1, 0}));
     EXPECT_EQ(ShareInProportion(7, {0, 0, 0}), (QVector<qint64>{0, 0, 7}));
     EXPECT_TRUE(ShareInProportion(7, {}).isEmpty());
+}
+
+// Whatever is paid and however many points are used, the points lie where
+// the money fell short: money and the fen the points write off cover each
+// fine whenever the payment covers the total, the points of a fine never
+// write off more than its money left open (beyond the total, the rest lies on
+// the last fine, as the money paid over does), and both add up.
+TEST(FineShares, PointsFollowWhereTheMoneyFellShort) {
+    const QVector<QVector<qint64>> lists{{100}, {10, 10, 10, 10}, {7, 5, 1}, {0, 0, 3}, {30, 30, 30, 10}, {33, 1, 66, 0}};
+    for (const auto& fines : lists) {
+        const qint64 total = std::accumulate(fines.begin(), fines.end(), qint64{0});
+        for (qint64 pointsCents = 0; pointsCents <= total + 5; ++pointsCents) {
+            for (qint64 money = 0; money + pointsCents <= total + 5; ++money) {
+                for (const qint64 points : {qint64{0}, qint64{1}, pointsCents, pointsCents * 10 + 3}) {
+                    SCOPED_TRACE(testing::Message() << "money " << money << ", points " << points << " worth "
+                                                    << pointsCents << " of " << total);
+                    const QVector<qint64> money_ = FinePaymentShares(money, fines);
+                    const FinePointShares shares = ShareFinePoints(points, pointsCents, money_, fines);
+                    ASSERT_EQ(shares.points.size(), fines.size());
+                    ASSERT_EQ(shares.cents.size(), fines.size());
+                    EXPECT_EQ(std::accumulate(shares.points.begin(), shares.points.end(), qint64{0}), points);
+                    EXPECT_EQ(std::accumulate(shares.cents.begin(), shares.cents.end(), qint64{0}), pointsCents);
+                    for (qsizetype i = 0; i < fines.size(); ++i) {
+                        EXPECT_GE(shares.points[i], 0);
+                        EXPECT_GE(shares.cents[i], 0);
+                        const qint64 open = std::max<qint64>(0, fines[i] - money_[i]);
+                        if (i + 1 < fines.size()) {
+                            EXPECT_LE(shares.cents[i], open) << "fine " << i;
+                        }
+                        if (money + pointsCents >= total) {
+                            EXPECT_GE(money_[i] + shares.cents[i], fines[i]) << "fine " << i;
+                        }
+                        // No points on a fine the money paid in full, while
+                        // some fine was left short.
+                        if (open == 0 && shares.cents[i] == 0 && money < total) {
+                            EXPECT_EQ(shares.points[i], 0) << "fine " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Settlements with points over several fines, as stored: each fine's
+// points follow where its money share fell short, so the money written on
+// the fine and the points noted on it cover it (at the value the ledger
+// writes off per point), the remarks add up to the points used and a fine
+// paid in full in money carries none.
+struct PointShareCase {
+    const char* name;
+    QList<double> fines;
+    const char* paid;
+    const char* points;  // at 100 points a jiao
+    QStringList stored;  // real_fine_amt|points of P1, P2, P4, P5
+    const char* written; // the ledger's points entry
+};
+
+void PrintTo(const PointShareCase& c, std::ostream* os) { *os << c.name; }
+
+class PointShares : public FineSettle, public ::testing::WithParamInterface<PointShareCase> {};
+
+TEST_P(PointShares, CoverEachFineWithItsMoney) {
+    const PointShareCase& c = GetParam();
+    useCreditPoints();
+    openWith(c.fines);
+    fine->txtBillNo->setText(QStringLiteral("B-K"));
+    fine->txtTrueFineExceed->setText(QString::fromLatin1(c.paid));
+    spendPoints(QString::fromLatin1(c.points));
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    const QStringList stored = rows(
+        "select real_fine_amt || '|' || substring(remark from '使用([0-9]+)积分抵扣') from exceed_fine_lst order by prop_no");
+    EXPECT_EQ(stored, c.stored);
+    const QString written = sql("select payment_money from deposit_account_lst where bill_no = 'B-KF'");
+    EXPECT_EQ(written, QString::fromLatin1(c.written));
+    const double perPoint = written.toDouble() / QString::fromLatin1(c.points).toDouble();
+    const bool paidWhole = QString::fromLatin1(c.paid).toDouble() >= std::accumulate(c.fines.begin(), c.fines.end(), 0.0) - 1e-9;
+    qint64 pointsNoted = 0;
+    for (int i = 0; i < stored.size() && i < c.fines.size(); ++i) {
+        const double money = stored[i].section(QLatin1Char('|'), 0, 0).toDouble();
+        const qint64 points = stored[i].section(QLatin1Char('|'), 1, 1).toLongLong();
+        pointsNoted += points;
+        if (money >= c.fines[i] - 1e-9) {
+            EXPECT_EQ(points, 0) << "fine " << i << " was paid in full in money";
+        }
+        if (paidWhole) {
+            EXPECT_GE(money + points * perPoint, c.fines[i] - 1e-9) << "fine " << i;
+        }
+    }
+    EXPECT_EQ(pointsNoted, QString::fromLatin1(c.points).toLongLong());
+    EXPECT_EQ(sql("select credit_num from reader where cert_id = 'R01'"),
+              QString::number(300 - QString::fromLatin1(c.points).toLongLong()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointShares,
+    ::testing::Values(
+        PointShareCase{"ProportionalWhereExact", {4, 6}, "10.00", "100", {"3.96|40", "5.94|60"}, "0.1"},
+        // The fen left open lie on the first two fines.
+        PointShareCase{"UnevenFinesFenByFen", {0.07, 0.05, 0.01}, "0.13", "30", {"0.05|20", "0.04|10", "0.01|0"},
+                       "0.03"},
+        PointShareCase{"FourEqualFines", {0.1, 0.1, 0.1, 0.1}, "0.40", "100", {"0.08|20", "0.08|20", "0.07|30", "0.07|30"},
+                       "0.1"},
+        // Paid short: the remainder is waived besides, the points keep to
+        // the fines' shortfalls in proportion.
+        PointShareCase{"PaidShortTheRestWaived", {4, 6}, "9.00", "100", {"3.56|40", "5.34|60"}, "0.1"},
+        // Paid over: the points beyond what the money left open lie on the
+        // last fine, with the money paid over.
+        PointShareCase{"PaidOverTheLastTakesTheRest", {4, 6}, "10.03", "100", {"3.97|30", "5.96|70"}, "0.1"},
+        PointShareCase{"PointsWorthLessThanTheirBookedFen", {3, 3, 3, 1}, "10.00", "5",
+                       {"3|0", "3|0", "2.99|5", "1|0"}, "0.01"}),
+    [](const ::testing::TestParamInfo<PointShareCase>& i) { return std::string(i.param.name); });
+
+// The points shown when the window opened may be spent at another desk
+// while it stays open: the settlement compares the points used with the
+// balance it reads under the reader's lock, writes nothing when fewer
+// remain and tells the worker the balance as it is now; the points box then
+// keeps to that balance, and the reader's points never go below 0.
+TEST_F(FineSettle, PointsSpentElsewhereWhileTheWindowIsOpenAreNotUsedAgain) {
+    useCreditPoints();
+    openWith({4, 6});
+    fine->txtBillNo->setText(QStringLiteral("B-S"));
+    spendPoints(QStringLiteral("200"));
+    ASSERT_EQ(fine->lblRemark->text(), QStringLiteral("0.20"));
+    // Another desk's session books 250 of her 300 points meanwhile.
+    ExecSql(dbConnInfo(), QStringLiteral("call xt_reader_credit('R01', '900001', '-250', '兑换', "
+                                         "'2026-03-0209:10:00', 'W09')"));
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("读者积分不足(50),不能交款!"));
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    expectNothingWritten(QStringLiteral("10|20"));
+    EXPECT_EQ(rows("select credit_num || '|' || resp_wkr from reader_credit_detl"), QStringList{"-250|W09"});
+    EXPECT_EQ(sql("select credit_num from reader where cert_id = 'R01'"), QStringLiteral("50"));
+    EXPECT_FALSE(g_objOraDatabase->InTransaction()) << "the reader's row is not kept locked";
+    EXPECT_EQ(fine->lblCredit->text(), QStringLiteral("50"));
+    EXPECT_TRUE(fine->cmdOK->isEnabled());
+    EXPECT_TRUE(fine->isVisible());
+
+    // The next tick keeps the points box to what she has; those are spent.
+    fine->tmrCredit_Timer();
+    EXPECT_EQ(fine->txtCredit->text(), QStringLiteral("50"));
+    EXPECT_EQ(fine->lblRemark->text(), QStringLiteral("0.05"));
+    boxes->clear();
+    ASSERT_EQ(fine->cmdOK_Click(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_EQ(sql("select credit_num from reader where cert_id = 'R01'"), QStringLiteral("0"));
+    EXPECT_EQ(sql("select payment_money from deposit_account_lst where bill_no = 'B-SF'"), QStringLiteral("0.05"));
+    EXPECT_EQ(rows("select real_fine_amt || '|' || remark from exceed_fine_lst order by prop_no"),
+              (QStringList{QStringLiteral("3.98|～备注1～使用20积分抵扣"), QStringLiteral("5.97|～备注2～使用30积分抵扣")}));
 }
 
 TEST_F(FineSettle, CreditPointsAreSharedAndBooked) {
