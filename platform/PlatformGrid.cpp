@@ -27,6 +27,43 @@
 #include "TextWidths.h"
 #include "units.h"
 
+// A row fit waiting for the rows to be shown. Only texts that might wrap
+// are laid out: a text's width is summed from the advances of its
+// characters (each looked up once), so most rows of a list are fitted
+// without laying out a cell. A text with line breaks, a font of its own or
+// characters outside the basic plane is always laid out.
+struct PlatformGrid::RowFit {
+    explicit RowFit(const QFont& f) : font(f), fm(f) {}
+    QFont font;
+    QFontMetrics fm;
+    int oneLine = 0;
+    // The width a text has in each column (0: not fitted, or hidden).
+    QVector<int> widths;
+    std::vector<qint16> advance = std::vector<qint16>(0x10000, -1);
+    // A list repeats a text in the rows of a title (one string, shared): its
+    // height in a column is laid out once, for the rows that follow it. The
+    // string is held, so its characters cannot change nor their place be
+    // taken by another text while it is known by that place.
+    struct Laid {
+        QString text;
+        int height = 0;
+    };
+    std::vector<Laid> laid;
+
+    bool fitsOnOneLine(const QString& t, int width) {
+        int w = 0;
+        for (const QChar ch : t) {
+            const char16_t u = ch.unicode();
+            if (QChar::isSurrogate(u) || u == u'\n') return false;
+            qint16& a = advance[u];
+            if (a < 0) a = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
+            w += a;
+            if (w > width) return false;
+        }
+        return true;
+    }
+};
+
 // ------------------------------------------------------------------- model
 
 class PlatformGridModel : public QAbstractTableModel {
@@ -46,7 +83,8 @@ public:
         if (!index.isValid()) return QVariant();
         const int row = index.row() + g->m_fixedRows;
         const int col = index.column() + g->m_fixedCols;
-        const QString& text = g->m_rows[row].text[col];
+        // Read without detaching a row list shared with a print of the list.
+        const QString& text = std::as_const(g->m_rows)[row].text[col];
         const PlatformGrid::CellType type = g->CellTypeAt(row, col);
         switch (role) {
             case Qt::DisplayRole:
@@ -97,7 +135,7 @@ public:
                 // own use) shows nothing.
                 QStringList parts;
                 for (int r = 0; r < g->m_fixedRows && r < g->m_rows.size(); ++r)
-                    if (!g->m_rows[r].hidden) parts << g->m_rows[r].text[col];
+                    if (!g->m_rows[r].hidden) parts << std::as_const(g->m_rows)[r].text[col];
                 return parts.join(QLatin1Char('\n'));
             }
             if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
@@ -126,7 +164,7 @@ public:
                 if (row >= g->m_rows.size()) return QVariant();
                 QStringList parts;
                 for (int c = 0; c < g->m_fixedCols; ++c)
-                    if (!g->ColHidden(c)) parts << g->m_rows[row].text[c];
+                    if (!g->ColHidden(c)) parts << std::as_const(g->m_rows)[row].text[c];
                 return parts.join(QLatin1Char(' '));
             }
             if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
@@ -160,7 +198,7 @@ public:
             text = value.toString();
         else
             return false;
-        if (g->m_rows[row].text[col] == text) return true;
+        if (std::as_const(g->m_rows)[row].text[col] == text) return true;
         g->m_rows[row].text[col] = text;
         emit dataChanged(index, index);
         g->scheduleMerges();
@@ -368,6 +406,13 @@ public:
     PlatformGridHeader(Qt::Orientation o, PlatformGrid* g) : QHeaderView(o, g), g(g) {}
 
 protected:
+    // The row headers may be painted before the cells: the rows they show
+    // get their fitted heights first, as the cells' painting gives them.
+    void paintEvent(QPaintEvent* e) override {
+        if (orientation() == Qt::Vertical) g->fitShownRows();
+        QHeaderView::paintEvent(e);
+    }
+
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
         if (!g->m_styled) {
             QHeaderView::paintSection(painter, rect, section);
@@ -590,6 +635,11 @@ QStringList PlatformGrid::RowTexts(int row) const {
     return QStringList(m_rows[row].text.begin(), m_rows[row].text.end());
 }
 
+QStringList PlatformGrid::SharedRowTexts(int row) const {
+    if (row < 0 || row >= m_rows.size()) return {};
+    return m_rows[row].text;
+}
+
 void PlatformGrid::AddItem(const QString& tabSeparated, int row) {
     AddRow(tabSeparated.split(QLatin1Char('\t')), row);
 }
@@ -763,6 +813,10 @@ double PlatformGrid::ColWidthChars(int col) const {
 
 int PlatformGrid::RowHeight(int row) const {
     if (row < 0 || row >= Rows()) return 0;
+    // A row still waiting for its fit is fitted when asked for: the height
+    // the grid gives is always the fitted one. (Fitting changes no text,
+    // only the view's height of the row.)
+    if (m_rows[row].fitPending && m_fit) const_cast<PlatformGrid*>(this)->fitRow(row);
     if (m_rows[row].height >= 0) return m_rows[row].height;
     if (row >= m_fixedRows) return rowHeight(row - m_fixedRows);
     return horizontalHeader()->sizeHint().height();
@@ -770,6 +824,7 @@ int PlatformGrid::RowHeight(int row) const {
 
 void PlatformGrid::SetRowHeight(int row, int pixels) {
     if (row < 0 || row >= Rows()) return;
+    m_rows[row].fitPending = false;  // a height set wins over a fit waiting
     m_rows[row].height = std::max(0, pixels);
     if (row >= m_fixedRows) setRowHeight(row - m_fixedRows, pixels);
     else horizontalHeader()->setFixedHeight(pixels);
@@ -1298,7 +1353,8 @@ void PlatformGrid::RefreshMerges() {
             int c = m_fixedCols;
             while (c < m_cols) {
                 int end = c + 1;
-                while (end < m_cols && m_rows[r].text[end] == m_rows[r].text[c]) ++end;
+                const QStringList& texts = std::as_const(m_rows)[r].text;
+                while (end < m_cols && texts[end] == texts[c]) ++end;
                 if (end - c > 1) setSpan(r - m_fixedRows, c - m_fixedCols, 1, end - c);
                 c = end;
             }
@@ -1309,9 +1365,9 @@ void PlatformGrid::RefreshMerges() {
             int r = m_fixedRows;
             while (r < Rows()) {
                 int end = r + 1;
-                const QString& t = m_rows[r].text[col];
+                const QString& t = std::as_const(m_rows)[r].text[col];
                 while (end < Rows() && !t.isEmpty() && !m_rows[end].merge && !m_rows[r].merge &&
-                       m_rows[end].text[col] == t)
+                       std::as_const(m_rows)[end].text[col] == t)
                     ++end;
                 if (end - r > 1) setSpan(r - m_fixedRows, col - m_fixedCols, end - r, 1);
                 r = end;
@@ -1412,8 +1468,10 @@ void PlatformGrid::SetRowHeightMin(int pixels) {
     // filled, the fitting leaves the default as it is (setting it sizes
     // every row of the list anew).
     verticalHeader()->setDefaultSectionSize(oneLineHeight());
-    // Every data row now has the default height (see AutoSize).
+    // Every data row now has the default height (see AutoSize), and a fit
+    // still waiting would give rows the heights of the old least height.
     for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+    m_fit.reset();
 }
 
 int PlatformGrid::oneLineHeight() const {
@@ -1448,100 +1506,68 @@ void PlatformGrid::AutoSize(int col1, int col2) {
         }
         return;
     }
-    // Row heights. Only texts that might wrap are measured: a text's width
-    // is summed from the advances of its characters (each measured once), so
-    // a list of a hundred thousand short lines is fitted without laying out
-    // each cell. A text with line breaks, a font of its own or characters
-    // outside the basic plane is always measured.
-    const QFontMetrics fm(font());
+    // Row heights: the rows the worker sees are fitted now, every other
+    // when it is shown or asked for (see RowFit). The columns' widths are
+    // taken now, as the fit would have found them.
     const int oneLine = oneLineHeight();
-    std::vector<qint16> advances(0x10000, -1);
-    qint16* advance = advances.data();
-    // Whether a text fits on one line of width pixels. Off the window's
-    // thread (mayLookUp false) only the advances already looked up are read,
-    // and a character without one answers no (the row is fitted here after).
-    auto fitsOnOneLine = [&](const QString& t, int width, bool mayLookUp) {
-        int w = 0;
-        for (const QChar ch : t) {
-            const char16_t u = ch.unicode();
-            if (QChar::isSurrogate(u) || u == u'\n') return false;
-            qint16 a = advance[u];
-            if (a < 0) {
-                if (!mayLookUp) return false;
-                a = advance[u] = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
-            }
-            w += a;
-            if (w > width) return false;
-        }
-        return true;
-    };
-    QVector<int> widths(m_cols, 0);
-    for (int c = col1; c <= col2; ++c) widths[c] = ColHidden(c) ? 0 : std::max(1, ColWidth(c) - 8);
     // Setting the default height sizes every row anew, the fitted ones too:
     // only when it changes, and then the rows' heights are known no more.
     if (verticalHeader()->defaultSectionSize() != oneLine) {
         verticalHeader()->setDefaultSectionSize(oneLine);
         for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
     }
-    // The height a row needs, measured on this thread. A list repeats a
-    // text in the rows of a title (one string, shared): its height in a
-    // column is laid out once.
-    struct Laid {
-        const QChar* text = nullptr;
-        qsizetype size = -1;
-        int height = 0;
-    };
-    std::vector<Laid> laid(static_cast<std::size_t>(m_cols));
-    const auto rowNeeds = [&](int r) {
-        const GridRow& row = std::as_const(m_rows)[r];
-        int need = oneLine;
-        for (int c = col1; c <= col2; ++c) {
-            const int width = std::as_const(widths)[c];
-            if (width == 0) continue;
-            const QString& t = row.text[c];
-            if (t.isEmpty()) continue;
-            const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
-            const bool ownFont = st && (st->hasFont || st->bold >= 0);
-            if (ownFont) {
-                need = std::max(need, textHeight(r, c, width) + 6);
-                continue;
-            }
-            if (fitsOnOneLine(t, width - 2, true)) continue;
-            Laid& last = laid[static_cast<std::size_t>(c)];
-            if (last.text != t.constData() || last.size != t.size())
-                last = {t.constData(), t.size(), textHeight(r, c, width)};
-            need = std::max(need, last.height + 6);
+    auto fit = std::make_unique<RowFit>(font());
+    fit->oneLine = oneLine;
+    fit->widths.fill(0, m_cols);
+    for (int c = col1; c <= col2; ++c) fit->widths[c] = ColHidden(c) ? 0 : std::max(1, ColWidth(c) - 8);
+    fit->laid.resize(static_cast<std::size_t>(m_cols));
+    // The characters' advances looked up by the last fit in the same font
+    // serve this one.
+    if (m_fit && m_fit->font == fit->font) fit->advance = std::move(m_fit->advance);
+    m_fit = std::move(fit);
+    for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].fitPending = true;
+    fitShownRows();
+}
+
+void PlatformGrid::fitRow(int r) {
+    m_rows[r].fitPending = false;
+    // Read without detaching a row list shared with a print of the list.
+    const GridRow& row = std::as_const(m_rows)[r];
+    RowFit& fit = *m_fit;
+    int need = fit.oneLine;
+    for (int c = 0; c < fit.widths.size() && c < m_cols; ++c) {
+        const int width = fit.widths[c];
+        if (width == 0) continue;
+        const QString& t = row.text[c];
+        if (t.isEmpty()) continue;
+        const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
+        if (st && (st->hasFont || st->bold >= 0)) {
+            need = std::max(need, textHeight(r, c, width) + 6);
+            continue;
         }
-        return need;
-    };
-    // Most rows of a long list hold one line: those are told apart on the
-    // machine's cores, from the advances the first rows have looked up;
-    // every other row (a text that may wrap, a character not looked up yet,
-    // a font of its own) is measured here after.
-    const int rows = Rows();
-    const int firstRows = std::min(rows, m_fixedRows + 1000);
-    std::vector<int> needs(static_cast<std::size_t>(std::max(0, rows)), 0);  // 0: not known yet
-    for (int r = m_fixedRows; r < firstRows; ++r) needs[static_cast<std::size_t>(r)] = rowNeeds(r);
-    ForRangesSideBySide(rows - firstRows, col2 - col1 + 1, [&](int from, int to) {
-        for (int r = firstRows + from; r < firstRows + to; ++r) {
-            const GridRow& row = std::as_const(m_rows)[r];
-            if (!row.style.isEmpty()) continue;
-            bool one = true;
-            for (int c = col1; c <= col2 && one; ++c) {
-                const int width = std::as_const(widths)[c];
-                if (width > 0) one = fitsOnOneLine(row.text[c], width - 2, false);  // 0: hidden
-            }
-            if (one) needs[static_cast<std::size_t>(r)] = oneLine;
-        }
-    }, 20000);
-    for (int r = m_fixedRows; r < rows; ++r) {
-        const GridRow& row = std::as_const(m_rows)[r];
-        int need = needs[static_cast<std::size_t>(r)];
-        if (need == 0) need = rowNeeds(r);
-        if (need == oneLine && row.height < 0) continue;
-        if (row.height == need) continue;
-        m_rows[r].height = need;
-        setRowHeight(r - m_fixedRows, need);
+        if (fit.fitsOnOneLine(t, width - 2)) continue;
+        RowFit::Laid& last = fit.laid[static_cast<std::size_t>(c)];
+        if (last.text.constData() != t.constData() || last.text.size() != t.size())
+            last = {t, textHeight(r, c, width)};
+        need = std::max(need, last.height + 6);
+    }
+    if (need == fit.oneLine && row.height < 0) return;
+    if (row.height == need) return;
+    m_rows[r].height = need;
+    setRowHeight(r - m_fixedRows, need);
+}
+
+void PlatformGrid::fitShownRows() {
+    if (!m_fit) return;
+    const int count = Rows() - m_fixedRows;
+    if (count <= 0) return;
+    const int first = std::max(0, rowAt(0));
+    const int bottom = std::max(viewport()->height(), height());
+    int y = rowViewportPosition(first);
+    for (int v = first; v < count && y < bottom; ++v) {
+        if (isRowHidden(v)) continue;
+        if (m_rows[v + m_fixedRows].fitPending) fitRow(v + m_fixedRows);
+        y += rowHeight(v);
     }
 }
 
@@ -1735,6 +1761,12 @@ void PlatformGrid::MoveCol(int from, int to) {
             }
         }
         m_colInfo.move(from, to);
+        if (m_fit) {
+            // A fit waiting goes on with its columns where they now stand.
+            if (m_fit->widths.size() < m_cols) m_fit->widths.resize(m_cols);
+            m_fit->widths.move(from, to);
+            std::fill(m_fit->laid.begin(), m_fit->laid.end(), RowFit::Laid());
+        }
         for (int& c : m_mergeCols) c = mapCol(c);
         if (m_sortCol >= 0) m_sortCol = mapCol(m_sortCol);
     });
@@ -1912,6 +1944,8 @@ void PlatformGrid::DrawCellLines(QPainter* p, const QRect& r, int mode, const QC
 }
 
 void PlatformGrid::paintEvent(QPaintEvent* e) {
+    // The rows about to be painted get their fitted heights first.
+    fitShownRows();
     QTableView::paintEvent(e);
     if (!m_sheetBorder.isValid() || m_cols <= m_fixedCols) return;
     // The border around the sheet of cells, as far as it is on screen.
