@@ -530,7 +530,10 @@ TEST_F(FindReceipt, AReceiptOvertakenBetweenItsReadAndItsUpdateChangesNothing) {
     frmFind* f = openFind();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->intConnectBook(QStringLiteral("B1")), 1);
-    EXPECT_TRUE(other.waitForFinished(30000));
+    // The receipt's message box runs an event loop: the other session may
+    // already have ended and been reaped there, when waiting returns false.
+    EXPECT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(30000));
+    EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("委托到书记录不存在。")});
     EXPECT_EQ(f->spdConnect->MaxRows(), 0);
