@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+class QAbstractItemDelegate;
 class QAbstractTableModel;
 class QPainter;
 class PlatformGridModel;
@@ -469,7 +470,7 @@ private:
     void fitShownRows();
 
     PlatformGridModel* m_model;
-    PlatformGridDelegate* m_delegate;
+    QAbstractItemDelegate* m_delegate;
     QVector<GridRow> m_rows;
     QVector<ColInfo> m_colInfo;
     int m_cols = 1;
