@@ -76,10 +76,11 @@ int intLockReaderLoans(const QString& certId) {
 }
 
 int intCheckLendLimits(const QString& certId, const QString& readerType, const SelectResult& copy,
-                       const QString& location, bool ownReservation, int& ruleIndex, QString& refusal) {
+                       const QString& location, bool ownReservation, int& ruleIndex, QString& refusal,
+                       bool loansLocked) {
     ruleIndex = -1;
     refusal.clear();
-    if (intLockReaderLoans(certId) < 0) return intCommitAndReport();
+    if (!loansLocked && intLockReaderLoans(certId) < 0) return intCommitAndReport();
     SelectResult loans;
     if (selectNamed(QStringLiteral(" SELECT lend_lst.cert_id, ") + QStringLiteral("        item.location, ") +
                         QStringLiteral("        call_no_lst.circ_type_code,") +
@@ -188,7 +189,7 @@ enum {
 }  // namespace
 
 int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
-                          bool overdueRefuses, RequesterTransaction transaction) {
+                          bool overdueRefuses, RequesterTransaction transaction, const QString& givenToday) {
     const bool own = transaction == RequesterTransaction::Own;
     // A refusal while the requester's rows are locked in a transaction of
     // the test's own: they go with it.
@@ -233,8 +234,8 @@ int intCheckHoldRequester(const QString& certId, SelectResult& reader, Requester
     // Without today neither the card nor the loans can be judged: an empty
     // date would refuse a valid card and let every overdue loan pass. That
     // is a failure of the check, not a refusal of the requester.
-    QString today;
-    if (!LIB_GetSysValue(1, today)) return failedRequesterCheck();
+    QString today = givenToday;
+    if (today.isEmpty() && !LIB_GetSysValue(1, today)) return failedRequesterCheck();
     if (reader.text(kRdrChkValidity, 2) == QLatin1String("1")) {
         // An empty end date sorts before any date: such a card is not valid.
         if (reader.text(kRdrCertEnd, 2).left(10) < today || reader.text(kRdrCertBgn, 2).left(10) > today)

@@ -57,8 +57,12 @@ int intLockReaderLoans(const QString& certId);
 //   1   refused; refusal holds the message code (nothing shown);
 //   -1  a select failed: the transaction has been committed (releasing the
 //       reader's loans) and the error reported.
+// A caller that has locked the loans itself in this transaction (before
+// other rows of the reader) says so with loansLocked, and they are not
+// locked a second time.
 int intCheckLendLimits(const QString& certId, const QString& readerType, const SelectResult& copy,
-                       const QString& location, bool ownReservation, int& ruleIndex, QString& refusal);
+                       const QString& location, bool ownReservation, int& ruleIndex, QString& refusal,
+                       bool loansLocked = false);
 
 // A reserved copy (lend flag '2') against the reader's reservation
 // arrivals, whatever their state: own when one of them is this copy,
@@ -123,5 +127,8 @@ enum class RequesterDebtTest {
 // statement failed (reported): not the requester's doing, so a walk over a
 // queue stops there rather than passing the copy to the next requester.
 constexpr int kRequesterCheckFailed = -2;
+// `today` ("yyyy-mm-dd") is the server's date the caller has already read
+// for the operation; empty, the test reads the server's clock itself.
 int intCheckHoldRequester(const QString& certId, SelectResult& reader, RequesterDebtTest debtTest,
-                          bool overdueRefuses, RequesterTransaction transaction = RequesterTransaction::Own);
+                          bool overdueRefuses, RequesterTransaction transaction = RequesterTransaction::Own,
+                          const QString& today = QString());

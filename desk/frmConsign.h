@@ -286,8 +286,9 @@ private:
     // The reader's tests of a submission, before the keep days are asked
     // (nothing left locked) or again under the queue's lock after the
     // answer (then also the place at the end of the queue); 0 or -1.
-    int intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType, bool underLock,
-                              int& queueNo);
+    // `today` is the server's date of the submission.
+    int intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType,
+                              const QString& today, bool underLock, int& queueNo);
     // The follow-ups of a committed return: 0 go on with the grid, -1 a
     // failure was reported (the return stays done).
     // today: the return's own day, read once with its clock.

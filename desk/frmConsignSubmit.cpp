@@ -66,15 +66,8 @@ int frmConsign::intSubmitFails(const QString& message) {
 // open. 0 passed; -1 refused or failed (the worker has been told, the
 // transaction ended).
 int frmConsign::intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType,
-                                      bool underLock, int& queueNo) {
-    // Today decides which arrivals still wait for the reader: without it
-    // an arrived hold would compare as no hold at all.
-    QString today;
-    if (!LIB_GetSysValue(1, today)) {
-        if (underLock) return intSubmitFails(QString());
-        LIB_ShowDBError();
-        return -1;
-    }
+                                      const QString& today, bool underLock, int& queueNo) {
+    // Today decides which arrivals still wait for the reader.
     const QString cert = quote(g_strCurCertId);
     if (!underLock) LIB_DB_BeginTrans();
     SelectResult found;
@@ -206,16 +199,22 @@ int frmConsign::intSubmitRequest() {
             return -1;
         }
 
-        // The reader's tests run once before the keep days are asked, so a
-        // refusal comes before the dialog; they leave nothing locked, so the
-        // queue and the reader's rows are free while the worker answers.
-        QString today;
-        if (!LIB_GetSysValue(1, today)) {
+        // One reading of the server's clock for the whole submission: the
+        // keep days start on the date the dialog shows, the request is dated
+        // by it, and the tests under the lock judge by the same day, so what
+        // the worker confirmed is what is written. Without it an arrived
+        // hold would compare as no hold and the request would have no date.
+        QString now;
+        if (!LIB_GetSysValue(0, now)) {
             LIB_ShowDBError();
             return -1;
         }
+        const QString today = now.left(10);
+        // The reader's tests run once before the keep days are asked, so a
+        // refusal comes before the dialog; they leave nothing locked, so the
+        // queue and the reader's rows are free while the worker answers.
         int queueNo = 0;
-        if (intSubmitReaderChecks(callNo, location, circType, false, queueNo) < 0) return -1;
+        if (intSubmitReaderChecks(callNo, location, circType, today, false, queueNo) < 0) return -1;
 
         if (!m_frmReleKeepDay) m_frmReleKeepDay = new frmReleKeepDay(this);
         const QString maxDays = m_varReader.text(RC_MAX_RELE_DAYS, 2);
@@ -249,8 +248,6 @@ int frmConsign::intSubmitRequest() {
             if (LIB_DB_SelectData(g_strSql, copies, 0) < 0) return intSubmitFails(QString());
             lendableNow = wholeNumber(copies.text(0, 2));
         }
-        // The day may have turned while the worker answered.
-        if (!LIB_GetSysValue(1, today)) return intSubmitFails(QString());
         SelectResult waitingNow;
         g_strSql = QStringLiteral(" SELECT count(*) FROM relegate_lst") + QStringLiteral(" WHERE call_no=") + quote(callNo) +
                    QStringLiteral(" AND location=") + quote(location) + QStringLiteral(" AND relegate_end_date>=") +
@@ -260,11 +257,8 @@ int frmConsign::intSubmitRequest() {
         if (wholeNumber(waitingNow.text(0, 2)) >= capNow)
             return intSubmitFails(QStringLiteral("E该书已达到最大委托人数：") + QString::number(capNow) +
                                   QStringLiteral("人"));
-        if (intSubmitReaderChecks(callNo, location, circType, true, queueNo) < 0) return -1;
+        if (intSubmitReaderChecks(callNo, location, circType, today, true, queueNo) < 0) return -1;
 
-        // A request without its date would never show in the request list.
-        QString now;
-        if (!LIB_GetSysValue(0, now)) return intSubmitFails(QString());
         const QString cert = quote(g_strCurCertId);
         g_strSql = QStringLiteral(" INSERT INTO relegate_lst(cert_id,call_no,location,relegate_no,relegate_date,") +
                    QStringLiteral(" relegate_keep_days,relegate_end_date,relegate_location,wkr_no,relegate_flag,") +

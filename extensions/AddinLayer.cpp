@@ -31,20 +31,6 @@ QString commandWord(const QString& word) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// Whether folder may be deleted as an add-in's folder: a folder directly in
-// the add-ins folder, never that folder itself nor anything reached through
-// a link.
-bool isAddinFolder(const QString& folder, const QString& addinsFolder) {
-    if (folder.isEmpty() || addinsFolder.isEmpty()) return false;
-    const QFileInfo info(QDir::cleanPath(folder));
-    const QString name = info.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    if (info.isSymLink() || !info.isDir()) return false;
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    const QString root = QFileInfo(addinsFolder).canonicalFilePath();
-    return !root.isEmpty() && parent == root;
-}
-
 }  // namespace
 
 AddinLayer* TheAddinLayer() {
@@ -154,7 +140,7 @@ void AddinLayer::RemoveAddins() {
         for (cAssembly* a : addin->Assemblys()) a->UnRegisteLibrary();
         const QString folder = addin->AddinPath;
         addins.Remove(i);
-        if (isAddinFolder(folder, g_objAddins->Path)) DeleteFolder(folder, true);
+        if (IsOwnEntryFolder(folder, g_objAddins->Path)) DeleteFolder(folder, true);
         else
             AddinLog(QStringLiteral("RemoveAddins"),
                              QStringLiteral("插件文件夹不在插件目录下，未删除：") + folder);

@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <limits>
+
+#include <QSet>
+
 #include "gbk.h"
 
 QString ZipStoredName(zip* archive, quint64 index) {
@@ -82,4 +87,130 @@ QList<UnzipEntry> ZipListEntries(zip* archive) {
         out << e;
     }
     return out;
+}
+
+QString ZipBoundText(qint64 bytes) {
+    constexpr qint64 mib = 1024 * 1024;
+    if (bytes >= mib && bytes % mib == 0) return QStringLiteral("%1 MiB").arg(bytes / mib);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+namespace {
+
+// The entry's size as its header says, -1 when the header gives none.
+qint64 headerSize(const zip_stat_t& st) {
+    if (!(st.valid & ZIP_STAT_SIZE)) return -1;
+    constexpr zip_uint64_t most = static_cast<zip_uint64_t>(std::numeric_limits<qint64>::max());
+    return static_cast<qint64>(st.size > most ? most : st.size);
+}
+
+bool encrypted(const zip_stat_t& st) {
+    return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+}
+
+}  // namespace
+
+ZipRead ZipReadEntry(zip* archive, quint64 index, qint64 room, qint64& read,
+                     const std::function<bool(const char*, qint64)>& sink, QString* error) {
+    read = 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const qint64 header = zip_stat_index(archive, index, 0, &st) == 0 ? headerSize(st) : -1;
+    zip_file_t* in = zip_fopen_index(archive, index, 0);
+    if (!in) {
+        if (error) *error = QString::fromLocal8Bit(zip_strerror(archive));
+        return ZipRead::Failed;
+    }
+    // The header is not believed: the bytes are counted as they come, and
+    // the first buffer past a bound ends the read before it is handed on.
+    char buffer[65536];
+    ZipRead outcome = ZipRead::Whole;
+    for (;;) {
+        const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (error) *error = QString::fromLocal8Bit(zip_file_strerror(in));
+            outcome = ZipRead::Failed;
+            break;
+        }
+        if (n == 0) break;
+        read += n;
+        if (header >= 0 && read > header) {
+            outcome = ZipRead::PastHeader;
+            break;
+        }
+        if (read > room) {
+            outcome = ZipRead::PastLimit;
+            break;
+        }
+        if (sink && !sink(buffer, n)) {
+            outcome = ZipRead::Stopped;
+            break;
+        }
+    }
+    zip_fclose(in);
+    return outcome;
+}
+
+QString ZipReadReason(ZipRead outcome, const QString& name, qint64 headerSize, qint64 limit, const QString& error) {
+    switch (outcome) {
+    case ZipRead::Whole: return QString();
+    case ZipRead::PastHeader:
+        return QStringLiteral("压缩包条目解压后大于其头部所记的 %1：%2").arg(ZipBoundText(headerSize), name);
+    case ZipRead::PastLimit: return QStringLiteral("压缩包解压后超过上限 %1：%2").arg(ZipBoundText(limit), name);
+    case ZipRead::Failed: return QStringLiteral("压缩包条目无法读取：%1（%2）").arg(name, error);
+    case ZipRead::Stopped: return QStringLiteral("压缩包条目未读完：%1").arg(name);
+    }
+    return QString();
+}
+
+QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit) {
+    // The headers first: a package that says it is too big is refused
+    // without inflating anything.
+    qint64 said = 0;
+    for (const quint64 index : indexes) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, index, 0, &st) != 0 || encrypted(st)) continue;
+        said += std::min(std::max<qint64>(headerSize(st), 0), limit + 1);
+        if (said > limit)
+            return QStringLiteral("压缩包条目所记大小合计超过上限 %1：%2")
+                .arg(ZipBoundText(limit), ZipStoredName(archive, index));
+    }
+    // Then what the entries really give. An entry that cannot be read is
+    // left to the extraction, which reports it as it always has.
+    qint64 total = 0;
+    for (const quint64 index : indexes) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, index, 0, &st) != 0 || encrypted(st)) continue;
+        qint64 read = 0;
+        const ZipRead outcome = ZipReadEntry(archive, index, limit - total, read);
+        if (outcome == ZipRead::Failed) continue;
+        if (outcome != ZipRead::Whole)
+            return ZipReadReason(outcome, ZipStoredName(archive, index), headerSize(st), limit, QString());
+        total += read;
+    }
+    return QString();
+}
+
+QString ZipCheckSizes(zip* archive, qint64 limit) {
+    QList<quint64> all;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) all << static_cast<quint64>(i);
+    return ZipCheckSizes(archive, all, limit);
+}
+
+QString ZipDuplicateName(zip* archive) {
+    QSet<QString> seen;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = ZipStoredName(archive, static_cast<zip_uint64_t>(i));
+        QString key = name;
+        key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (key.endsWith(QLatin1Char('/'))) key.chop(1);
+        key = key.toCaseFolded();
+        if (seen.contains(key)) return name;
+        seen.insert(key);
+    }
+    return QString();
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct zip;
 
 // One file of an archive as the listing reports it.
@@ -42,3 +44,51 @@ bool ZipEntryIsLink(zip* archive, quint64 index);
 // The file entries of an archive in the archive's order (folder entries,
 // whose file name is empty, are left out).
 QList<UnzipEntry> ZipListEntries(zip* archive);
+
+// The most one package may unpack to, all its entries together: 256 MiB.
+// Real add-ins and themes unpack to a few MiB at most (the demo's to well
+// under one); the bound is there for the crafted package, whose few KiB of
+// deflated zeros can give GiB and fill the disk of the program folder.
+inline constexpr qint64 kZipUnpackedLimit = 256LL * 1024 * 1024;
+
+// A bound as the log names it: "256 MiB", "100 字节".
+QString ZipBoundText(qint64 bytes);
+
+// How reading one entry ended.
+enum class ZipRead {
+    Whole,       // read to its end within both bounds
+    PastHeader,  // it gave more bytes than its header says
+    PastLimit,   // it gave more bytes than the room left under the limit
+    Failed,      // the archive could not give its bytes (error says why)
+    Stopped,     // the sink asked to stop
+};
+
+// Inflates entry index from its start and hands every chunk to sink (none:
+// the bytes are only counted), stopping as soon as the entry gives more than
+// its header says or more than room bytes: never more than one buffer past
+// either bound is inflated, and nothing past it reaches the sink. read gets
+// the bytes inflated; error the archive's reason when Failed.
+ZipRead ZipReadEntry(zip* archive, quint64 index, qint64 room, qint64& read,
+                     const std::function<bool(const char*, qint64)>& sink = {}, QString* error = nullptr);
+
+// Why a package may not be unpacked for its sizes, "" when it may: every
+// entry is inflated without writing and its bytes are counted, so a header
+// that understates its entry counts for nothing; the entries' headers
+// together, and then the bytes they give together, must stay within limit.
+// The reason names the entry and the bound it passed. Encrypted entries are
+// never unpacked and are left out; an entry that cannot be read is left to
+// the extraction to report.
+QString ZipCheckSizes(zip* archive, qint64 limit = kZipUnpackedLimit);
+// The same for the entries of the given indexes only (those to be written).
+QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit = kZipUnpackedLimit);
+
+// The first entry whose stored name another entry has too (separators read
+// as "/", a folder's trailing "/" left off, letter case not counted, as on
+// the systems the packages are made on); "" when every name is its own.
+// Which of two such entries would land is a matter of order and overwrite
+// answers, so a package holding them is refused.
+QString ZipDuplicateName(zip* archive);
+
+// The reason for a read that passed a bound or failed, naming the entry
+// (its stored name) and the bound; "" for Whole.
+QString ZipReadReason(ZipRead outcome, const QString& name, qint64 headerSize, qint64 limit, const QString& error);

@@ -53,8 +53,33 @@ QString unsafeEntry(zip_t* z) {
         if (!ZipNameIsSafe(name) || ZipEntryIsLink(z, static_cast<zip_uint64_t>(i)))
             return QStringLiteral("不安全的压缩包条目，未解压任何文件：") + name;
     }
+    if (const QString twin = ZipDuplicateName(z); !twin.isEmpty())
+        return QStringLiteral("压缩包含同名条目，未解压任何文件：") + twin;
     return QString();
 }
+
+// What one run has created, so that a run refused half-way takes it all
+// back: the files that were not there and the folders it made.
+struct Created {
+    QStringList files;
+    QStringList folders;  // in the order made, outer ones first
+
+    bool makeFolder(const QString& path) {
+        QStringList missing;
+        for (QString walk = QDir::cleanPath(path); !walk.isEmpty() && !QFileInfo::exists(walk);
+             walk = QFileInfo(walk).path()) {
+            missing.prepend(walk);
+            if (QFileInfo(walk).path() == walk) break;
+        }
+        if (!QDir().mkpath(path)) return false;
+        folders += missing;
+        return true;
+    }
+    void takeBack() const {
+        for (const QString& f : files) QFile::remove(f);
+        for (auto it = folders.crbegin(); it != folders.crend(); ++it) QDir().rmdir(*it);
+    }
+};
 
 }  // namespace
 
@@ -122,6 +147,8 @@ QString cUnzip::CheckEntries(QStringList* topNames) const {
         if (name.size() > top.size()) top += QLatin1Char('/');
         if (topNames && !top.isEmpty() && !topNames->contains(top)) topNames->append(top);
     }
+    if (const QString big = ZipCheckSizes(z.get()); !big.isEmpty())
+        return big + QStringLiteral("（未解压任何文件）");
     return QString();
 }
 
@@ -182,7 +209,19 @@ bool cUnzip::Unzip() {
         jobs << job;
     }
 
-    if (!TestZip && !QDir().mkpath(folder)) return failRun(QStringLiteral("无法创建文件夹：") + folder);
+    // Then the sizes: every entry to be written is inflated and counted,
+    // so a package too big for the disk is refused before anything lands.
+    QList<quint64> toRead;
+    for (const Job& job : jobs)
+        if (!job.folder && !job.encrypted) toRead << job.index;
+    if (const QString big = ZipCheckSizes(z.get(), toRead); !big.isEmpty())
+        return failRun(big + QStringLiteral("（未解压任何文件）"));
+
+    Created created;
+    if (!TestZip && !created.makeFolder(folder)) return failRun(QStringLiteral("无法创建文件夹：") + folder);
+    // The bytes are counted again while they are written: the archive is
+    // read a second time and need not give what it gave the first.
+    qint64 total = 0;
     bool all = true;
     bool replaceAll = false;
     bool replaceNone = false;
@@ -192,7 +231,7 @@ bool cUnzip::Unzip() {
         emit Cancel(job.name, cancel);
         if (cancel) return failRun(QStringLiteral("解压已取消"));
         if (job.folder) {
-            if (!TestZip && !QDir().mkpath(job.target)) all = false;
+            if (!TestZip && !created.makeFolder(job.target)) all = false;
             continue;
         }
         if (job.encrypted) {
@@ -225,43 +264,41 @@ bool cUnzip::Unzip() {
                 continue;
             }
         }
-        zip_file_t* in = zip_fopen_index(z.get(), job.index, 0);
-        if (!in) {
-            emit Progress(1, job.name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_strerror(z.get())));
-            all = false;
-            continue;
-        }
         std::unique_ptr<QSaveFile> out;
+        const bool isNew = !existing.exists();
         if (!TestZip) {
-            QDir().mkpath(QFileInfo(job.target).absolutePath());
+            created.makeFolder(QFileInfo(job.target).absolutePath());
             out = std::make_unique<QSaveFile>(job.target);
             if (!out->open(QIODevice::WriteOnly)) {
-                zip_fclose(in);
                 emit Progress(1, job.target + QStringLiteral(": ") + out->errorString());
                 all = false;
                 continue;
             }
         }
-        char buffer[65536];
-        bool good = true;
-        for (;;) {
-            const zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
-            if (n < 0) {
-                good = false;
-                emit Progress(1, job.name + QStringLiteral(": ") + QString::fromLocal8Bit(zip_file_strerror(in)));
-                break;
-            }
-            if (n == 0) break;
-            if (out && out->write(buffer, n) != n) {
-                good = false;
-                break;
-            }
+        qint64 read = 0;
+        QString error;
+        const ZipRead outcome = ZipReadEntry(
+            z.get(), job.index, kZipUnpackedLimit - total, read,
+            [&out](const char* data, qint64 n) { return !out || out->write(data, n) == n; }, &error);
+        total += read;
+        if (outcome == ZipRead::PastHeader || outcome == ZipRead::PastLimit) {
+            if (out) out->cancelWriting();
+            out.reset();
+            created.takeBack();
+            zip_stat_t st;
+            zip_stat_init(&st);
+            const qint64 header =
+                zip_stat_index(z.get(), job.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
+            return failRun(ZipReadReason(outcome, job.name, header, kZipUnpackedLimit, QString()) +
+                           QStringLiteral("（已解压的文件已删除）"));
         }
-        zip_fclose(in);
+        bool good = outcome == ZipRead::Whole;
+        if (outcome == ZipRead::Failed) emit Progress(1, job.name + QStringLiteral(": ") + error);
         if (out) {
             if (!good) out->cancelWriting();
             if (!out->commit()) good = false;
             out.reset();
+            if (good && isNew) created.files << job.target;
             if (good && job.date.isValid()) {
                 QFile stamp(job.target);
                 if (stamp.open(QIODevice::Append)) stamp.setFileTime(job.date, QFileDevice::FileModificationTime);

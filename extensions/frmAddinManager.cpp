@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
@@ -12,6 +13,7 @@
 #include "ControlArray.h"
 #include "TwipsLayout.h"
 #include "XmlElement.h"
+#include "cAssembly.h"
 #include "mUtility.h"
 #include "msgbox.h"
 #include "settings.h"
@@ -36,6 +38,9 @@ cAddin* addinOf(const QTreeWidgetItem* node) {
 }
 
 }  // namespace
+
+const QString frmAddinManager::kMsgFolderIsLink = QStringLiteral("插件文件夹是链接，不能卸载！");
+const QString frmAddinManager::kMsgFolderNotOwn = QStringLiteral("插件文件夹不在插件目录下，不能卸载！");
 
 QString frmAddinManager::StatusTextPending() {
     return QStringLiteral("此插件将在您下次运行 [") + kProgramTitle + QStringLiteral("] 时启用");
@@ -161,7 +166,18 @@ void frmAddinManager::subUnInstall() {
                            QStringLiteral("卸载 ") + text, MsgButtons::OkCancel, kMsgOk, this) != kMsgOk)
         return;
     cAddin* a = addinOf(node);
-    if (!a) return;
+    if (!a || !g_objAddins) return;
+    // Only the add-in's own folder is deleted when the program ends, never
+    // what a link reaches: such an add-in is not marked, and the worker is
+    // told now rather than finding it back at the next start.
+    const QString folder = FormatFolderPath(a->AddinPath, false);
+    const QFileInfo there(folder);
+    if ((there.exists() || there.isSymLink()) && !IsOwnEntryFolder(folder, g_objAddins->Path)) {
+        AddinLog(QStringLiteral("frmAddinManager.subUnInstall"), QStringLiteral("插件文件夹不能删除：") + folder);
+        PlatformMessageBox(MsgKind::Error, there.isSymLink() ? kMsgFolderIsLink : kMsgFolderNotOwn, kMsgTitleError,
+                           MsgButtons::Ok, kMsgOk, this);
+        return;
+    }
     // The add-in keeps working until the program ends; its folder goes then.
     a->Status = ADDIN_REMOVE;
     SetNodeImage(node, QStringLiteral("Uninstall"));
@@ -172,6 +188,10 @@ void frmAddinManager::subOption() {
     cAddin* a = addinOf(tvTree->currentItem());
     if (!a || !a->AddinOption || !g_objAddins) return;
     g_objAddins->ExcuteExtenShortcut(a->AddinOption->ClassName, a->AddinOption->ShortCut);
+}
+
+void frmAddinManager::RemoveEntry(const QString& id) {
+    if (g_objAddins) g_objAddins->Addins().Remove(id);
 }
 
 int frmAddinManager::AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) {

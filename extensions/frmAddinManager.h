@@ -14,6 +14,10 @@ public:
     // "此插件将在您下次运行 [Solvane] 时启用" / "此插件将在您关闭 [Solvane] 时卸载"
     static QString StatusTextPending();
     static QString StatusTextRemove();
+    // An add-in whose folder is a link, or not a folder of its own in the
+    // add-ins folder, is not marked for removal.
+    static const QString kMsgFolderIsLink;  // "插件文件夹是链接，不能卸载！"
+    static const QString kMsgFolderNotOwn;  // "插件文件夹不在插件目录下，不能卸载！"
 
     QLabel* lblCap[3] = {};
     QLabel* lblVersion = nullptr;
@@ -44,6 +48,7 @@ protected:
     QString CollectionPath() const override;
     QString CollectionConfigFile() const override;
     int AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) override;
+    void RemoveEntry(const QString& id) override;
     void NodeClick(QTreeWidgetItem* node) override { tvTree_NodeClick(node); }
     void ButtonClick(const QString& key) override { tbStandard_ButtonClick(key); }
 };

@@ -319,6 +319,20 @@ void frmPackageManager::subInstall() {
 
     QStringList folders;
     const int n = m_Unzip->GetFilePath(CollectionConfigFile(), folders);
+    // The entries this package has added so far, with their folders: a
+    // folder deleted further on takes the entries within it along, so no
+    // node is left listed for files that are gone.
+    QList<QPair<QString, QString>> added;
+    const auto forget = [&](const QString& gone) {
+        const QString inside = FormatFolderPath(gone, true);
+        for (qsizetype k = added.size() - 1; k >= 0; --k) {
+            if (added[k].second != gone && !added[k].second.startsWith(inside)) continue;
+            RemoveEntry(added[k].first);
+            delete Node(QStringLiteral("K") + added[k].first);
+            added.removeAt(k);
+        }
+        NodeClick(tvTree->currentItem());
+    };
     for (int i = 1; i <= n; ++i) {
         const QString folder = FormatFolderPath(FormatFolderPath(target, true) + folders[i], true);
         // The descriptor as the package spells it (ADDIN.XML is one too).
@@ -326,16 +340,21 @@ void frmPackageManager::subInstall() {
         if (name.isEmpty()) name = CollectionConfigFile();
         QString id, text;
         QPixmap icon;
-        const int added = AddEntry(folder + name, id, text, icon);
-        if (added <= 0) {
+        const int result = AddEntry(folder + name, id, text, icon);
+        if (result <= 0) {
             // Only a folder this installation created goes.
             const QString top = folders[i].section(QLatin1Char('/'), 0, 0) + QLatin1Char('/');
-            if (created.contains(top)) DeleteFolder(FormatFolderPath(folder, false), true);
-            badPackage((added == 0 ? QStringLiteral("描述文件无法读取：") : QStringLiteral("标识已安装：")) + folder +
+            if (created.contains(top)) {
+                const QString gone = FormatFolderPath(folder, false);
+                DeleteFolder(gone, true);
+                forget(gone);
+            }
+            badPackage((result == 0 ? QStringLiteral("描述文件无法读取：") : QStringLiteral("标识已安装：")) + folder +
                        name);
-            if (added < 0) return;
+            if (result < 0) return;
             continue;
         }
+        added.append({id, FormatFolderPath(folder, false)});
         if (!icon.isNull()) AddImage(QStringLiteral("K") + id, icon);
         QTreeWidgetItem* node = AddNode(QStringLiteral("K") + id, text);
         if (!node) continue;

@@ -11,12 +11,17 @@
 // encrypted entry, a descriptor at the archive's root (its folder would be
 // the collection's folder itself), or a package folder that exists already
 // (an update in place would mix files into an installed entry) refuses the
-// package with the variant's message. Then it is unpacked into the
-// collection's folder and every descriptor becomes an entry and a node. Only
-// folders this installation created are ever deleted: after a failed
-// extraction, an unreadable descriptor, or an ID already installed. No
-// signature is checked (the package format has none): installing is the
-// worker's confirmed act, and an add-in runs only from the next start.
+// package with the variant's message; so do two entries of one name and a
+// package that unpacks to more than the bound of cUnzip (256 MiB), counted
+// in the bytes actually inflated, so a header that understates its entry
+// counts for nothing. The reason, naming the entry, goes to the log. Then
+// it is unpacked into the collection's folder and every descriptor becomes
+// an entry and a node. Only folders this installation created are ever
+// deleted: after a failed extraction, an unreadable descriptor, or an ID
+// already installed; the entries this package added within a deleted folder
+// go with it, nodes and all. No signature is checked (the package format
+// has none): installing is the worker's confirmed act, and an add-in runs
+// only from the next start.
 #include <QHash>
 #include <QIcon>
 #include <QPixmap>
@@ -103,6 +108,9 @@ protected:
     // 1 added (id, name and icon set), 0 the descriptor cannot be read, -1
     // the collection refused the ID.
     virtual int AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) = 0;
+    // Takes an entry this installation added out of the collection again
+    // (its folder was deleted after it was added).
+    virtual void RemoveEntry(const QString& id) = 0;
     virtual void NodeClick(QTreeWidgetItem* node) = 0;
     virtual void ButtonClick(const QString& key) = 0;
     // A label of the information panel at left, top (twips), 宋体 9, sized

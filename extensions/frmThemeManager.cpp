@@ -16,6 +16,9 @@
 const QString frmThemeManager::kMarkInUse = QStringLiteral("(当前应用主题)");
 const QString frmThemeManager::kMsgCannotRemoveInUse = QStringLiteral("不能卸载当前应用主题！");
 const QString frmThemeManager::kMsgApplyFailed = QStringLiteral("选定主题应用失败！");
+const QString frmThemeManager::kMsgFolderIsLink = QStringLiteral("主题文件夹是链接，不能卸载！");
+const QString frmThemeManager::kMsgFolderNotOwn = QStringLiteral("主题文件夹不在主题目录下，不能卸载！");
+const QString frmThemeManager::kMsgFolderNotDeleted = QStringLiteral("主题文件夹未能删除！");
 
 namespace {
 
@@ -34,16 +37,6 @@ PackageVariant themeVariant() {
 cTheme* themeOf(const QTreeWidgetItem* node) {
     const QString key = frmPackageManager::NodeKey(node);
     return g_objThemes && !key.isEmpty() ? g_objThemes->Themes().Item(key.mid(1)) : nullptr;
-}
-
-// Whether folder is a theme's own folder: a real folder directly in the
-// themes folder, never that folder itself nor anything reached by a link.
-bool isOwnThemeFolder(const QString& folder, const QString& themesFolder) {
-    const QFileInfo info(FormatFolderPath(folder, false));
-    if (info.isSymLink() || !info.isDir() || themesFolder.isEmpty()) return false;
-    const QString root = QFileInfo(themesFolder).canonicalFilePath();
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return !root.isEmpty() && parent == root && info.canonicalFilePath() != root;
 }
 
 }  // namespace
@@ -143,11 +136,24 @@ void frmThemeManager::subUnInstall() {
     cTheme* t = themeOf(node);
     if (!t || !g_objThemes) return;
     const QString folder = FormatFolderPath(t->ThemePath, false);
+    const QFileInfo there(folder);
+    // Only the theme's own folder goes, never the themes folder itself nor
+    // what a link reaches. A theme that cannot go stays listed and the
+    // worker is told: dropped from the list only, it would be back at the
+    // next start.
+    if ((there.exists() || there.isSymLink()) && !IsOwnEntryFolder(folder, g_objThemes->Path)) {
+        AddinLog(QStringLiteral("frmThemeManager.subUnInstall"), QStringLiteral("主题文件夹不能删除：") + folder);
+        PlatformMessageBox(MsgKind::Error, there.isSymLink() ? kMsgFolderIsLink : kMsgFolderNotOwn,
+                           QStringLiteral("提示"), MsgButtons::Ok, kMsgOk, this);
+        return;
+    }
     g_objThemes->Themes().Remove(t->ID);
-    // Only the theme's own folder goes, never the themes folder itself.
-    if (!isOwnThemeFolder(folder, g_objThemes->Path) || !DeleteFolder(folder, true))
-        AddinLog(QStringLiteral("frmThemeManager.subUnInstall"), QStringLiteral("主题文件夹未删除：") + folder);
+    const bool gone = !there.exists() || DeleteFolder(folder, true);
     LoadThemeTree();
+    if (!gone) {
+        AddinLog(QStringLiteral("frmThemeManager.subUnInstall"), QStringLiteral("主题文件夹未删除：") + folder);
+        PlatformMessageBox(MsgKind::Error, kMsgFolderNotDeleted, QStringLiteral("提示"), MsgButtons::Ok, kMsgOk, this);
+    }
 }
 
 void frmThemeManager::subApply() {
@@ -164,6 +170,10 @@ void frmThemeManager::subApply() {
     g_objTheme->LoadTheme();
     g_objTheme->ApplyTheme();
     LoadThemeTree();
+}
+
+void frmThemeManager::RemoveEntry(const QString& id) {
+    if (g_objThemes) g_objThemes->Themes().Remove(id);
 }
 
 int frmThemeManager::AddEntry(const QString& descriptorPath, QString& id, QString& name, QPixmap& icon) {

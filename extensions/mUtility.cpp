@@ -23,7 +23,7 @@
 #include <unordered_map>
 
 #include "LibEnv.h"
-#include "PdfTextLayer.h"
+#include "PrintedPdf.h"
 #include "syserror.h"
 
 // ---- path texts ---------------------------------------------------------
@@ -110,6 +110,17 @@ bool isSameOrAbove(const QString& a, const QString& b) {
 }
 
 }  // namespace
+
+bool IsOwnEntryFolder(const QString& folder, const QString& collectionFolder) {
+    if (folder.isEmpty() || collectionFolder.isEmpty()) return false;
+    const QFileInfo info(QDir::cleanPath(folder));
+    const QString name = info.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (info.isSymLink() || !info.isDir()) return false;
+    const QString root = QFileInfo(collectionFolder).canonicalFilePath();
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return !root.isEmpty() && parent == root && info.canonicalFilePath() != root;
+}
 
 bool DeleteFolder(const QString& path, bool force) {
     if (path.trimmed().isEmpty()) return false;
@@ -295,7 +306,9 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
         doc.drawContents(&painter, slice);
         painter.restore();
     }
-    return painter.end() && PdfRestoreIdeographs(*printer);
+    if (!painter.end()) return false;
+    LIB_MendPrintedPdf(*printer, QStringLiteral("PrintRichText"));
+    return true;
 }
 
 // ---- the program's windows ----------------------------------------------

@@ -57,6 +57,12 @@ int CreateFolderPath(const QString& path);
 // the file-system root, the program folder and any folder above it.
 bool DeleteFolder(const QString& path, bool force);
 
+// Whether folder is an entry's own folder in a collection's folder (the
+// add-ins or the themes folder): a real folder directly in collectionFolder,
+// never that folder itself nor anything reached through a link. Only such a
+// folder is deleted when an add-in or a theme is uninstalled.
+bool IsOwnEntryFolder(const QString& folder, const QString& collectionFolder);
+
 // Makes path the process's current folder; True on success. The folder is
 // process-wide: the theme and add-in code set it back to the program folder
 // after use.

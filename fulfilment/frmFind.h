@@ -126,6 +126,15 @@ public:
     SelectResult m_varApplyList;
     SelectResult m_varFindList;
     int m_intRequester = 0;          // index (from 0) in m_varRequesters being served
+    // The server's date-time ("yyyy-mm-ddhh:mm:ss") read once as a scan
+    // begins: the queue, the requesters' tests (under the lock too), the due
+    // date and the dates written all go by it, so a scan asks the clock once
+    // and its dates agree. Empty outside a scan (the tests then read the
+    // clock themselves).
+    QString m_strScanTime;
+    // Set by a lending whose requester was refused under the queue's lock:
+    // the walk then decides again from the top of the queue as it is now.
+    bool m_blnRefusedUnderLock = false;
     QString m_strApplyBegin, m_strApplyEnd;
     QString m_strFindBegin, m_strFindEnd;
     QString m_strPara56;             // system parameter 56 as read at load

@@ -48,13 +48,22 @@ void frmFind::txtFindBook_KeyPress(int keyAscii) {
 }
 
 int frmFind::intFindBook(const QString& barcode) {
+    // The scan's one reading of the clock ends with the scan, whatever way
+    // it ends.
+    struct ScanTime {
+        QString& time;
+        ~ScanTime() { time.clear(); }
+    } scanTime{m_strScanTime};
     const int walked = intGuarded("intFindBook", kWalkFailed, true, [&]() -> int {
         // Without today the queue cannot be told from its expired requests.
-        QString today;
-        if (!LIB_GetSysValue(1, today)) {
+        // The same reading serves the whole scan (see m_strScanTime).
+        QString now;
+        if (!LIB_GetSysValue(0, now)) {
             LIB_ShowDBError();
             return kWalkFailed;
         }
+        m_strScanTime = now;
+        const QString today = now.left(10);
         const QString sql =
             QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
             QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
@@ -65,9 +74,13 @@ int frmFind::intFindBook(const QString& barcode) {
             QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
             QStringLiteral(" AND relegate_lst.location=item.location ") +
             QStringLiteral(" ORDER BY relegate_lst.relegate_no");
-        // The requests decided in this scan, by key: each is tested once,
-        // however often the queue is read again.
-        QSet<QString> decided;
+        // The requests whose lending was refused in this scan, by key. After
+        // a refusal under the queue's lock the walk forgets what it decided
+        // of everybody else and decides again from the top of the queue as
+        // it is now (a requester passed over a moment ago may borrow again);
+        // but a requester refused in her lending is not asked again in this
+        // scan, so the walk ends once a pass finds nobody else.
+        QSet<QString> refused;
         for (bool first = true;; first = false) {
             if (intSelect(sql, m_varRequesters) < 0) {
                 intCommitAndReport();
@@ -77,11 +90,10 @@ int frmFind::intFindBook(const QString& barcode) {
                 showPlainInfo(QStringLiteral("没有任何读者委托该书。"));
                 return -1;
             }
-            bool readAgain = false;
-            for (int i = 0; i < m_varRequesters.RecordCount() && !readAgain; ++i) {
+            bool fromTheTop = false;
+            for (int i = 0; i < m_varRequesters.RecordCount() && !fromTheTop; ++i) {
                 const QString key = m_varRequesters.text(kReqKeyNo, i + 2);
-                if (decided.contains(key)) continue;
-                decided.insert(key);
+                if (refused.contains(key)) continue;
                 // Only a refusal of this requester passes the copy on to the
                 // next one. A failure belongs to the copy's queue, not to the
                 // requester: going on would serve a later requester while the
@@ -90,16 +102,17 @@ int frmFind::intFindBook(const QString& barcode) {
                 if (eligible == kWalkFailed) return kWalkFailed;
                 if (eligible != 0) continue;
                 m_intRequester = i;
+                m_blnRefusedUnderLock = false;
                 const int lent = intLendOnHold(barcode);
                 if (lent == 0) return 0;
                 if (lent == 1 || lent == kWalkFailed) return lent;
-                // This requester was refused under the queue's lock, perhaps
-                // after the worker answered the accessories question at
-                // leisure: the queue as it is now, not as it was read,
-                // decides who comes next.
-                readAgain = true;
+                refused.insert(key);
+                // Refused under the queue's lock, perhaps after the worker
+                // answered the accessories question at leisure: the queue as
+                // it is now, not as it was read, decides who comes next.
+                fromTheTop = m_blnRefusedUnderLock;
             }
-            if (!readAgain) break;
+            if (!fromTheTop) break;
         }
         showPlainInfo(QStringLiteral("没有任何读者符合借阅该书的条件。"));
         return -1;
@@ -116,8 +129,9 @@ int frmFind::intCheckRequester(const QString& certId, RequesterTransaction trans
     // Parameter 56 at "0": a requester with an overdue loan or a debt beyond
     // the type's maximum is passed over; otherwise neither is tested.
     const bool strict = m_strPara56 == QLatin1String("0");
-    const int checked = intCheckHoldRequester(
-        certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None, strict, transaction);
+    const int checked =
+        intCheckHoldRequester(certId, m_varReader, strict ? RequesterDebtTest::AboveMax : RequesterDebtTest::None,
+                              strict, transaction, m_strScanTime.left(10));
     return checked == kRequesterCheckFailed ? kWalkFailed : checked;
 }
 
@@ -207,34 +221,48 @@ int frmFind::intLendOnHold(const QString& barcode) {
         // stop every desk and workstation of this title while the dialog
         // waits for a person. The writing transaction decides everything
         // again under the lock, the requester's own test included, and
-        // writes nothing if she no longer stands.
+        // writes nothing if she no longer stands. With nothing to ask and
+        // nothing to point out, nobody waits between the checks and the
+        // writes: one transaction decides and writes.
+        const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
+        const QVariant price = copy.data(kCopyPrice, 2);
+        const bool pricePointedOut = !price.isNull() && !price.toString().isEmpty() &&
+                                     price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble();
         int rule = -1;
         QString servedNo;
-        if (const int checked = intLockAndCheck(copy, location, rule, servedNo); checked != 0)
+        const auto lockAndCheck = [&] {
+            const int checked = intLockAndCheck(copy, location, rule, servedNo);
+            if (checked == -1) m_blnRefusedUnderLock = true;
             return checked;
-        if (LIB_DB_CommitTrans() < 0) {
-            LIB_ShowDBError();
-            return kWalkFailed;
-        }
-        const QString attachment = copy.text(kCopyAttachment, 2).trimmed();
-        if (!attachment.isEmpty()) {
-            m_strAttachment = attachment;
-            frmAttachment::Ask(this);
+        };
+        if (const int checked = lockAndCheck(); checked != 0) return checked;
+        if (!attachment.isEmpty() || pricePointedOut) {
+            if (LIB_DB_CommitTrans() < 0) {
+                LIB_ShowDBError();
+                return kWalkFailed;
+            }
+            if (!attachment.isEmpty()) {
+                m_strAttachment = attachment;
+                frmAttachment::Ask(this);
+            } else {
+                m_strAttachment.clear();
+            }
+            if (pricePointedOut) LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
+            if (const int checked = lockAndCheck(); checked != 0) return checked;
         } else {
             m_strAttachment.clear();
         }
-        const QVariant price = copy.data(kCopyPrice, 2);
-        if (!price.isNull() && !price.toString().isEmpty() &&
-            price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble())
-            LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
-
-        if (const int checked = intLockAndCheck(copy, location, rule, servedNo); checked != 0)
-            return checked;
+        // The scan's reading of the clock dates the loan and the arrival;
+        // without it a hold would be written as a plain loan with no dates.
+        QString lendTime = m_strScanTime;
+        if (lendTime.isEmpty() && !LIB_GetSysValue(0, lendTime)) {
+            intRollbackAndReport();
+            return kWalkFailed;
+        }
         const int ruleRow = rule + 2;
-        const QString dueDate = strDueDate(rule, location);
+        const QString dueDate = strDueDateFrom(rule, location, lendTime.left(10), lendTime.right(8));
         if (dueDate.isEmpty()) {
             LIB_DB_Rollback();
-            // The clock's own failure when it is the cause, else this one.
             if (g_lngErrCode == 0)
                 LIB_SetPendingError(1005, -1, QStringLiteral("无法读取服务器时间，不能计算应还日期"),
                                     QStringLiteral("intLendOnHold"));
@@ -243,13 +271,6 @@ int frmFind::intLendOnHold(const QString& barcode) {
         }
 
         // The writes: one transaction, all or nothing.
-        // One reading of the clock dates the loan and the arrival; without
-        // it a hold would be written as a plain loan with no dates.
-        QString lendTime;
-        if (!LIB_GetSysValue(0, lendTime)) {
-            intRollbackAndReport();
-            return kWalkFailed;
-        }
         const QString check = strLendCheckValue(lendTime, propNo);
         const QString worker = LIB_GetSysValue(4).toString();
         QStringList args{certId, propNo, dueDate, g_varCircRule.text(kRuleNo, ruleRow), m_strAttachment, worker,
@@ -412,7 +433,7 @@ int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, 
     }
 
     const int checked =
-        intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), now, location, ownReservation, rule, refusal);
+        intCheckLendLimits(certId, m_varReader.text(kRdrType, 2), now, location, ownReservation, rule, refusal, true);
     if (checked < 0) return kWalkFailed;
     if (checked > 0) {
         // The stacks tell the worker which limit was reached.

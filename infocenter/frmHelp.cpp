@@ -23,7 +23,7 @@
 #include "ItemTextsWhole.h"
 #include "LeadingNumber.h"
 #include "LibEnv.h"
-#include "PdfTextLayer.h"
+#include "PrintedPdf.h"
 #include "LibError.h"
 #include "ModuleTable.h"
 #include "TwipsLayout.h"
@@ -434,7 +434,7 @@ void frmHelp::Navigate(const QString& path) {
 
 void frmHelp::PrintPage(QPrinter& printer) {
     wbHelp->print(&printer);
-    PdfRestoreIdeographs(printer);
+    LIB_MendPrintedPdf(printer, QStringLiteral("frmHelp.PrintPage"));
 }
 
 void frmHelp::wbHelp_LinkClicked(const QUrl& link) {

@@ -412,7 +412,9 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         sent = PQsendQueryParams(m_conn, sql.constData(), count, nullptr, params.constData(), nullptr, nullptr, 0);
     else
         sent = PQsendQuery(m_conn, sql.constData());
-    if (!sent || !awaitAnswer()) return nullptr;
+    if (!sent) return nullptr;
+    noteSent(how == Send::Prepared ? "EXECUTE " + name : sql);
+    if (!awaitAnswer()) return nullptr;
     PGresult* last = nullptr;
     while (PGresult* r = PQgetResult(m_conn)) {
         if (all) {
@@ -425,6 +427,11 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         last = r;
     }
     return last;
+}
+
+void OraDatabase::noteSent(const QByteArray& text) {
+    ++m_statementsSent;
+    if (m_watched) m_watched->append(QString::fromUtf8(text));
 }
 
 bool OraDatabase::awaitAnswer() {
@@ -459,6 +466,7 @@ bool OraDatabase::SendAhead(const QString& sql) {
     if (isCall || !tables.isEmpty()) return false;
     // As CreateDynaset sends it: one statement, its answer in text.
     if (!PQsendQueryParams(m_conn, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) return false;
+    noteSent(text);
     m_ahead.sql = sql;
     m_ahead.due = true;
     return true;

@@ -217,7 +217,18 @@ public:
     // (CreateDynasets, CreateDynasetKept). Exposed for tests.
     QStringList PreparedSelectNames() const;
 
+    // What this connection has sent the server: one for each exchange (a
+    // statement, a savepoint, a commit; selects sent together in one
+    // exchange count once, as one wait for the server), and, while a list
+    // is given to WatchStatements, their texts appended to it (nullptr
+    // stops). For tests and benches that hold a routine to a number of
+    // round trips.
+    quint64 StatementsSent() const { return m_statementsSent; }
+    void WatchStatements(QStringList* texts) { m_watched = texts; }
+
 private:
+    void noteSent(const QByteArray& text);
+
     PGresult* run(const QString& sql, bool* isCall, const QStringList* values = nullptr);
     // How exchange sends: the text (with values: bound), the text prepared
     // on the server under a name, or the statement of that name run with
@@ -284,6 +295,8 @@ private:
         PGresult* result = nullptr;
     };
     Ahead m_ahead;
+    quint64 m_statementsSent = 0;
+    QStringList* m_watched = nullptr;
 };
 
 // The session: opens databases and runs transactions on them.

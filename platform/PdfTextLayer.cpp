@@ -356,22 +356,27 @@ char32_t IdeographOfRadical(char32_t codePoint) {
     return it != std::end(kEquivalents) && it->radical == codePoint ? it->ideograph : 0;
 }
 
-bool PdfRestoreIdeographs(const QString& fileName) {
+bool PdfRestoreIdeographs(const QString& fileName, QString* why) {
+    const auto fail = [&](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
     QFile in(fileName);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
     const QByteArray pdf = in.readAll();
     in.close();
     const std::vector<Edit> edits = cmapEdits(pdf);
     if (edits.empty()) return true;
     const QByteArray mended = applyEdits(pdf, edits);
-    if (mended.isEmpty()) return false;
+    if (mended.isEmpty()) return fail(QStringLiteral("the text layer could not be mended"));
     QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
     out.write(mended);
-    return out.commit();
+    if (!out.commit()) return fail(out.errorString());
+    return true;
 }
 
-bool PdfRestoreIdeographs(const QPrinter& printer) {
+bool PdfRestoreIdeographs(const QPrinter& printer, QString* why) {
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return true;
-    return PdfRestoreIdeographs(printer.outputFileName());
+    return PdfRestoreIdeographs(printer.outputFileName(), why);
 }

@@ -18,11 +18,13 @@ class QPrinter;
 
 // Mends the text layer of a PDF file in place; true when the file is good
 // (mended, or nothing to mend), false when it could not be read or written
-// (it is then left as it was).
-bool PdfRestoreIdeographs(const QString& fileName);
+// (it is then left as it was, and why says why).
+bool PdfRestoreIdeographs(const QString& fileName, QString* why = nullptr);
 // The same for the file a printer has just written, when it printed to one
 // (a PDF file named by the program or chosen in the print dialog); true
-// when the printer printed to paper.
-bool PdfRestoreIdeographs(const QPrinter& printer);
+// when the printer printed to paper. A file left as it was is still the
+// whole print as Qt wrote it: callers count it as printed and log the
+// failure (LIB_MendPrintedPdf does both).
+bool PdfRestoreIdeographs(const QPrinter& printer, QString* why = nullptr);
 // The ideograph a radical or stroke stands for (0 when `codePoint` is none).
 char32_t IdeographOfRadical(char32_t codePoint);

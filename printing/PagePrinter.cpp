@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "PdfTextLayer.h"
+#include "PrintedPdf.h"
 #include "PlatformGrid.h"
 #include "units.h"
 
@@ -26,6 +26,9 @@ namespace {
 // one text line of a font.
 constexpr int kCellPad = 36;
 constexpr int kCellPadV = 30;
+// The least type a printed list is made smaller to, 7 pt, before a Chinese
+// column gets fewer than two characters a line.
+constexpr int kLeastType = 7 * 20;
 
 int lineHeight(const QFont& twipsFont) { return static_cast<int>(std::ceil(QFontMetricsF(twipsFont).height())); }
 
@@ -75,9 +78,12 @@ public:
     }
 
     // The pieces a line may not be broken inside: a run of letters, digits
-    // and signs ("2026-12-13", "0000012345", "CIRC-DESK-07", "120") or one
-    // ideograph with the closing mark after it. Each piece with the blanks
-    // that stand before it.
+    // and signs ("2026-12-13", "0000012345", "CIRC-DESK-07", "I247.57/107",
+    // "120") or one ideograph with the closing mark after it. Each piece with
+    // the blanks that stand before it. An address (e-mail or web) is no
+    // identifier that must be read at one glance: as a typesetter breaks it,
+    // it may break after "@", ".", "/" and "-", so it is given as the parts
+    // between those places, without blanks between them.
     struct Piece {
         QStringView blanks;
         QStringView text;
@@ -98,37 +104,65 @@ public:
                 while (i < n && !para[i].isSpace() && !wide(para[i])) ++i;
                 while (i < n && closing(para[i])) ++i;
             }
-            out.append({para.mid(blankStart, start - blankStart), para.mid(start, i - start)});
+            const QStringView run = para.mid(start, i - start);
+            if (!address(run)) {
+                out.append({para.mid(blankStart, start - blankStart), run});
+                continue;
+            }
+            int from = 0;
+            for (int k = 0; k < run.size(); ++k) {
+                // After a break sign, unless more signs follow ("//", "-.")
+                // or the run ends.
+                if (k + 1 >= run.size() || !breakAfter(run[k]) || breakAfter(run[k + 1])) continue;
+                out.append({from == 0 ? para.mid(blankStart, start - blankStart) : QStringView(), run.mid(from, k + 1 - from)});
+                from = k + 1;
+            }
+            out.append({from == 0 ? para.mid(blankStart, start - blankStart) : QStringView(), run.mid(from)});
         }
         return out;
     }
 
     // Widths that a text's column needs (lines as the text gives them by its
-    // breaks): its widest piece, the least width it can print in; the widths
-    // it reads well in, readable[k - 1] with k Chinese characters to a line:
-    // a short line of letters and digits whole (a date with its time, a name
-    // of several words), a longer one by its widest piece, and a line of
+    // breaks): its widest piece, the least width it can print in; its
+    // legible width, the least it can be read in: its widest piece and two
+    // Chinese characters side by side, with the closing mark after the
+    // second ("结构:" of "数据结构:C语言版"), so that no line holds one
+    // character alone: one ideograph to a line reads as a column of loose
+    // characters, not as a name or a title; the widths it reads well in,
+    // readable[k - 2] with k (2 to 4) Chinese characters to a line: a short
+    // line of letters and digits whole (a date with its time, a name of
+    // several words), a longer one by its widest piece, and a line of
     // Chinese k characters wide (or whole when shorter; a caption at most
     // two, "可借/数量" reads well over a column of numbers); and its widest
     // line.
-    static constexpr int kReadable = 4;
-    void Measure(const QString& text, double shortLine, bool caption, double& widestPiece,
+    static constexpr int kLeastChinese = 2;
+    static constexpr int kReadable = 3;
+    void Measure(const QString& text, double shortLine, bool caption, double& widestPiece, double& legible,
                  double (&readable)[kReadable], double& widestLine) const {
         for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
             const double line = Width(para);
             widestLine = std::max(widestLine, line);
             double piece = 0;
+            double pair = 0;  // the widest two Chinese characters side by side
+            double before = -1;  // the Chinese piece just before, or none
             bool chinese = false;
             for (const Piece& p : Pieces(para)) {
-                piece = std::max(piece, Width(p.text));
-                chinese = chinese || wide(p.text.front());
+                const double w = Width(p.text);
+                piece = std::max(piece, w);
+                const bool here = wide(p.text.front());
+                if (here && before >= 0) pair = std::max(pair, before + Width(p.blanks) + w);
+                before = here ? w : -1;
+                chinese = chinese || here;
             }
             widestPiece = std::max(widestPiece, piece);
-            for (int k = 1; k <= kReadable; ++k) {
-                const int chars = caption ? std::min(k, 2) : k;
-                const double least = chinese ? std::max(piece, std::min(line, chars * m_ideograph))
-                                             : (line <= shortLine ? line : piece);
-                readable[k - 1] = std::max(readable[k - 1], least);
+            legible = std::max(legible, std::max(piece, pair));
+            for (int j = 0; j < kReadable; ++j) {
+                const int k = j + kLeastChinese;
+                const int chars = caption ? std::min(k, kLeastChinese) : k;
+                const double least =
+                    !chinese ? (line <= shortLine ? line : piece)
+                             : std::max({piece, pair, std::min(line, chars * m_ideograph)});
+                readable[j] = std::max(readable[j], least);
             }
         }
     }
@@ -188,9 +222,20 @@ private:
         return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xF900 && u <= 0xFAFF) ||
                (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF) || c.isSurrogate();
     }
-    // Marks that never begin a line: they stay with what they close.
+    // An e-mail or web address: it has an "@" or a scheme ("https://"), or
+    // begins with "www.". Call numbers, shelf codes and phone numbers have
+    // none of these.
+    static bool address(QStringView run) {
+        return run.contains(QLatin1Char('@')) || run.contains(QLatin1String("://")) ||
+               run.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+    }
+    static bool breakAfter(QChar c) {
+        return c == QLatin1Char('@') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-');
+    }
+    // Marks that never begin a line: they stay with what they close (a
+    // slash with the word before it: "已借/" over "最大").
     static bool closing(QChar c) {
-        static const QString marks = QStringLiteral("，。、；：！？）」』】》〉”’…,.;:!?)]}%");
+        static const QString marks = QStringLiteral("，。、；：！？）」』】》〉”’…,.;:!?)]}%/");
         return marks.contains(c);
     }
 
@@ -211,7 +256,8 @@ public:
             QFont f = PagePrinter::TwipsFont(screenFont);
             // Smaller type for a table that does not fit the paper otherwise;
             // rounded down so the measured widths stay within their columns.
-            if (m_scale < 1.0 && f.pixelSize() > 0) f.setPixelSize(std::max(1, static_cast<int>(std::floor(f.pixelSize() * m_scale))));
+            if (m_scale < 1.0 && f.pixelSize() > 0)
+                f.setPixelSize(std::max(1, static_cast<int>(std::floor(f.pixelSize() * m_scale + 1e-6))));
             it = m_fonts.emplace(key, Entry{f, std::make_unique<PaperText>(f)}).first;
         }
         return it->second.font;
@@ -315,28 +361,37 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     // Every text prints whole, and the columns are laid out as a typesetter
     // lays out a table. Each column has a least width, its widest text that
     // cannot be broken (a date, a record number, a workstation's name, a
-    // Latin word; Chinese breaks between any two characters), a width it
-    // reads well in (short lines of letters and digits whole, four Chinese
-    // characters to a line, two in a caption, or the whole text), and a
-    // widest, its longest line. Every column gets the width it reads well
-    // in, and what the paper has over is shared in proportion to how much
-    // more each column needs for its longest line: a title or a publisher
-    // gets room before a column of e-mail addresses, which has its whole
-    // width already. Where the paper is too narrow for that, Chinese lines
-    // get three characters, then two, then one (whole characters: a column
-    // 3.9 characters wide shows three to a line); a table that cannot give
-    // its Chinese one character a line keeps its least widths and shares the
-    // rest; only a table whose unbreakable texts alone are wider than the
-    // paper prints in smaller type. A row is as high as its wrapped texts
-    // need. The widths on the screen play no part: the page is as wide as
-    // the paper, not the window.
+    // Latin word; Chinese breaks between any two characters, an e-mail
+    // address after its "@" and dots), a legible width (its unbreakable
+    // texts and two Chinese characters to a line), a width it reads well in
+    // (short lines of letters and digits whole, four Chinese characters to a
+    // line, two in a caption, or the whole text), and a widest, its longest
+    // line. Every column gets the width it reads well in, and what the paper
+    // has over is shared in proportion to how much more each column needs
+    // for its longest line: a title or a publisher gets room before a column
+    // of e-mail addresses, which has its whole width already. Where the
+    // paper is too narrow for that, Chinese lines get three characters, then
+    // two (whole characters: a column 3.9 characters wide shows three to a
+    // line), then the columns keep their legible widths and share the rest.
+    // A table whose legible widths are wider than the paper (a list of
+    // sixteen columns on upright A4) prints in smaller type, down to the
+    // least type still read with ease; only where even that type cannot keep
+    // the unbreakable texts whole beside two Chinese characters do Chinese
+    // lines get fewer, and only a table whose unbreakable texts alone are
+    // wider than the paper prints in smaller type still. A row is as high as
+    // its wrapped texts need. The widths on the screen play no part: the
+    // page is as wide as the paper, not the window.
     constexpr int kReadable = PaperText::kReadable;
     const int body = bodyWidth();
     const int n = static_cast<int>(cols.size());
     const QFont gridFont = grid->font();
+    // The least type read with ease, against the grid's own.
+    const int gridTwips = TwipsFont(gridFont).pixelSize();
+    const double floorScale = gridTwips > kLeastType ? static_cast<double>(kLeastType) / gridTwips : 1.0;
     double fontScale = 1.0;
     std::unique_ptr<PaperFonts> fonts;
     QVector<double> leastW(n);
+    QVector<double> legibleW(n);
     QVector<QVector<double>> readW(kReadable, QVector<double>(n));
     QVector<double> lineW(n);
     auto textOf = [&](int r, int c) -> const PaperText& {
@@ -345,28 +400,39 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     };
     auto cellWidth = [body](double text) { return std::min<double>(std::ceil(text) + 2 * kCellPad + 1, body); };
     double sumLeast = 0;
+    double sumLegible = 0;
     double sumRead[kReadable] = {};
-    for (int pass = 0; pass < 6; ++pass) {
+    for (int pass = 0; pass < 8; ++pass) {
         fonts = std::make_unique<PaperFonts>(fontScale);
-        sumLeast = 0;
+        sumLeast = sumLegible = 0;
         std::fill(std::begin(sumRead), std::end(sumRead), 0.0);
         for (int i = 0; i < n; ++i) {
             double piece = 0;
+            double legible = 0;
             double readable[kReadable] = {};
             double line = 0;
             for (int r : shownRows) {
                 const QString text = grid->TextMatrix(r, cols[i]);
                 if (!text.isEmpty())
-                    textOf(r, cols[i]).Measure(text, body / 4.0, r < grid->FixedRows(), piece, readable, line);
+                    textOf(r, cols[i]).Measure(text, body / 4.0, r < grid->FixedRows(), piece, legible, readable, line);
             }
             sumLeast += leastW[i] = cellWidth(piece);
+            sumLegible += legibleW[i] = cellWidth(legible);
             for (int k = 0; k < kReadable; ++k) sumRead[k] += readW[k][i] = cellWidth(readable[k]);
             lineW[i] = cellWidth(line);
         }
-        if (sumLeast <= body) break;
+        // Above the least easy type the legible widths must fit; below it,
+        // only the unbreakable texts.
+        const bool aboveFloor = fontScale > floorScale * (1 + 1e-9);
+        const double need = aboveFloor ? sumLegible : sumLeast;
+        if (need <= body) break;
         // The type shrinks, the cells' padding does not.
         const double padding = n * (2.0 * kCellPad + 1);
-        fontScale *= std::max(0.05, (body - padding) / std::max(1.0, sumLeast - padding));
+        double next = fontScale * std::max(0.05, (body - padding) / std::max(1.0, need - padding));
+        // The type is set in whole pixels: a step too small to change it is
+        // made one pixel.
+        if (gridTwips > 0) next = std::min(next, fontScale - 1.0 / gridTwips);
+        fontScale = aboveFloor ? std::max(next, floorScale) : std::max(next, 0.01);
     }
     QVector<double> widths(n);
     // From a base width towards a target width, in proportion to what each
@@ -381,13 +447,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     };
     int level = kReadable - 1;
     while (level >= 0 && sumRead[level] > body) --level;
-    if (level < 0) {
-        share(leastW, readW[0], std::max(0.0, body - sumLeast));
-        if (sumLeast > body) {
-            // Not even the smallest type fits: the columns share the paper.
-            for (int i = 0; i < n; ++i) widths[i] *= body / sumLeast;
-        }
-    } else {
+    if (level >= 0) {
         const double over = share(readW[level], lineW, body - sumRead[level]);
         // Every text on one line and paper to spare: the table is as wide as
         // the page shows it, the columns widened in proportion.
@@ -395,6 +455,14 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
         for (int i = 0; i < n; ++i) total += widths[i];
         if (over > 0 && total > 0)
             for (int i = 0; i < n; ++i) widths[i] += over * widths[i] / total;
+    } else if (sumLegible <= body) {
+        share(legibleW, readW[0], body - sumLegible);
+    } else {
+        share(leastW, legibleW, std::max(0.0, body - sumLeast));
+        if (sumLeast > body) {
+            // Not even the smallest type fits: the columns share the paper.
+            for (int i = 0; i < n; ++i) widths[i] *= body / sumLeast;
+        }
     }
     QVector<int> x(n + 1);
     x[0] = m_marginLeft;
@@ -575,7 +643,7 @@ QVector<PagePrinter::TextBox> PagePrinter::PageTextBoxes(int page) const {
     QVector<TextBox> out;
     if (page < 1 || page > PageCount()) return out;
     for (const Item& it : m_pages[page - 1].items)
-        if (it.kind == Item::Text) out.append({it.rect, it.text});
+        if (it.kind == Item::Text) out.append({it.rect, it.text, it.font});
     return out;
 }
 
@@ -657,9 +725,9 @@ int PagePrinter::PrintTo(QPrinter* printer) const {
         paintPage(p, i);
         p.restore();
     }
-    p.end();
+    if (!p.end()) return 0;
     // A PDF file keeps each character's own code point in its text layer.
-    if (!PdfRestoreIdeographs(*printer)) return 0;
+    LIB_MendPrintedPdf(*printer, QStringLiteral("PagePrinter.PrintTo"));
     return static_cast<int>(m_pages.size());
 }
 

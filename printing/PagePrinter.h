@@ -87,11 +87,13 @@ public:
     void StartOverlay(int page);
     void EndOverlay();
     // Every text drawn on a page (tests and look-ups), in drawing order, and
-    // the same with the box (twips) each is drawn in.
+    // the same with the box (twips) each is drawn in and its font (sized in
+    // twips).
     QStringList PageTexts(int page) const;
     struct TextBox {
         QRect rect;
         QString text;
+        QFont font;
     };
     QVector<TextBox> PageTextBoxes(int page) const;
 

@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <cstring>
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "LibText.h"
@@ -59,6 +61,36 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 }  // namespace
+
+unsigned ReadUmask(const QString& probeFolder, const QString& statusFile) {
+    QFile status(statusFile);
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:")) continue;
+            bool ok = false;
+            const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok && mask <= 0777) return mask;
+        }
+    }
+#ifdef Q_OS_UNIX
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QByteArray probe = QFile::encodeName(
+            QStringLiteral("%1/.umask-%2-%3").arg(probeFolder).arg(::getpid()).arg(attempt));
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        struct stat made {};
+        const bool known = ::fstat(fd, &made) == 0;
+        ::close(fd);
+        ::unlink(probe.constData());
+        if (known) return ~made.st_mode & 0666;
+        break;
+    }
+#endif
+    return 022;
+}
 
 QHBoxLayout* BuildExportButtons(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel) {
     auto* buttons = new QHBoxLayout;
@@ -325,9 +357,7 @@ bool WriteXlsxExport(const QString& path, const QString& title, const QString& i
         if (::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &existing) == 0) {
             mode = existing.st_mode & 07777;
         } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
+            mode = 0666 & ~static_cast<mode_t>(ReadUmask(target.absolutePath()));
         }
         ::chmod(tmpName.constData(), mode);
     }

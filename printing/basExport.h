@@ -79,6 +79,14 @@ QVector<QStringList> XlsxExportRows(const QString& title, const QString& info, c
 // nothing about existing files): title and filter; a default extension and
 // a folder only when given (null keeps what an earlier use set). "" when the
 // worker cancelled.
+// The process's file-mode mask, read without changing it: umask(2) reads
+// the mask only by setting it, and for that moment a file made by another
+// thread would get the wrong mode. The mask is read from the "Umask:" line
+// of statusFile (Linux's /proc/self/status); where there is none, from the
+// mode a file made for the purpose in probeFolder gets with rw-rw-rw-;
+// failing both, 022, the usual mask.
+unsigned ReadUmask(const QString& probeFolder, const QString& statusFile = QStringLiteral("/proc/self/status"));
+
 QString ChooseSaveFile(QFileDialog*& dlg, QWidget* parent, const QString& title, const QString& filter,
                        const QString* defaultExt, const QString* initDir);
 

@@ -1405,6 +1405,28 @@ TEST_F(DeskSubmit, ARequestJoinsTheEndOfItsQueueWithItsLogRecord) {
     EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
 }
 
+// Each statement of a submission is one wait for the server, and each wait
+// grows under load: a submission, from the worker's press to the reader's
+// requests listed again, is held to 76 of them, and dates the request, its
+// keep days and its tests by one reading of the server's clock.
+TEST_F(DeskSubmit, ASubmissionSendsAtMostSeventySixStatementsAndReadsTheClockOnce) {
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
+    QStringList sent;
+    g_objOraDatabase->WatchStatements(&sent);
+    submit(1);
+    g_objOraDatabase->WatchStatements(nullptr);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_date || ':' || relegate_end_date "
+                   "from relegate_lst order by relegate_no"),
+              QStringList{"R1:1:2026-03-1010:00:00:2026-03-17"});
+    EXPECT_EQ(desk->spdApplyBook->GetText(9, 1), QStringLiteral("提交成功"));
+    const QString all = sent.join(QLatin1Char('\n'));
+    EXPECT_LE(sent.size(), 76) << all.toStdString();
+    RecordProperty("statements", static_cast<int>(sent.size()));
+    EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 1) << all.toStdString();
+}
+
 TEST_F(DeskSubmit, TheNextRequestTakesTheNextNumberAndCancelWritesNothing) {
     sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
         " ('R7', 'I247/5', 'SK02', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"

@@ -28,6 +28,7 @@
 #include "ZipSupport.h"
 #include "frmAddinManager.h"
 #include "frmThemeManager.h"
+#include "gbk.h"
 #include "msgbox.h"
 #include "units.h"
 #include "testsupport.h"
@@ -159,6 +160,24 @@ protected:
         return texts;
     }
     bool enabled(frmPackageManager* w, const char* key) { return w->Button(QString::fromLatin1(key))->isEnabled(); }
+    // Every file below the program folder but the day's log.
+    QStringList filesButLog() const {
+        return filesUnder(folder->home.path()).filter(QRegularExpression(QStringLiteral("^(?!LOG)")));
+    }
+    // The day's log as written so far.
+    QString logText() const {
+        QString text;
+        for (const QString& f : filesUnder(folder->home.path()).filter(QRegularExpression(QStringLiteral("^LOG/.")))) {
+            QFile file(folder->home.path() + QLatin1Char('/') + f);
+            if (file.open(QIODevice::ReadOnly)) text += GbkToString(file.readAll());
+        }
+        return text;
+    }
+    QString rawPackage(const QString& name, const QList<RawEntry>& entries) {
+        const QString path = packages + QLatin1Char('/') + name;
+        EXPECT_TRUE(writeRawZip(path, entries));
+        return path;
+    }
 
     std::unique_ptr<MessageResponder> boxes;
     std::unique_ptr<AddinFolder> folder;
@@ -348,6 +367,81 @@ TEST_F(Managers, UnsafePackagesShowTheMessageAndLeaveEveryFileAsItWas) {
     EXPECT_EQ(g_objAddins->Addins().Count(), 1);
 }
 
+// Hostile packages: a package of about 1 MB that inflates to 1 GiB, one
+// whose entry gives more than its header says, one whose headers add up
+// past the bound, and two entries of one name. Each is refused with the
+// manager's message and a log line naming the entry and the bound; nothing
+// of it stays on disk and no node is listed, in either manager.
+TEST_F(Managers, PackagesPastTheBoundOrWithTwinNamesAreRefusedWhole) {
+    folder->add(QStringLiteral("Installed"), QString::fromUtf8(addinXml(QStringLiteral("Installed"))));
+    addTheme(QStringLiteral("zvui.quorin.vek.a.1"), QStringLiteral("Alpha"));
+    frmAddinManager* a = openAddins();
+    themeWindow = new frmThemeManager;
+    themeWindow->LoadThemeTree();
+    const struct {
+        const char* label;
+        bool theme;
+        QList<RawEntry> entries;
+        QString logged;  // the reason as the log has it: the bound and the entry
+    } cases[] = {
+        {"a GiB of zeros", false,
+         {storedEntry("Bomb/addin.xml", addinXml("Bomb")), zerosEntry("Bomb/zeros.bin", 1024)},
+         "超过上限 256 MiB：Bomb/zeros.bin"},
+        {"a GiB said to be 100 bytes", false,
+         {storedEntry("Bomb/addin.xml", addinXml("Bomb")), zerosEntry("Bomb/zeros.bin", 1024, 100)},
+         "大于其头部所记的 100 字节：Bomb/zeros.bin"},
+        {"8 MiB said to be 100 bytes", false,
+         {storedEntry("Liar/addin.xml", addinXml("Liar")), zerosEntry("Liar/liar.bin", 8, 100)},
+         "大于其头部所记的 100 字节：Liar/liar.bin"},
+        {"two descriptors of one name", false,
+         {storedEntry("Twin/addin.xml", addinXml("Twin")), storedEntry("Twin/addin.xml", addinXml("Twin"))},
+         "同名条目，未解压任何文件：Twin/addin.xml"},
+        {"a 300 MiB theme", true,
+         {storedEntry("zvui.quorin.vek.big.1/theme.xml", themeXml("Big")), zerosEntry("zvui.quorin.vek.big.1/a.bin", 150),
+          zerosEntry("zvui.quorin.vek.big.1/b.bin", 150)},
+         "超过上限 256 MiB：zvui.quorin.vek.big.1/b.bin"},
+        {"a theme of one name twice", true,
+         {storedEntry("zvui.quorin.vek.t.1/theme.xml", themeXml("T1")), storedEntry("zvui.quorin.vek.t.1/THEME.XML", themeXml("T2"))},
+         "同名条目，未解压任何文件：zvui.quorin.vek.t.1/THEME.XML"},
+    };
+    const QStringList before = filesButLog();
+    for (const auto& c : cases) {
+        boxes->clear();
+        const QString file = rawPackage(QString::fromLatin1(c.label).replace(' ', '_') + (c.theme ? ".ztz" : ".zpz"), c.entries);
+        frmPackageManager* w = c.theme ? static_cast<frmPackageManager*>(themeWindow.data()) : a;
+        install(w, file);
+        EXPECT_EQ(boxes->lastText(), c.theme ? kThemeBad : kAddinBad) << c.label;
+        EXPECT_EQ(boxes->boxes().last().title, QStringLiteral("错误提示")) << c.label;
+        EXPECT_EQ(boxes->count(), 2) << c.label << ": " << boxes->texts().join('\n').toStdString();
+        EXPECT_TRUE(logText().contains(c.logged)) << c.label << ": " << logText().toStdString();
+        EXPECT_EQ(filesButLog(), before) << c.label;
+        EXPECT_EQ(nodeKeys(a->tvTree), QStringList{"KInstalled"}) << c.label;
+        EXPECT_EQ(nodeKeys(themeWindow->tvTree), QStringList{"AAlpha"}) << c.label;
+        EXPECT_TRUE(w->strip->picProcess->isHidden()) << c.label;
+    }
+    EXPECT_EQ(g_objAddins->Addins().Count(), 1);
+    EXPECT_EQ(g_objThemes->Themes().Count(), 1);
+    EXPECT_LT(QFileInfo(packages + QStringLiteral("/a_GiB_of_zeros.zpz")).size(), 2 << 20) << "about a MB";
+}
+
+// A descriptor refused further on takes its folder along, and with it every
+// entry of this package within that folder: no node stays listed for files
+// that are gone.
+TEST_F(Managers, AFolderDeletedForABadDescriptorTakesTheNodesWithinIt) {
+    frmAddinManager* w = openAddins();
+    const QString file = package(QStringLiteral("nested.zpz"), {{"Outer/Inner/addin.xml", addinXml(QStringLiteral("Inner"))},
+                                                               {"Outer/addin.xml", "<addin id=\"Outer\">"},
+                                                               {"Other/addin.xml", addinXml(QStringLiteral("Other"))}});
+    install(w, file);
+    EXPECT_EQ(boxes->lastText(), kAddinBad);
+    EXPECT_FALSE(QFileInfo::exists(folder->addins + QStringLiteral("/Outer")));
+    EXPECT_EQ(nodeKeys(w->tvTree), QStringList{"KOther"});
+    EXPECT_EQ(g_objAddins->Addins().Count(), 1);
+    EXPECT_EQ(g_objAddins->Addins().Item(QStringLiteral("Inner")), nullptr);
+    EXPECT_EQ(w->tvTree->currentItem(), w->tvTree->topLevelItem(0));
+    EXPECT_EQ(w->lblDesc->text(), frmAddinManager::StatusTextPending());
+}
+
 // ---- the add-in manager's own commands
 
 TEST_F(Managers, AddinButtonsUninstallAndOption) {
@@ -401,6 +495,27 @@ TEST_F(Managers, AddinButtonsUninstallAndOption) {
     TheAddinLayer()->RemoveAddins();
     EXPECT_FALSE(QFileInfo::exists(folder->addins + QStringLiteral("/b_second")));
     EXPECT_TRUE(QFileInfo::exists(folder->addins + QStringLiteral("/a_first/addin.xml")));
+}
+
+// An add-in whose folder is a link is not marked for removal (its folder
+// would not be deleted at the end), and the worker is told so at once.
+TEST_F(Managers, AnAddinWhoseFolderIsALinkIsNotMarkedAndTheWorkerIsTold) {
+    QTemporaryDir elsewhere;
+    WriteTextFile(elsewhere.filePath(QStringLiteral("addin.xml")), QString::fromUtf8(addinXml(QStringLiteral("Linked"))));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder->addins + QStringLiteral("/linked")));
+    frmAddinManager* w = openAddins();
+    ASSERT_EQ(nodeKeys(w->tvTree), QStringList{"KLinked"});
+    w->Button(QStringLiteral("UnInstall"))->trigger();
+    ASSERT_EQ(boxes->count(), 2) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("插件文件夹是链接，不能卸载！"));
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    EXPECT_EQ(boxes->boxes().last().title, QStringLiteral("错误提示"));
+    EXPECT_EQ(g_objAddins->Addins().Item(QStringLiteral("Linked"))->Status, ADDIN_LOADED);
+    EXPECT_EQ(frmPackageManager::NodeImage(w->tvTree->topLevelItem(0)), QStringLiteral("Default"));
+    EXPECT_TRUE(enabled(w, "UnInstall"));
+    TheAddinLayer()->RemoveAddins();
+    EXPECT_TRUE(QFileInfo(folder->addins + QStringLiteral("/linked")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("addin.xml"))));
 }
 
 TEST_F(Managers, AnAddinInstalledInThisRunCanBeMarkedAtOnce) {
@@ -530,6 +645,30 @@ TEST_F(Managers, UninstallingAThemeRemovesNodeAndItsOwnFolderOnly) {
     w->Button(QStringLiteral("UnInstall"))->trigger();
     EXPECT_TRUE(QFileInfo::exists(themes + QStringLiteral("/zvui.quorin.vek.a.1/theme.xml")));
     EXPECT_TRUE(QFileInfo::exists(themes + QStringLiteral("/theme.xml")));
+}
+
+// A theme whose folder is a link stays installed and listed, and the
+// worker is told; dropping it from the list alone would bring it back at
+// the next start.
+TEST_F(Managers, AThemeWhoseFolderIsALinkIsNotUninstalledAndTheWorkerIsTold) {
+    addTheme(QStringLiteral("zvui.quorin.vek.a.1"), QStringLiteral("Alpha"));
+    QTemporaryDir elsewhere;
+    WriteTextFile(elsewhere.filePath(QStringLiteral("theme.xml")), ThemeXml(QStringLiteral("Linked")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), themes + QStringLiteral("/zvui.quorin.vek.l.1")));
+    frmThemeManager* w = openThemes();
+    ASSERT_EQ(nodeKeys(w->tvTree), (QStringList{"AAlpha", "KLinked"}));
+    QTreeWidgetItem* linked = w->tvTree->topLevelItem(1);
+    w->tvTree->setCurrentItem(linked);
+    w->tvTree_NodeClick(linked);
+    w->Button(QStringLiteral("UnInstall"))->trigger();
+    ASSERT_EQ(boxes->count(), 2) << boxes->texts().join('\n').toStdString();
+    EXPECT_EQ(boxes->lastText(), QStringLiteral("主题文件夹是链接，不能卸载！"));
+    EXPECT_EQ(boxes->boxes().last().kind, MsgKind::Error);
+    EXPECT_EQ(boxes->boxes().last().title, QStringLiteral("提示"));
+    EXPECT_EQ(nodeKeys(w->tvTree), (QStringList{"AAlpha", "KLinked"}));
+    EXPECT_EQ(g_objThemes->Themes().Count(), 2);
+    EXPECT_TRUE(QFileInfo(themes + QStringLiteral("/zvui.quorin.vek.l.1")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("theme.xml"))));
 }
 
 TEST_F(Managers, ThemePackages) {

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 struct Item {
     QByteArray name;
@@ -60,3 +61,113 @@ inline QStringList filesUnder(const QString& folder) {
     return out;
 }
 
+
+// ---- archives written byte by byte, for what libzip will not write: two
+// entries of one name, a header that understates its entry, GiB of zeros.
+
+// One entry as it goes into the archive: the packed bytes, the method
+// (0 stored, 8 deflated), and what the headers say of it.
+struct RawEntry {
+    QByteArray name;
+    QByteArray packed;
+    quint16 method = 0;
+    quint32 crc = 0;
+    quint32 size = 0;  // the unpacked size the headers give
+};
+
+// A stored entry of data, its headers true.
+inline RawEntry storedEntry(const QByteArray& name, const QByteArray& data) {
+    return {name, data, 0, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), data.size())),
+            static_cast<quint32>(data.size())};
+}
+
+// Raw deflate data for mib MiB of zeros, with their CRC, built without
+// deflating them: one MiB deflated from a fresh stream and ended by a full
+// flush refers to nothing before it and ends on a byte boundary, so the
+// same bytes can stand for every MiB; an empty final block ends the data.
+// A GiB costs about 1 MiB and no time.
+inline QByteArray deflatedZeros(int mib, quint32& crc) {
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    QByteArray chunk(64 * 1024, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    zs.avail_in = static_cast<uInt>(zeros.size());
+    zs.next_out = reinterpret_cast<Bytef*>(chunk.data());
+    zs.avail_out = static_cast<uInt>(chunk.size());
+    const int flushed = deflate(&zs, Z_FULL_FLUSH);
+    const bool whole = flushed == Z_OK && zs.avail_in == 0 && zs.avail_out > 0;
+    chunk.truncate(chunk.size() - static_cast<int>(zs.avail_out));
+    deflateEnd(&zs);
+    if (!whole) return {};
+    const uLong chunkCrc = crc32(0, reinterpret_cast<const Bytef*>(zeros.constData()), zeros.size());
+    uLong all = 0;
+    QByteArray out;
+    out.reserve(chunk.size() * mib + 2);
+    for (int i = 0; i < mib; ++i) {
+        out += chunk;
+        all = i == 0 ? chunkCrc : crc32_combine(all, chunkCrc, 1 << 20);
+    }
+    out += QByteArray("\x03\x00", 2);  // a final fixed-code block with nothing in it
+    crc = static_cast<quint32>(all);
+    return out;
+}
+
+// mib MiB of zeros, deflated; its headers say `said` bytes (-1: the truth).
+inline RawEntry zerosEntry(const QByteArray& name, int mib, qint64 said = -1) {
+    RawEntry e;
+    e.name = name;
+    e.method = 8;
+    e.packed = deflatedZeros(mib, e.crc);
+    e.size = static_cast<quint32>(said < 0 ? qint64(mib) << 20 : said);
+    return e;
+}
+
+// Writes a zip archive of the entries exactly as given (no data
+// descriptors, no zip64: every size below 4 GiB). False when it cannot.
+inline bool writeRawZip(const QString& path, const QList<RawEntry>& entries) {
+    const auto u16 = [](QByteArray& b, quint32 v) { b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto u32 = [&](QByteArray& b, quint32 v) { u16(b, v & 0xFFFF); u16(b, v >> 16); };
+    constexpr quint32 dosTime = 0, dosDate = (44u << 9) | (1u << 5) | 1u;  // 2024-01-01 00:00
+    QByteArray file, central;
+    for (const RawEntry& e : entries) {
+        const auto offset = static_cast<quint32>(file.size());
+        const auto common = [&](QByteArray& b) {
+            u16(b, 20);  // version needed
+            u16(b, 0);   // flags
+            u16(b, e.method);
+            u16(b, dosTime);
+            u16(b, dosDate);
+            u32(b, e.crc);
+            u32(b, static_cast<quint32>(e.packed.size()));
+            u32(b, e.size);
+            u16(b, static_cast<quint32>(e.name.size()));
+            u16(b, 0);  // extra field
+        };
+        u32(file, 0x04034b50);
+        common(file);
+        file += e.name;
+        file += e.packed;
+        u32(central, 0x02014b50);
+        u16(central, 20);  // made by
+        common(central);
+        u16(central, 0);  // comment
+        u16(central, 0);  // disk
+        u16(central, 0);  // internal attributes
+        u32(central, 0);  // external attributes
+        u32(central, offset);
+        central += e.name;
+    }
+    const auto at = static_cast<quint32>(file.size());
+    file += central;
+    u32(file, 0x06054b50);
+    u16(file, 0);
+    u16(file, 0);
+    u16(file, static_cast<quint32>(entries.size()));
+    u16(file, static_cast<quint32>(entries.size()));
+    u32(file, static_cast<quint32>(central.size()));
+    u32(file, at);
+    u16(file, 0);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+}

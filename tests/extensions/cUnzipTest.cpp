@@ -292,3 +292,129 @@ TEST(UnzipCheck, EntriesAreCheckedWithoutWriting) {
     EXPECT_FALSE(none.CheckEntries().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"p.zpz"});
 }
+
+// ---- what a package may unpack to
+
+namespace {
+
+constexpr qint64 kMiB = 1 << 20;
+
+// Unzip refuses, says why (naming the entry and the bound) and leaves
+// nothing behind: not the target folder, not a file beside it.
+void expectRefused(cUnzip& unzip, const QString& dir, const QString& target, const QString& why, const char* label) {
+    const QStringList before = filesUnder(dir);
+    unzip.SetZipFile(unzip.ZipFile());
+    unzip.Directory();
+    const QString checked = unzip.CheckEntries();
+    EXPECT_FALSE(unzip.Unzip()) << label;
+    EXPECT_TRUE(checked.contains(why)) << label << ": " << checked.toStdString();
+    EXPECT_TRUE(unzip.LastError().contains(why)) << label << ": " << unzip.LastError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target)) << label;
+    EXPECT_EQ(filesUnder(dir), before) << label;
+}
+
+}  // namespace
+
+// A package of about 1 MB that inflates to 1 GiB, told truly or not by its
+// header; an entry that gives more than its header says; headers that add
+// up past the bound; two entries of one name: each refused before anything
+// is written, and quickly (a refusal never waits for the GiB).
+TEST_F(Unzip, PackagesPastTheirHeadersOrTheBoundAreRefusedWhole) {
+    ASSERT_EQ(kZipUnpackedLimit, 256 * kMiB);
+    const struct {
+        const char* label;
+        QList<RawEntry> entries;
+        QString why;  // a part of the reason: the bound and the entry
+    } cases[] = {
+        {"a GiB said", {storedEntry("Bomb/addin.xml", "<addin id=\"Bomb\"/>"), zerosEntry("Bomb/zeros.bin", 1024)},
+         "超过上限 256 MiB：Bomb/zeros.bin"},
+        {"a GiB said to be 100 bytes", {storedEntry("Bomb/addin.xml", "<a/>"), zerosEntry("Bomb/zeros.bin", 1024, 100)},
+         "大于其头部所记的 100 字节：Bomb/zeros.bin"},
+        {"8 MiB said to be 100 bytes", {zerosEntry("Liar/data.bin", 8, 100), storedEntry("Liar/addin.xml", "<a/>")},
+         "大于其头部所记的 100 字节：Liar/data.bin"},
+        {"headers past the bound together",
+         {zerosEntry("Two/a.bin", 200), zerosEntry("Two/b.bin", 100), storedEntry("Two/addin.xml", "<a/>")},
+         "超过上限 256 MiB：Two/b.bin"},
+        {"two entries of one name",
+         {storedEntry("Twin/addin.xml", "<addin id=\"A\"/>"), storedEntry("Twin/addin.xml", "<addin id=\"B\"/>")},
+         "同名条目，未解压任何文件：Twin/addin.xml"},
+        {"one name in two cases", {storedEntry("Twin/addin.xml", "<a/>"), storedEntry("twin/ADDIN.XML", "<b/>")},
+         "同名条目，未解压任何文件：twin/ADDIN.XML"},
+        {"a file and a folder of one name", {storedEntry("Twin", "x"), storedEntry("Twin/", "")},
+         "同名条目，未解压任何文件：Twin/"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(writeRawZip(zipPath, c.entries)) << c.label;
+        unzip.SetZipFile(zipPath);
+        unzip.UnzipFolder = target;
+        unzip.UseFolderNames = true;
+        expectRefused(unzip, dir.path(), target, c.why, c.label);
+    }
+    // The GiB travels in about a MiB.
+    ASSERT_TRUE(writeRawZip(zipPath, {zerosEntry("Bomb/zeros.bin", 1024)}));
+    EXPECT_LT(QFileInfo(zipPath).size(), 2 * kMiB);
+    EXPECT_GT(QFileInfo(zipPath).size(), kMiB / 2);
+}
+
+// The bound itself is unpacked: a package of exactly 256 MiB passes the
+// check, one byte more does not.
+TEST_F(Unzip, ThePackageAtTheBoundPassesOneByteMoreDoesNot) {
+    ASSERT_TRUE(writeRawZip(zipPath, {zerosEntry("Big/zeros.bin", 256)}));
+    unzip.SetZipFile(zipPath);
+    EXPECT_EQ(unzip.CheckEntries(), QString());
+    ASSERT_TRUE(writeRawZip(zipPath, {zerosEntry("Big/zeros.bin", 256), storedEntry("Big/one.txt", "1")}));
+    unzip.SetZipFile(zipPath);
+    EXPECT_TRUE(unzip.CheckEntries().contains(QStringLiteral("超过上限 256 MiB：Big/one.txt")));
+}
+
+// Reading an entry stops at the first buffer past a bound, and nothing past
+// the bound reaches the writer: the GiB is never inflated.
+TEST_F(Unzip, AReadStopsAtTheFirstBufferPastABound) {
+    ASSERT_TRUE(writeRawZip(zipPath, {zerosEntry("said.bin", 1024), zerosEntry("liar.bin", 1024, 100),
+                                      storedEntry("true.txt", "twelve bytes")}));
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
+    ASSERT_NE(z, nullptr);
+    qint64 handed = 0;
+    const auto sink = [&handed](const char*, qint64 n) {
+        handed += n;
+        return true;
+    };
+    const struct {
+        quint64 index;
+        qint64 room;
+        ZipRead outcome;
+        qint64 mostRead;
+        qint64 handed;
+    } cases[] = {
+        {0, kZipUnpackedLimit, ZipRead::PastLimit, kZipUnpackedLimit + 65536, kZipUnpackedLimit},
+        {0, 10, ZipRead::PastLimit, 65536, 0},
+        {1, kZipUnpackedLimit, ZipRead::PastHeader, 65536, 0},
+        {2, 100, ZipRead::Whole, 12, 12},
+        {2, 11, ZipRead::PastLimit, 12, 0},
+    };
+    for (const auto& c : cases) {
+        handed = 0;
+        qint64 read = -1;
+        EXPECT_EQ(ZipReadEntry(z, c.index, c.room, read, sink), c.outcome) << c.index << " " << c.room;
+        EXPECT_LE(read, c.mostRead) << c.index << " " << c.room;
+        EXPECT_GT(read, 0) << c.index << " " << c.room;
+        EXPECT_LE(handed, c.handed) << c.index << " " << c.room;
+        if (c.outcome == ZipRead::Whole) EXPECT_EQ(handed, c.handed);
+    }
+    zip_discard(z);
+}
+
+// A package within its bounds is written as before: the zeros whole.
+TEST_F(Unzip, AnHonestPackageOfZerosIsWrittenWhole) {
+    ASSERT_TRUE(writeRawZip(zipPath, {storedEntry("Fine/addin.xml", "<a/>"), zerosEntry("Fine/zeros.bin", 3)}));
+    unzip.SetZipFile(zipPath);
+    unzip.Directory();
+    unzip.UnzipFolder = target;
+    unzip.UseFolderNames = true;
+    EXPECT_EQ(unzip.CheckEntries(), QString());
+    EXPECT_TRUE(unzip.Unzip()) << unzip.LastError().toStdString();
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/Fine/zeros.bin")).size(), 3 * kMiB);
+    EXPECT_EQ(contents(target + QStringLiteral("/Fine/zeros.bin")), QByteArray(3 * kMiB, '\0'));
+    EXPECT_EQ(contents(target + QStringLiteral("/Fine/addin.xml")), QByteArray("<a/>"));
+}

@@ -177,6 +177,38 @@ TEST(DeleteFolder, NeverTheRootTheProgramFolderOrAbove) {
     qunsetenv("QUORIN_HOME");
 }
 
+// Only an entry's own folder, a real folder directly in the collection's
+// folder, is one an uninstall may delete.
+TEST(IsOwnEntryFolder, OnlyARealFolderDirectlyInTheCollection) {
+    QTemporaryDir dir;
+    const QString addins = dir.filePath("addins");
+    QDir().mkpath(addins + "/own");
+    QDir().mkpath(addins + "/own/deeper");
+    QDir().mkpath(dir.filePath("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), addins + "/linked"));
+    QFile file(addins + "/file.txt");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        QString folder;
+        bool own;
+    } cases[] = {
+        {addins + "/own", true},
+        {addins + "/own/", true},
+        {addins + "/own/deeper", false},
+        {addins, false},
+        {addins + "/.", false},
+        {addins + "/own/..", false},
+        {addins + "/linked", false},
+        {addins + "/file.txt", false},
+        {addins + "/missing", false},
+        {dir.filePath("elsewhere"), false},
+        {QString(), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsOwnEntryFolder(c.folder, addins), c.own) << c.folder.toStdString();
+    EXPECT_FALSE(IsOwnEntryFolder(addins + "/own", QString()));
+}
+
 TEST(SetCurrentFolder, ChangesTheProcessFolder) {
     const QString before = QDir::currentPath();
     QTemporaryDir dir;

@@ -300,12 +300,15 @@ namespace {
 constexpr int kSuspendBarrier = 4344;
 const char* const kSuspendConn = "QUORIN_FIND_SUSPEND_CONN";
 const char* const kSuspendReaders = "QUORIN_FIND_SUSPEND_READERS";
+// Readers whose suspension the office lifts in the same transaction.
+const char* const kLiftReaders = "QUORIN_FIND_LIFT_READERS";
 
 }  // namespace
 
-// The readers' office, run by the test below as a client process of its
-// own: it suspends readers (a comma-separated list of cert ids) while the
-// stacks' worker has the accessories question open.
+// The readers' office, run by the tests below as a client process of its
+// own: it suspends readers (a comma-separated list of cert ids), and lifts
+// the suspension of others, while the stacks' worker has the accessories
+// question open.
 TEST(FindSuspendWorkstation, DISABLED_SuspendsTheReaders) {
     if (qEnvironmentVariableIsEmpty(kSuspendConn)) GTEST_SKIP() << "run by FindQueue in a process of its own";
     ResetSharedState();
@@ -325,6 +328,14 @@ TEST(FindSuspendWorkstation, DISABLED_SuspendsTheReaders) {
                                 QStringLiteral(" WHERE cert_id IN (") + readers.join(QLatin1Char(',')) +
                                 QStringLiteral(")"));
     const qint64 suspended = LIB_DB_RowsAffected();
+    if (result == 0 && !qEnvironmentVariableIsEmpty(kLiftReaders)) {
+        QStringList lifted;
+        for (const QString& cert : qEnvironmentVariable(kLiftReaders).split(QLatin1Char(',')))
+            lifted << LIB_SqlQuote(cert);
+        result = LIB_DB_Execute(QStringLiteral("UPDATE reader SET redr_flag=") + LIB_SqlQuote(QStringLiteral("1")) +
+                                QStringLiteral(" WHERE cert_id IN (") + lifted.join(QLatin1Char(',')) +
+                                QStringLiteral(")"));
+    }
     if (result == 0)
         result = LIB_DB_CommitTrans();
     else
@@ -389,6 +400,115 @@ TEST_F(FindQueue, ARequesterSuspendedByAnotherWorkstationWhileTheWorkerAnswersIs
         } else {
             expectNothingWritten(c.queue);
         }
+    }
+}
+
+// R01 is suspended when the copy is scanned, so the walk passes her over
+// and asks about R02's accessories; meanwhile the readers' office changes
+// who may borrow. Once R02 is refused under the queue's lock the walk
+// decides again from the top of the queue as it is then: R01, eligible
+// again, is served (and asked about the accessories herself). R02, refused
+// in this scan, is not asked again, and with nobody left who may borrow
+// nobody is served, with the usual message.
+TEST_F(FindQueue, AfterARefusalUnderTheLockTheWalkDecidesAgainFromTheTopOfTheQueue) {
+    struct Case {
+        const char* name;
+        const char* suspended;  // by the office while the question is open
+        const char* lifted;
+        QStringList boxes;
+        int asked;
+        QStringList queue;
+        const char* servedTo;  // "" for nobody
+    };
+    const Case cases[] = {
+        {"the first eligible again, the second suspended", "R02", "R01", {}, 2, {"R01:0:1", "R02:1:0", "R03:2:0"},
+         "R01"},
+        {"the second suspended, the first still suspended", "R02", "", {}, 2, {"R01:1:0", "R02:2:0", "R03:0:1"}, "R03"},
+        {"nobody eligible left", "R02,R03", "", {kNobody}, 1, untouched, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        sql("update item set attachment = '光盘1张' where prop_no = 'P1';"
+            "update reader set redr_flag = '0' where cert_id = 'R01'");
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        int asked = 0;
+        QStringList office;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<frmAttachment*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            if (++asked == 1) {
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QString::fromLatin1(kSuspendConn), dbConnInfo());
+                env.insert(QString::fromLatin1(kSuspendReaders), QString::fromLatin1(c.suspended));
+                env.insert(QString::fromLatin1(kLiftReaders), QString::fromLatin1(c.lifted));
+                office = RaceRun(dbConnInfo(), kSuspendBarrier, QStringLiteral("find-again-"),
+                                 QStringLiteral("FindSuspendWorkstation.*"), {env});
+            }
+            dialog->cmdYes_Click();
+        });
+        answer.start(10);
+        const int result = f->intFindBook(QStringLiteral("B1"));
+        answer.stop();
+        EXPECT_EQ(office, QStringList{QStringLiteral("0|%1").arg(QString::fromLatin1(c.suspended).count(',') + 1)});
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        if (*c.servedTo) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(requests(), c.queue);
+            EXPECT_EQ(rows("select cert_id || '|' || attachment from lend_lst"),
+                      QStringList{QString::fromUtf8(c.servedTo) + QStringLiteral("|光盘1张")});
+            EXPECT_EQ(rows("select cert_id from relegate_arri_lst"), QStringList{QString::fromUtf8(c.servedTo)});
+            EXPECT_EQ(rows("select cert_id from log_detl where log_type = '44002'"),
+                      QStringList{QString::fromUtf8(c.servedTo)});
+            EXPECT_FALSE(g_objOraDatabase->InTransaction());
+        } else {
+            EXPECT_EQ(result, -1);
+            expectNothingWritten(c.queue);
+        }
+    }
+}
+
+// A requester refused under the lock for what stays true in this scan (her
+// loans at the rule's limit) is told once and not asked again: the walk
+// goes on from the top to the next one who may borrow, and with none, ends.
+TEST_F(FindQueue, ARequesterRefusedUnderTheLockIsNotAskedAgainInTheSameScan) {
+    struct Case {
+        const char* name;
+        const char* before;
+        QStringList boxes;
+        QStringList queue;
+        const char* servedTo;
+    };
+    const QString limit = LIB_GetMsgText(QStringLiteral("ELT120最大册数[1]"));
+    const Case cases[] = {
+        {"the next one served", "", {limit}, {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02"},
+        {"nobody else may borrow", "update reader set redr_flag = '0' where cert_id in ('R02', 'R03')",
+         {limit, kNobody}, untouched, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // R01 has one loan at the stacks, the rule's maximum.
+        sql("update circ_rule set max_lend_qty = 1;"
+            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
+            "  book_lend_flag) values ('P9', 'M2', 'TP311/2', 'B9', 'SK01', 'SK01', '41', '1');"
+            "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values "
+            "  ('R01', 'P9', '2026-03-01', '2026-04-01')");
+        ASSERT_EQ(LIB_LoadBaseData(), 0);
+        ASSERT_EQ(LoadBaseCodes(), 0);
+        if (*c.before) sql(QString::fromUtf8(c.before));
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        f->intFindBook(QStringLiteral("B1"));
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        EXPECT_EQ(requests(), c.queue);
+        EXPECT_EQ(sql("select coalesce(max(cert_id), '') from relegate_arri_lst"), QString::fromUtf8(c.servedTo));
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
     }
 }
 

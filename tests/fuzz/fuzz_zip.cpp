@@ -2,7 +2,10 @@
 // must list without a crash or a read outside its bytes, and every stored
 // name must decode, split and pass or fail the safety check; the same for
 // the bytes taken as one stored name. The first bytes of every entry are
-// read, as extraction would read them.
+// read, as extraction would read them, and the whole archive goes through
+// the checks that bound what it may unpack to (under a bound of 1 MiB, so a
+// small input that inflates far keeps a run short), and the check for two
+// entries of one name.
 // Built and run by scripts/fuzz-zip (clang, libFuzzer, AddressSanitizer).
 #include <cstddef>
 #include <cstdint>
@@ -43,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zip_fclose(f);
         }
     }
+    (void)ZipDuplicateName(archive);
+    (void)ZipCheckSizes(archive, 1 << 20);
     zip_discard(archive);
     zip_error_fini(&error);
     return 0;

@@ -99,6 +99,35 @@ TEST_F(CommonView, PrintsEveryPageWithTheCaptionAndItsNumber) {
     EXPECT_TRUE(text.contains("第150条"));
 }
 
+// A PDF whose text layer cannot be mended stays as Qt wrote it and counts
+// as printed: no "不能写入", the file whole, the failure in the day's log.
+// Here the mend cannot write: the file's name leaves no room for the name
+// of the temporary file it writes beside it (the name and ".XXXXXX").
+TEST_F(CommonView, APdfThatCannotBeMendedStaysAsWrittenAndCountsAsPrinted) {
+    TempProgramFolder home;
+    ASSERT_EQ(LIB_ReadIniFile(), 0);
+    frmCommonView view;
+    view.rtxtLicense->setPlainText(QStringLiteral("本系统仅供本馆工作人员使用，用户与读者须遵守本协议。"));
+    QTemporaryDir dir;
+    const QString name = QString(246, QLatin1Char('p')) + QStringLiteral(".pdf");
+    const QString pdf = dir.filePath(name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(view.subPrint(printer));
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name}) << "nothing beside it";
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    EXPECT_TRUE(text.contains(QStringLiteral("本系统仅供本馆工作人员使用"))) << text.toStdString();
+    const QStringList log = LogTexts(home);
+    ASSERT_EQ(log.size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log[0].startsWith(QStringLiteral("PDF文件的文字层未能修正，文件保持原样：") + pdf)) << log[0].toStdString();
+}
+
 // On a machine without a printer, 打印 offers the print dialog set to a PDF
 // file: accepted, the agreement is in the file; cancelled, nothing is
 // written and nothing said.

@@ -239,6 +239,31 @@ TEST_F(OraServer, FailedStatementInsideTransactionUndoesOnlyItself) {
     EXPECT_EQ(rows("select n from ora_rows order by n"), QStringList({"1", "2"}));
 }
 
+// Every exchange with the server is counted, and watched texts are what
+// went: a statement inside a transaction goes with its savepoint and its
+// release, selects sent together go as one exchange, and nothing is
+// recorded once the watch ends.
+TEST_F(OraServer, StatementsSentAreCountedAndWatched) {
+    QStringList sent;
+    const quint64 start = db.StatementsSent();
+    db.WatchStatements(&sent);
+    EXPECT_TRUE(db.CreateDynaset(QStringLiteral("select n from ora_rows where n = ''")));
+    ASSERT_TRUE(db.BeginTrans());
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (7)")));
+    ASSERT_TRUE(db.CommitTrans());
+    EXPECT_EQ(db.CreateDynasets({QStringLiteral("select 1"), QStringLiteral("select 2")}).size(), 2u);
+    db.WatchStatements(nullptr);
+    EXPECT_TRUE(db.CreateDynaset(QStringLiteral("select 3")));
+    ASSERT_EQ(sent.size(), 7) << sent.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sent.at(0), QStringLiteral("select n from ora_rows where n = NULL"));
+    EXPECT_EQ(sent.mid(2, 4), (QStringList{QStringLiteral("savepoint quorin_stmt"),
+                                           QStringLiteral("insert into ora_rows values (7)"),
+                                           QStringLiteral("release savepoint quorin_stmt"), QStringLiteral("commit")}));
+    EXPECT_TRUE(sent.at(6).contains(QStringLiteral("select 1")) && sent.at(6).contains(QStringLiteral("select 2")))
+        << sent.at(6).toStdString();
+    EXPECT_EQ(db.StatementsSent() - start, 8u);
+}
+
 TEST_F(OraServer, RollbackUndoesTheTransaction) {
     ASSERT_TRUE(db.BeginTrans());
     EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (1)")));

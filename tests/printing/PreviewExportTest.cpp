@@ -490,3 +490,34 @@ TEST_F(PreviewExport, FiftyOneVisibleColumnsExportFiftyTwoStopBeforeAnyFile) {
     EXPECT_FALSE(w->dlgFile && w->dlgFile->isVisible());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
+
+// The umask is read, never set: from the process's status where it says
+// it, else from a file made for the purpose (and removed), else 022. (A
+// made file shows only the read and write bits, all an export needs.)
+TEST(ReadUmask, ReadsTheMaskWithoutSettingIt) {
+    QTemporaryDir dir;
+    const QString noLine = dir.filePath(QStringLiteral("status"));
+    QFile f(noLine);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Name:\tquorin\nState:\tR (running)\n");
+    f.close();
+    const mode_t saved = ::umask(026);
+    const struct {
+        const char* label;
+        QString status;
+        QString folder;
+        unsigned expected;
+    } cases[] = {
+        {"the process's status", QStringLiteral("/proc/self/status"), dir.path(), 026},
+        {"a status without the line", noLine, dir.path(), 026},
+        {"no status at all", dir.filePath(QStringLiteral("missing")), dir.path(), 026},
+        {"nothing to read it from", dir.filePath(QStringLiteral("missing")), dir.filePath(QStringLiteral("none/here")), 022},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadUmask(c.folder, c.status), c.expected) << c.label;
+        const mode_t now = ::umask(026);
+        EXPECT_EQ(now, mode_t(026)) << c.label << ": the mask is as it was";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"status"}) << c.label;
+    }
+    ::umask(saved);
+}

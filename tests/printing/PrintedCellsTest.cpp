@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -16,75 +14,9 @@
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "PrintFixture.h"
+#include "pdfwords.h"
 
 namespace {
-
-struct PdfWord {
-    QRectF box;  // points from the page's top left
-    QString text;
-};
-
-// A text as pdftotext gives it back, without its blanks: full-width signs
-// made plain, and the radicals some CJK fonts map their ideographs to read
-// as the ideographs.
-QString plain(QString s) {
-    s = s.normalized(QString::NormalizationForm_KC);
-    static const QList<QPair<char16_t, char16_t>> radicals = {
-        {0x2EDA, 0x9875}, {0x2ED3, 0x957F}, {0x2EC4, 0x897F}, {0x2EE2, 0x9A6C}, {0x2EDB, 0x98CE},
-        {0x2EC5, 0x89C1}, {0x2ECB, 0x8F66}, {0x2EC9, 0x8D1D}, {0x2ED4, 0x95E8}, {0x2EE5, 0x9C7C},
-        {0x2EF0, 0x9F99}, {0x2ED8, 0x9752}, {0x2EDC, 0x98DE}};  // ⻚ 页, ⻓ 长, ⻄ 西, ...
-    for (const auto& [radical, ideograph] : radicals) s.replace(QChar(radical), QChar(ideograph));
-    s.remove(QRegularExpression(QStringLiteral("\\s")));
-    return s;
-}
-
-// The words of every page with their boxes.
-QVector<QVector<PdfWord>> pdfWords(const QString& file) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    QVector<QVector<PdfWord>> pages;
-    static const QRegularExpression tag(QStringLiteral(
-        "<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    for (auto it = tag.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
-            pages.append(QVector<PdfWord>());
-            continue;
-        }
-        if (pages.isEmpty()) continue;
-        QString text = m.captured(5);
-        text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"));
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-        const QPointF a(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF b(m.captured(3).toDouble(), m.captured(4).toDouble());
-        pages.last().append({QRectF(a, b), text});
-    }
-    return pages;
-}
-
-// The words inside a box, in reading order: lines top to bottom, each left
-// to right; `lines` the number of lines they stand on.
-QString readBox(QVector<PdfWord> words, int& lines) {
-    lines = 0;
-    std::sort(words.begin(), words.end(),
-              [](const PdfWord& a, const PdfWord& b) { return a.box.center().y() < b.box.center().y(); });
-    QString out;
-    for (int i = 0; i < words.size();) {
-        // One line: the words whose middles lie within the first one's
-        // height (digits and ideographs come from fonts of other heights).
-        int j = i + 1;
-        while (j < words.size() && words[j].box.center().y() < words[i].box.bottom()) ++j;
-        std::sort(words.begin() + i, words.begin() + j,
-                  [](const PdfWord& a, const PdfWord& b) { return a.box.left() < b.box.left(); });
-        for (int k = i; k < j; ++k) out += words[k].text;
-        ++lines;
-        i = j;
-    }
-    return plain(out);
-}
 
 QString longTitle(int r) {
     static const QStringList parts = {QStringLiteral("中国古代藏书楼研究"), QStringLiteral("图书馆学基础教程"),
@@ -135,9 +67,9 @@ protected:
             QFile::remove(shots + QStringLiteral("/") + name + QStringLiteral(".pdf"));
             QFile::copy(pdf, shots + QStringLiteral("/") + name + QStringLiteral(".pdf"));
         }
-        const QVector<QVector<PdfWord>> words = pdfWords(pdf);
+        const QVector<QVector<PdfWord>> words = PdfPageWords(pdf);
         EXPECT_EQ(words.size(), pages);
-        const QString title = plain(w->lblInfo[0]->toPlainText());
+        const QString title = PdfPlainText(w->lblInfo[0]->toPlainText());
         for (int n = 0; n < std::min<qsizetype>(words.size(), pages); ++n) {
             QVector<bool> used(words[n].size(), false);
             for (const PagePrinter::TextBox& b : boxes[n]) {
@@ -153,14 +85,14 @@ protected:
                         << "page " << n + 1 << ": \"" << words[n][k].text.toStdString() << "\" sticks out of the box of \""
                         << b.text.toStdString() << "\"";
                 }
-                int lines = 0;
-                EXPECT_EQ(readBox(inside, lines).toStdString(), plain(b.text).toStdString()) << "page " << n + 1;
-                drawn[b.text] = std::max(drawn.value(b.text), lines);
+                const QStringList lines = PdfLines(inside);
+                EXPECT_EQ(lines.join(QString()).toStdString(), PdfPlainText(b.text).toStdString()) << "page " << n + 1;
+                drawn[b.text] = std::max(drawn.value(b.text), static_cast<int>(lines.size()));
             }
             QString stray;
             for (int k = 0; k < words[n].size(); ++k)
                 if (!used[k]) stray += words[n][k].text;
-            EXPECT_EQ(plain(stray).toStdString(), title.toStdString()) << "page " << n + 1 << ": words outside every box";
+            EXPECT_EQ(PdfPlainText(stray).toStdString(), title.toStdString()) << "page " << n + 1 << ": words outside every box";
         }
         return drawn;
     }
@@ -384,6 +316,56 @@ TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
                 EXPECT_GE(col.width + 2, readable) << c.captions->at(i).toStdString();
         }
         w->vpOrder->KillDoc();
+        w->close();
+        w = nullptr;
+        QApplication::processEvents();
+    }
+}
+
+// Crowded lists on upright A4: Chinese columns beside telephone numbers. The
+// type is made smaller before a Chinese column gets fewer than two
+// characters a line, but not below 7 pt; there only the Chinese columns give
+// way, the telephone numbers stay whole.
+TEST_F(PrintedCells, CrowdedListPrintsSmallerTypeBeforeChineseGivesWay) {
+    struct Case {
+        int chinese, phones;
+        bool twoALine;  // whether 7 pt leaves Chinese two characters a line
+    };
+    const Case cases[] = {{10, 5, true}, {16, 5, false}};
+    const QString title = QStringLiteral("图书馆学基础教程");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chinese);
+        QStringList captions;
+        for (int i = 0; i < c.chinese; ++i) captions << QStringLiteral("题名%1").arg(i + 1);
+        for (int i = 0; i < c.phones; ++i) captions << QStringLiteral("电话%1").arg(i + 1);
+        QVector<QStringList> lines;
+        for (int r = 1; r <= 6; ++r) {
+            QStringList cells;
+            for (int i = 0; i < c.chinese; ++i) cells << title;
+            for (int i = 0; i < c.phones; ++i) cells << QStringLiteral("010-627%1%2").arg(r).arg(i + 10, 4, 10, QLatin1Char('0'));
+            lines << cells;
+        }
+        FillPrintTable(captions, lines);
+        Show();
+        w->vpOrder->SetOrientation(QPageLayout::Portrait);
+        w->subAfterPageSetup();
+        const QHash<QString, int> drawn = PrintAndReadBack(QStringLiteral("crowded%1").arg(c.chinese));
+        w->subPrintDoc();
+        int type = 0;
+        for (const PagePrinter::TextBox& b : w->vpOrder->PageTextBoxes(1))
+            if (b.text == title) type = b.font.pixelSize();
+        w->vpOrder->KillDoc();
+        const int listType = PagePrinter::TwipsFont(w->grdOrder->font()).pixelSize();
+        EXPECT_LT(type, listType) << "the type is not made smaller";
+        EXPECT_GE(type, 7 * 20) << "the type is made smaller than 7 pt";
+        if (c.twoALine) {
+            EXPECT_LE(drawn.value(title), (title.size() + 1) / 2) << "fewer than two characters a line";
+        } else {
+            EXPECT_EQ(type, 7 * 20);
+            EXPECT_GT(drawn.value(title), (title.size() + 1) / 2);
+        }
+        for (const QStringList& line : lines)
+            for (int i = c.chinese; i < line.size(); ++i) EXPECT_EQ(drawn.value(line[i]), 1) << line[i].toStdString();
         w->close();
         w = nullptr;
         QApplication::processEvents();
