@@ -1,13 +1,16 @@
-// Loading the print preview on a long list: 100,000 lines of 12 columns in
-// the print table, the preview loaded by the first page text as a list window
-// does it (to the grid ready to paint and its first screen painted), against
-// the plain one-pass fill of the same cells into the platform grid. Prints
-// both times, medians of paired runs, and their ratio (target: at most 3x).
+// The worker's 打印 click on a long list: 100,000 lines of 12 columns on the
+// screen in the list's grid, the click handing them to the print table and
+// the preview as a list window does (FillPrintTableFromGrid, the page texts,
+// the preview shown), timed to the preview's first page painted, against
+// the plain one-pass fill of the same lines into a grid (the lines built
+// from the list's texts, then SetTable). Prints both times, medians of
+// paired runs, and their ratio, for plain texts (target: at most 2x) and for
+// texts that wrap in every cell (target: at most 3x).
 //
-//   QT_QPA_PLATFORM=offscreen build/bench_flexprint [lines] [wrap]
+//   QT_QPA_PLATFORM=offscreen build/bench_flexprint [lines] [plain|wrap|both] [pairs]
 //
-// With "wrap" every cell is long enough to wrap, so every row gets a fitted
-// height of its own.
+// With "wrap" every cell is long enough to wrap, so every row the preview
+// shows gets a fitted height of its own.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -23,68 +26,119 @@
 #include "frmFlexPrint.h"
 #include "msgbox.h"
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int lines = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int cols = 12;
-    const bool wrap = argc > 2 && QByteArray(argv[2]) == "wrap";
+namespace {
 
-    g_lngPrintCols = cols;
-    g_lngPrintRows = lines;
-    g_varPrintData.Redim(lines, cols);
-    const QString captions[cols] = {"书名", "著者", "出版社", "索书号", "条码号", "单价", "册数",
-                                    "馆藏地", "申请日期", "读者证号", "读者姓名", "备注"};
-    for (int c = 1; c <= cols; ++c) g_varPrintData.SetCell(0, c, captions[c - 1]);
+const int kCols = 12;
+
+struct List {
+    QVector<QString> cells;  // row-major, kCols a line: the texts the list holds
+    QStringList records;     // each line's record number
+};
+
+List makeList(int lines, bool wrap) {
+    List list;
+    list.cells.reserve(static_cast<qsizetype>(lines) * kCols);
+    list.records.reserve(lines);
     for (int r = 1; r <= lines; ++r) {
-        g_varPrintData.SetCell(r, 0, QString::number(100000 + r));
-        for (int c = 1; c <= cols; ++c) g_varPrintData.SetCell(r, c, wrap ? QStringLiteral("第%1行%2列的一段很长很长很长的说明文字").arg(r).arg(c)
-                                                   : QStringLiteral("第%1行%2").arg(r).arg(c));
+        list.records << QString::number(100000 + r);
+        for (int c = 1; c <= kCols; ++c)
+            list.cells << (wrap ? QStringLiteral("第%1行%2列的一段很长很长很长的说明文字").arg(r).arg(c)
+                                : QStringLiteral("第%1行%2").arg(r).arg(c));
     }
+    return list;
+}
 
-    // The plain fill: the same cells, read from the print table, into the
-    // platform grid in one pass; set beside the preview's load in pairs.
-    RegisterPrintingWindows();
-    int shownRows = -1;
-    const BenchPairs pairs = BenchPaired(
-        5,
+// The lines of a grid built from the list's texts (each text shared), as a
+// list window builds them from its select.
+QVector<QStringList> gridLines(const List& list, int lines) {
+    QVector<QStringList> rows;
+    rows.reserve(lines);
+    for (int r = 0; r < lines; ++r) {
+        QStringList cells;
+        cells.reserve(kCols + 1);
+        cells << QString();
+        for (int c = 0; c < kCols; ++c) cells << list.cells[static_cast<qsizetype>(r) * kCols + c];
+        rows << cells;
+    }
+    return rows;
+}
+
+BenchPairs run(int lines, bool wrap, int pairs, int& shownRows) {
+    const List list = makeList(lines, wrap);
+    const QStringList captions{"书名", "著者", "出版社", "索书号", "条码号", "单价",
+                               "册数", "馆藏地", "申请日期", "读者证号", "读者姓名", "备注"};
+    QVector<int> cols;
+    for (int c = 1; c <= kCols; ++c) cols << c;
+
+    // The list on the screen, filled and painted once.
+    PlatformGrid screen;
+    screen.setObjectName(QStringLiteral("spdApplyList"));
+    screen.SetCols(kCols + 1);
+    for (int c = 1; c <= kCols; ++c) screen.SetTextMatrix(0, c, captions[c - 1]);
+    screen.SetTable(gridLines(list, lines));
+    screen.resize(1000, 600);
+    screen.show();
+    QApplication::processEvents();
+    (void)screen.grab();
+
+    return BenchPaired(
+        pairs,
         [&] {
-            // The load to the grid ready to paint and its first screen
-            // painted.
+            // The click: the print table from the list, the preview loaded by
+            // its page texts, shown, to its first page painted.
             QElapsedTimer t;
             t.start();
+            FillPrintTableFromGrid(&screen, captions, cols, [&list](int r) { return list.records[r - 1]; });
             QWidget* w = FlexPrintPreview(nullptr);
             SetWindowValue(w, "m_iSimplePrint", 0);
             SetWindowValue(w, "m_strApp", QStringLiteral("委托申请清单"));
             FlexPrintSetInfo(w, 0, QStringLiteral("委托申请清单"));
+            for (int i = 1; i <= 6; ++i) FlexPrintSetInfo(w, i, QStringLiteral("页面文字%1").arg(i));
+            w->setWindowState(w->windowState() | Qt::WindowMaximized);
+            w->show();
             QApplication::processEvents();
-            PlatformGrid* g = FlexPrintGrid(w);
-            const QPixmap shown = g ? g->grab() : QPixmap();
+            const QPixmap shown = w->grab();
             const double ms = BenchMs(t);
+            PlatformGrid* g = FlexPrintGrid(w);
             shownRows = g ? g->Rows() : -1;
-            delete w;
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ResetPrintTable();
             return shown.isNull() ? -1.0 : ms;
         },
         [&] {
             QElapsedTimer t;
             t.start();
             PlatformGrid grid;
-            grid.SetCols(cols + 1);
-            QVector<QStringList> rows;
-            rows.reserve(lines);
-            for (int r = 1; r <= lines; ++r) {
-                QStringList cells;
-                cells.reserve(cols + 1);
-                cells << QString();
-                for (int c = 1; c <= cols; ++c) cells << g_varPrintData.Text(r, c);
-                rows << cells;
-            }
-            grid.SetTable(rows);
+            grid.SetCols(kCols + 1);
+            grid.SetTable(gridLines(list, lines));
             return BenchMs(t);
         });
-    std::printf("lines %d x %d columns\n", lines, cols);
-    std::printf("plain grid fill   %9.1f ms  (median of 5)\n", pairs.anchorMs());
-    std::printf("preview load      %9.1f ms  (%d grid rows; to the first screen painted)\n", pairs.timedMs(), shownRows);
-    std::printf("ratio             %9.2fx  (target <= 3x) %s\n", pairs.ratio(), pairs.ratio() <= 3 ? "OK" : "OVER TARGET");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
+    const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    RegisterPrintingWindows();
+
+    std::printf("lines %d x %d columns, %d pairs\n", lines, kCols, pairs);
+    for (const bool wrap : {false, true}) {
+        if ((wrap && mode == "plain") || (!wrap && mode == "wrap")) continue;
+        int shownRows = -1;
+        const BenchPairs p = run(lines, wrap, pairs, shownRows);
+        const double target = wrap ? 3 : 2;
+        std::printf("%s\n", wrap ? "wrap (every cell wraps)" : "plain");
+        std::printf("  plain grid fill   %9.1f ms  (median of %d)\n", p.anchorMs(), pairs);
+        std::printf("  print click       %9.1f ms  (%d grid rows; print table, preview, first page painted)\n",
+                    p.timedMs(), shownRows);
+        std::printf("  ratio             %9.2fx  (target <= %gx) %s\n", p.ratio(), target,
+                    p.ratio() <= target ? "OK" : "OVER TARGET");
+        std::fflush(stdout);
+    }
     return 0;
 }

@@ -233,11 +233,15 @@ void frmLogWindow::subPrintLogGrid() {
     const int rows = grid->MaxRows();
     const int cols = grid->MaxCols();
     if (rows <= 0 || m_printInfo.size() < 4) return;
-    g_lngPrintRows = rows;
-    g_lngPrintCols = cols;
-    g_varPrintData.Redim(rows, cols);
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 1; c <= cols; ++c) g_varPrintData.SetCell(r, c, grid->GetText(c, r));
+    // The grid's rows are handed over shared, the captions from its
+    // caption row; the lines carry no record.
+    QStringList captions;
+    QVector<int> gridCols;
+    for (int c = 1; c <= cols; ++c) {
+        captions << grid->GetText(c, 0);
+        gridCols << c;
+    }
+    FillPrintTableFromGrid(grid, captions, gridCols, nullptr);
     QWidget* preview = FlexPrintPreview(this);
     if (!preview) return;
     SetWindowValue(preview, "m_iSimplePrint", 1);

@@ -28,7 +28,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
+class QAbstractItemDelegate;
 class QAbstractTableModel;
 class QPainter;
 class PlatformGridModel;
@@ -76,6 +78,10 @@ public:
     void SetText(int col, int row, const QString& text) { SetTextMatrix(row, col, text); }
     // A whole row's texts (all columns).
     QStringList RowTexts(int row) const;
+    // The same list the grid holds, shared (no text copied): taken for a
+    // print of the list, it stays as it is when the grid's row changes
+    // later (the row then gets a list of its own).
+    QStringList SharedRowTexts(int row) const;
     // Appends a row (or inserts it before `row`) whose cells are the texts,
     // from column 0 (the flexible grid's AddItem takes them tab-separated).
     void AddItem(const QString& tabSeparated, int row = -1);
@@ -257,7 +263,12 @@ public:
     // AutoSizeMaxWidth pixels when that is above 0); in mode 1 every data
     // row gets the height the texts of those columns need at the columns'
     // widths (word wrap), at least RowHeightMin. Long lists stay fast: a
-    // text that plainly fits on one line is not measured.
+    // text that plainly fits on one line is not measured, and the rows are
+    // fitted as a virtual table fits them: the rows shown at once, every
+    // other row when it comes into view or its height is asked for
+    // (RowHeight), each with the columns and widths of the AutoSize that
+    // asked for it. Until then a row keeps the height it had (one line after
+    // a fill), so the scroll bar grows as rows are fitted.
     int AutoSizeMode() const { return m_autoSizeMode; }
     void SetAutoSizeMode(int mode) { m_autoSizeMode = mode; }
     int AutoSizeMaxWidth() const { return m_autoSizeMaxWidth; }
@@ -417,6 +428,9 @@ private:
         bool hidden = false;
         int height = -1;
         bool merge = false;
+        // Waiting for the last row fit (AutoSize mode 1) until it is shown
+        // or its height is asked for.
+        bool fitPending = false;
     };
     struct ColInfo {
         int width = -1;
@@ -446,9 +460,17 @@ private:
     void mouseAt(const QPoint& viewportPos, int& row, int& col) const;
     int firstShownFixedRow() const;
     int textHeight(int row, int col, int width) const;
+    // The row fit waiting for rows still to be shown (null: none), the rows
+    // carrying fitPending.
+    struct RowFit;
+    std::unique_ptr<RowFit> m_fit;
+    void fitRow(int row);
+    // Fits the waiting rows the viewport shows (at least as many as the
+    // grid's own height holds, for a grid not laid out yet).
+    void fitShownRows();
 
     PlatformGridModel* m_model;
-    PlatformGridDelegate* m_delegate;
+    QAbstractItemDelegate* m_delegate;
     QVector<GridRow> m_rows;
     QVector<ColInfo> m_colInfo;
     int m_cols = 1;

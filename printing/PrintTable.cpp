@@ -12,6 +12,12 @@ int g_lngPrintRows = 0;
 
 void PrintTable::Redim(int lastRow, int lastCol) {
     m_cells.clear();
+    m_shared = false;
+    m_lines.clear();
+    m_at.clear();
+    m_captions.clear();
+    m_records.clear();
+    m_written.clear();
     if (lastRow < 0 || lastCol < 0) {
         m_lastRow = m_lastCol = -1;
         return;
@@ -21,21 +27,51 @@ void PrintTable::Redim(int lastRow, int lastCol) {
     m_cells.resize(static_cast<qsizetype>(lastRow + 1) * (lastCol + 1));
 }
 
+void PrintTable::SetLines(const QStringList& captions, const QVector<QStringList>& lines, const QVector<int>& at,
+                          const QStringList& records) {
+    Redim(-1, -1);
+    m_shared = true;
+    m_lastRow = static_cast<int>(lines.size());
+    m_lastCol = static_cast<int>(captions.size());
+    m_lines = lines;
+    m_at = at;
+    m_at.resize(m_lastCol + 1, -1);
+    m_captions = captions;
+    m_records = records;
+}
+
 void PrintTable::Clear() { Redim(-1, -1); }
+
+const QString* PrintTable::lineCell(int row, int col) const {
+    if (row == 0) return col >= 1 && col <= m_captions.size() ? &m_captions.at(col - 1) : nullptr;
+    const int at = m_at.at(col);
+    if (at < 0) return col == 0 && row <= m_records.size() ? &m_records.at(row - 1) : nullptr;
+    const QStringList& line = m_lines.at(row - 1);
+    return at < line.size() ? &line.at(at) : nullptr;
+}
 
 QVariant PrintTable::Cell(int row, int col) const {
     if (!Contains(row, col)) return QVariant();
-    return m_cells[static_cast<qsizetype>(row) * (m_lastCol + 1) + col];
+    if (!m_shared) return m_cells[static_cast<qsizetype>(row) * (m_lastCol + 1) + col];
+    if (!m_written.isEmpty()) {
+        const auto it = m_written.constFind(static_cast<qint64>(row) * (m_lastCol + 1) + col);
+        if (it != m_written.cend()) return it.value();
+    }
+    const QString* text = lineCell(row, col);
+    return text ? QVariant(*text) : QVariant();
 }
 
 QString PrintTable::Text(int row, int col) const {
     if (!Contains(row, col)) return QString();
-    return m_cells[static_cast<qsizetype>(row) * (m_lastCol + 1) + col].toString();
+    if (!m_shared || !m_written.isEmpty()) return Cell(row, col).toString();
+    const QString* text = lineCell(row, col);
+    return text ? *text : QString();
 }
 
 bool PrintTable::SetCell(int row, int col, const QVariant& value) {
     if (!Contains(row, col)) return false;
-    m_cells[static_cast<qsizetype>(row) * (m_lastCol + 1) + col] = value;
+    if (m_shared) m_written.insert(static_cast<qint64>(row) * (m_lastCol + 1) + col, value);
+    else m_cells[static_cast<qsizetype>(row) * (m_lastCol + 1) + col] = value;
     return true;
 }
 
@@ -63,26 +99,31 @@ void ResetPrintTable() {
 }
 
 void FillPrintTable(const QStringList& captions, const QVector<QStringList>& lines) {
-    g_lngPrintRows = static_cast<int>(lines.size());
-    g_lngPrintCols = static_cast<int>(captions.size());
-    g_varPrintData.Redim(g_lngPrintRows, g_lngPrintCols);
-    for (int c = 0; c < captions.size(); ++c) g_varPrintData.SetCell(0, c + 1, captions.at(c));
-    for (int r = 1; r <= g_lngPrintRows; ++r) {
-        const QStringList& line = lines.at(r - 1);
-        for (int c = 0; c <= g_lngPrintCols && c < line.size(); ++c) g_varPrintData.SetCell(r, c, line.at(c));
-    }
+    QVector<int> at(captions.size() + 1);
+    for (int c = 0; c < at.size(); ++c) at[c] = c;
+    g_varPrintData.SetLines(captions, lines, at);
+    g_lngPrintRows = g_varPrintData.LastRow();
+    g_lngPrintCols = g_varPrintData.LastCol();
 }
 
 void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& gridCols,
                             const std::function<QString(int row)>& recordOfRow) {
-    QVector<QStringList> lines(grid->MaxRows());
-    for (int r = 1; r <= lines.size(); ++r) {
-        QStringList& line = lines[r - 1];
-        line.reserve(gridCols.size() + 1);
-        line << recordOfRow(r);
-        for (int col : gridCols) line << grid->GetText(col, r);
+    // The grid's own lists of its rows go into the table, each shared: the
+    // list on screen and the printed one hold the same texts once.
+    const int rows = std::max(0, grid->MaxRows());
+    QVector<QStringList> lines;
+    lines.reserve(rows);
+    QStringList records;
+    if (recordOfRow) records.reserve(rows);
+    for (int r = 1; r <= rows; ++r) {
+        lines << grid->SharedRowTexts(r);
+        if (recordOfRow) records << recordOfRow(r);
     }
-    FillPrintTable(captions, lines);
+    QVector<int> at{-1};
+    for (int col : gridCols) at << (col >= 0 && col < grid->Cols() ? col : -1);
+    g_varPrintData.SetLines(captions, lines, at, records);
+    g_lngPrintRows = g_varPrintData.LastRow();
+    g_lngPrintCols = g_varPrintData.LastCol();
 }
 
 void FlexPrintShowList(QWidget* owner, const QString& app, const QStringList& info) {

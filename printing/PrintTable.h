@@ -30,6 +30,7 @@
 //
 // Tests of list windows capture the preview instead of showing it: see
 // PreviewCapture in tests/support/previewcapture.h.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -45,11 +46,24 @@ class QWidget;
 // outside the bounds gives an empty value (a table whose bounds disagree
 // with g_lngPrintRows/g_lngPrintCols prints its missing cells empty, never
 // crashes); writing outside the bounds is refused (false).
+//
+// A list prints its lines without a second copy of them: SetLines takes the
+// lines' own lists (the texts a list window or its grid holds) and shares
+// them, each line's cells read where they stand in its list. A cell written
+// afterwards is kept beside them; the lists stay as their owner has them.
 class PrintTable {
 public:
     // Dimensions the table anew, every cell empty: rows 0..lastRow, columns
     // 0..lastCol (a negative bound leaves the table empty).
     void Redim(int lastRow, int lastCol);
+    // Dimensions the table as rows 0..lines.size() and columns
+    // 0..captions.size(): row 0 the captions (columns 1..M), row r the line
+    // lines[r - 1], whose cell in column c is its entry at[c] (none when
+    // at[c] is negative or past the line's end). Column 0 is the entry at[0]
+    // or, when that is negative, records[r - 1] (empty without records).
+    // The lists are shared, not copied.
+    void SetLines(const QStringList& captions, const QVector<QStringList>& lines, const QVector<int>& at,
+                  const QStringList& records = {});
     // Back to undimensioned.
     void Clear();
     int LastRow() const { return m_lastRow; }
@@ -64,9 +78,20 @@ public:
     bool SetCell(int row, int col, const QVariant& value);
 
 private:
+    // Where a cell of the shared lines stands: nullptr when it has none.
+    const QString* lineCell(int row, int col) const;
+
     int m_lastRow = -1;
     int m_lastCol = -1;
-    QVector<QVariant> m_cells;  // row-major, (m_lastCol + 1) a row
+    QVector<QVariant> m_cells;  // row-major, (m_lastCol + 1) a row; Redim only
+    // SetLines: the shared lists, where each column stands in them, the
+    // captions and the records of column 0, and the cells written since.
+    bool m_shared = false;
+    QVector<QStringList> m_lines;
+    QVector<int> m_at;
+    QStringList m_captions;
+    QStringList m_records;
+    QHash<qint64, QVariant> m_written;
 };
 
 // The shared print table and its upper bounds, written by the list window.
@@ -90,10 +115,12 @@ void FlexPrintShowModal(QWidget* preview);
 // Steps 1 for a list of lines: the captions go into row 0, line r (from 1) of
 // `lines` into row r: its entry 0 into column 0 (the record number), its
 // entries 1..M into columns 1..M (missing entries stay empty). Sets
-// g_lngPrintRows and g_lngPrintCols (M = captions.size()).
+// g_lngPrintRows and g_lngPrintCols (M = captions.size()). The lines are
+// shared with the caller, not copied.
 void FillPrintTable(const QStringList& captions, const QVector<QStringList>& lines);
 // The same from a grid's rows 1..MaxRows(): column c (from 1) of the table
-// takes the grid's column gridCols[c - 1], column 0 recordOfRow(row).
+// takes the grid's column gridCols[c - 1], column 0 recordOfRow(row) (empty
+// without one). The grid's rows are shared, not copied.
 void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& gridCols,
                             const std::function<QString(int row)>& recordOfRow);
 // Steps 2, 3 and 5: opens the preview with record numbers (m_iSimplePrint 0)

@@ -592,6 +592,123 @@ TEST(PlatformGrid, RowsFarDownALongListAreFittedAsTheFirst) {
     EXPECT_EQ(g.rowHeight(30000), g.RowHeight(30001));
 }
 
+// Rows are fitted as a virtual table fits them: a long list of wrapping
+// texts shows its first screen fitted at once, a row out of sight keeps the
+// one-line height on the screen until it is scrolled into view, and the
+// height asked for is the fitted one at any time.
+TEST(PlatformGrid, RowsOutOfSightAreFittedWhenShownOrAskedFor) {
+    PlatformGrid g;
+    g.resize(600, 400);
+    g.SetCols(2);
+    const QString wraps = QString(40, QChar(0x8BFB));
+    const int rows = 20000;
+    g.SetTable(QVector<QStringList>(rows, QStringList{QString(), wraps}));
+    g.SetColWidth(1, 120);
+    g.SetAutoSizeMode(1);
+    g.AutoSize(1);
+    const int one = g.verticalHeader()->defaultSectionSize();
+    const int tall = g.rowHeight(0);
+    EXPECT_GT(tall, 2 * one) << "the first screen is fitted at once";
+    EXPECT_EQ(g.rowHeight(15000), one) << "a row out of sight waits with one line";
+    g.show();
+    g.scrollTo(g.model()->index(15000, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    (void)g.grab();
+    EXPECT_EQ(g.rowHeight(15000), tall) << "shown, it is fitted";
+    EXPECT_EQ(g.rowHeight(17000), one);
+    EXPECT_EQ(g.RowHeight(17001), tall) << "asked for, it is fitted";
+    EXPECT_EQ(g.rowHeight(17000), tall) << "and shown as fitted";
+    EXPECT_EQ(g.RowHeight(rows), tall);
+}
+
+// A fit still waiting for its rows gives them what a fit of every row at
+// once would have: a height set by the window wins, rows sorted take their
+// fits along, a moved column keeps its fit, and a new least height ends the
+// fit as it resets every fitted row.
+TEST(PlatformGrid, AWaitingFitGivesWhatAWholeFitWould) {
+    const QString wraps = QString(40, QChar(0x8BFB));
+    const int rows = 5000;
+    auto make = [&](PlatformGrid& g) {
+        g.resize(600, 300);
+        g.SetCols(3);
+        QVector<QStringList> lines;
+        for (int r = 0; r < rows; ++r)
+            lines << QStringList{QString(), QString::number(r), r % 2 ? wraps : QStringLiteral("短")};
+        g.SetTable(lines);
+        g.SetColWidth(1, 120);
+        g.SetColWidth(2, 120);
+        g.SetAutoSizeMode(1);
+        g.AutoSize(2);
+    };
+    const int far = rows - 101;  // grid row far + 1 holds line far, odd: it wraps
+    struct Case {
+        const char* what;
+        std::function<void(PlatformGrid&)> then;
+        std::function<void(PlatformGrid&, int one, int tall)> check;
+    };
+    const std::vector<Case> cases = {
+        {"a height set wins", [&](PlatformGrid& g) { g.SetRowHeight(far + 1, 55); },
+         [&](PlatformGrid& g, int, int) {
+             EXPECT_EQ(g.RowHeight(far + 1), 55);
+             EXPECT_EQ(g.rowHeight(far), 55);
+         }},
+        {"sorted rows take their fits along",
+         [&](PlatformGrid& g) { g.Sort(2, true); },  // "短" sorts before the wrapping ideographs
+         [&](PlatformGrid& g, int one, int tall) {
+             EXPECT_EQ(g.RowHeight(rows / 2 - 10), one);
+             EXPECT_EQ(g.RowHeight(rows / 2 + 10), tall);
+         }},
+        {"a moved column keeps its fit", [&](PlatformGrid& g) { g.MoveCol(2, 1); },
+         [&](PlatformGrid& g, int one, int tall) {
+             EXPECT_EQ(g.RowHeight(far + 1), tall);
+             EXPECT_EQ(g.RowHeight(far + 2), one);
+             EXPECT_EQ(g.TextMatrix(far + 1, 2), QString::number(far));
+         }},
+        {"a new least height ends the fit", [&](PlatformGrid& g) { g.SetRowHeightMin(g.RowHeight(1) + 3); },
+         [&](PlatformGrid& g, int, int tall) {
+             EXPECT_LT(g.RowHeight(far + 1), tall);
+             EXPECT_EQ(g.rowHeight(far), g.verticalHeader()->defaultSectionSize());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlatformGrid g;
+        make(g);
+        const int one = g.RowHeight(1);
+        const int tall = g.RowHeight(2);
+        ASSERT_GT(tall, 2 * one);
+        ASSERT_EQ(g.rowHeight(far), one) << "the row far down waits";
+        c.then(g);
+        c.check(g, one, tall);
+    }
+}
+
+// A row's list handed out shared (a print of the list) stays shared while
+// the grid shows, measures and fits the row; a change of the row later gives
+// the grid a list of its own and leaves the one handed out as it was.
+TEST(PlatformGrid, RowsHandedOutStaySharedUntilChanged) {
+    PlatformGrid g;
+    g.resize(400, 300);
+    g.SetCols(3);
+    g.SetMergeCells(true);
+    g.SetMergeCol(1, true);
+    g.SetTable({{"", "a", QString(40, QChar(0x8BFB))}, {"", "a", "c"}});
+    const QStringList held = g.SharedRowTexts(1);
+    g.SetAutoSizeMode(1);
+    g.AutoSize(1, 2);
+    g.show();
+    QApplication::processEvents();
+    (void)g.grab();
+    (void)g.RowHeight(1);
+    (void)g.MaxTextColWidths({1, 2});
+    g.RefreshMerges();
+    EXPECT_EQ(g.SharedRowTexts(1).constData(), held.constData()) << "read, never copied";
+    g.SetTextMatrix(1, 1, QStringLiteral("x"));
+    EXPECT_EQ(held.at(1), QStringLiteral("a"));
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("x"));
+    EXPECT_NE(g.SharedRowTexts(1).constData(), held.constData());
+}
+
 // A list handed to the grid is shared, never changed for its owner.
 TEST(PlatformGrid, AListHandedOverStaysTheCallers) {
     PlatformGrid g;

@@ -1,0 +1,241 @@
+// PlatformGrid: measuring texts and fitting columns and rows to them. The
+// columns' widths take every row (side by side on the machine's cores); the
+// rows' heights are fitted as the rows are shown (see RowFit).
+#include <QFontMetrics>
+#include <QHeaderView>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "PlatformGridParts.h"
+#include "SideBySide.h"
+#include "TextWidths.h"
+
+bool PlatformGrid::RowFit::fitsOnOneLine(const QString& t, int width) {
+    int w = 0;
+    for (const QChar ch : t) {
+        const char16_t u = ch.unicode();
+        if (QChar::isSurrogate(u) || u == u'\n') return false;
+        qint16& a = advance[u];
+        if (a < 0) a = static_cast<qint16>(fm.horizontalAdvance(QChar(u)));
+        w += a;
+        if (w > width) return false;
+    }
+    return true;
+}
+
+int PlatformGrid::MaxTextColWidth(int col) const {
+    if (col < 0 || col >= m_cols) return 0;
+    return MaxTextColWidths({col}).value(0);
+}
+
+QVector<int> PlatformGrid::MaxTextColWidths(const QVector<int>& cols, int cap) const {
+    QFont bold = font();
+    bold.setBold(true);
+    // Plain cells, the many, are estimated and only the widest of them laid
+    // out (see WidestText); captions and bold cells are few, in their own
+    // font. The columns are measured side by side, the rows in ranges side
+    // by side; a column that has reached the cap takes no more texts.
+    const int margins = 8;  // the cell's, added to the widest text
+    std::vector<int> measured;  // the column of each pair of measures
+    std::vector<WidestText> measures;
+    measures.reserve(cols.size() * 2);
+    for (int col : cols) {
+        measured.push_back(col >= 0 && col < m_cols ? col : -1);
+        measures.emplace_back(font());
+        measures.emplace_back(bold);
+        if (cap > 0) {
+            measures[measures.size() - 2].setCap(std::max(1, cap - margins));
+            measures.back().setCap(std::max(1, cap - margins));
+        }
+    }
+    std::vector<WidestText*> into;
+    for (WidestText& w : measures) into.push_back(&w);
+    const int n = static_cast<int>(measured.size());
+    MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
+        const GridRow& row = m_rows[r];
+        const bool rowStyled = !row.style.isEmpty();
+        for (int k = 0; k < n; ++k) {
+            const int col = measured[static_cast<std::size_t>(k)];
+            if (col < 0) continue;
+            const QString& t = row.text[col];
+            if (t.isEmpty()) continue;
+            const CellStyle* s = rowStyled ? styleOf(r, col) : nullptr;
+            add(2 * k + ((s && s->bold == 1) || r < m_fixedRows ? 1 : 0), t);
+        }
+    });
+    QVector<int> widths;
+    widths.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        if (measured[static_cast<std::size_t>(k)] < 0) widths << 0;
+        else widths << std::max(measures[2 * k].widest(), measures[2 * k + 1].widest()) + margins;
+    }
+    return widths;
+}
+
+QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const {
+    // The many cells in the grid's font are measured side by side (see
+    // MaxTextColWidths); a cell of a font of its own, bold or other, is
+    // measured in that font afterwards.
+    std::vector<int> measured;
+    std::vector<WidestText> measures;
+    measures.reserve(cols.size());
+    for (int col : cols) {
+        measured.push_back(col >= 0 && col < m_cols ? col : -1);
+        measures.emplace_back(font());
+    }
+    std::vector<WidestText*> into;
+    for (WidestText& w : measures) into.push_back(&w);
+    const int n = static_cast<int>(measured.size());
+    const auto ownFont = [this](int r, int col) {
+        const CellStyle* s = styleOf(r, col);
+        return s && (s->hasFont || s->bold >= 0) && CellFontBold(r, col);
+    };
+    MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
+        const GridRow& row = m_rows[r];
+        if (row.hidden) return;
+        const bool rowStyled = !row.style.isEmpty();
+        for (int k = 0; k < n; ++k) {
+            const int col = measured[static_cast<std::size_t>(k)];
+            if (col < 0) continue;
+            const QString& t = row.text[col];
+            if (t.isEmpty() || (rowStyled && ownFont(r, col))) continue;
+            add(k, t);
+        }
+    }, true);
+    QVector<int> widths;
+    widths.reserve(n);
+    for (WidestText& w : measures) widths << w.widest();
+    // The cells in fonts of their own: few (captions made bold, a marked
+    // line), each font measured apart.
+    std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const GridRow& row = m_rows[r];
+        if (row.hidden || row.style.isEmpty()) continue;
+        for (int k = 0; k < n; ++k) {
+            const int col = measured[static_cast<std::size_t>(k)];
+            if (col < 0 || row.text[col].isEmpty() || !ownFont(r, col)) continue;
+            const QFont f = CellFont(r, col);
+            WidestText* w = nullptr;
+            for (auto& [known, measure] : fonts)
+                if (known == f) w = measure.get();
+            if (!w) w = fonts.emplace_back(f, std::make_unique<WidestText>(f)).second.get();
+            w->addRuns(row.text[col]);
+            widths[k] = std::max(widths[k], w->widest());
+        }
+    }
+    return widths;
+}
+
+// ---- fitting
+
+void PlatformGrid::SetRowHeightMin(int pixels) {
+    m_rowHeightMin = std::max(0, pixels);
+    // The height AutoSize gives a row of one line: set before a list is
+    // filled, the fitting leaves the default as it is (setting it sizes
+    // every row of the list anew).
+    verticalHeader()->setDefaultSectionSize(oneLineHeight());
+    // Every data row now has the default height (see AutoSize), and a fit
+    // still waiting would give rows the heights of the old least height.
+    for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+    m_fit.reset();
+}
+
+int PlatformGrid::oneLineHeight() const {
+    const QFontMetrics fm(font());
+    // One line as a text of this grid takes it: ideographs may come from a
+    // fallback font taller than the grid's own.
+    const int lineHeight = std::max(
+        fm.height(), fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, QStringLiteral("W\u6C49")).height());
+    return std::max(lineHeight + 6, m_rowHeightMin);
+}
+
+int PlatformGrid::textHeight(int row, int col, int width) const {
+    const QFontMetrics fm(CellFont(row, col));
+    return fm.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap, TextMatrix(row, col))
+        .height();
+}
+
+void PlatformGrid::AutoSize(int col1, int col2) {
+    if (col2 < 0) col2 = col1;
+    col1 = std::max(0, col1);
+    col2 = std::min(m_cols - 1, col2);
+    if (col1 > col2) return;
+    if (m_autoSizeMode == 0) {
+        // The columns measured side by side, in one pass over the rows.
+        QVector<int> cols;
+        for (int c = col1; c <= col2; ++c) cols << c;
+        const QVector<int> widths = MaxTextColWidths(cols);
+        for (int k = 0; k < cols.size(); ++k) {
+            int w = widths[k];
+            if (m_autoSizeMaxWidth > 0) w = std::min(w, m_autoSizeMaxWidth);
+            SetColWidth(cols[k], std::max(w, 8));
+        }
+        return;
+    }
+    // Row heights: the rows the worker sees are fitted now, every other
+    // when it is shown or asked for (see RowFit). The columns' widths are
+    // taken now, as the fit would have found them.
+    const int oneLine = oneLineHeight();
+    // Setting the default height sizes every row anew, the fitted ones too:
+    // only when it changes, and then the rows' heights are known no more.
+    if (verticalHeader()->defaultSectionSize() != oneLine) {
+        verticalHeader()->setDefaultSectionSize(oneLine);
+        for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+    }
+    auto fit = std::make_unique<RowFit>(font());
+    fit->oneLine = oneLine;
+    fit->widths.fill(0, m_cols);
+    for (int c = col1; c <= col2; ++c) fit->widths[c] = ColHidden(c) ? 0 : std::max(1, ColWidth(c) - 8);
+    fit->laid.resize(static_cast<std::size_t>(m_cols));
+    // The characters' advances looked up by the last fit in the same font
+    // serve this one.
+    if (m_fit && m_fit->font == fit->font) fit->advance = std::move(m_fit->advance);
+    m_fit = std::move(fit);
+    for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].fitPending = true;
+    fitShownRows();
+}
+
+void PlatformGrid::fitRow(int r) {
+    m_rows[r].fitPending = false;
+    // Read without detaching a row list shared with a print of the list.
+    const GridRow& row = std::as_const(m_rows)[r];
+    RowFit& fit = *m_fit;
+    int need = fit.oneLine;
+    for (int c = 0; c < fit.widths.size() && c < m_cols; ++c) {
+        const int width = fit.widths[c];
+        if (width == 0) continue;
+        const QString& t = row.text[c];
+        if (t.isEmpty()) continue;
+        const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
+        if (st && (st->hasFont || st->bold >= 0)) {
+            need = std::max(need, textHeight(r, c, width) + 6);
+            continue;
+        }
+        if (fit.fitsOnOneLine(t, width - 2)) continue;
+        RowFit::Laid& last = fit.laid[static_cast<std::size_t>(c)];
+        if (last.text.constData() != t.constData() || last.text.size() != t.size())
+            last = {t, textHeight(r, c, width)};
+        need = std::max(need, last.height + 6);
+    }
+    if (need == fit.oneLine && row.height < 0) return;
+    if (row.height == need) return;
+    m_rows[r].height = need;
+    setRowHeight(r - m_fixedRows, need);
+}
+
+void PlatformGrid::fitShownRows() {
+    if (!m_fit) return;
+    const int count = Rows() - m_fixedRows;
+    if (count <= 0) return;
+    const int first = std::max(0, rowAt(0));
+    const int bottom = std::max(viewport()->height(), height());
+    int y = rowViewportPosition(first);
+    for (int v = first; v < count && y < bottom; ++v) {
+        if (isRowHidden(v)) continue;
+        if (m_rows[v + m_fixedRows].fitPending) fitRow(v + m_fixedRows);
+        y += rowHeight(v);
+    }
+}

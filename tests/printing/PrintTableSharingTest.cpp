@@ -1,0 +1,83 @@
+// The print click hands the list's own texts to the print table and the
+// preview: nothing is copied on the way, and neither side's later changes
+// reach the other.
+#include "PlatformGrid.h"
+#include "PrintFixture.h"
+
+class PrintTableSharing : public PrintFixture {
+protected:
+    // A list on the screen as the request list holds it: column 0 the row
+    // header, the record number in column 4.
+    static void fillList(PlatformGrid& list) {
+        list.SetCols(5);
+        list.SetTable({{"", QStringLiteral("红楼梦"), QStringLiteral("曹雪芹"), QStringLiteral("I242/1"), "1001"},
+                       {"", QStringLiteral("三国演义"), QStringLiteral("罗贯中"), QStringLiteral("I242/2"), "1002"}});
+    }
+};
+
+TEST_F(PrintTableSharing, TheListsRowsArePrintedWithoutACopy) {
+    PlatformGrid list;
+    fillList(list);
+    FillPrintTableFromGrid(&list, {QStringLiteral("书名"), QStringLiteral("索书号"), QStringLiteral("著者"), QStringLiteral("备注")},
+                           {1, 3, 2, 9}, [&list](int r) { return list.GetText(4, r); });
+    EXPECT_EQ(g_lngPrintRows, 2);
+    EXPECT_EQ(g_lngPrintCols, 4);
+    EXPECT_EQ(g_varPrintData.Text(0, 2), QStringLiteral("索书号"));
+    EXPECT_FALSE(g_varPrintData.Cell(0, 0).isValid());
+    EXPECT_EQ(g_varPrintData.Text(1, 2), QStringLiteral("I242/1"));
+    EXPECT_EQ(g_varPrintData.Text(2, 3), QStringLiteral("罗贯中"));
+    EXPECT_EQ(g_varPrintData.Cell(2, 0).toString(), QStringLiteral("1002"));
+    EXPECT_FALSE(g_varPrintData.Cell(1, 4).isValid()) << "a column the list does not have";
+    EXPECT_FALSE(g_varPrintData.Cell(3, 1).isValid());
+    // The very characters the list holds.
+    EXPECT_EQ(g_varPrintData.Text(2, 1).constData(), list.TextMatrix(2, 1).constData());
+
+    // The list changed afterwards: the table keeps what was handed over.
+    list.SetTextMatrix(1, 1, QStringLiteral("改过"));
+    EXPECT_EQ(g_varPrintData.Text(1, 1), QStringLiteral("红楼梦"));
+    // A cell written in the table: read back, the list untouched.
+    EXPECT_TRUE(g_varPrintData.SetCell(2, 3, 42));
+    EXPECT_EQ(g_varPrintData.Text(2, 3), QStringLiteral("42"));
+    EXPECT_EQ(g_varPrintData.Text(2, 1), QStringLiteral("三国演义"));
+    EXPECT_EQ(list.TextMatrix(2, 2), QStringLiteral("罗贯中"));
+    EXPECT_FALSE(g_varPrintData.SetCell(3, 1, QStringLiteral("x")));
+
+    // A list without records leaves column 0 empty.
+    FillPrintTableFromGrid(&list, {QStringLiteral("书名")}, {1}, nullptr);
+    EXPECT_FALSE(g_varPrintData.Cell(1, 0).isValid());
+    EXPECT_EQ(g_varPrintData.Text(1, 1), QStringLiteral("改过"));
+    // Dimensioned anew, the table is a table of empty cells again.
+    g_varPrintData.Redim(1, 1);
+    EXPECT_FALSE(g_varPrintData.Cell(1, 1).isValid());
+}
+
+// Lines handed over as lists: entry 0 the record, a short line's missing
+// cells empty, the lines shared with the caller.
+TEST_F(PrintTableSharing, LinesAreSharedWithTheirCaller) {
+    const QVector<QStringList> lines{{"1001", QStringLiteral("红楼梦"), QStringLiteral("I242/1")}, {"1002", QStringLiteral("水浒传")}};
+    ::FillPrintTable({QStringLiteral("书名"), QStringLiteral("索书号")}, lines);
+    EXPECT_EQ(g_lngPrintRows, 2);
+    EXPECT_EQ(g_lngPrintCols, 2);
+    EXPECT_EQ(g_varPrintData.Text(1, 0), QStringLiteral("1001"));
+    EXPECT_EQ(g_varPrintData.Text(1, 2), QStringLiteral("I242/1"));
+    EXPECT_FALSE(g_varPrintData.Cell(2, 2).isValid());
+    EXPECT_EQ(g_varPrintData.Text(2, 1).constData(), lines[1][1].constData());
+}
+
+// The preview shows what the list holds, numbered, with each line's record
+// as its row data, its texts still the list's own.
+TEST_F(PrintTableSharing, ThePreviewShowsTheListsOwnTexts) {
+    PlatformGrid list;
+    fillList(list);
+    FillPrintTableFromGrid(&list, {QStringLiteral("书名"), QStringLiteral("著者")}, {1, 2},
+                           [&list](int r) { return list.GetText(4, r); });
+    frmFlexPrint* w = LoadPreview(QStringLiteral("委托申请清单"), 0, QStringLiteral("委托申请清单"));
+    PlatformGrid* g = w->grdOrder;
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_EQ(g->TextMatrix(1, 1), QStringLiteral("书名"));
+    EXPECT_EQ(g->TextMatrix(3, 0), QStringLiteral("2"));
+    EXPECT_EQ(g->TextMatrix(3, 2), QStringLiteral("罗贯中"));
+    EXPECT_EQ(g->RowData(2).toString(), QStringLiteral("1001"));
+    EXPECT_EQ(g->TextMatrix(2, 1).constData(), list.TextMatrix(1, 1).constData());
+    w->close();
+}
