@@ -10,6 +10,18 @@
 // keeps the server's plans of a list searched again, and the first search
 // has none yet.
 //
+// Then each list's first click in a fresh client: the bench starts itself
+// again (five times a list, "--fresh"), and each of those processes logs in,
+// opens the list's page and clicks once, as a worker's client does first
+// thing in the morning, then sets its click beside warm bare fetches of the
+// same select (the median of the second to fourth of four on one
+// connection). Each also reports the memory its search peaked at (the
+// process's resident high-water mark, /proc/self/status VmHWM, reset by
+// /proc/self/clear_refs just before the click) above what it held right
+// before, per row of the list, and the peak of a second search of the same
+// list above the same start (target: the first click at most 1.6x the warm
+// fetch, at most 1.2 KB a row, the second search no higher than the first).
+//
 //   QUORIN_TEST_PG="host=... port=... user=..." build/bench_findlists [rows ...]
 //
 // rows: the sizes to run, 40 (a demo library's day) and 100000 unless given.
@@ -20,6 +32,8 @@
 #include <libpq-fe.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QProcess>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -181,34 +195,157 @@ bool benchList(const char* name, PGconn* bare, const std::function<QString()>& s
     return listed == expected && fetched == expected;
 }
 
-bool benchSize(int rows) {
-    const QString conninfo = BenchServerDatabase("quorin_bench_findlists");
-    if (conninfo.isEmpty() || !fillDatabase(conninfo, rows)) return false;
+// The client logged in on the bench's database and its fulfilment window
+// shown; nullptr (said on stderr) when it cannot be.
+frmFind* openClient(const QString& conninfo) {
     if (!BenchConnectClient(conninfo) || LIB_LoadBaseData() != 0 || LoadBaseCodes() != 0 ||
         BM_InitMarcIndexParams() != 0) {
         std::fprintf(stderr, "connect or load failed: %s\n", qPrintable(g_strErrDesc));
-        return false;
+        return nullptr;
     }
     g_strWorkerNo = QStringLiteral("W001");
     g_strLocation = QStringLiteral("QT01");
     auto* f = qobject_cast<frmFind*>(LoadRegisteredWindow(QStringLiteral("frmFind"), nullptr));
     if (!f) {
         std::fprintf(stderr, "the fulfilment window is not registered\n");
-        return false;
+        return nullptr;
     }
     f->resize(1000, 700);
     f->show();
+    return f;
+}
+
+// The page of the request list (apply) or the arrival list, every request
+// or arrival of the bench's day chosen.
+void openList(frmFind* f, bool apply) {
+    if (apply) {
+        f->subPressCommand(QStringLiteral("ApplyList"));
+        f->dtpApplyBegin->setDate(QDate(2026, 3, 2));
+        f->dtpApplyEnd->setDate(QDate(2026, 3, 2));
+        for (QComboBox* combo : {f->cmbApplyTeam, f->cmbApplyTeamII}) combo->setCurrentIndex(combo->count() - 1);
+        f->cmbApplyTeamII_Click();
+    } else {
+        f->subPressCommand(QStringLiteral("FindList"));
+        f->dtpFindBegin->setDate(QDate(2026, 3, 2));
+        f->dtpFindEnd->setDate(QDate(2026, 3, 2));
+        for (QComboBox* combo : {f->cmbFindTeam, f->cmbFindTeamII}) combo->setCurrentIndex(combo->count() - 1);
+    }
+    QApplication::processEvents();
+}
+
+// A figure of /proc/self/status in bytes (VmRSS, VmHWM); -1 when unknown.
+qint64 statusBytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(static_cast<int>(std::strlen(key)) + 1).trimmed().split(' ')[0].toLongLong() * 1024;
+    return -1;
+}
+
+// The high-water mark set back to what the process holds now.
+bool resetPeak() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A fresh client's first click on one list (the child run of --fresh):
+// prints "fresh <click ms> <warm fetch ms> <peak bytes> <second peak bytes>
+// <rows>" for the parent to read.
+int freshClick(const QString& conninfo, bool apply) {
+    frmFind* f = openClient(conninfo);
+    if (!f) return 1;
+    openList(f, apply);
+    QPushButton* search = apply ? f->cmdApplySearch : f->cmdFindSearch;
+    PlatformGrid* grid = apply ? f->spdApplyList : f->spdFindList;
+    const auto click = [&] {
+        QElapsedTimer t;
+        t.start();
+        search->click();
+        QApplication::processEvents();
+        const QPixmap shown = grid->grab();
+        return shown.isNull() ? -1.0 : BenchMs(t);
+    };
+    const qint64 start = statusBytes("VmRSS:");
+    const bool reset = resetPeak();
+    const double first = click();
+    const qint64 peak = statusBytes("VmHWM:") - start;
+    const int rows = grid->MaxRows();
+    qint64 second = -1;
+    if (reset && resetPeak()) {
+        click();
+        second = statusBytes("VmHWM:") - start;
+    }
+    PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
+    PQsetClientEncoding(bare, "UTF8");
+    QVector<double> fetches;
+    int fetched = 0;
+    const QByteArray sql = (apply ? f->strApplyListSql() : f->strFindListSql()).toUtf8();
+    for (int k = 0; k < 4; ++k) {
+        const double ms = bareFetch(bare, sql, &fetched);
+        if (k > 0) fetches << ms;
+    }
+    PQfinish(bare);
+    std::printf("fresh %.3f %.3f %lld %lld %d\n", first, BenchMedian(fetches), static_cast<long long>(reset ? peak : -1),
+                static_cast<long long>(second), rows);
+    std::fflush(stdout);
+    return rows == fetched ? 0 : 1;
+}
+
+// Five fresh clients' first clicks on one list, each in a process of its
+// own, and their medians.
+bool benchFresh(const char* name, const QString& conninfo, bool apply, int expected) {
+    QVector<double> clicks, fetches, ratios, perRow, secondPerRow;
+    int secondHigher = 0;
+    for (int run = 0; run < 5; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--fresh"), apply ? QStringLiteral("apply") : QStringLiteral("find"), conninfo});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "%s: the fresh client failed\n", name);
+            return false;
+        }
+        const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
+        if (f.size() != 6 || f[0] != "fresh" || f[5].toInt() != expected) {
+            std::fprintf(stderr, "%s: the fresh client said nothing usable\n", name);
+            return false;
+        }
+        const double click = f[1].toDouble(), fetch = f[2].toDouble();
+        const qint64 peak = f[3].toLongLong(), second = f[4].toLongLong();
+        clicks << click;
+        fetches << fetch;
+        ratios << (fetch > 0 ? click / fetch : 0.0);
+        if (peak >= 0) perRow << peak / 1024.0 / std::max(expected, 1);
+        if (second >= 0) secondPerRow << second / 1024.0 / std::max(expected, 1);
+        if (peak >= 0 && second > peak) ++secondHigher;
+    }
+    const double ratio = BenchMedian(ratios);
+    std::printf("%s, first click in a fresh client (medians of %d):\n", name, static_cast<int>(clicks.size()));
+    std::printf("  first click to painted:    %9.1f ms\n", BenchMedian(clicks));
+    std::printf("  warm bare libpq fetch:     %9.1f ms\n", BenchMedian(fetches));
+    std::printf("  first click / warm fetch:  %9.2f (target <= 1.6) %s\n", ratio, ratio <= 1.6 ? "OK" : "OVER TARGET");
+    if (perRow.isEmpty()) {
+        std::printf("  peak memory:               unknown (no /proc/self/clear_refs)\n");
+    } else {
+        const double kb = BenchMedian(perRow);
+        std::printf("  peak memory above start:   %9.2f KB a row (target <= 1.2) %s\n", kb, kb <= 1.2 ? "OK" : "OVER TARGET");
+        std::printf("  a second search's peak:    %9.2f KB a row (%d of %d above the first)\n",
+                    BenchMedian(secondPerRow), secondHigher, static_cast<int>(perRow.size()));
+    }
+    return true;
+}
+
+bool benchSize(int rows) {
+    const QString conninfo = BenchServerDatabase("quorin_bench_findlists");
+    if (conninfo.isEmpty() || !fillDatabase(conninfo, rows)) return false;
+    frmFind* f = openClient(conninfo);
+    if (!f) return false;
     PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
     PQsetClientEncoding(bare, "UTF8");
     std::printf("== %d requests and arrivals\n", rows);
     g_runs = runsFor(rows);
 
-    f->subPressCommand(QStringLiteral("ApplyList"));
-    f->dtpApplyBegin->setDate(QDate(2026, 3, 2));
-    f->dtpApplyEnd->setDate(QDate(2026, 3, 2));
-    for (QComboBox* combo : {f->cmbApplyTeam, f->cmbApplyTeamII}) combo->setCurrentIndex(combo->count() - 1);
-    f->cmbApplyTeamII_Click();
-    QApplication::processEvents();
+    openList(f, true);
     bool ok = benchList("申请清单 (pending requests)", bare, [f] { return f->strApplyListSql(); },
                         f->cmdApplySearch, f->spdApplyList, rows);
     {
@@ -225,17 +362,15 @@ bool benchSize(int rows) {
         std::printf("  its select, client-read:   %9.1f ms\n", BenchMedian(times));
     }
 
-    f->subPressCommand(QStringLiteral("FindList"));
-    f->dtpFindBegin->setDate(QDate(2026, 3, 2));
-    f->dtpFindEnd->setDate(QDate(2026, 3, 2));
-    for (QComboBox* combo : {f->cmbFindTeam, f->cmbFindTeamII}) combo->setCurrentIndex(combo->count() - 1);
-    QApplication::processEvents();
+    openList(f, false);
     ok = benchList("划到清单 (arrivals)", bare, [f] { return f->strFindListSql(); }, f->cmdFindSearch, f->spdFindList,
                    rows) &&
          ok;
     PQfinish(bare);
     delete f;
     LIB_DB_Disconnect();
+    ok = benchFresh("申请清单 (pending requests)", conninfo, true, rows) && ok;
+    ok = benchFresh("划到清单 (arrivals)", conninfo, false, rows) && ok;
     return ok;
 }
 
@@ -244,12 +379,17 @@ bool benchSize(int rows) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QVector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes << std::max(1, std::atoi(argv[i]));
-    if (sizes.isEmpty()) sizes = {40, 100000};
     // No box may wait for an answer in a benchmark.
     MessageResponder boxes;
     RegisterFulfilmentWindows();
+    if (argc == 4 && std::strcmp(argv[1], "--fresh") == 0) {
+        const int status = freshClick(QString::fromUtf8(argv[3]), std::strcmp(argv[2], "apply") == 0);
+        LIB_DB_Disconnect();
+        return status;
+    }
+    QVector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes << std::max(1, std::atoi(argv[i]));
+    if (sizes.isEmpty()) sizes = {40, 100000};
     bool ok = true;
     for (int rows : sizes) ok = benchSize(rows) && ok;
     return ok ? 0 : 1;

@@ -69,6 +69,15 @@ private:
     QString m_lastCode, m_lastName;
 };
 
+// The room of every line taken here, on the window's thread, before the
+// lines are filled side by side: each thread that makes memory of its own
+// keeps it in a pool of its own when it is freed, and the next search's
+// threads find the pools in another order, so a list searched again would
+// take fresh memory besides what the last one gave back.
+void reserveLines(QVector<QStringList>& rows, int cells) {
+    for (QStringList& line : rows) line.reserve(cells);
+}
+
 QString dateText(const QDateEdit* picker) { return picker->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
@@ -244,14 +253,19 @@ void frmFind::cmdApplySearch_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_strApplyBegin = dateText(dtpApplyBegin);
     m_strApplyEnd = dateText(dtpApplyEnd);
+    // The old list goes before the new one is read: a big library's list
+    // held while the next is built would double what the search needs.
+    spdApplyList->SetMaxRows(0);
+    m_varApplyList = SelectResult();
     QVector<SelectResult> read;
     if (LIB_DB_SelectAll({strApplyListSql(), countsSql(strApplyListConditions(false))}, read) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
     }
-    m_varApplyList = read[0];
-    const ApplyListCounts counts = applyListCounts(read[0], read[1]);
+    m_varApplyList = std::move(read[0]);
+    const ApplyListCounts counts = applyListCounts(m_varApplyList, read[1]);
+    read[1] = SelectResult();
     const int count = m_varApplyList.RecordCount();
     if (count == 0) {
         spdApplyList->SetMaxRows(0);
@@ -264,6 +278,7 @@ void frmFind::cmdApplySearch_Click() {
     // side by side, each cell moved into its row, not copied. The list runs
     // in title order: the counts of a title are looked up once for its rows.
     QVector<QStringList> rows(count);
+    reserveLines(rows, 17);
     QStringList* lines = rows.data();
     const SelectResult& list = m_varApplyList;
     ForRangesSideBySide(count, 17, [&](int from, int to) {
@@ -271,6 +286,8 @@ void frmFind::cmdApplySearch_Click() {
         QString lastTitle;
         QPair<QString, QString> copies;
         QString shelves;
+        // A reader's "loans/most" is one text for all the reader's rows.
+        QHash<QString, QString> loansOf;
         for (int i = from; i < to; ++i) {
             const int rec = i + 2;
             const QString callNo = list.text(0, rec), location = list.text(5, rec);
@@ -281,14 +298,17 @@ void frmFind::cmdApplySearch_Click() {
                 copies = {QString::number(c.first), QString::number(c.second)};
                 shelves = counts.shelves.value(title, QLatin1String(""));
             }
+            const QString reader = listReaderKey(list, rec);
+            auto known = loansOf.constFind(reader);
+            if (known == loansOf.constEnd())
+                known = loansOf.insert(reader, counts.loans.value(reader, none) + QStringLiteral("/") + list.text(8, rec));
+            const QString loans = known.value();
             QStringList& cells = lines[i];
             cells.reserve(17);
             cells << QString() << callNo << list.text(9, rec) << list.text(10, rec) << list.text(11, rec)
                   << locationName(list.text(2, rec)) << list.text(3, rec) << list.text(4, rec)
                   << locationName(location) << copies.first << copies.second << list.text(6, rec)
-                  << list.text(7, rec) << list.text(12, rec)
-                  << counts.loans.value(listReaderKey(list, rec), none) + QStringLiteral("/") + list.text(8, rec)
-                  << shelves << list.text(13, rec);
+                  << list.text(7, rec) << list.text(12, rec) << loans << shelves << list.text(13, rec);
         }
     });
     spdApplyList->SetRedraw(false);
@@ -374,6 +394,9 @@ void frmFind::cmdFindSearch_Click() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_strFindBegin = dateText(dtpFindBegin);
     m_strFindEnd = dateText(dtpFindEnd);
+    // The old list goes before the new one is read (see the request list).
+    spdFindList->SetMaxRows(0);
+    m_varFindList = SelectResult();
     // Through the select routine that keeps the server's plan of a list
     // searched again.
     QVector<SelectResult> read;
@@ -382,7 +405,8 @@ void frmFind::cmdFindSearch_Click() {
         LIB_ShowDBError();
         return;
     }
-    m_varFindList = read[0];
+    m_varFindList = std::move(read[0]);
+    read.clear();
     const int count = m_varFindList.RecordCount();
     if (count == 0) {
         spdFindList->SetMaxRows(0);
@@ -407,6 +431,7 @@ void frmFind::cmdFindSearch_Click() {
     // Each line depends only on its own row: long lists are built in ranges
     // side by side, each cell moved into its row, not copied.
     QVector<QStringList> rows(count);
+    reserveLines(rows, 16);
     QVector<char> late(count, 0);
     QStringList* lines = rows.data();
     char* lateAt = late.data();
