@@ -1,6 +1,11 @@
 #include "WindowSizeGuard.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
@@ -14,6 +19,7 @@
 #include <QWindow>
 
 #include "units.h"
+#include "zvCommandBar.h"
 
 QMargins FrameOf(const QWidget* window);
 
@@ -320,3 +326,38 @@ void KeepWindowsOnScreen(bool on) {
         fit = nullptr;
     }
 }
+
+QSize ReachableSize(const QWidget* window) {
+    if (!window) return QSize();
+    QRect reach;
+    for (const QWidget* c : window->findChildren<QWidget*>()) {
+        if (c->isWindow() || c->isHidden()) continue;
+        const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+                             qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+                             qobject_cast<const QLabel*>(c);
+        if (!control) continue;
+        bool elsewhere = false;
+        for (const QWidget* p = c->parentWidget(); p && p != window && !elsewhere; p = p->parentWidget())
+            elsewhere = p->isHidden() || qobject_cast<const QAbstractScrollArea*>(p) ||
+                        qobject_cast<const zvCommandBar*>(p) || qobject_cast<const QComboBox*>(p) ||
+                        qobject_cast<const QAbstractSpinBox*>(p);
+        if (elsewhere) continue;
+        reach |= QRect(c->mapTo(window, QPoint(0, 0)), c->size());
+    }
+    if (reach.isEmpty()) return QSize();
+    const int margin = std::max(0, reach.left());
+    return QSize(reach.right() + 1 + margin, reach.bottom() + 1 + margin);
+}
+
+void KeepInnerWindowReachable(QWidget* window, QWidget* frame) {
+    if (!window) return;
+    const QSize reach = ReachableSize(window);
+    if (reach.isEmpty()) return;
+    window->setMinimumSize(window->minimumSize().expandedTo(reach));
+    // The frame round it (title bar and borders) on top of that.
+    if (frame && frame != window) {
+        const QSize border = frame->size() - window->size();
+        frame->setMinimumSize(frame->minimumSize().expandedTo(reach + border.expandedTo(QSize(0, 0))));
+    }
+}
+
