@@ -560,6 +560,16 @@ TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
         EXPECT_GE(w->width(), area.width() - 20) << c[1];
         EXPECT_GE(w->height(), area.height() - 40) << c[1];
         EXPECT_FALSE(w->visibleRegion().isEmpty()) << c[1];
+        // Every box and button it places lies inside it, and the work area
+        // scrolls to those beyond its edges (a small screen).
+        const QSize reach = ReachableSize(w);
+        EXPECT_GE(w->width(), reach.width()) << c[1];
+        EXPECT_GE(w->height(), reach.height()) << c[1];
+        const QRect inView(w->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), QSize(reach.width(), reach.height()));
+        if (inView.right() >= main->mdiArea->viewport()->width())
+            EXPECT_GT(main->mdiArea->horizontalScrollBar()->maximum(), 0) << c[1] << ": its far controls are cut";
+        if (inView.bottom() >= main->mdiArea->viewport()->height())
+            EXPECT_GT(main->mdiArea->verticalScrollBar()->maximum(), 0) << c[1] << ": its low controls are cut";
         ExpectNothingCut(w, name);
         Screenshot(name);
     }
