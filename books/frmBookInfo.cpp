@@ -28,6 +28,7 @@
 #include "BookPrintLink.h"
 #include "CommandRegistry.h"
 #include "EditGridHook.h"
+#include "GridCaptions.h"
 #include "LibControls.h"
 #include "LibDb.h"
 #include "LibEnv.h"
@@ -570,6 +571,11 @@ void frmBookInfo::subTabSwitch() {
 void frmBookInfo::subFinishTabLoad() {
     vsInfo->SetTextMatrix(0, 0, vsInfo->Rows() > 1 ? QString::number(vsInfo->Rows() - 1) : QString());
     for (int c = 1; c < vsInfo->Cols(); ++c) vsInfo->SetColAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
+    // Call numbers, barcodes, date-times ("2025-03-01 10:00:00") and amounts
+    // show whole, also in a column the worker shows later; titles and the
+    // like keep their width and show whole as their tool tips.
+    KeepValuesWhole(vsInfo);
+    if (vsItemInfo->Rows() > 1) KeepValuesWhole(vsItemInfo);
 }
 
 void frmBookInfo::optInfo_Click(int index) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 
 #include "CommandRegistry.h"
@@ -131,8 +132,19 @@ void frmConsign::subBuildControls() {
     PlaceTwips(imgPhoto, 180, 225, 1335, 1605);
     txtReader = box(QStringLiteral("txtReader"), fraBack[FRA_READER]);
     PlaceTwips(txtReader, 90, 1920, 1500, 300);
-    frame(FRA_PANEL, fraBack[FRA_READER]);
-    PlaceTwips(fraBack[FRA_PANEL], 1650, 120, 10050, 2100);
+    // The panel lies in the reader area, in a scroll area of its own: on a
+    // screen narrower than the panel its last boxes (loans, debt) are
+    // scrolled to. The scroll area is the window's child, not the reader
+    // area's: the reader area is disabled while a reader is served, exactly
+    // when the panel is read, and would disable the scroll bar with it.
+    scrPanel = new QScrollArea(this);
+    scrPanel->setObjectName(QStringLiteral("scrPanel"));
+    scrPanel->setFrameShape(QFrame::NoFrame);
+    scrPanel->setWidgetResizable(true);
+    scrPanel->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    frame(FRA_PANEL, nullptr);
+    PlaceTwips(fraBack[FRA_PANEL], 0, 0, 10050, 2100);
     static const char* const panelCaptions[9] = {"姓名：",     "性别：",     "单位：",
                                                  "证件号：",   "读者类型：", "失效日期：",
                                                  "借书册数(已借/最大)：", "借书册数(年度/总计)：", "欠款情况："};
@@ -150,6 +162,10 @@ void frmConsign::subBuildControls() {
         panel->addWidget(txtDetail[i], i % 3, (i / 3) * 2 + 1);
     }
     for (int c = 0; c < 3; ++c) panel->setColumnStretch(c * 2 + 1, 1);
+    // Never narrower than designed (nor than its captions and boxes need):
+    // narrower, the scroll area scrolls it.
+    fraBack[FRA_PANEL]->setMinimumWidth(std::max(TwipsToPixels(10050), panel->minimumSize().width()));
+    scrPanel->setWidget(fraBack[FRA_PANEL]);
 
     // Request page.
     frame(FRA_APPLY, this);
@@ -341,7 +357,15 @@ void frmConsign::Form_Resize() {
     auto place = [shift](QWidget* w, int x, int y, int width, int height) {
         w->setGeometry(TwipsToPixels(x), TwipsToPixels(y) + shift, std::max(0, width), std::max(0, height));
     };
-    place(fraBack[FRA_READER], 30, 450, TwipsToPixels(11790), TwipsToPixels(2310));
+    // The reader area as designed, or as wide as the window leaves; the
+    // panel in it as designed, or what is left right of the portrait (it
+    // scrolls then).
+    const int readerWidth = std::min(TwipsToPixels(11790), width() - TwipsToPixels(60));
+    place(fraBack[FRA_READER], 30, 450, readerWidth, TwipsToPixels(2310));
+    const QRect panelAt(fraBack[FRA_READER]->x() + TwipsToPixels(1650), fraBack[FRA_READER]->y() + TwipsToPixels(120),
+                        std::min(TwipsToPixels(10050), readerWidth - TwipsToPixels(1650 + 60)), TwipsToPixels(2100));
+    scrPanel->setGeometry(panelAt.x(), panelAt.y(), std::max(0, panelAt.width()), panelAt.height());
+    scrPanel->raise();
     // Every page grows with the window, its grid with it. The lending and
     // return grids too: at their first size the loan's status ("借出") and
     // the columns after it lay beyond the grid's right edge once the dates

@@ -33,6 +33,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class zvCommand;
 class zvCommandBar;
 class zvImageList;
@@ -63,6 +64,9 @@ public:
     QLabel* imgPhoto = nullptr;
     QLineEdit* txtReader = nullptr;
     QLineEdit* txtDetail[9] = {};
+    // Holds the reader panel fraBack(1) where it was designed; scrolls it when
+    // the window is narrower than the panel (a small screen).
+    QScrollArea* scrPanel = nullptr;
     QLabel* lblTitle[13] = {};
     QComboBox* cmbQuery = nullptr;
     QLineEdit* txtApplyBook = nullptr;

@@ -18,7 +18,10 @@
 #include "LibEnv.h"
 #include "LibError.h"
 #include "LibText.h"
+#include "BoxTexts.h"
 #include "PlatformGrid.h"
+#include "WindowSizeGuard.h"
+#include "units.h"
 
 namespace {
 
@@ -144,8 +147,6 @@ void frmStatJob::Form_Load() {
     LIB_AutoFitCols(spdJob, 0, 0);
     spdJob->SetColWidth(0, spdJob->ColWidth(0) + 8);
     for (int c = 1; c <= 3; ++c) spdJob->SetColWidth(c, 64);
-    // Room for the names and all three sums without scrolling.
-    spdJob->setMinimumWidth(spdJob->ColWidth(0) + 3 * 64 + spdJob->verticalHeader()->width() + 24);
     const QString today = LIB_GetSysValue(1).toString();
     const QDate d = QDate::fromString(today, QStringLiteral("yyyy-MM-dd"));
     if (d.isValid()) calJob->setSelectedDate(d);
@@ -155,8 +156,34 @@ void frmStatJob::Form_Load() {
         setBoxColour(box, kWhite);
         box->setReadOnly(true);
         box->setEnabled(false);
+        // A whole date ("2026-12-13"), never its last characters only.
+        KeepBoxTextWhole(box);
     }
     optStatType[StatDay]->setChecked(true);
+    subFitContents();
+}
+
+void frmStatJob::subFitContents() {
+    // Room for the names and all three sums without scrolling, where the
+    // screen leaves it; on a small one the table scrolls its sums rather
+    // than run under the frame.
+    const int wanted = spdJob->ColWidth(0) + 3 * 64 + spdJob->verticalHeader()->width() + 24;
+    spdJob->setMinimumWidth(wanted);
+    layout()->activate();
+    const QSize room = LargestClientSize(this);
+    QSize need = layout()->totalMinimumSize();
+    if (need.width() > room.width()) {
+        spdJob->setMinimumWidth(std::max(TwipsToPixels(1800), wanted - (need.width() - room.width())));
+        layout()->activate();
+        need = layout()->totalMinimumSize();
+    }
+    // The window as large as its contents need (the calendar's six weeks
+    // included): the size it was opened at, or the screen's, may be less.
+    setMinimumSize(need.boundedTo(room));
+    if (width() < need.width() || height() < need.height()) {
+        resize(size().expandedTo(need).boundedTo(room));
+        LIB_CenterForm(this, 0);
+    }
 }
 
 int frmStatJob::StatTypeChosen() const {

@@ -63,6 +63,8 @@ protected:
 private:
     void subInitCaptions();
     void clearCells();
+    // Sizes the window to what its contents need, within the screen.
+    void subFitContents();
 
     SelectResult m_jobTypes;  // the job types of the head, row i + 1 of the grid
     bool m_loaded = false;

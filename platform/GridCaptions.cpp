@@ -47,19 +47,50 @@ int widthCap(const PlatformGrid* grid, int maxChars) {
 
 }  // namespace
 
+namespace {
+
+// The widest texts of the given columns, capped at `cap` pixels (0: no cap).
+void widenToCells(PlatformGrid* grid, const QVector<int>& cols, int cap) {
+    if (cols.isEmpty()) return;
+    // The grid's measure holds 8 pixels of cell margins; under a cap, texts
+    // of the cap less the padding are all the cap wants.
+    const QVector<int> widths = cap > 0 ? grid->MaxTextColWidths(cols, cap - kCellPadding + 8)
+                                        : grid->MaxTextColWidths(cols);
+    for (int k = 0; k < cols.size(); ++k) {
+        int width = widths[k] - 8 + kCellPadding;
+        if (cap > 0) width = std::min(cap, width);
+        if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
+    }
+}
+
+const char* const kShownWidth = "quorinShownColumnWidth";
+
+// A column shown later (a column menu, a loader, a restored column) is
+// widened as the columns shown when the grid was filled: without this it
+// keeps the width it was given while hidden and cuts its values. `maxChars`
+// is the cap of KeepCellsWhole, 0 the no-cap rule of KeepValuesWhole.
+void widenColumnsShownLater(PlatformGrid* grid, int maxChars) {
+    const bool watched = grid->property(kShownWidth).isValid();
+    grid->setProperty(kShownWidth, maxChars);
+    if (watched) return;
+    QObject::connect(grid, &PlatformGrid::ColumnShown, grid, [grid](int col) {
+        if (col < grid->FixedCols()) return;
+        const int chars = grid->property(kShownWidth).toInt();
+        if (chars > 0) widenToCells(grid, {col}, widthCap(grid, chars));
+        else if (!IsFreeTextColumn(grid, col)) widenToCells(grid, {col}, 0);
+    });
+}
+
+}  // namespace
+
 void KeepCellsWhole(PlatformGrid* grid, int maxChars) {
     if (!grid) return;
+    widenColumnsShownLater(grid, std::max(1, maxChars));
     const int cap = widthCap(grid, maxChars);
     QVector<int> cols;
     for (int col = grid->FixedCols(); col < grid->Cols(); ++col)
         if (!grid->ColHidden(col)) cols << col;
-    // The grid's measure holds 8 pixels of cell margins: texts of the cap
-    // less the padding are all the cap wants.
-    const QVector<int> widths = grid->MaxTextColWidths(cols, cap - kCellPadding + 8);
-    for (int k = 0; k < cols.size(); ++k) {
-        const int width = std::min(cap, widths[k] - 8 + kCellPadding);
-        if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
-    }
+    widenToCells(grid, cols, cap);
 }
 
 void KeepRowWhole(PlatformGrid* grid, int row, int maxChars) {
@@ -106,15 +137,11 @@ void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText) {
         for (const QString& c : freeText) bare << bareCaption(c);
         grid->setProperty(kFreeTextCaptions, bare);
     }
+    widenColumnsShownLater(grid, 0);
     QVector<int> cols;
     for (int col = grid->FixedCols(); col < grid->Cols(); ++col)
         if (!grid->ColHidden(col) && !IsFreeTextColumn(grid, col)) cols << col;
-    const QVector<int> widths = grid->MaxTextColWidths(cols);
-    for (int k = 0; k < cols.size(); ++k) {
-        // The grid's measure already holds 8 pixels of cell margins.
-        const int width = widths[k] - 8 + kCellPadding;
-        if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);
-    }
+    widenToCells(grid, cols, 0);
 }
 
 void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol) {

@@ -387,9 +387,11 @@ void PlatformGrid::SetColHidden(int col, bool hidden) {
     if (hidden && !m_colInfo[col].hidden && m_colInfo[col].width < 0 && col >= m_fixedCols &&
         columnWidth(col - m_fixedCols) > 0)
         m_colInfo[col].width = columnWidth(col - m_fixedCols);
+    const bool shown = !hidden && m_colInfo[col].hidden;
     m_colInfo[col].hidden = hidden;
     applyColumn(col);
     if (col < m_fixedCols) m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, MaxRows() - 1));
+    if (shown) emit ColumnShown(col);
 }
 
 bool PlatformGrid::RowHidden(int row) const {

@@ -379,6 +379,8 @@ signals:
     void AfterSort(int col, int order);
     // The worker dragged a column border to a new width.
     void AfterUserResize(int col);
+    // A hidden column was shown again (by a window's code or a column menu).
+    void ColumnShown(int col);
     // The selection or the current cell is about to change.
     void BeforeSelChange();
 

@@ -1,11 +1,17 @@
 #include "WindowSizeGuard.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QScreen>
@@ -14,6 +20,7 @@
 #include <QWindow>
 
 #include "units.h"
+#include "zvCommandBar.h"
 
 QMargins FrameOf(const QWidget* window);
 
@@ -319,4 +326,76 @@ void KeepWindowsOnScreen(bool on) {
         delete fit;
         fit = nullptr;
     }
+}
+
+QSize ReachableSize(const QWidget* window) {
+    if (!window) return QSize();
+    QRect reach;
+    // Hidden controls count too: a page of the window brought forward later
+    // shows its controls where they were placed.
+    for (const QWidget* c : window->findChildren<QWidget*>()) {
+        if (c->isWindow()) continue;
+        const bool control = qobject_cast<const QAbstractButton*>(c) || qobject_cast<const QLineEdit*>(c) ||
+                             qobject_cast<const QComboBox*>(c) || qobject_cast<const QAbstractSpinBox*>(c) ||
+                             qobject_cast<const QLabel*>(c);
+        if (!control) continue;
+        bool elsewhere = false;
+        for (const QWidget* p = c->parentWidget(); p && p != window && !elsewhere; p = p->parentWidget())
+            elsewhere = p->isWindow() || qobject_cast<const QAbstractScrollArea*>(p) ||
+                        qobject_cast<const zvCommandBar*>(p) || qobject_cast<const QComboBox*>(p) ||
+                        qobject_cast<const QAbstractSpinBox*>(p);
+        if (elsewhere) continue;
+        reach |= QRect(c->mapTo(window, QPoint(0, 0)), c->size());
+    }
+    if (reach.isEmpty()) return QSize();
+    const int margin = std::max(0, reach.left());
+    return QSize(reach.right() + 1 + margin, reach.bottom() + 1 + margin);
+}
+
+namespace {
+
+// Grows the window's least size (and its frame's) to its controls' reach
+// when they reach past its edges. Controls the window places by its width
+// or height lie inside it whatever its size and never grow it; those at
+// fixed places past a small window's edges do.
+void growToReach(QWidget* window, QWidget* frame) {
+    const QSize reach = ReachableSize(window);
+    if (reach.isEmpty() || (reach.width() <= window->width() && reach.height() <= window->height())) return;
+    const QSize least = window->minimumSize().expandedTo(reach);
+    if (least == window->minimumSize()) return;
+    const QSize border = frame ? (frame->size() - window->size()).expandedTo(QSize(0, 0)) : QSize();
+    window->setMinimumSize(least);
+    if (frame) frame->setMinimumSize(frame->minimumSize().expandedTo(least + border));
+}
+
+class ReachWatch : public QObject {
+public:
+    ReachWatch(QWidget* window, QWidget* frame) : QObject(window), m_window(window), m_frame(frame) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_window && (e->type() == QEvent::Show || e->type() == QEvent::Resize) && !m_pending) {
+            // Once the window has placed its controls for the new size.
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    if (m_window) growToReach(m_window, m_frame);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_frame;
+    bool m_pending = false;
+};
+
+}  // namespace
+
+void KeepInnerWindowReachable(QWidget* window, QWidget* frame) {
+    if (!window) return;
+    growToReach(window, frame);
+    window->installEventFilter(new ReachWatch(window, frame));
 }

@@ -52,3 +52,21 @@ void KeepWindowsOnScreen(bool on = true);
 // the available area less the frame a window manager draws round it (the
 // window's own frame once known, else that of another shown window).
 QSize LargestClientSize(const QWidget* window);
+
+// The size an inner window needs for every control it places at a fixed
+// spot (boxes, buttons, lists of choices, labels) to lie inside it: the far
+// edges of those controls and a margin as wide as the one left of them.
+// Hidden controls count (a page brought forward shows them). Controls in a
+// scroll area of their own (grid cells, a panel that scrolls) and on a
+// command bar are reached otherwise and left out. Empty when the window
+// places none.
+QSize ReachableSize(const QWidget* window);
+
+// Keeps an inner window of the main window's work area, and its frame
+// there, at least as large as ReachableSize whenever its controls reach past
+// its edges (checked at each showing and resizing, once the window has
+// placed them): on a screen too small for it the work area scrolls to its
+// far controls (the area shows scroll bars as needed) instead of cutting
+// them off. Controls the window places by its own size never grow it.
+void KeepInnerWindowReachable(QWidget* window, QWidget* frame);
+

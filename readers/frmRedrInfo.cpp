@@ -375,9 +375,12 @@ void frmRedrInfo::subInitRedrList() {
     f.setPointSizeF(10.5);
     vsRedrInfo->setFont(f);
     vsRedrInfo->SetSelectionByRow(true);
+    // The area beyond the cells takes the window's grey; the cells, column 0
+    // included, stay white (the palette's base would paint them grey too).
     QPalette pal = vsRedrInfo->palette();
     pal.setColor(QPalette::Base, palette().color(QPalette::Window));
     vsRedrInfo->setPalette(pal);
+    vsRedrInfo->SetBackColor(kWhite);
     vsRedrInfo->SetRedraw(true);
 }
 
@@ -486,6 +489,8 @@ void frmRedrInfo::subWriteHeader(const QStringList& fields) {
     vsRedr->SetTextMatrix(5, 2, RedrMaskIdCard(f(3)));
     vsRedr->SetTextMatrix(5, 5, f(5));
     vsRedr->SetTextMatrix(5, 8, f(8));
+    // The first value column may need more than its share now.
+    subSizeRedrGrid();
     vsRedr->SetRedraw(true);
 }
 
@@ -765,6 +770,9 @@ void frmRedrInfo::subInitInfoGrid(const QString& key) {
     pal.setColor(QPalette::Base, palette().color(QPalette::Window));
     pal.setColor(QPalette::Text, Qt::black);
     vsInfo->setPalette(pal);
+    // Unmarked cells are white, column 0 as well: a row mark toggles the
+    // row-number cell between pink and white.
+    vsInfo->SetBackColor(kWhite);
     vsInfo->SetRedraw(true);
 }
 
@@ -1045,12 +1053,19 @@ void frmRedrInfo::subLayout() {
 void frmRedrInfo::subSizeRedrGrid() {
     const int cols = vsRedr->Cols();
     const int gridTwips = PixelsToTwips(vsRedr->width());
+    const int share = std::max(0, static_cast<int>(std::lround((gridTwips - 3600 - 400 - 150) / 3.0)));
+    // The first value column holds the card, the cert id and the masked
+    // identity card: on a narrow window it keeps the width they need and
+    // the other two share what is left (their names and departments cut
+    // first, as free text).
+    const int idNeed = cols > 2 ? PixelsToTwips(vsRedr->MaxTextColWidth(2) + 4) : 0;
+    const int first = std::max(share, idNeed);
+    const int rest = first == share ? share : std::max(0, (gridTwips - 3600 - 400 - 150 - first) / 2);
     for (int c = 1; c <= cols; ++c) {
         if ((c - 1) % 3 != 0) continue;
         vsRedr->SetColWidthTwips(c - 1, 200);
         if (c + 1 < cols) vsRedr->SetColWidthTwips(c, 1000);
-        if (c + 2 < cols)
-            vsRedr->SetColWidthTwips(c + 1, std::max(0, static_cast<int>(std::lround((gridTwips - 3600 - 400 - 150) / 3.0))));
+        if (c + 2 < cols) vsRedr->SetColWidthTwips(c + 1, c == 1 ? first : rest);
     }
     const int row1 = PixelsToTwips(vsRedr->RowHeight(1));
     const int gridHeight = PixelsToTwips(vsRedr->height());

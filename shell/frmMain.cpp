@@ -41,6 +41,7 @@
 #include "frmOption.h"
 #include "frmPush.h"
 #include "settings.h"
+#include "WindowSizeGuard.h"
 #include "zvCommandBar.h"
 
 namespace {
@@ -204,6 +205,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(palette().brush(QPalette::Dark));
+    // A work window that cannot be made as small as the work area (its least
+    // size is more than a small screen leaves) is scrolled to, maximised or
+    // not, instead of being cut at the area's edges.
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
     ilsMain = new zvImageList(this);
@@ -546,6 +552,9 @@ void frmMain::subShowWorkWindow(const QString& name, const QString& barName, con
     QMdiSubWindow* sub = subWindowOf(w);
     if (!sub) {
         sub = mdiArea->addSubWindow(w);
+        // Its far boxes and buttons stay reachable on a small screen: the
+        // work area scrolls to them.
+        KeepInnerWindowReachable(w, sub);
         // A work window unloads itself (LIB_UnloadForm) like any window; its
         // frame would stay behind in the work area, empty, and every later
         // opening would add another. The frame goes once the window is gone.

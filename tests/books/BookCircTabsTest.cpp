@@ -12,6 +12,7 @@
 #include "basBookInfo.h"
 #include "basLTMore.h"
 #include "frmBookInfo.h"
+#include "gridcells.h"
 #include "testsupport.h"
 
 namespace {
@@ -169,6 +170,9 @@ TEST_F(BookCircTabs, HoldRequestsStatesColoursAndOrder) {
         EXPECT_EQ(g->CellBackColor(r, 14), rows[k].back) << k;
         EXPECT_NE(g->CellForeColor(r, 0), kRed) << "column 0 is left alone";
     }
+    // The request dates show whole ("2024-03-01 09:00:00"), the keep end
+    // dates and the reader's ids too.
+    EXPECT_EQ(CutCells(g, {1, 3, 4, 5, 7, 10, 14}), QStringList());
     delete w;
 }
 
@@ -274,6 +278,7 @@ TEST_F(BookCircTabs, ReservationsAndTheirArrivals) {
         EXPECT_EQ(g->CellForeColor(k + 1, 5), want[k].fore) << k;
         EXPECT_EQ(g->CellBackColor(k + 1, 5), want[k].back) << k;
     }
+    EXPECT_EQ(CutCells(g, {1, 3, 4, 5, 6, 10, 14}), QStringList()) << "reservation dates whole";
     w->SelectTab(TabIndex("PregArri"));
     ASSERT_EQ(g->Rows(), 3) << "arrivals keep to the copies the box names";
     EXPECT_EQ(g->RowTexts(1), QStringList({"", "A", "A01", "B001", "一库", "P1", "甲", "D01", "学生",

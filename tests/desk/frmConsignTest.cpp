@@ -1,3 +1,5 @@
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -548,6 +550,39 @@ TEST_F(DeskReader, AValidCardLoadsTheReaderWithoutAMessage) {
     // The rows were locked only while the load ran.
     EXPECT_EQ(lockOf("reader_cert", "redr_cert_id = 'K1'"), QStringLiteral("free"));
     EXPECT_EQ(lockOf("reader", "cert_id = 'R1'"), QStringLiteral("free"));
+}
+
+// On a small screen (the main window at 640x480) the reader panel is
+// narrower than designed: it scrolls, and its scroll bar works while the
+// reader is served (the reader area is disabled then). Every box is brought
+// into sight by it; on a wide window nothing scrolls.
+TEST_F(DeskReader, TheReaderPanelScrollsItsBoxesIntoSightOnASmallScreen) {
+    ASSERT_NE(openDesk(), nullptr);
+    main->resize(640, 480);
+    QApplication::processEvents();
+    ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+    QScrollArea* scroller = desk->scrPanel;
+    ASSERT_TRUE(scroller);
+    EXPECT_EQ(scroller->widget(), desk->fraBack[frmConsign::FRA_PANEL]);
+    EXPECT_LE(scroller->geometry().right(), desk->width()) << "the panel's view ends inside the window";
+    QScrollBar* bar = scroller->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "the panel is wider than its view: it scrolls";
+    EXPECT_TRUE(bar->isEnabled());
+    EXPECT_FALSE(desk->fraBack[frmConsign::FRA_READER]->isEnabled());
+    const QRect view = scroller->viewport()->rect();
+    for (int i = 0; i < 9; ++i) {
+        QLineEdit* box = desk->txtDetail[i];
+        bar->setValue(0);
+        const QRect at(box->mapTo(scroller->viewport(), QPoint(0, 0)), box->size());
+        bar->setValue(std::min(bar->maximum(), std::max(0, at.right() - view.width() + 4)));
+        QApplication::processEvents();
+        const QRect seen(box->mapTo(scroller->viewport(), QPoint(0, 0)), box->size());
+        EXPECT_TRUE(view.contains(seen)) << "box " << i << " out of sight";
+    }
+    main->resize(1300, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0) << "as designed on a wide window";
+    EXPECT_EQ(scroller->width(), TwipsToPixels(10050));
 }
 
 TEST_F(DeskReader, EachRefusalShowsItsMessageAndWritesNothing) {

@@ -1,12 +1,18 @@
 // The worker's own workload: the periods, the range boxes and their colours,
 // plain numbers, and a failed select that leaves nothing stale.
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include "LogFixture.h"
+#include "BoxTexts.h"
 #include "PlatformGrid.h"
+#include "WindowSizeGuard.h"
 #include "frmStatJob.h"
 
 namespace {
@@ -136,3 +142,33 @@ TEST_F(StatJob, FailedCountIsReportedAndLeavesNoStaleNumbers) {
     EXPECT_EQ(boxes->count(), 1);
     EXPECT_EQ(cells(w->spdJob), QStringList({"借书|||", "还书|||", "收取超期违约金|||", "免交超期违约金|||"}));
 }
+
+// Shown as the main window shows it (its size guarded): the window is as
+// large as its contents need, so the dates read whole, the table lies beside
+// the 类型 frame and the calendar shows all six week rows.
+TEST_F(StatJob, ShownWholeWithWholeDatesAndSixCalendarWeeks) {
+    auto w = std::make_unique<frmStatJob>();
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->m_strJobHead = "4%";
+    GuardWindowSize(w.get());
+    w->show();
+    QApplication::processEvents();
+    const QRect inside = w->rect();
+    for (QLineEdit* box : {w->txtBgnDay, w->txtEndDay}) {
+        EXPECT_EQ(box->text(), "2023-03-05");
+        EXPECT_FALSE(BoxTextCut(box)) << box->objectName().toStdString() << " " << box->width();
+    }
+    auto at = [&w](const QWidget* c) { return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()); };
+    EXPECT_FALSE(at(w->spdJob).intersects(at(w->fraStatType))) << "the table runs under the frame";
+    for (const QWidget* c : std::initializer_list<const QWidget*>{w->spdJob, w->fraStatType, w->cmdStat, w->cmdExit,
+                                                                  w->calJob})
+        EXPECT_TRUE(inside.contains(at(c))) << c->objectName().toStdString() << " reaches past the window";
+    auto* days = w->calJob->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    const int rows = days->model()->rowCount();
+    ASSERT_GE(rows, 7);
+    EXPECT_LE(days->rowViewportPosition(rows - 1) + days->rowHeight(rows - 1), days->viewport()->height())
+        << "the sixth week row is cut";
+    w->close();
+}
+

@@ -31,6 +31,11 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QCalendarWidget>
+#include <QGroupBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -55,14 +60,17 @@
 #include "PlatformGrid.h"
 #include "WindowSizeGuard.h"
 #include "basBookInfo.h"
+#include "basCaption.h"
 #include "basVekMain.h"
 #include "frmBookInfo.h"
+#include "frmConsign.h"
 #include "frmFind.h"
 #include "frmFlexPrint.h"
 #include "frmLogSearch.h"
 #include "frmMain.h"
 #include "frmRedrInfo.h"
 #include "frmRedrSearch.h"
+#include "frmStatJob.h"
 #include "gridcells.h"
 #include "ClientWindows.h"
 #include "testsupport.h"
@@ -222,6 +230,16 @@ QStringList CutValues(const QWidget* window) {
 void ExpectNothingCut(const QWidget* window, const QString& what) {
     if (!WideScreen() || !window) return;
     EXPECT_EQ(CutValues(window), QStringList()) << what.toStdString();
+}
+
+// The cells of the grid's shown columns of identifiers, numbers, dates and
+// amounts that show less than their text, at any screen size (a column keeps
+// its width however small the screen: the grid scrolls).
+QStringList CutValueCells(const PlatformGrid* g) {
+    QList<int> values;
+    for (int col = g->FixedCols(); col < g->Cols(); ++col)
+        if (!g->ColHidden(col) && !IsFreeTextColumn(g, col)) values << col;
+    return CutCells(g, values);
 }
 
 // Checks a shown top-level window: mapped and exposed, at least `least`,
@@ -542,6 +560,16 @@ TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
         EXPECT_GE(w->width(), area.width() - 20) << c[1];
         EXPECT_GE(w->height(), area.height() - 40) << c[1];
         EXPECT_FALSE(w->visibleRegion().isEmpty()) << c[1];
+        // Every box and button it places lies inside it, and the work area
+        // scrolls to those beyond its edges (a small screen).
+        const QSize reach = ReachableSize(w);
+        EXPECT_GE(w->width(), reach.width()) << c[1];
+        EXPECT_GE(w->height(), reach.height()) << c[1];
+        const QRect inView(w->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), QSize(reach.width(), reach.height()));
+        if (inView.right() >= main->mdiArea->viewport()->width())
+            EXPECT_GT(main->mdiArea->horizontalScrollBar()->maximum(), 0) << c[1] << ": its far controls are cut";
+        if (inView.bottom() >= main->mdiArea->viewport()->height())
+            EXPECT_GT(main->mdiArea->verticalScrollBar()->maximum(), 0) << c[1] << ": its low controls are cut";
         ExpectNothingCut(w, name);
         Screenshot(name);
     }
@@ -917,6 +945,190 @@ TEST_F(OnScreen, ReaderDetailsPreviewShowsEveryValueWhole) {
             s_boxes->answer(1);  // 确定: every line
             redr->subPrintPage();
         });
+    if (redr) redr->close();
+}
+
+// ---- small screens: every box reached, every value whole
+
+// Whether the widget lies whole inside what its window shows of it: inside
+// each of its ancestors (scroll areas, the work area) and the screen.
+bool ShownWhole(const QWidget* w) {
+    const QRect global(w->mapToGlobal(QPoint(0, 0)), w->size());
+    if (!Available().contains(global)) return false;
+    for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        const QRect inParent(p->mapToGlobal(QPoint(0, 0)), p->size());
+        if (!inParent.contains(global)) return false;
+        if (p->isWindow()) break;
+    }
+    return true;
+}
+
+TEST_F(OnScreen, DeskReaderPanelBoxesAreReachable) {
+    main->subMenuCommand(QStringLiteral("mnuConsignApply"));
+    QPointer<frmConsign> desk = qobject_cast<frmConsign*>(LoadedWindow(QStringLiteral("frmConsign")));
+    ASSERT_TRUE(desk);
+    ASSERT_TRUE(WaitMappedAndExposed(main));
+    QTest::qWait(50);
+    // The load may show the reader's arrived holds in a modal list: its
+    // values are checked too, then it is closed as the worker does.
+    QStringList modalCut;
+    QTimer closer;
+    closer.setInterval(50);
+    QObject::connect(&closer, &QTimer::timeout, [&modalCut] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible() || !WaitMappedAndExposed(m)) return;
+        for (const PlatformGrid* g : m->findChildren<PlatformGrid*>()) {
+            if (g->isVisible()) modalCut << CutValueCells(g);
+        }
+        Screenshot(QStringLiteral("desk-C0001-") + m->objectName());
+        if (auto* ok = m->findChild<QPushButton*>(QStringLiteral("cmdOK"))) ok->click();
+        else m->close();
+    });
+    closer.start();
+    desk->txtReader->setText(QStringLiteral("C0001"));
+    QTest::keyClick(desk->txtReader, Qt::Key_Return);
+    QApplication::processEvents();
+    closer.stop();
+    EXPECT_EQ(modalCut, QStringList());
+    ASSERT_FALSE(desk->txtDetail[0]->text().isEmpty()) << "C0001 was not loaded: " << Told();
+    QScrollArea* scroller = desk->scrPanel;
+    ASSERT_TRUE(scroller);
+    // The panel's scroll bar works while the reader is served (the reader
+    // area is disabled then).
+    EXPECT_TRUE(scroller->horizontalScrollBar()->isEnabled());
+    for (int i = 0; i < 9; ++i) {
+        QLineEdit* box = desk->txtDetail[i];
+        if (!ShownWhole(box)) {
+            // Brought into sight by the panel's scroll bar, as a worker drags it.
+            const QRect at(box->mapTo(scroller->widget(), QPoint(0, 0)), box->size());
+            QScrollBar* bar = scroller->horizontalScrollBar();
+            bar->setValue(std::min(bar->maximum(), std::max(0, at.right() - scroller->viewport()->width() + 4)));
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(ShownWhole(box)) << "box " << i << " (" << desk->lblTitle[i]->text().toStdString()
+                                     << ") cannot be brought into sight";
+        EXPECT_FALSE(BoxTextCut(box)) << "box " << i << ": " << box->text().toStdString();
+        if (i == 8) Screenshot(QStringLiteral("desk-C0001-scrolled"));
+        scroller->horizontalScrollBar()->setValue(0);
+        QApplication::processEvents();
+    }
+    Screenshot(QStringLiteral("desk-C0001"));
+    for (const PlatformGrid* g : desk->findChildren<PlatformGrid*>()) {
+        if (g->isVisible()) EXPECT_EQ(CutValueCells(g), QStringList()) << g->objectName().toStdString();
+    }
+    main->mdiArea->closeAllSubWindows();
+    QApplication::processEvents();
+}
+
+TEST_F(OnScreen, WorkloadWindowShowsDatesTableAndWholeCalendar) {
+    main->subMenuCommand(QStringLiteral("mnuStatWork"));
+    QPointer<frmStatJob> job = qobject_cast<frmStatJob*>(TopLevelNamed(QStringLiteral("frmStatJob")));
+    if (!job) job = qobject_cast<frmStatJob*>(LoadedWindow(QStringLiteral("frmStatJob")));
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(WaitMappedAndExposed(job));
+    ExpectOnScreen(job, QStringLiteral("工作量统计"));
+    job->optStatType[3]->click();  // 区间: the range boxes in use
+    job->cmdStat->click();
+    QApplication::processEvents();
+    for (QLineEdit* box : {job->txtBgnDay, job->txtEndDay}) {
+        EXPECT_EQ(box->text().size(), 10) << box->text().toStdString();
+        EXPECT_FALSE(BoxTextCut(box)) << box->objectName().toStdString() << " cuts " << box->text().toStdString();
+        EXPECT_TRUE(ShownWhole(box)) << box->objectName().toStdString();
+    }
+    // The table lies beside the frame, not under it, and whole in the window.
+    const QRect table(job->spdJob->mapTo(job, QPoint(0, 0)), job->spdJob->size());
+    const QRect frame(job->fraStatType->mapTo(job, QPoint(0, 0)), job->fraStatType->size());
+    EXPECT_FALSE(table.intersects(frame)) << "the table runs under the 类型 frame";
+    EXPECT_TRUE(ShownWhole(job->spdJob));
+    EXPECT_TRUE(ShownWhole(job->cmdStat));
+    EXPECT_TRUE(ShownWhole(job->cmdExit));
+    EXPECT_EQ(CutValueCells(job->spdJob), QStringList());
+    // The calendar whole, all six week rows of its month shown.
+    EXPECT_TRUE(ShownWhole(job->calJob));
+    auto* days = job->calJob->findChild<QTableView*>();
+    ASSERT_TRUE(days);
+    const int rows = days->model()->rowCount();
+    ASSERT_GE(rows, 7);  // the weekday names and six weeks
+    const int bottom = days->rowViewportPosition(rows - 1) + days->rowHeight(rows - 1);
+    EXPECT_LE(bottom, days->viewport()->height()) << "the last week row is cut";
+    EXPECT_TRUE(ShownWhole(days));
+    Screenshot(QStringLiteral("frmStatJob-calendar"));
+    job->close();
+    QApplication::processEvents();
+}
+
+TEST_F(OnScreen, BookWindowTabsShowTheirValuesWhole) {
+    main->subMenuCommand(QStringLiteral("mnuStatBook"));
+    QPointer<frmBookInfo> book = qobject_cast<frmBookInfo*>(LoadedWindow(QStringLiteral("frmBookInfo")));
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(WaitMappedAndExposed(book));
+    int path = -1;
+    for (int i = 0; i < book->cboQuickSearch->count() && i < g_udtSearchPath.size(); ++i)
+        if (g_udtSearchPath[i].code == QLatin1String("93")) path = i;
+    ASSERT_GE(path, 0) << "no search by barcode";
+    book->cboQuickSearch->setCurrentIndex(path);
+    // T001001: hold requests (委托情况); T250001: reservations (预约情况).
+    bool releSeen = false, pregSeen = false;
+    for (const char* barcode : {"T001001", "T250001"}) {
+        book->SetQuickSearchText(QString::fromLatin1(barcode));
+        book->subSearchOnEnter();
+        for (int tab = 1; tab <= BookTabKeys().size(); ++tab) {
+            book->SelectTab(tab);
+            QApplication::processEvents();
+            const QString key = book->SelectedTabKey();
+            const PlatformGrid* g = book->PrintGrid();
+            if (!g || key == QLatin1String("MarcInfo")) continue;
+            EXPECT_EQ(CutValueCells(g), QStringList()) << barcode << " " << key.toStdString();
+            if ((key == QLatin1String("ReleInfo") || key == QLatin1String("PregInfo")) && g->Rows() > 1) {
+                (key == QLatin1String("ReleInfo") ? releSeen : pregSeen) = true;
+                Screenshot(QStringLiteral("frmBookInfo-") + QString::fromLatin1(barcode) + QLatin1Char('-') + key);
+            }
+        }
+    }
+    EXPECT_TRUE(releSeen) << "T001001 has no hold requests listed";
+    EXPECT_TRUE(pregSeen) << "T250001 has no reservations listed";
+    if (book) book->close();
+}
+
+TEST_F(OnScreen, ReaderDetailsColumnsShownLaterShowTheirValuesWhole) {
+    main->subMenuCommand(QStringLiteral("mnuStatReader"));
+    QPointer<frmRedrInfo> redr = qobject_cast<frmRedrInfo*>(LoadedWindow(QStringLiteral("frmRedrInfo")));
+    ASSERT_TRUE(redr);
+    ASSERT_TRUE(WaitMappedAndExposed(redr));
+    redr->cboQuery->setCurrentIndex(0);
+    redr->txtQuery->setText(QStringLiteral("C0001"));
+    redr->txtQuery_Enter();
+    for (int i = 0; i < redr->tbsRedrInfo->count(); ++i)
+        if (redr->tbsRedrInfo->tabData(i).toString() == QLatin1String("PartInfo")) redr->SelectTab(i + 1);
+    ASSERT_EQ(redr->SelectedKey(), QStringLiteral("PartInfo"));
+    PlatformGrid* g = redr->vsInfo;
+    ASSERT_EQ(g->Rows(), 2) << Told();
+    QList<int> hidden;
+    for (int c = 1; c < g->Cols(); ++c)
+        if (g->ColHidden(c)) hidden << c;
+    ASSERT_FALSE(hidden.isEmpty());
+    // Each shown again through the corner menu, as the worker does: a click
+    // in the top-left cell, then the column's entry.
+    for (int c : hidden) {
+        const QString caption = g->TextMatrix(0, c);
+        QTimer::singleShot(0, redr, [redr, caption] {
+            for (QAction* a : redr->mnuItem)
+                if (a->isVisible() && a->text() == caption) a->trigger();
+            redr->mnuPopup->close();
+        });
+        QTest::mouseClick(g->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_FALSE(g->ColHidden(c)) << caption.toStdString() << " was not shown";
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(CutValueCells(g), QStringList());
+    const int idCard = hidden.first();
+    g->scrollTo(g->model()->index(0, idCard - g->FixedCols()));
+    QApplication::processEvents();
+    Screenshot(QStringLiteral("frmRedrInfo-PartInfo-shown"));
+    // The reader window's header shows the card, cert id and identity-card
+    // mask whole (the value column of its first labels).
+    EXPECT_EQ(CutCells(redr->vsRedr, {2}), QStringList());
+    s_boxes->clear();
     if (redr) redr->close();
 }
 

@@ -115,6 +115,54 @@ TEST(GridCaptions, ValuesShowWholeAndFreeTextsAsTips) {
     EXPECT_EQ(g.ColWidth(1), 900);
 }
 
+// A column hidden when the grid was filled and shown later (a column menu,
+// a loader, a restored column) gets the width the shown columns got: values
+// whole (capped where the grid caps), free text left as it was.
+TEST(GridCaptions, ColumnsShownLaterAreWidenedAsTheShownOnes) {
+    const QString id = QStringLiteral("110101200401011234");
+    const QString title = QStringLiteral("中国古代建筑史与园林艺术研究");
+    const QString mail = QStringLiteral("zhouzian@reader.example.org");
+    const QString longCode = QString(40, QLatin1Char('7'));
+    struct Case {
+        const char* rule;
+        bool capped;
+    } cases[] = {{"values", false}, {"cells", true}};
+    for (const Case& c : cases) {
+        PlatformGrid g;
+        narrowGrid(g, {"证件号", "身份证号", "题名", "EMail", "编号"});
+        g.AddRow({QString(), QStringLiteral("R1"), id, title, mail, longCode});
+        for (int col : {2, 3, 4, 5}) g.SetColHidden(col, true);
+        if (c.capped) KeepCellsWhole(&g);
+        else KeepValuesWhole(&g);
+        for (int col : {2, 3, 4, 5}) EXPECT_EQ(g.ColWidth(col), 40) << c.rule << " hidden " << col;
+        for (int col : {2, 3, 4, 5}) g.SetColHidden(col, false);
+        const QFontMetrics fm(g.font());
+        const int cap = fm.horizontalAdvance(QString(20, QLatin1Char('0'))) + 12;
+        EXPECT_FALSE(CellTextCut(&g, 1, 2)) << c.rule << ": " << g.ColWidth(2);
+        if (c.capped) {
+            EXPECT_EQ(g.ColWidth(4), cap) << "an e-mail address up to the cap";
+            EXPECT_EQ(g.ColWidth(3), cap) << "a title up to the cap";
+            EXPECT_EQ(g.ColWidth(5), cap) << "a long value up to the cap";
+        } else {
+            EXPECT_FALSE(CellTextCut(&g, 1, 4)) << g.ColWidth(4);
+            EXPECT_EQ(g.ColWidth(3), 40) << "free text keeps its width";
+            EXPECT_FALSE(CellTextCut(&g, 1, 5)) << "no cap";
+        }
+        // Hidden and shown again: never narrowed, never widened past need.
+        const int wide = g.ColWidth(2);
+        g.SetColHidden(2, true);
+        g.SetColHidden(2, false);
+        EXPECT_EQ(g.ColWidth(2), wide) << c.rule;
+    }
+    // A grid no rule was asked for keeps its widths.
+    PlatformGrid plain;
+    narrowGrid(plain, {"身份证号"});
+    plain.AddRow({QString(), id});
+    plain.SetColHidden(1, true);
+    plain.SetColHidden(1, false);
+    EXPECT_EQ(plain.ColWidth(1), 40);
+}
+
 // Wrapped texts scaled into a narrow table: a column keeps its longest
 // unbreakable run (a number, a code, a Latin word) whole; Chinese breaks.
 TEST(GridCaptions, WrappedColumnsKeepTheirUnbreakableTextsWhole) {

@@ -7,6 +7,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -137,3 +143,45 @@ TEST(WindowSizeGuard, EveryWindowIsKeptInsideTheAvailableArea) {
     }
     KeepWindowsOnScreen(false);
 }
+
+// An inner window placing a box and a button past a small work area's edge:
+// its reach counts them (not a grid's cells, nor what a scroll area of its
+// own holds), and the work area, maximised window and all, scrolls to them.
+TEST(WindowSizeGuard, InnerWindowsKeepTheirFarControlsReachable) {
+    QWidget top;
+    top.resize(640, 420);
+    auto* area = new QMdiArea(&top);
+    area->setGeometry(0, 0, 640, 420);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* inner = new QWidget;
+    auto* box = new QLineEdit(inner);
+    box->setGeometry(20, 20, 300, 24);
+    auto* button = new QPushButton(QStringLiteral("划到"), inner);
+    button->setGeometry(700, 60, 80, 28);
+    auto* scroller = new QScrollArea(inner);
+    scroller->setGeometry(20, 100, 200, 100);
+    auto* far = new QWidget;
+    auto* beyond = new QPushButton(far);  // reached by its own scroll area
+    beyond->setGeometry(2000, 2000, 50, 20);
+    far->resize(2100, 2100);
+    scroller->setWidget(far);
+    EXPECT_EQ(ReachableSize(inner), QSize(800, 108));
+    EXPECT_EQ(ReachableSize(nullptr), QSize());
+
+    QMdiSubWindow* sub = area->addSubWindow(inner);
+    KeepInnerWindowReachable(inner, sub);
+    EXPECT_GE(inner->minimumWidth(), 800);
+    EXPECT_GE(sub->minimumWidth(), 800);
+    sub->showMaximized();
+    top.show();
+    QApplication::processEvents();
+    QScrollBar* bar = area->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the work area does not scroll";
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    const QRect seen(button->mapTo(area->viewport(), QPoint(0, 0)), button->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(seen))
+        << seen.x() << "," << seen.y() << " in " << area->viewport()->width();
+}
+

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDateEdit>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "LibMsg.h"
 #include "LoginState.h"
 #include "PlatformGrid.h"
+#include "gridcells.h"
 #include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "ReadersWindows.h"
@@ -401,6 +403,62 @@ TEST_F(RedrInfo, InsertAppendsTheBackupOncePerLoad) {
     empty.SelectTab(7);
     insert(empty.vsInfo);
     EXPECT_EQ(appended, 2);
+}
+
+// Cells are white where nothing marks them, the row-number column 0 too
+// (a row mark toggles it between pink and white); the area beyond the last
+// row keeps the window's grey. As painted on the screen, not only as stored.
+TEST_F(RedrInfo, UnmarkedCellsAreWhiteColumnZeroIncluded) {
+    fakeLendInfo(3);
+    frmRedrInfo w;
+    open(w, "A1");
+    w.resize(TwipsToPixels(14760), TwipsToPixels(10680));
+    w.show();
+    QApplication::processEvents();
+    const QColor white(255, 255, 255);
+    auto painted = [](PlatformGrid* g, int row, int col) {
+        g->clearSelection();
+        g->setCurrentIndex(QModelIndex());
+        QApplication::processEvents();
+        const QImage shot = g->viewport()->grab().toImage();
+        const QRect r = g->visualRect(g->model()->index(row - g->FixedRows(), col - g->FixedCols()));
+        // The cell's right end, clear of its text and of the grid lines.
+        return QColor(shot.pixel(r.right() - 3, r.top() + 3));
+    };
+    for (PlatformGrid* g : {w.vsInfo, w.vsRedrInfo}) {
+        ASSERT_GT(g->Rows(), 1) << g->objectName().toStdString();
+        for (int col : {0, 1}) {
+            EXPECT_EQ(g->ShownBackColor(1, col), white) << g->objectName().toStdString() << " column " << col;
+            EXPECT_EQ(painted(g, 1, col), white) << g->objectName().toStdString() << " column " << col;
+        }
+        const QImage shot = g->viewport()->grab().toImage();
+        EXPECT_EQ(QColor(shot.pixel(shot.width() - 3, shot.height() - 3)), w.palette().color(QPalette::Window))
+            << g->objectName().toStdString() << ": the area beyond the cells";
+    }
+    w.vsInfo_Click(2, 0);
+    EXPECT_EQ(painted(w.vsInfo, 2, 0), kMark);
+    w.vsInfo_Click(2, 0);
+    EXPECT_EQ(painted(w.vsInfo, 2, 0), white);
+    w.close();
+}
+
+// On a window as narrow as a small screen gives, the header's first value
+// column keeps the card, the cert id and the identity-card mask whole; on a
+// wide one the three value columns share the width evenly.
+TEST_F(RedrInfo, HeaderKeepsTheIdentityCardWholeWhenNarrow) {
+    frmRedrInfo w;
+    open(w, "A1");
+    w.resize(620, 420);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_EQ(w.vsRedr->TextMatrix(5, 2).size(), 18);
+    EXPECT_EQ(CutCells(w.vsRedr, {2}), QStringList());
+    w.resize(TwipsToPixels(14760), TwipsToPixels(10680));
+    QApplication::processEvents();
+    EXPECT_EQ(CutCells(w.vsRedr, {2}), QStringList());
+    EXPECT_EQ(w.vsRedr->ColWidth(2), w.vsRedr->ColWidth(5));
+    EXPECT_EQ(w.vsRedr->ColWidth(5), w.vsRedr->ColWidth(8));
+    w.close();
 }
 
 TEST_F(RedrInfo, ColumnChooserOffersCaptionedColumnsAndShowsHiddenAgain) {
