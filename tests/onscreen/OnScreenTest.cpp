@@ -814,17 +814,23 @@ TEST_F(OnScreen, ExportFileDialogShowsKindsAndDatesWhole) {
                     auto* files = d->findChild<QTreeView*>(QStringLiteral("treeView"));
                     ASSERT_TRUE(files && files->isVisible()) << "the file dialog shows no list in detail";
                     QAbstractItemModel* model = files->model();
-                    // The names come first, their kinds and dates after them.
-                    ASSERT_TRUE(QTest::qWaitFor(
+                    // The names come first, their kinds and dates after them
+                    // (the dialog lists the folders and the texts only).
+                    QStringList listed;
+                    const bool read = QTest::qWaitFor(
                         [&] {
                             const QModelIndex root = files->rootIndex();
-                            if (model->rowCount(root) != 4) return false;
-                            for (int r = 0; r < 4; ++r)
+                            listed.clear();
+                            for (int r = 0; r < model->rowCount(root); ++r) {
                                 if (model->index(r, 2, root).data().toString().isEmpty()) return false;
-                            return true;
+                                listed << model->index(r, 0, root).data().toString();
+                            }
+                            return listed.contains(QStringLiteral("申请清单.txt")) &&
+                                   listed.contains(QStringLiteral("旧的导出"));
                         },
-                        10000))
-                        << "the export folder's files were not listed";
+                        10000);
+                    ASSERT_TRUE(read) << "the export folder's files were not listed: "
+                                      << listed.join(QLatin1Char(' ')).toStdString();
                     EXPECT_TRUE(QTest::qWaitFor([files] { return CutItems(files).isEmpty(); }, 3000))
                         << CutItems(files).join(QStringLiteral(" | ")).toStdString();
                     Screenshot(QStringLiteral("导出文件对话框"));
