@@ -810,6 +810,7 @@ TEST_F(OnScreen, ExportFileDialogShowsKindsAndDatesWhole) {
                 QStringLiteral("保存到文本文件"),
                 [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
                 [](QWidget* d) {
+                    ASSERT_TRUE(WaitMappedAndExposed(d)) << "the file dialog was never mapped";
                     ExpectOnScreen(d, QStringLiteral("保存到文本文件"));
                     auto* files = d->findChild<QTreeView*>(QStringLiteral("treeView"));
                     ASSERT_TRUE(files && files->isVisible()) << "the file dialog shows no list in detail";
@@ -833,6 +834,9 @@ TEST_F(OnScreen, ExportFileDialogShowsKindsAndDatesWhole) {
                                       << listed.join(QLatin1Char(' ')).toStdString();
                     EXPECT_TRUE(QTest::qWaitFor([files] { return CutItems(files).isEmpty(); }, 3000))
                         << CutItems(files).join(QStringLiteral(" | ")).toStdString();
+                    // Painted on the X server before the picture is taken.
+                    d->repaint();
+                    QTest::qWait(100);
                     Screenshot(QStringLiteral("导出文件对话框"));
                 },
                 [exportText] {
