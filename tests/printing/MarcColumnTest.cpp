@@ -306,14 +306,20 @@ TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
     EXPECT_EQ(Column(2), order) << "the double-click sorted the lines";
     EXPECT_EQ(g->ColSort(1), 0);
     EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click drew a sort arrow";
-    // Once more, looked at before the double-click interval has passed: the
-    // first press and release drew no arrow either.
+    // Once more as a display delivers it: press, release, press, the
+    // double-click, release. Neither release may draw an arrow, looked at
+    // before the double-click interval has passed as after it.
     waiting = OnNextNode([&](frmFlexPrtNode* d) {
         ++opened;
         QTest::keyClick(d->txtCN, Qt::Key_Escape);
     });
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, caption);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click's first click drew a sort arrow";
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, caption);
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, caption);
-    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click's first press drew a sort arrow";
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click drew a sort arrow";
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     *waiting = false;
     EXPECT_EQ(opened, 2);
