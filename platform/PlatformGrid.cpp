@@ -695,6 +695,7 @@ void PlatformGrid::headerClicked(int section) {
     const int col = section + m_fixedCols;
     const bool ascending = m_sortCol == col ? !m_sortAscending : true;
     Sort(col, ascending);
+    ++m_headerSorts;
     horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 

@@ -487,6 +487,7 @@ private:
     bool m_sortOnHeader = false;
     int m_sortCol = -1;
     bool m_sortAscending = true;
+    quint64 m_headerSorts = 0;  // sorts made by caption clicks, so the header can tell a click that sorted
     bool m_mergeCells = false;
     QList<int> m_mergeCols;
     bool m_mergesQueued = false;

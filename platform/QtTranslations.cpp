@@ -1,5 +1,7 @@
 #include "QtTranslations.h"
 
+#include "ItemTextsWhole.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,6 +12,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <algorithm>
 #include <clocale>
@@ -61,7 +64,11 @@ SavedLocale& savedLocale() {
 
 // The file dialog's side panel (its places: the file system's root, the
 // home folder) is as narrow as Qt's default, which cuts a Chinese or long
-// entry: shown, it widens to its widest entry.
+// entry: shown, it widens to its widest entry. Its list of files in detail
+// has columns sized for short English texts ("mp3Folder", "10/29/81
+// 02:02PM"), which cut the Chinese kinds ("纯文本文档") and the dates with
+// their four-digit years: its columns follow their texts, as the client's
+// own lists do.
 class FileDialogPlaces : public QObject {
 public:
     using QObject::QObject;
@@ -69,6 +76,7 @@ public:
         if (e->type() != QEvent::Show || e->spontaneous()) return false;
         auto* dialog = qobject_cast<QFileDialog*>(watched);
         if (!dialog) return false;
+        if (auto* files = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) KeepItemTextsWhole(files);
         auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
         auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
         if (!places || !splitter || splitter->count() < 2 || splitter->indexOf(places) != 0) return false;

@@ -20,5 +20,6 @@ void PrepareClientLocale();
 // when it is made): the environment is the user's own again for the C
 // library; Chinese (China) is the default locale; Qt's own texts are in
 // Chinese (LoadQtTranslations and the few texts that translation lacks);
-// the file dialog's side panel shows its places whole.
+// the file dialog's side panel shows its places whole, and its list of
+// files its names, kinds and dates whole.
 void UseClientLocale();

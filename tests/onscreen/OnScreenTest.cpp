@@ -15,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -40,6 +41,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -808,6 +810,67 @@ TEST_F(OnScreen, PreviewFromFulfilmentRequestList) {
     ExpectNothingCut(find, QStringLiteral("申请清单"));
     DriveModal(
         QStringLiteral("申请清单"), ShownPreview, [](QWidget* w) { ExpectPreviewWithPage(w, QStringLiteral("申请清单")); },
+        [find] { find->cmdApplyPrint->click(); });
+    main->mdiArea->closeAllSubWindows();
+}
+
+// The preview's export asks for its file in the client's file dialog: its
+// list of files shows the kinds (Chinese) and the dates (four-digit years)
+// whole, at every screen size.
+TEST_F(OnScreen, ExportFileDialogShowsKindsAndDatesWhole) {
+    const QString doc = s_home->path() + QStringLiteral("/DOC");
+    for (const QString& name : {QStringLiteral("申请清单.txt"), QStringLiteral("读者.csv"), QStringLiteral("目录.html")}) {
+        QFile f(doc + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+    }
+    ASSERT_TRUE(QDir().mkpath(doc + QStringLiteral("/旧的导出")));
+    main->subMenuCommand(QStringLiteral("mnuConsignApplyList"));
+    QPointer<frmFind> find = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
+    ASSERT_TRUE(find);
+    find->cmdApplySearch->click();
+    DriveModal(
+        QStringLiteral("申请清单"), ShownPreview,
+        [](QWidget* w) {
+            QPointer<QAction> exportText = w->findChild<QAction*>(QStringLiteral("menuExp01"));
+            ASSERT_TRUE(exportText);
+            DriveModal(
+                QStringLiteral("保存到文本文件"),
+                [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+                [](QWidget* d) {
+                    ASSERT_TRUE(WaitMappedAndExposed(d)) << "the file dialog was never mapped";
+                    ExpectOnScreen(d, QStringLiteral("保存到文本文件"));
+                    auto* files = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+                    ASSERT_TRUE(files && files->isVisible()) << "the file dialog shows no list in detail";
+                    QAbstractItemModel* model = files->model();
+                    // The names come first, their kinds and dates after them
+                    // (the dialog lists the folders and the texts only).
+                    QStringList listed;
+                    const bool read = QTest::qWaitFor(
+                        [&] {
+                            const QModelIndex root = files->rootIndex();
+                            listed.clear();
+                            for (int r = 0; r < model->rowCount(root); ++r) {
+                                if (model->index(r, 2, root).data().toString().isEmpty()) return false;
+                                listed << model->index(r, 0, root).data().toString();
+                            }
+                            return listed.contains(QStringLiteral("申请清单.txt")) &&
+                                   listed.contains(QStringLiteral("旧的导出"));
+                        },
+                        10000);
+                    ASSERT_TRUE(read) << "the export folder's files were not listed: "
+                                      << listed.join(QLatin1Char(' ')).toStdString();
+                    EXPECT_TRUE(QTest::qWaitFor([files] { return CutItems(files).isEmpty(); }, 3000))
+                        << CutItems(files).join(QStringLiteral(" | ")).toStdString();
+                    // Painted on the X server before the picture is taken.
+                    d->repaint();
+                    QTest::qWait(100);
+                    Screenshot(QStringLiteral("导出文件对话框"));
+                },
+                [exportText] {
+                    if (exportText) exportText->trigger();
+                });
+        },
         [find] { find->cmdApplyPrint->click(); });
     main->mdiArea->closeAllSubWindows();
 }

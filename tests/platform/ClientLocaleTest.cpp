@@ -7,7 +7,9 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileSystemModel>
+#include <QTreeView>
 #include <QListView>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <clocale>
 
 #include "QtTranslations.h"
+#include "gridcells.h"
 
 TEST(ClientLocale, QtSpeaksChineseAndTheCLibraryKeepsTheEnvironmentsLocale) {
     EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
@@ -57,4 +60,47 @@ TEST(ClientLocale, FileDialogShowsItsPlacesWhole) {
     ASSERT_TRUE(places);
     EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
     dialog.reject();
+}
+
+// The list of files in detail: the kinds and dates (Chinese, four-digit
+// years) show whole, in a dialog as wide as a desk's screen gives and in one
+// as narrow as the smallest screen gives (a scroll bar shows the rest).
+TEST(ClientLocale, FileDialogShowsKindsAndDatesWhole) {
+    QTemporaryDir dir;
+    for (const QString& name : {QStringLiteral("申请清单.txt"), QStringLiteral("导出.csv"), QStringLiteral("目录.pdf")}) {
+        QFile f(dir.path() + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1\n");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("子目录")));
+    for (const QSize size : {QSize(1000, 600), QSize(600, 420)}) {
+        QFileDialog dialog(nullptr, QStringLiteral("导出"), dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.resize(size);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_TRUE(files);
+        ASSERT_TRUE(files->isVisible());
+        QAbstractItemModel* model = files->model();
+        const QModelIndex root = files->rootIndex();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 4; }, 5000));
+        // The kinds and dates come in after the names.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int r = 0; r < model->rowCount(root); ++r)
+                    if (model->index(r, 2, root).data().toString().isEmpty()) return false;
+                return true;
+            },
+            5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return CutItems(files).isEmpty(); }, 3000))
+            << size.width() << "x" << size.height() << ": " << CutItems(files).join(QStringLiteral(" | ")).toStdString();
+        // The kinds measured are the Chinese ones.
+        QStringList kinds;
+        for (int r = 0; r < model->rowCount(root); ++r) kinds << model->index(r, 2, root).data().toString();
+        EXPECT_TRUE(kinds.contains(QStringLiteral("文件夹"))) << kinds.join(QLatin1Char(' ')).toStdString();
+        dialog.reject();
+    }
 }

@@ -246,6 +246,63 @@ TEST(PlatformGrid, SortMovesWholeRowsWithTheirDataAndColours) {
     EXPECT_EQ(column(g, 2), (QStringList{"c", "b", "a"}));
 }
 
+// The arrow on a caption tells how the lines are sorted: a click that sorts
+// shows it, a click a window holds back (its caption answers a double-click
+// with something else) or a click on a grid that does not sort by its
+// captions leaves it as it was.
+TEST(PlatformGrid, SortArrowShowsOnlyASortThatHappened) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetTable({{"", "b", "2"}, {"", "c", "1"}, {"", "a", "3"}});
+    g.resize(400, 200);
+    g.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    QHeaderView* header = g.horizontalHeader();
+    auto caption = [&](int col) {
+        const int section = col - g.FixedCols();
+        return QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    };
+    auto arrow = [&] {
+        if (header->sortIndicatorSection() < 0) return QString();
+        return QString::number(header->sortIndicatorSection() + g.FixedCols()) +
+               (header->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral("+") : QStringLiteral("-"));
+    };
+    // A click the window holds back: the header sees it, no sort follows.
+    auto heldBack = [&](int col) {
+        const bool blocked = header->blockSignals(true);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(col));
+        header->blockSignals(blocked);
+    };
+
+    g.SetSortOnHeaderClick(true);
+    EXPECT_EQ(arrow(), QString());
+    heldBack(1);
+    EXPECT_EQ(arrow(), QString()) << "no sort, no arrow";
+    EXPECT_EQ(column(g, 1), (QStringList{"b", "c", "a"}));
+
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(1));
+    EXPECT_EQ(column(g, 1), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(arrow(), QStringLiteral("1+"));
+    heldBack(2);
+    EXPECT_EQ(arrow(), QStringLiteral("1+")) << "the arrow stays on the sorted column";
+    heldBack(1);
+    EXPECT_EQ(arrow(), QStringLiteral("1+"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(1));
+    EXPECT_EQ(column(g, 1), (QStringList{"c", "b", "a"}));
+    EXPECT_EQ(arrow(), QStringLiteral("1-"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(2));
+    EXPECT_EQ(column(g, 2), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(arrow(), QStringLiteral("2+"));
+
+    // A window that sorts by itself sets its own arrow; the grid leaves it be.
+    g.SetSortOnHeaderClick(false);
+    header->setSortIndicatorShown(true);
+    QObject::connect(header, &QHeaderView::sectionClicked, &g,
+                     [&](int section) { header->setSortIndicator(section, Qt::DescendingOrder); });
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(1));
+    EXPECT_EQ(arrow(), QStringLiteral("1-"));
+}
+
 TEST(PlatformGrid, MergedColumnsSpanEqualNeighbours) {
     PlatformGrid g;
     g.SetCols(3);

@@ -305,10 +305,33 @@ TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(Column(2), order) << "the double-click sorted the lines";
     EXPECT_EQ(g->ColSort(1), 0);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click drew a sort arrow";
+    // Once more as a display delivers it: press, release, press, the
+    // double-click, release. Neither release may draw an arrow, looked at
+    // before the double-click interval has passed as after it.
+    waiting = OnNextNode([&](frmFlexPrtNode* d) {
+        ++opened;
+        QTest::keyClick(d->txtCN, Qt::Key_Escape);
+    });
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, caption);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click's first click drew a sort arrow";
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, caption);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, caption);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click drew a sort arrow";
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    *waiting = false;
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(Column(2), order);
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
 
     // One click: sorted by the column, ascending.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+    EXPECT_EQ(header->sortIndicatorSection(), -1) << "the arrow came before the sort";
     EXPECT_TRUE(QTest::qWaitFor([&] { return g->ColSort(1) == 1; }, 3000));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QStringList titles = Column(1);
     QStringList sorted = titles;
     std::sort(sorted.begin(), sorted.end());

@@ -1,7 +1,9 @@
 #include "gridcells.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QStyle>
+#include <QTreeView>
 
 #include "PlatformGrid.h"
 
@@ -18,6 +20,29 @@ QStringList CutCells(const PlatformGrid* grid, const QList<int>& cols) {
             if (text.isEmpty() || text.contains(QLatin1Char('\n'))) continue;
             const int needed = QFontMetrics(grid->CellFont(row, col)).horizontalAdvance(text);
             if (needed > grid->ColWidth(col) - margin)
+                cut << QStringLiteral("%1,%2:%3").arg(row).arg(col).arg(text);
+        }
+    }
+    return cut;
+}
+
+QStringList CutItems(const QTreeView* view) {
+    QStringList cut;
+    const QAbstractItemModel* model = view->model();
+    if (!model) return cut;
+    const QModelIndex root = view->rootIndex();
+    const QHeaderView* header = view->header();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+        for (int col = 0; col < model->columnCount(root); ++col) {
+            if (header->isSectionHidden(col)) continue;
+            const QModelIndex i = model->index(row, col, root);
+            const QRect shown = view->visualRect(i);
+            if (!shown.isValid() || !shown.intersects(view->viewport()->rect())) continue;
+            const QString text = i.data().toString();
+            if (text.isEmpty() || text.contains(QLatin1Char('\n'))) continue;
+            // What the view's delegate asks for the item: icon, text and
+            // margins, as it would draw it uncut.
+            if (view->sizeHintForIndex(i).width() > shown.width())
                 cut << QStringLiteral("%1,%2:%3").arg(row).arg(col).arg(text);
         }
     }
