@@ -790,6 +790,7 @@ TEST_F(ArrivalManagement, OneFailedClockReadShowsOneMessage) {
     const QStringList before = rows("select prop_no || '|' || relegate_end_flag from relegate_arri_lst order by 1");
     for (const Step& step : steps) {
         for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+            int failedRuns = 0;
             for (int k = 1;; ++k) {
                 SCOPED_TRACE(testing::Message() << step.name << ", clock read " << k
                                                 << (how == ClockFailure::Raise ? " raises" : " ends the session"));
@@ -803,8 +804,10 @@ TEST_F(ArrivalManagement, OneFailedClockReadShowsOneMessage) {
                 const int reads = ServerClockReads(dbConnInfo());
                 RestoreServerClock(dbConnInfo());
                 if (reads < k) break;
+                ++failedRuns;
                 EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
             }
+            EXPECT_GE(failedRuns, 1) << step.name;
         }
     }
     EXPECT_EQ(rows("select prop_no || '|' || relegate_end_flag from relegate_arri_lst order by 1"), before);
