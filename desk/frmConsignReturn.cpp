@@ -253,6 +253,7 @@ int frmConsign::intReturnBook() {
         const int followed = intReturnFollowUps(propNo, callNo, location, m_strRetRedr, ownCampus,
                                                 static_cast<int>(collected.RecordCount()), today);
         if (!alive || followed < 0) return -1;
+        told->SetMissing(QStringLiteral("还书列表的显示不完整"));
 
         // The return page lists the returns, the latest on top.
         if (g_intReturnClear == 1 && m_strLastRetRedr != m_strRetRedr) spdReturnBook->SetMaxRows(0);
