@@ -166,12 +166,35 @@ QString clockValue(int index, const QString& d) {
 // show the date (the log naming the clock's call); the statement buffer is
 // theirs again afterwards, since they may have built a statement in it
 // before asking for the date.
+// Inside a LIB_OneClockMessage scope: whether its failure was shown.
+int s_oneClockDepth = 0;
+bool s_oneClockShown = false;
+
 void reportClockFailure(const QString& callersSql) {
-    LIB_ShowDBError();
+    if (s_oneClockDepth > 0 && s_oneClockShown) {
+        // Told once already for this batch: the log keeps each failure (a
+        // log write that fails goes with the rest of the pending state).
+        LIB_WriteLogFile(QStringLiteral("数据库错误:"), g_strErrDesc, 0);
+        LIB_WriteLogFile(QStringLiteral("SQL语法:"), g_strSql, 0);
+        LIB_ClearError();
+    } else {
+        LIB_ShowDBError();
+        if (s_oneClockDepth > 0) s_oneClockShown = true;
+    }
     g_strSql = callersSql;
 }
 
 }  // namespace
+
+LIB_OneClockMessage::LIB_OneClockMessage() : m_outermost(s_oneClockDepth == 0) {
+    if (m_outermost) s_oneClockShown = false;
+    ++s_oneClockDepth;
+}
+
+LIB_OneClockMessage::~LIB_OneClockMessage() {
+    --s_oneClockDepth;
+    if (m_outermost) s_oneClockShown = false;
+}
 
 bool LIB_GetServerDate(QString& value) {
     value = empty();

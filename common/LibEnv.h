@@ -93,6 +93,23 @@ QString GetSysParaText(const QString& code);
 QString LIB_GetServerDate();
 bool LIB_GetServerDate(QString& value);
 
+// A routine that reads the clock once per item of one batch (a slip per
+// notice) opens this scope: of the reads that fail inside it (through the
+// reporting forms above and LIB_GetSysValue(index)), the first is shown as
+// always and the later ones are only logged. A clock that stays down for
+// the batch is one message, not one per item. Scopes nest; the outermost
+// decides.
+class LIB_OneClockMessage {
+public:
+    LIB_OneClockMessage();
+    ~LIB_OneClockMessage();
+    LIB_OneClockMessage(const LIB_OneClockMessage&) = delete;
+    LIB_OneClockMessage& operator=(const LIB_OneClockMessage&) = delete;
+
+private:
+    bool m_outermost;
+};
+
 // Closes the database and ends the program at once. While a hook is set
 // (tests: "the program would end here") the hook runs instead and the call
 // returns; every caller therefore returns straight after calling it.

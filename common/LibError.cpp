@@ -120,7 +120,10 @@ QString SqlForLog(const QString& sql) {
 // closed connection: one question at a time.
 bool s_blnAskingReconnect = false;
 
-// lead: what the question says first (after a commit: what was done).
+// lead: what was done, after a commit. Every box of the dialogue carries it:
+// whichever box the worker reads last (the success, or a retry she
+// declines) still says that the operation was done, never only that the
+// connection came back.
 void ReconnectDialogue(const QString& lead = QString()) {
     if (s_blnAskingReconnect) return;
     s_blnAskingReconnect = true;
@@ -131,10 +134,10 @@ void ReconnectDialogue(const QString& lead = QString()) {
     for (;;) {
         g_intRet = LIB_DB_Connect();
         if (g_intRet >= 0) {
-            LIB_ShowMsg(QStringLiteral("I数据库连接成功！"));
+            LIB_ShowMsg(QStringLiteral("I数据库连接成功！") + lead);
             return;
         }
-        if (LIB_ShowMsg(QStringLiteral("S数据库连接失败，重新连接数据库？")) != 1) return;
+        if (LIB_ShowMsg(QStringLiteral("S") + lead + QStringLiteral("数据库连接失败，重新连接数据库？")) != 1) return;
     }
 }
 

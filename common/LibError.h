@@ -41,7 +41,8 @@ int LIB_ShowDBError(const QString& missing);
 // is held, later ones only add what they leave missing (one failed read,
 // one message, however many reads fail after it), and the scope's end shows
 // one error message: what was done, what is missing, the database's reason.
-// After a lost connection that message asks whether to connect again. With
+// After a lost connection that message asks whether to connect again, and
+// each box of the reconnect (its success too) repeats what was done. With
 // nothing held it shows nothing, or the done text as information when told
 // to. Scopes nest; the innermost holds. Nothing is shown while an exception
 // unwinds the scope: the run-time failure handler reports then.
@@ -58,6 +59,9 @@ public:
     // Shows the done text also when nothing failed (the worker would not
     // otherwise know, e.g. the hand-over that was not made).
     void TellDone() { m_tellDone = true; }
+    // What a failure reported without a name of its own leaves missing from
+    // now on (a routine that goes on through several follow-ups names each).
+    void SetMissing(const QString& missing) { m_missingDefault = missing; }
     // Whether a failure has been held so far.
     bool Failed() const { return m_failed; }
 

@@ -294,7 +294,8 @@ private:
     int intSubmitReaderChecks(const QString& callNo, const QString& location, const QString& circType,
                               const QString& today, bool underLock, int& queueNo);
     // The follow-ups of a committed return: 0 go on with the grid, -1 a
-    // failure was reported (the return stays done).
+    // failure was reported (the return stays done; inside the return's
+    // after-commit scope it is told with the return, naming the step).
     // today: the return's own day, read once with its clock.
     int intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
                            const QString& borrower, bool ownCampus, int collected, const QString& today);

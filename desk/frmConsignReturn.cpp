@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "CurrentReader.h"
 #include "LeadingNumber.h"
@@ -241,11 +242,18 @@ int frmConsign::intReturnBook() {
         }
         txtDetail[8]->setText(LIB_MoneyText(debt + late.fine));
 
+        // The return is committed: whatever fails from here (the hand-over
+        // to a reservation or a requester, a clock read of the hand-on, the
+        // reader's counts read again) is told once, at the end, with the
+        // return, never as a bare database error the worker would take for
+        // a return not made.
+        std::optional<LIB_AfterCommit> told(std::in_place, QStringLiteral("该书已还"));
         const QString callNo = loan.text(LR_CALL_NO, 2);
         QPointer<frmConsign> alive(this);
         const int followed = intReturnFollowUps(propNo, callNo, location, m_strRetRedr, ownCampus,
                                                 static_cast<int>(collected.RecordCount()), today);
         if (!alive || followed < 0) return -1;
+        told->SetMissing(QStringLiteral("还书列表的显示不完整"));
 
         // The return page lists the returns, the latest on top.
         if (g_intReturnClear == 1 && m_strLastRetRedr != m_strRetRedr) spdReturnBook->SetMaxRows(0);
@@ -273,23 +281,28 @@ int frmConsign::intReturnBook() {
         SelectResult remaining;
         if (LIB_DB_SelectData(QStringLiteral("SELECT prop_no FROM lend_lst WHERE cert_id=") + quote(certId), remaining,
                               0) < 0) {
-            LIB_ShowDBError();
+            LIB_ShowDBError(QStringLiteral("读者的在借册数没有重新读出"));
             return 0;
         }
         txtDetail[6]->setText(QString::number(remaining.RecordCount()) + QStringLiteral("/") +
                               loan.text(LR_MAX_LEND, 2));
+        SelectResult owed;
+        const bool fineWindow = g_intFineReturn != 0;
+        if (fineWindow && LIB_DB_SelectData(QStringLiteral(" SELECT debt_flag FROM reader WHERE cert_id = ") +
+                                                quote(certId),
+                                            owed, 0) < 0) {
+            LIB_ShowDBError(QStringLiteral("读者的欠款没有重新读出"));
+            return 0;
+        }
+        // The return's follow-ups are over: the notes and the fine window
+        // are no part of it (a failure in the fine window is its own).
+        told.reset();
         if (has(LR_PRICE) && LeadingNumber(loan.text(LR_PRICE, 2)) >= LIB_GetSysPara(6).toDouble())
             LIB_ShowMsg(QStringLiteral("ILT105") + loan.text(LR_PRICE, 2));
         if (loan.text(LR_BOOK_STAT, 2) != QLatin1String("41"))
             LIB_ShowMsg(QStringLiteral("ILT101") + GetBookStatText(loan.text(LR_BOOK_STAT, 2)));
         if (copy.text(1, 2) == QLatin1String("2")) LIB_ShowMsg(QStringLiteral("ILT102"));
-        if (g_intFineReturn != 0) {
-            SelectResult owed;
-            if (LIB_DB_SelectData(QStringLiteral(" SELECT debt_flag FROM reader WHERE cert_id = ") + quote(certId), owed,
-                                  0) < 0) {
-                LIB_ShowDBError();
-                return 0;
-            }
+        if (fineWindow) {
             g_dblReaderDebt = owed.number(0, 2);
             if (g_dblReaderDebt >= 0.1) subShowFineWindow();
         }
@@ -300,7 +313,14 @@ int frmConsign::intReturnBook() {
 int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo, const QString& location,
                                    const QString& borrower, bool ownCampus, int collected, const QString& today) {
     const QString deskLocation = LIB_GetSysValue(3).toString();
+    // The return is committed (the caller's scope tells a failure with it);
+    // each step names what its failure leaves undone.
+    LIB_AfterCommit* told = LIB_AfterCommit::Current();
+    auto missing = [told](const char* text) {
+        if (told) told->SetMissing(QString::fromUtf8(text));
+    };
     // A reservation of the title at the copy's location takes it first.
+    missing("该书没有转为预约到书");
     LIB_DB_BeginTrans();
     SelectResult reservations;
     if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id FROM preg_lst") + QStringLiteral(" WHERE preg_lst.call_no = ") +
@@ -324,6 +344,7 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
     // A copy of another campus: a returned record for the stacks' check-in,
     // unless the borrower's collected hold already became one.
     if (collected == 0) {
+        missing("该书的还回记录没有写入");
         LIB_DB_BeginTrans();
         const QStringList values{quote(borrower), quote(propNo),       quote(callNo),
                                  quote(today),    quote(today),        quote(today),
@@ -338,6 +359,7 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
             return -1;
         }
     }
+    missing("该书没有转给下一位委托读者");
     SelectResult requests;
     if (LIB_DB_SelectData(QStringLiteral(" SELECT cert_id ") + QStringLiteral(" FROM relegate_lst ") +
                               QStringLiteral(" WHERE call_no=") + quote(callNo) + QStringLiteral(" AND location=") +
@@ -355,6 +377,7 @@ int frmConsign::intReturnFollowUps(const QString& propNo, const QString& callNo,
         return 0;
     }
     showPlainInfo(QStringLiteral("该书为委托借阅书刊，有本地读者委托该书。"));
+    missing("该书已转给下一位委托读者，但还回记录没有标为已转出");
     LIB_DB_BeginTrans();
     if (execOrRollback(QStringLiteral(" UPDATE relegate_arri_lst SET relegate_end_flag=") + quote(QStringLiteral("6")) +
                        QStringLiteral(" WHERE cert_id=") + quote(borrower) + QStringLiteral(" AND prop_no=") +

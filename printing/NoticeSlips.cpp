@@ -513,6 +513,9 @@ QVector<SlipFailure> subMakeSlips(const PrintTable& notices, int cols) {
         failures << SlipFailure{0, QStringLiteral("没有通知单数据")};
     } else {
         const SlipGroup group = SlipGroupOf(SlipKindOf(notices));
+        // Every slip asks the clock for its date; a clock that cannot be
+        // read is told once for the print, not once per slip.
+        LIB_OneClockMessage oneMessage;
         for (int r = 1; r <= n; ++r) {
             try {
                 const QString text = MakeSlip(group, notices, r);

@@ -726,7 +726,8 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
           QStringLiteral("）")},
          MsgKind::Error},
         {"the session ends", ClockFailure::EndSession, "0",
-         {done + uncoloured + QStringLiteral("。网络非正常中断，重新连接数据库？"), QStringLiteral("数据库连接成功！")},
+         {done + uncoloured + QStringLiteral("。网络非正常中断，重新连接数据库？"),
+          QStringLiteral("数据库连接成功！") + done + uncoloured + QStringLiteral("。")},
          MsgKind::Question},
     };
     for (const Case& c : cases) {
@@ -761,6 +762,55 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
         EXPECT_TRUE(violations("R1").isEmpty());
         EXPECT_FALSE(g_objOraDatabase->InTransaction());
     }
+}
+
+// One failed read of the server's clock gives one message, wherever it
+// falls in the window's work: the list read when the window opens and read
+// again for a location. Each read is failed once in turn, the clock raising
+// or the session ending; the boxes are counted and nothing is written.
+TEST_F(ArrivalManagement, OneFailedClockReadShowsOneMessage) {
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    struct Restore {
+        QString conn;
+        ~Restore() { RestoreServerClock(conn); }
+    } restore{dbConnInfo()};
+    hold("P01", "R1", -1);
+    hold("P05", "R3", -2);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    } steps[] = {
+        {"opening the window", [&] {
+             delete form.data();
+             open();
+         }},
+        {"reading the list again", [&] { form->cmbLocation_Click(); }},
+    };
+    const QStringList before = rows("select prop_no || '|' || relegate_end_flag from relegate_arri_lst order by 1");
+    for (const Step& step : steps) {
+        for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+            int failedRuns = 0;
+            for (int k = 1;; ++k) {
+                SCOPED_TRACE(testing::Message() << step.name << ", clock read " << k
+                                                << (how == ClockFailure::Raise ? " raises" : " ends the session"));
+                ASSERT_LE(k, 20);
+                SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
+                if (!form) open();
+                boxes->clear();
+                boxes->answer(kMsgOk);
+                FailServerClockFrom(dbConnInfo(), k, how, 1);
+                step.run();
+                const int reads = ServerClockReads(dbConnInfo());
+                RestoreServerClock(dbConnInfo());
+                if (reads < k) break;
+                ++failedRuns;
+                EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
+            }
+            EXPECT_GE(failedRuns, 1) << step.name;
+        }
+    }
+    EXPECT_EQ(rows("select prop_no || '|' || relegate_end_flag from relegate_arri_lst order by 1"), before);
 }
 
 TEST_F(ArrivalManagement, SameGroupPickupLeavesTheTakeFlag) {

@@ -548,8 +548,29 @@ TEST_F(DbErrorReport, LostConnectionAfterACommitIsAskedOnceWithWhatWasDone) {
         EXPECT_EQ(boxes->count(), 0);
     }
     EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("该书已借出。借书日期没有显示。网络非正常中断，重新连接数据库？"),
-                                           QStringLiteral("数据库连接成功！")}));
+                                           QStringLiteral("数据库连接成功！该书已借出。借书日期没有显示。")}));
     EXPECT_TRUE(clientWorks());
+}
+
+// A reconnect after a commit that fails at first and that the worker then
+// gives up: the box she read last still says what was done.
+TEST_F(DbErrorReport, AReconnectGivenUpAfterACommitEndsWithWhatWasDone) {
+    killClientBackend();
+    const QString goodDsn = g_strDbName;
+    g_strDbName = goodDsn.section(QStringLiteral("dbname="), 0, 0) + QStringLiteral("dbname=quorin_gone");
+    boxes->setHandler([&](const MsgRecord& box) {
+        return box.text.endsWith(QStringLiteral("数据库连接失败，重新连接数据库？")) ? kMsgCancel : kMsgOk;
+    });
+    {
+        LIB_AfterCommit told(QStringLiteral("该书已借出"));
+        g_strSql = QStringLiteral(" SELECT 1 from dual ");
+        ASSERT_LT(LIB_DB_SelectData(g_strSql, g_varResult, 0), 0);
+        LIB_ShowDBError(QStringLiteral("借书日期没有显示"));
+    }
+    g_strDbName = goodDsn;
+    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("该书已借出。借书日期没有显示。网络非正常中断，重新连接数据库？"),
+                                           QStringLiteral("该书已借出。借书日期没有显示。数据库连接失败，重新连接数据库？")}));
+    LIB_ClearError();
 }
 
 TEST_F(DbErrorReport, FailedReconnectAsksAgainUntilItSucceeds) {

@@ -91,7 +91,8 @@ TEST_F(DeskClock, NoReturnOrHandOverWithoutTheClock) {
 
 // The hand-on of a copy of another campus to the next requester: whichever
 // one read of the clock fails, the first requester is not passed over for
-// it, so the second is never served in her place.
+// it, so the second is never served in her place. A read failing after the
+// return was committed is told with the return, once.
 TEST_F(DeskClock, AFailedClockReadInTheHandOnServesNobodyInTheFirstRequestersPlace) {
     ASSERT_NE(openDesk("Return"), nullptr);
     auto reset = [this] {
@@ -109,8 +110,10 @@ TEST_F(DeskClock, AFailedClockReadInTheHandOnServesNobodyInTheFirstRequestersPla
     const QStringList waiting{QStringLiteral("R2:1:0"), QStringLiteral("R3:2:0")};
     // The served request leaves the queue, the next moves up.
     const QStringList firstServed{QStringLiteral("R3:1:0")};
+    const QString raised = ClockRaisedText(dbConnInfo());
     for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
         int stopped = 0;  // runs a failed read stopped with the queue as it was
+        int afterReturn = 0;  // runs whose failed read came after the return's commit
         for (int k = 1;; ++k) {
             SCOPED_TRACE(testing::Message() << "clock read " << k);
             ASSERT_LE(k, 20);
@@ -129,6 +132,17 @@ TEST_F(DeskClock, AFailedClockReadInTheHandOnServesNobodyInTheFirstRequestersPla
                 break;
             }
             EXPECT_GE(boxes->count(), 1);
+            if (sql("select count(*) from lend_lst where prop_no = 'P5' and cert_id = 'R1'") == QLatin1String("0")) {
+                // The return was committed before the read failed: the
+                // worker's last message says so, and the failure is told
+                // once, never as the bare error.
+                const QStringList texts = boxes->texts();
+                EXPECT_TRUE(boxes->lastText().contains(QStringLiteral("该书已还。"))) << texts.join('/').toStdString();
+                EXPECT_FALSE(texts.contains(raised)) << texts.join('/').toStdString();
+                EXPECT_EQ(texts.filter(QStringLiteral("该书已还。")).size(), how == ClockFailure::Raise ? 1 : 2)
+                    << texts.join('/').toStdString();
+                ++afterReturn;
+            }
             // A failed read that only shows a date lets the hand-on go on to
             // the first requester; any other stops it with her first.
             if (queue() == firstServed) {
@@ -140,5 +154,47 @@ TEST_F(DeskClock, AFailedClockReadInTheHandOnServesNobodyInTheFirstRequestersPla
             }
         }
         EXPECT_GE(stopped, 2);
+        EXPECT_GE(afterReturn, 2);
+    }
+}
+
+// One failed read of the clock gives one message, wherever it falls in the
+// loading of a reader at the desk (her card, her loans judged overdue, her
+// list dated): each read is failed once in turn, the clock raising or the
+// session ending, and the boxes are counted.
+TEST_F(DeskClock, OneFailedClockReadWhileAReaderLoadsShowsOneMessage) {
+    addLoan("R1", "P2", "2026-01-2009:00:00", "2026-02-20");
+    addRequest("R1", 1, QStringLiteral("SK02"), QStringLiteral("2026-03-20"), QStringLiteral("0"),
+               QStringLiteral("I247/2"));
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+        int failedRuns = 0;
+        for (int k = 1;; ++k) {
+            SCOPED_TRACE(testing::Message() << "clock read " << k
+                                            << (how == ClockFailure::Raise ? " raises" : " ends the session"));
+            ASSERT_LE(k, 20);
+            ASSERT_NE(openDesk("Lend"), nullptr);
+            SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
+            boxes->clear();
+            FailServerClockFrom(dbConnInfo(), k, how, 1);
+            desk->txtReader->setText(QStringLiteral("K1"));
+            QTest::keyClick(desk->txtReader, Qt::Key_Return);
+            const int reads = ServerClockReads(dbConnInfo());
+            RestoreServerClock(dbConnInfo());
+            if (reads < k) break;
+            ++failedRuns;
+            // The overdue loan's own notices may come too; the failure
+            // itself is told once (after an ended session: one question and
+            // its success).
+            const QStringList texts = boxes->texts();
+            int failures = 0;
+            for (const QString& text : texts)
+                if (text == raised || text.contains(QStringLiteral("网络非正常中断"))) ++failures;
+            EXPECT_EQ(failures, 1) << texts.join('/').toStdString();
+            EXPECT_EQ(texts.count(QStringLiteral("数据库连接成功！")), how == ClockFailure::Raise ? 0 : 1)
+                << texts.join('/').toStdString();
+        }
+        EXPECT_GE(failedRuns, 2);
     }
 }

@@ -1685,6 +1685,82 @@ TEST_F(DeskSubmit, TheKeepDaysAreAskedWithNothingLockedAndTheAnswerMeetsTheQueue
     }
 }
 
+// The request list is read again after a submission or a cancel has been
+// committed. When that read fails (another session takes the titles' table
+// the moment the desk commits and keeps it past the wait the desk allows),
+// the worker is told once that the request was submitted or cancelled and
+// that the list was not read again, never the bare database error; what was
+// written stays.
+TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone) {
+    struct Case {
+        const char* name;
+        bool submit;          // else the cancel of the listed request
+        const char* told;     // the last box
+        QStringList queue;    // cert:number:flag of the title at SK01 afterwards
+    } cases[] = {
+        {"a submission", true, "委托申请已提交。委托申请列表没有重新读出（该记录已经被锁定!）", {"R1:1:0"}},
+        {"a cancel", false, "委托申请已删除。委托申请列表没有重新读出（该记录已经被锁定!）", {"R1:0:2"}},
+    };
+    // The submission reads the titles' table in its own transaction: the
+    // other session is let go by the desk's insert, and the insert waits
+    // until that session stands in the table's queue, so that it holds the
+    // table from the desk's commit on.
+    sql("create or replace function test_titles_taken() returns trigger language plpgsql as $$ "
+        "begin perform pg_advisory_unlock(4711); "
+        "for i in 1..1000 loop "
+        "  exit when exists (select 1 from pg_locks where relation = 'call_no_lst'::regclass "
+        "                     and mode = 'AccessExclusiveLock'); "
+        "  perform pg_sleep(0.01); "
+        "end loop; return new; end $$");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetData();
+        sql("delete from lend_lst; delete from relegate_arri_lst; delete from relegate_lst");
+        if (!c.submit) {
+            sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, "
+                "relegate_flag) values ('R1', 'I247/5', 'SK01', 1, '2026-03-0209:00:00', '2026-03-31', '0')");
+            ASSERT_EQ(desk->intShowApplyList(0), 0);
+            ASSERT_EQ(desk->spdApplyList->MaxRows(), 1);
+        } else {
+            search(0, QStringLiteral("I247/5"));
+            sql("create trigger test_titles_taken after insert on relegate_lst for each row "
+                "execute function test_titles_taken()");
+            SelectResult gate;
+            ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(4711)"), gate, 0), 0);
+        }
+        PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+        ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+        const char* take = c.submit ? "begin; select pg_advisory_lock(4711); lock table call_no_lst in access exclusive mode"
+                                    : "begin; lock table call_no_lst in access exclusive mode";
+        ASSERT_EQ(PQsendQuery(other, take), 1);
+        if (!c.submit) {
+            // Nothing of the desk is open: the table is the other's at once.
+            while (PGresult* r = PQgetResult(other)) PQclear(r);
+        }
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+        boxes->clear();
+        if (c.submit) {
+            submit(1);
+        } else {
+            boxes->answer(kMsgOk);
+            emit desk->spdApplyList->ButtonClicked(1, 1);
+        }
+        LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
+        while (PGresult* r = PQgetResult(other)) PQclear(r);
+        PQfinish(other);
+        sql("drop trigger if exists test_titles_taken on relegate_lst");
+        ASSERT_FALSE(boxes->texts().isEmpty());
+        EXPECT_EQ(boxes->lastText(), QString::fromUtf8(c.told));
+        // One failure, one message: a cancel's question before it, nothing else.
+        EXPECT_EQ(boxes->count(), c.submit ? 1 : 2) << boxes->texts().join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
+                       "where call_no = 'I247/5' and location = 'SK01' order by cert_id"),
+                  c.queue);
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+    sql("drop function test_titles_taken()");
+}
+
 TEST_F(DeskSubmit, TheParametersOfTheDeskAndTheTitleRefuseBeforeAnyLock) {
     const auto setPara = [](const char* code, const char* value) {
         const int codeField = g_varSysPara.fieldIndex(QStringLiteral("sys_para_code"));

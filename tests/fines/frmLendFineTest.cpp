@@ -424,6 +424,44 @@ TEST_F(FineSuite, RecomputationAtAnEqualTotalLeavesTheReaderRowAlone) {
     EXPECT_EQ(sql("select remark from exceed_fine_lst where prop_no = 'P1'"), QStringLiteral("10首期天 * 0.10"));
 }
 
+// The list is read again after a recomputation has been committed. When
+// that read fails (another session takes the reader table the moment the
+// recomputation commits, and keeps it past the wait the window allows), the
+// worker is told once that the fines were recomputed and that the list was
+// not read again, never the bare database error; the new prices stay.
+TEST_F(FineSuite, AReloadFailingAfterTheRecomputationIsToldWithIt) {
+    addFine({QStringLiteral("P2"), 9.99, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-05"), QStringLiteral("D"),
+             QStringLiteral("R1"), QStringLiteral("old")});
+    setDebt(QStringLiteral("R01"), 9.99);
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+    // The other session asks for the table now and waits behind the
+    // window's transaction: it holds the table from the commit on.
+    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "begin"));
+    ASSERT_EQ(PQsendQuery(other, "lock table reader in access exclusive mode"), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (sql("select count(*) from pg_locks where not granted and mode = 'AccessExclusiveLock' "
+                 "and relation = 'reader'::regclass") != QLatin1String("1")) {
+        ASSERT_LT(waited.elapsed(), 10000) << "the other session never queued";
+        QThread::msleep(10);
+    }
+    boxes->clear();
+    fine->intRecomputeFines();
+    while (PGresult* r = PQgetResult(other)) PQclear(r);
+    PQclear(PQexec(other, "commit"));
+    PQfinish(other);
+    LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
+    EXPECT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("超期违约金已重新计算。欠款列表没有重新读出（该记录已经被锁定!）")});
+    EXPECT_EQ(sql("select fine_amt::float8 || '|' || coalesce(remark, '') from exceed_fine_lst where prop_no = 'P2'"),
+              QStringLiteral("0.4|4首期天 * 0.10"));
+    EXPECT_EQ(sql("select debt_flag from reader where cert_id = 'R01'"), QStringLiteral("0.4"));
+    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+}
+
 TEST_F(FineSuite, CornerCellAsksBeforeRecomputing) {
     addFine({QStringLiteral("P2"), 9.99, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-05")});
     setDebt(QStringLiteral("R01"), 9.99);

@@ -218,6 +218,40 @@ TEST_F(NoticeSlips, OneOrTwoToARow) {
     EXPECT_EQ(g_varPrintData.Text(3, 1), first);
 }
 
+// Each slip asks the clock for its date. A clock that cannot be read while
+// a print is made is one message for the whole print, however many slips
+// it has; the log keeps every failed read, and the slips are made without
+// their date.
+TEST_F(NoticeSlips, AClockDownForThePrintIsOneMessage) {
+    QVector<QMap<int, QString>> lines;
+    for (int i = 1; i <= 3; ++i) lines << FineReceiptLine(QStringLiteral("P%1").arg(i), QStringLiteral("书%1").arg(i));
+    const PrintTable three = noticeRows(QStringLiteral("ExceedFine"), 17, lines);
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    struct Restore {
+        QString conn;
+        ~Restore() { RestoreServerClock(conn); }
+    } restore{dbConnInfo()};
+    const int logged = static_cast<int>(LogTexts(*home).size());
+    FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise);
+    EXPECT_TRUE(subMakeSlips(three, 1).isEmpty());
+    const int reads = ServerClockReads(dbConnInfo());
+    RestoreServerClock(dbConnInfo());
+    EXPECT_GE(reads, 3);
+    EXPECT_EQ(boxes->texts(), QStringList{raised});
+    const QStringList log = LogTexts(*home).mid(logged);
+    EXPECT_EQ(log.filter(QStringLiteral("SYS_GetServerDate")).size(), reads) << log.join('\n').toStdString();
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_TRUE(g_varPrintData.Text(r, 1).contains(QStringLiteral("书%1").arg(r)));
+        EXPECT_FALSE(g_varPrintData.Text(r, 1).contains(kServerDate));
+    }
+    // The next print, with the clock back, is dated and shows nothing.
+    boxes->clear();
+    EXPECT_TRUE(subMakeSlips(three, 1).isEmpty());
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_TRUE(g_varPrintData.Text(1, 1).contains(kServerDate));
+}
+
 TEST_F(NoticeSlips, TheKindOfRowOneDecides) {
     PrintTable t = noticeRows(QStringLiteral("ExceedFine"), 17,
                               {FineReceiptLine(QStringLiteral("P1"), QStringLiteral("甲")), FineReceiptLine(QStringLiteral("P2"), QStringLiteral("乙"))});
