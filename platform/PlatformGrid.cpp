@@ -455,7 +455,11 @@ const PlatformGrid::CellStyle* PlatformGrid::styleOf(int row, int col) const {
     return it == m_rows[row].style.cend() ? nullptr : &it.value();
 }
 
-PlatformGrid::CellStyle& PlatformGrid::styleRef(int row, int col) { return m_rows[row].style[col]; }
+PlatformGrid::CellStyle& PlatformGrid::styleRef(int row, int col) {
+    // A bold cell or a font of its own measures otherwise.
+    textsChanged();
+    return m_rows[row].style[col];
+}
 
 namespace {
 

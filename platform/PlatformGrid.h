@@ -446,6 +446,18 @@ private:
         int sort = 0;
     };
 
+    // The widths MaxTextColWidths measured, by column, for the texts, styles
+    // and font they were measured of: a window that lays itself out again
+    // (the preview, at every resize) asks for the same widths of a long
+    // list over and over. Any change of the cells forgets them.
+    struct MeasuredWidths {
+        QFont font;
+        QHash<int, int> widths;
+    };
+    mutable MeasuredWidths m_measured;
+    void textsChanged() { m_measured.widths.clear(); }
+    QVector<int> measureColWidths(const QVector<int>& cols, int cap) const;
+
     bool validCell(int row, int col) const;
     const CellStyle* styleOf(int row, int col) const;
     // The height of a row of one line of text, as AutoSize fits rows.

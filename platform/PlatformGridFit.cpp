@@ -32,6 +32,32 @@ int PlatformGrid::MaxTextColWidth(int col) const {
 }
 
 QVector<int> PlatformGrid::MaxTextColWidths(const QVector<int>& cols, int cap) const {
+    // Widths measured before of the same texts in the same font are known
+    // (exact, so they serve a capped question too); the others are measured
+    // together.
+    if (m_measured.font != font() || m_measured.font.resolveMask() != font().resolveMask()) {
+        m_measured.widths.clear();
+        m_measured.font = font();
+    }
+    QVector<int> widths(cols.size(), -1);
+    QVector<int> missing;
+    for (qsizetype k = 0; k < cols.size(); ++k) {
+        const int col = cols[k];
+        if (col < 0 || col >= m_cols) widths[k] = 0;
+        else if (const auto it = m_measured.widths.constFind(col); it != m_measured.widths.cend()) widths[k] = *it;
+        else if (!missing.contains(col)) missing << col;
+    }
+    if (!missing.isEmpty()) {
+        const QVector<int> fresh = measureColWidths(missing, cap);
+        for (qsizetype k = 0; k < missing.size(); ++k)
+            if (cap <= 0) m_measured.widths.insert(missing[k], fresh[k]);
+        for (qsizetype k = 0; k < cols.size(); ++k)
+            if (widths[k] < 0) widths[k] = fresh[missing.indexOf(cols[k])];
+    }
+    return widths;
+}
+
+QVector<int> PlatformGrid::measureColWidths(const QVector<int>& cols, int cap) const {
     QFont bold = font();
     bold.setBold(true);
     // Plain cells, the many, are estimated and only the widest of them laid

@@ -179,18 +179,23 @@ public:
             return false;
         if (std::as_const(g->m_rows)[row].text[col] == text) return true;
         g->m_rows[row].text[col] = text;
+        g->textsChanged();
         emit dataChanged(index, index);
         g->scheduleMerges();
         emit g->CellChanged(row, col);
         return true;
     }
 
+    // Every change of the cells passes here: the widths measured of the
+    // texts are known no more.
     void reset(const std::function<void()>& change) {
+        g->textsChanged();
         beginResetModel();
         change();
         endResetModel();
     }
     void cellChanged(int row, int col) {
+        g->textsChanged();
         if (row >= g->m_fixedRows && col >= g->m_fixedCols) {
             const QModelIndex i = index(row - g->m_fixedRows, col - g->m_fixedCols);
             emit dataChanged(i, i);
@@ -201,21 +206,25 @@ public:
         }
     }
     void rowsAppended(int first, int last, const std::function<void()>& change) {
+        g->textsChanged();
         beginInsertRows(QModelIndex(), first - g->m_fixedRows, last - g->m_fixedRows);
         change();
         endInsertRows();
     }
     void rowsInserted(int row, const std::function<void()>& change) {
+        g->textsChanged();
         beginInsertRows(QModelIndex(), row - g->m_fixedRows, row - g->m_fixedRows);
         change();
         endInsertRows();
     }
     void rowRemoved(int row, const std::function<void()>& change) {
+        g->textsChanged();
         beginRemoveRows(QModelIndex(), row - g->m_fixedRows, row - g->m_fixedRows);
         change();
         endRemoveRows();
     }
     void layoutChange(const std::function<void()>& change) {
+        g->textsChanged();
         emit layoutAboutToBeChanged();
         change();
         emit layoutChanged();

@@ -778,3 +778,63 @@ TEST(PlatformGrid, AListHandedOverStaysTheCallers) {
     EXPECT_EQ(g.TextMatrix(2, 2), QString()) << "a short line widened in the grid";
     EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("c"));
 }
+
+// A window laying itself out again asks for the same widths over and over;
+// the grid answers from what it measured last, and whatever changes the
+// cells must give the width a grid measuring afresh gives.
+TEST(PlatformGrid, MeasuredWidthsFollowEveryChangeOfTheCells) {
+    const QString wide = QStringLiteral("一段比别的都宽得多的说明文字");
+    const auto filled = [](PlatformGrid& g) {
+        g.SetCols(4);
+        g.SetTextMatrix(0, 1, QStringLiteral("书名"));
+        g.SetTextMatrix(0, 2, QStringLiteral("著者"));
+        g.SetTable(QVector<QStringList>{{"1", "甲", "乙", "x"}, {"2", "丙丁", "戊", "y"}, {"3", "己", "庚辛壬", "z"}});
+    };
+    const auto edited = [&wide](PlatformGrid& g, QAbstractItemModel* m) {
+        m->setData(m->index(0, 1), wide, Qt::EditRole);
+    };
+    struct Case {
+        const char* change;
+        std::function<void(PlatformGrid&)> apply;
+    };
+    const std::vector<Case> cases{
+        {"a cell's text", [&wide](PlatformGrid& g) { g.SetTextMatrix(2, 1, wide); }},
+        {"a cell edited", [&edited](PlatformGrid& g) { edited(g, g.model()); }},
+        {"a caption", [&wide](PlatformGrid& g) { g.SetTextMatrix(0, 2, wide); }},
+        {"a row added", [&wide](PlatformGrid& g) { g.AddRow({"4", wide, "", ""}); }},
+        {"rows added", [&wide](PlatformGrid& g) { g.AddRows({{"4", "", wide, ""}}); }},
+        {"the widest row removed", [](PlatformGrid& g) { g.RemoveItem(3); }},
+        {"a refill", [](PlatformGrid& g) { g.SetTable(QVector<QStringList>{{"1", "甲", "乙", "x"}}); }},
+        {"the data cleared", [](PlatformGrid& g) { g.ClearData(); }},
+        {"everything cleared", [](PlatformGrid& g) { g.ClearAll(); }},
+        {"a column moved", [](PlatformGrid& g) { g.MoveCol(1, 3); }},
+        {"a bold cell", [](PlatformGrid& g) { g.SetCellFontBold(2, 2, true); }},
+        {"a cell's own font", [](PlatformGrid& g) {
+             QFont f = g.font();
+             f.setPointSize(f.pointSize() * 3);
+             g.SetCellFont(1, 1, f);
+         }},
+        {"the grid's font", [](PlatformGrid& g) {
+             QFont f = g.font();
+             f.setPointSize(f.pointSize() * 2);
+             g.setFont(f);
+         }},
+        {"a fixed row more", [](PlatformGrid& g) { g.SetFixedRows(2); }},
+        {"fewer rows", [](PlatformGrid& g) { g.SetRows(2); }},
+        {"a line sorted to the top", [](PlatformGrid& g) { g.Sort(2, false); }},
+    };
+    const QVector<int> cols{0, 1, 2, 3};
+    for (const Case& c : cases) {
+        PlatformGrid g;
+        filled(g);
+        (void)g.MaxTextColWidths(cols);  // measured once, then known
+        (void)g.MaxTextColWidth(1);
+        c.apply(g);
+        // A grid measuring afresh: the same cells, fonts and styles.
+        PlatformGrid fresh;
+        filled(fresh);
+        c.apply(fresh);
+        EXPECT_EQ(g.MaxTextColWidths(cols), fresh.MaxTextColWidths(cols)) << c.change;
+        for (int col : cols) EXPECT_EQ(g.MaxTextColWidth(col), fresh.MaxTextColWidth(col)) << c.change << " " << col;
+    }
+}
