@@ -110,7 +110,22 @@ void GuardWindowSize(QWidget* window) {
 
 namespace {
 
-const char* const kShownAt = "quorinShownAt";
+// When the window was first exposed after its latest showing (-1 while it
+// is shown but not yet exposed).
+const char* const kExposedAt = "quorinExposedAt";
+
+// Whether the window is still being framed and placed after a showing: from
+// its show event until a short while after the window system first exposed
+// it. Counted from the exposure, not from the showing: on a busy machine the
+// window manager may frame the window seconds after it was shown (the
+// window's own code loading its rows in between), and its frame, known only
+// then, must still be fitted. Later moves are the worker's own.
+bool Settling(const QWidget* w) {
+    const QVariant exposed = w->property(kExposedAt);
+    if (!exposed.isValid()) return false;
+    const qint64 at = exposed.toLongLong();
+    return at < 0 || QDateTime::currentMSecsSinceEpoch() - at <= 2000;
+}
 
 // Whether the window is one the worker places and sizes (not a menu, tool
 // tip, drop-down list or splash of the toolkit's own).
@@ -262,17 +277,16 @@ public:
         if (!IsPlacedWindow(w)) return false;
         if (type == QEvent::Show) {
             if (e->spontaneous()) return false;
-            w->setProperty(kShownAt, QDateTime::currentMSecsSinceEpoch());
+            w->setProperty(kExposedAt, qint64(-1));
             FitOnScreen(w);
             return false;
         }
         // A window manager frames and places the window once it is mapped
         // (the frame is known then), and a window's own code may place it
-        // anew once shown (centring it): it is fitted once more. Only in the
-        // moments after a showing: later the worker places it.
+        // anew once shown (centring it): it is fitted once more. Only while
+        // it settles after a showing: later the worker places it.
         if (!w->isVisible() || (w->windowState() & Qt::WindowMaximized)) return false;
-        const QVariant shown = w->property(kShownAt);
-        if (!shown.isValid() || QDateTime::currentMSecsSinceEpoch() - shown.toLongLong() > 2000) return false;
+        if (!Settling(w)) return false;
         const QRect area = AvailableGeometry(w);
         if (area.isValid() && !area.contains(w->frameGeometry())) FitOnScreen(w);
         return false;
@@ -289,8 +303,9 @@ private:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->windowHandle() == handle) w = top;
         if (!w || !IsPlacedWindow(w) || !w->isVisible()) return;
-        const QVariant shown = w->property(kShownAt);
-        if (!shown.isValid() || QDateTime::currentMSecsSinceEpoch() - shown.toLongLong() > 2000) return;
+        if (!Settling(w)) return;
+        if (w->property(kExposedAt).toLongLong() < 0)
+            w->setProperty(kExposedAt, QDateTime::currentMSecsSinceEpoch());
         const QRect area = AvailableGeometry(w);
         if (!area.isValid() || area.contains(w->frameGeometry())) return;
         const Qt::WindowStates state = w->windowState();
