@@ -3,12 +3,14 @@
 
 #include "ClientWindows.h"
 #include "LibLogin.h"
+#include "OraDatabase.h"
 #include "QtTranslations.h"
 #include "WindowSizeGuard.h"
 #include "basMainHost.h"
 #include "basVekMain.h"
 
 int main(int argc, char** argv) {
+    OraKeepFreedMemory();
     PrepareClientLocale();
     QApplication app(argc, argv);
     UseClientLocale();

@@ -20,6 +20,7 @@
 
 #include "BenchDb.h"
 #include "CommandRegistry.h"
+#include "OraDatabase.h"
 #include "PlatformGrid.h"
 #include "PrintTable.h"
 #include "PrintingWindows.h"
@@ -120,6 +121,8 @@ BenchPairs run(int lines, bool wrap, int pairs, int& shownRows) {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The client's allocator as it is once logged in (before any print).
+    OraKeepFreedMemory();
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");

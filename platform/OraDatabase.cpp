@@ -29,12 +29,15 @@ void quietNotices(void*, const char*) {}
 
 int s_answerBound = kOraDefaultAnswerBound;
 
+}  // namespace
+
 // Every select is read whole into memory and the previous result is dropped
-// when the next one arrives, so big lists allocate and free tens of
-// megabytes again and again. By default glibc hands blocks that large back to
-// the system at once and faults fresh pages in for the next list, which costs
-// more than reading the rows. Keep them in the process instead.
-void tuneAllocatorOnce() {
+// when the next one arrives, so big lists (and their previews) allocate and
+// free tens of megabytes again and again. By default glibc hands blocks that
+// large back to the system at once and faults fresh pages in for the next
+// list, which costs more than reading the rows. Keep them in the process.
+
+void OraKeepFreedMemory() {
 #ifdef __GLIBC__
     static const bool done = [] {
         mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
@@ -44,6 +47,8 @@ void tuneAllocatorOnce() {
     (void)done;
 #endif
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // A small SQL scanner: enough to find string literals, quoted identifiers,
@@ -308,7 +313,7 @@ void OraDatabase::setError(long number, const QString& text) {
 }
 
 bool OraDatabase::Open(const QString& connect, const QString& user, const QString& password) {
-    tuneAllocatorOnce();
+    OraKeepFreedMemory();
     Close();
     LastServerErrReset();
     if (connect.trimmed().isEmpty()) {

@@ -68,6 +68,11 @@ constexpr int kOraDefaultAnswerBound = 30;
 void OraSetAnswerBound(int seconds);
 int OraAnswerBound();
 
+// The client keeps the memory a big list gave back for the next one instead
+// of handing it to the system (done when a connection opens; the program
+// and its benches call it at start as well).
+void OraKeepFreedMemory();
+
 // Parameter kinds and server types for AddParameter.
 constexpr int kOraParamInput = 1;
 constexpr int kOraParamOutput = 2;

@@ -94,6 +94,7 @@ void PlatformGrid::SetRows(int rows) {
     const int old = Rows();
     if (rows == old) return;
     const int keepFixed = std::min(m_fixedRows, rows);
+    if (rows < old || old < m_fixedRows) ownAllRows();
     if (rows > old && old >= m_fixedRows) {
         m_model->rowsAppended(old, rows - 1, [&] {
             m_rows.resize(rows);
@@ -114,6 +115,7 @@ void PlatformGrid::SetRows(int rows) {
 void PlatformGrid::SetCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols) return;
+    ownAllRows();
     m_model->reset([&] {
         m_cols = cols;
         for (GridRow& r : m_rows) r.text.resize(cols);
@@ -125,6 +127,7 @@ void PlatformGrid::SetCols(int cols) {
 
 void PlatformGrid::SetFixedRows(int n) {
     n = std::max(0, n);
+    if (n != m_fixedRows) ownAllRows();
     m_model->reset([&] {
         if (Rows() < n) {
             const int old = Rows();
@@ -138,6 +141,7 @@ void PlatformGrid::SetFixedRows(int n) {
 
 void PlatformGrid::SetFixedCols(int n) {
     n = std::max(0, n);
+    if (m_cols < n) ownAllRows();
     m_model->reset([&] {
         if (m_cols < n) {
             m_cols = n;
@@ -151,13 +155,49 @@ void PlatformGrid::SetFixedCols(int n) {
 
 QString PlatformGrid::TextMatrix(int row, int col) const {
     if (!validCell(row, col)) return QString();
+    return cellText(row, col);
+}
+
+const QString& PlatformGrid::mappedText(int row, int col) const {
+    static const QString none;
+    const int at = m_textAt.value(col, -1);
+    if (at >= 0) {
+        const QVector<QString>& texts = m_rows[row].text;
+        return at < texts.size() ? texts[at] : none;
+    }
+    if (at == kLineNumber) {
+        const int line = row - m_fixedRows;
+        return line >= 0 && line < m_lineNumbers.size() ? m_lineNumbers[line] : none;
+    }
+    return none;
+}
+
+void PlatformGrid::ownRow(int row) {
+    GridRow& r = m_rows[row];
+    if (!r.mapped) return;
+    QVector<QString> own(m_cols);
+    for (int c = 0; c < m_cols; ++c) own[c] = mappedText(row, c);
+    r.text = std::move(own);
+    r.mapped = false;
+}
+
+QString& PlatformGrid::cellRef(int row, int col) {
+    ownRow(row);
     return m_rows[row].text[col];
+}
+
+void PlatformGrid::ownAllRows() {
+    if (!m_anyMapped) return;
+    for (int r = 0; r < m_rows.size(); ++r) ownRow(r);
+    m_anyMapped = false;
+    m_textAt.clear();
+    m_lineNumbers.clear();
 }
 
 void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
     if (!validCell(row, col)) return;
-    if (m_rows[row].text[col] == text) return;
-    m_rows[row].text[col] = text;
+    if (cellText(row, col) == text) return;
+    cellRef(row, col) = text;
     m_model->cellChanged(row, col);
     if (row < m_fixedRows || col < m_fixedCols) applyFixedColWidth();
     if (row < m_fixedRows && col < m_fixedCols && m_corner) m_corner->update();
@@ -166,11 +206,18 @@ void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
 
 QStringList PlatformGrid::RowTexts(int row) const {
     if (row < 0 || row >= m_rows.size()) return {};
+    if (m_rows[row].mapped) {
+        QStringList texts;
+        texts.reserve(m_cols);
+        for (int c = 0; c < m_cols; ++c) texts << mappedText(row, c);
+        return texts;
+    }
     return QStringList(m_rows[row].text.begin(), m_rows[row].text.end());
 }
 
 QStringList PlatformGrid::SharedRowTexts(int row) const {
     if (row < 0 || row >= m_rows.size()) return {};
+    if (m_rows[row].mapped) return RowTexts(row);
     return m_rows[row].text;
 }
 
@@ -179,6 +226,7 @@ void PlatformGrid::AddItem(const QString& tabSeparated, int row) {
 }
 
 void PlatformGrid::AddRow(const QStringList& cells, int row) {
+    ownAllRows();
     if (cells.size() > m_cols) SetCols(static_cast<int>(cells.size()));
     GridRow r;
     r.text.resize(m_cols);
@@ -196,6 +244,7 @@ void PlatformGrid::AddRow(const QStringList& cells, int row) {
 
 void PlatformGrid::RemoveItem(int row) {
     if (row < 0 || row >= Rows()) return;
+    ownAllRows();
     if (row < m_fixedRows) {
         m_model->reset([&] {
             m_rows.removeAt(row);
@@ -217,6 +266,7 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
     int width = m_cols;
     for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
     m_model->reset([&] {
+        dropSharedRows();
         m_cols = width;
         m_colInfo.resize(width);
         m_rows.resize(m_fixedRows);
@@ -235,6 +285,50 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
         }
     });
     rows.clear();
+    applyShape();
+    scheduleMerges();
+}
+
+// The last shared table's rows go (the fixed rows were never shared).
+void PlatformGrid::dropSharedRows() {
+    if (!m_anyMapped) return;
+    m_rows.resize(std::min<qsizetype>(m_rows.size(), m_fixedRows));
+    m_anyMapped = false;
+    m_textAt.clear();
+    m_lineNumbers.clear();
+}
+
+// The texts of the numbers 1..n, made once for the process: a print of a
+// long list numbers its lines at every preview.
+static const QVector<QString>& lineNumberTexts(int n) {
+    static QVector<QString> numbers;
+    if (numbers.size() < n) {
+        numbers.reserve(n);
+        for (int i = static_cast<int>(numbers.size()) + 1; i <= n; ++i) numbers << QString::number(i);
+    }
+    return numbers;
+}
+
+void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at) {
+    const int width = std::max(1, static_cast<int>(at.size()));
+    m_model->reset([&] {
+        dropSharedRows();
+        m_cols = width;
+        m_colInfo.resize(width);
+        m_rows.resize(m_fixedRows);
+        for (GridRow& r : m_rows) r.text.resize(width);
+        m_textAt = at;
+        m_textAt.resize(width, -1);
+        if (m_textAt.contains(kLineNumber)) m_lineNumbers = lineNumberTexts(static_cast<int>(rows.size()));
+        m_anyMapped = !rows.isEmpty();
+        m_rows.reserve(m_fixedRows + rows.size());
+        for (const QStringList& line : rows) {
+            GridRow& r = m_rows.emplaceBack();
+            r.text = line;
+            r.mapped = true;
+        }
+    });
+    textsChanged();
     applyShape();
     scheduleMerges();
 }
@@ -264,6 +358,7 @@ void PlatformGrid::AddRows(const QVector<QStringList>& rows) {
 }
 
 void PlatformGrid::ClearData() {
+    ownAllRows();
     m_model->reset([&] {
         for (int r = m_fixedRows; r < m_rows.size(); ++r) {
             GridRow& row = m_rows[r];
@@ -278,6 +373,7 @@ void PlatformGrid::ClearData() {
 }
 
 void PlatformGrid::ClearAll() {
+    ownAllRows();
     m_model->reset([&] {
         for (GridRow& row : m_rows) {
             for (QString& t : row.text) t.clear();
@@ -661,9 +757,17 @@ void PlatformGrid::SetCurrentCell(int row, int col) {
 
 void PlatformGrid::Sort(int col, bool ascending) {
     if (col < 0 || col >= m_cols || Rows() <= m_fixedRows + 1) return;
-    auto less = [col](const GridRow& a, const GridRow& b) {
-        const QString& x = a.text[col];
-        const QString& y = b.text[col];
+    // Line numbers sorted by are the lines' own from here on.
+    if (m_anyMapped && m_textAt.value(col, -1) == kLineNumber) ownAllRows();
+    static const QString none;
+    auto textOf = [this, col](const GridRow& r) -> const QString& {
+        if (!r.mapped) return r.text[col];
+        const int at = m_textAt.value(col, -1);
+        return at >= 0 && at < r.text.size() ? r.text[at] : none;
+    };
+    auto less = [&textOf](const GridRow& a, const GridRow& b) {
+        const QString& x = textOf(a);
+        const QString& y = textOf(b);
         bool nx = false, ny = false;
         const double dx = x.trimmed().toDouble(&nx);
         const double dy = y.trimmed().toDouble(&ny);
@@ -752,8 +856,7 @@ void PlatformGrid::RefreshMerges() {
             int c = m_fixedCols;
             while (c < m_cols) {
                 int end = c + 1;
-                const QStringList& texts = std::as_const(m_rows)[r].text;
-                while (end < m_cols && texts[end] == texts[c]) ++end;
+                while (end < m_cols && cellText(r, end) == cellText(r, c)) ++end;
                 if (end - c > 1) setSpan(r - m_fixedRows, c - m_fixedCols, 1, end - c);
                 c = end;
             }
@@ -764,9 +867,9 @@ void PlatformGrid::RefreshMerges() {
             int r = m_fixedRows;
             while (r < Rows()) {
                 int end = r + 1;
-                const QString& t = std::as_const(m_rows)[r].text[col];
+                const QString& t = cellText(r, col);
                 while (end < Rows() && !t.isEmpty() && !m_rows[end].merge && !m_rows[r].merge &&
-                       std::as_const(m_rows)[end].text[col] == t)
+                       cellText(end, col) == t)
                     ++end;
                 if (end - r > 1) setSpan(r - m_fixedRows, col - m_fixedCols, end - r, 1);
                 r = end;
@@ -1034,6 +1137,7 @@ void PlatformGrid::MoveCol(int from, int to) {
     for (int c = m_fixedCols; c < m_cols; ++c) {
         if (m_colInfo[c].width < 0 && !m_colInfo[c].hidden) m_colInfo[c].width = std::max(8, columnWidth(c - m_fixedCols));
     }
+    ownAllRows();
     m_model->reset([&] {
         for (GridRow& r : m_rows) {
             r.text.move(from, to);

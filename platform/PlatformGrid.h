@@ -93,6 +93,17 @@ public:
     // The same, taking the rows' texts over instead of copying them (long
     // lists built for the grid alone).
     void SetTable(QVector<QStringList>&& rows);
+    // A long list shown as it stands elsewhere (a print of a list on the
+    // screen): every row after the fixed rows shares one of `rows` whole,
+    // and column c shows the row list's entry at[c] (empty when at[c] is
+    // negative or past the list's end), or the line's number from 1 when
+    // at[c] is kLineNumber. The grid has at.size() columns. Nothing is
+    // copied: a row gets a list of its own in the grid's columns when one of
+    // its cells is written, and every row does when columns are moved,
+    // added or removed or rows inserted or removed. The line numbers follow
+    // the lines' places (after a sort too), as a renumbering would.
+    static constexpr int kLineNumber = -2;
+    void SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at);
     // Appends rows in one pass.
     void AddRows(const QVector<QStringList>& rows);
     // Empties the texts of the data cells (fixed rows and columns kept), and
@@ -433,6 +444,8 @@ private:
         // Waiting for the last row fit (AutoSize mode 1) until it is shown
         // or its height is asked for.
         bool fitPending = false;
+        // `text` is a list shared from SetSharedTable, read through m_textAt.
+        bool mapped = false;
     };
     struct ColInfo {
         int width = -1;
@@ -459,6 +472,25 @@ private:
     QVector<int> measureColWidths(const QVector<int>& cols, int cap) const;
 
     bool validCell(int row, int col) const;
+    // A cell's text, read without detaching a row list shared with others
+    // (row and col valid).
+    const QString& cellText(int row, int col) const {
+        const GridRow& r = m_rows[row];
+        return r.mapped ? mappedText(row, col) : r.text[col];
+    }
+    const QString& mappedText(int row, int col) const;
+    // The cell to write: a shared row first gets a list of its own.
+    QString& cellRef(int row, int col);
+    void ownRow(int row);
+    // Every shared row gets its own list, before the columns or the rows'
+    // places change.
+    void ownAllRows();
+    void dropSharedRows();
+    // Where SetSharedTable's rows keep each column, and the line numbers they
+    // show (kept while shared rows remain).
+    QVector<int> m_textAt;
+    QVector<QString> m_lineNumbers;
+    bool m_anyMapped = false;
     const CellStyle* styleOf(int row, int col) const;
     // The height of a row of one line of text, as AutoSize fits rows.
     int oneLineHeight() const;

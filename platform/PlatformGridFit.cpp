@@ -86,7 +86,7 @@ QVector<int> PlatformGrid::measureColWidths(const QVector<int>& cols, int cap) c
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
             if (col < 0) continue;
-            const QString& t = row.text[col];
+            const QString& t = cellText(r, col);
             if (t.isEmpty()) continue;
             const CellStyle* s = rowStyled ? styleOf(r, col) : nullptr;
             add(2 * k + ((s && s->bold == 1) || r < m_fixedRows ? 1 : 0), t);
@@ -126,7 +126,7 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
             if (col < 0) continue;
-            const QString& t = row.text[col];
+            const QString& t = cellText(r, col);
             if (t.isEmpty() || (rowStyled && ownFont(r, col))) continue;
             add(k, t);
         }
@@ -142,13 +142,13 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
         if (row.hidden || row.style.isEmpty()) continue;
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
-            if (col < 0 || row.text[col].isEmpty() || !ownFont(r, col)) continue;
+            if (col < 0 || cellText(r, col).isEmpty() || !ownFont(r, col)) continue;
             const QFont f = CellFont(r, col);
             WidestText* w = nullptr;
             for (auto& [known, measure] : fonts)
                 if (known == f) w = measure.get();
             if (!w) w = fonts.emplace_back(f, std::make_unique<WidestText>(f)).second.get();
-            w->addRuns(row.text[col]);
+            w->addRuns(cellText(r, col));
             widths[k] = std::max(widths[k], w->widest());
         }
     }
@@ -233,7 +233,7 @@ void PlatformGrid::fitRow(int r) {
     for (int c = 0; c < fit.widths.size() && c < m_cols; ++c) {
         const int width = fit.widths[c];
         if (width == 0) continue;
-        const QString& t = row.text[c];
+        const QString& t = cellText(r, c);
         if (t.isEmpty()) continue;
         const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
         if (st && (st->hasFont || st->bold >= 0)) {

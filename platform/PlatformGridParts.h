@@ -63,7 +63,7 @@ public:
         const int row = index.row() + g->m_fixedRows;
         const int col = index.column() + g->m_fixedCols;
         // Read without detaching a row list shared with a print of the list.
-        const QString& text = std::as_const(g->m_rows)[row].text[col];
+        const QString& text = g->cellText(row, col);
         const PlatformGrid::CellType type = g->CellTypeAt(row, col);
         switch (role) {
             case Qt::DisplayRole:
@@ -114,7 +114,7 @@ public:
                 // own use) shows nothing.
                 QStringList parts;
                 for (int r = 0; r < g->m_fixedRows && r < g->m_rows.size(); ++r)
-                    if (!g->m_rows[r].hidden) parts << std::as_const(g->m_rows)[r].text[col];
+                    if (!g->m_rows[r].hidden) parts << g->cellText(r, col);
                 return parts.join(QLatin1Char('\n'));
             }
             if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
@@ -143,7 +143,7 @@ public:
                 if (row >= g->m_rows.size()) return QVariant();
                 QStringList parts;
                 for (int c = 0; c < g->m_fixedCols; ++c)
-                    if (!g->ColHidden(c)) parts << std::as_const(g->m_rows)[row].text[c];
+                    if (!g->ColHidden(c)) parts << g->cellText(row, c);
                 return parts.join(QLatin1Char(' '));
             }
             if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
@@ -177,8 +177,8 @@ public:
             text = value.toString();
         else
             return false;
-        if (std::as_const(g->m_rows)[row].text[col] == text) return true;
-        g->m_rows[row].text[col] = text;
+        if (g->cellText(row, col) == text) return true;
+        g->cellRef(row, col) = text;
         g->textsChanged();
         emit dataChanged(index, index);
         g->scheduleMerges();

@@ -50,6 +50,13 @@ const QString* PrintTable::lineCell(int row, int col) const {
     return at < line.size() ? &line.at(at) : nullptr;
 }
 
+bool PrintTable::SharedLines(QVector<QStringList>& lines, QVector<int>& at) const {
+    if (!m_shared || !m_written.isEmpty()) return false;
+    lines = m_lines;
+    at = m_at;
+    return true;
+}
+
 QVariant PrintTable::Cell(int row, int col) const {
     if (!Contains(row, col)) return QVariant();
     if (!m_shared) return m_cells[static_cast<qsizetype>(row) * (m_lastCol + 1) + col];

@@ -72,6 +72,11 @@ public:
         return row >= 0 && col >= 0 && row <= m_lastRow && col <= m_lastCol;
     }
 
+    // The lines as SetLines took them and the entry of each column 0..M in
+    // them (negative: none), while no cell has been written since: a
+    // preview shows them as they stand. False for a table filled by cells.
+    bool SharedLines(QVector<QStringList>& lines, QVector<int>& at) const;
+
     QVariant Cell(int row, int col) const;
     // The cell as text, as the preview shows it.
     QString Text(int row, int col) const;

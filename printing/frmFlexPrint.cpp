@@ -435,21 +435,30 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     const int m = std::max(0, g_lngPrintCols);
     const int n = std::max(0, g_lngPrintRows);
     beginFill(grid, m + 1);
-    // The lines, their numbers in column 0 (step by step the original
-    // numbered them after the copy; the texts are the same). Each line is
-    // made here, with its number; its texts, shared with the table's, are
-    // copied in ranges side by side (a text held as such is shared).
-    QVector<QStringList> lines(n);
-    QStringList* line = lines.data();
-    for (int r = 1; r <= n; ++r) {
-        line[r - 1].reserve(m + 1);
-        line[r - 1] << (m_iAddOrder == 1 ? QString::number(r) : QString());
+    QVector<QStringList> shared;
+    QVector<int> at;
+    if (g_varPrintData.SharedLines(shared, at) && shared.size() == n && at.size() == m + 1) {
+        // The list's own lines, shown as they stand (nothing copied), their
+        // numbers in column 0.
+        at[0] = m_iAddOrder == 1 ? PlatformGrid::kLineNumber : -1;
+        grid->SetSharedTable(shared, at);
+    } else {
+        // The lines, their numbers in column 0 (step by step the original
+        // numbered them after the copy; the texts are the same). Each line
+        // is made here, with its number; its texts are copied in ranges
+        // side by side (a text held as such is shared).
+        QVector<QStringList> lines(n);
+        QStringList* line = lines.data();
+        for (int r = 1; r <= n; ++r) {
+            line[r - 1].reserve(m + 1);
+            line[r - 1] << (m_iAddOrder == 1 ? QString::number(r) : QString());
+        }
+        ForRangesSideBySide(n, m, [line, m](int from, int to) {
+            for (int r = from + 1; r <= to; ++r)
+                for (int c = 1; c <= m; ++c) line[r - 1] << g_varPrintData.Text(r, c);
+        }, 20000);
+        grid->SetTable(std::move(lines));
     }
-    ForRangesSideBySide(n, m, [line, m](int from, int to) {
-        for (int r = from + 1; r <= to; ++r)
-            for (int c = 1; c <= m; ++c) line[r - 1] << g_varPrintData.Text(r, c);
-    }, 20000);
-    grid->SetTable(std::move(lines));
     for (int c = 0; c <= m; ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
     for (int c = 1; c <= m; ++c) grid->SetTextMatrix(1, c, g_varPrintData.Text(0, c));
     for (int r = 0; r <= n; ++r) grid->SetRowData(r + 1, g_varPrintData.Cell(r, 0));

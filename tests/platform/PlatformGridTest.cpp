@@ -838,3 +838,94 @@ TEST(PlatformGrid, MeasuredWidthsFollowEveryChangeOfTheCells) {
         for (int col : cols) EXPECT_EQ(g.MaxTextColWidth(col), fresh.MaxTextColWidth(col)) << c.change << " " << col;
     }
 }
+
+// A print of a list shows the list's own lines through a map of its columns,
+// numbered by place; what the preview does to them never reaches the list,
+// and every way of reading a cell gives what a grid filled with copies gives.
+TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
+    const QVector<QStringList> lines{{"r1", "甲", "x", "9"}, {"r2", "乙", "y", "10"}, {"r3", "丙", "z", "8"}};
+    const QVector<int> at{PlatformGrid::kLineNumber, 3, 1, -1, 7};
+    // The same grid made of copies, as the preview made it.
+    const auto copied = [&lines] {
+        QVector<QStringList> rows;
+        for (int i = 0; i < lines.size(); ++i)
+            rows << QStringList{QString::number(i + 1), lines[i][3], lines[i][1], QString(), QString()};
+        return rows;
+    };
+    const auto make = [](PlatformGrid& g) {
+        // The preview numbers the lines again after a sort.
+        QObject::connect(&g, &PlatformGrid::AfterSort, &g, [&g] {
+            for (int r = g.FixedRows(); r < g.Rows(); ++r)
+                g.SetTextMatrix(r, 0, QString::number(r - g.FixedRows() + 1));
+        });
+        g.SetCols(5);
+        g.SetFixedRows(2);
+        g.SetTextMatrix(0, 1, QStringLiteral("数"));
+        g.SetTextMatrix(1, 1, QStringLiteral("id"));
+    };
+    struct Case {
+        const char* change;
+        std::function<void(PlatformGrid&)> apply;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](PlatformGrid&) {}},
+        {"sort by a column", [](PlatformGrid& g) { g.Sort(1, true); }},
+        {"sort by a column, descending", [](PlatformGrid& g) { g.Sort(2, false); }},
+        {"sort by the numbers", [](PlatformGrid& g) { g.Sort(0, false); }},
+        {"a cell written", [](PlatformGrid& g) { g.SetTextMatrix(3, 2, QStringLiteral("改")); }},
+        {"a number written", [](PlatformGrid& g) { g.SetTextMatrix(2, 0, QStringLiteral("7")); }},
+        {"an empty column written", [](PlatformGrid& g) { g.SetTextMatrix(4, 4, QStringLiteral("新")); }},
+        {"a column moved", [](PlatformGrid& g) { g.MoveCol(1, 3); }},
+        {"a column added", [](PlatformGrid& g) { g.SetCols(6); }},
+        {"a column removed", [](PlatformGrid& g) { g.SetCols(3); }},
+        {"a row inserted", [](PlatformGrid& g) { g.AddRow({"", "新行"}, 3); }},
+        {"a row removed", [](PlatformGrid& g) { g.RemoveItem(2); }},
+        {"rows appended", [](PlatformGrid& g) { g.AddRows({{"", "末"}}); }},
+        {"data cleared", [](PlatformGrid& g) { g.ClearData(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        PlatformGrid shared, plain;
+        make(shared);
+        make(plain);
+        shared.SetSharedTable(lines, at);
+        plain.SetTable(copied());
+        c.apply(shared);
+        c.apply(plain);
+        ASSERT_EQ(shared.Rows(), plain.Rows());
+        ASSERT_EQ(shared.Cols(), plain.Cols());
+        for (int r = 0; r < plain.Rows(); ++r) {
+            EXPECT_EQ(shared.RowTexts(r), plain.RowTexts(r)) << "row " << r;
+            EXPECT_EQ(shared.SharedRowTexts(r), plain.SharedRowTexts(r)) << "row " << r;
+            for (int col = 0; col < plain.Cols(); ++col) {
+                const QModelIndex sm = shared.model()->index(r - 2, col - 1);
+                if (r >= 2 && col >= 1)
+                    EXPECT_EQ(shared.model()->data(sm), plain.model()->data(plain.model()->index(r - 2, col - 1)));
+            }
+        }
+        EXPECT_EQ(shared.MaxTextColWidths({0, 1, 2, 3}), plain.MaxTextColWidths({0, 1, 2, 3}));
+        // The list keeps its lines as they were.
+        EXPECT_EQ(lines[1], (QStringList{"r2", "乙", "y", "10"}));
+        EXPECT_EQ(lines[2], (QStringList{"r3", "丙", "z", "8"}));
+    }
+}
+
+// Numbers follow the lines' places after a sort (as the preview renumbers),
+// and a shared table handed over again replaces the last one whole.
+TEST(PlatformGrid, ASharedTableNumbersLinesByPlace) {
+    PlatformGrid g;
+    g.SetFixedRows(1);
+    const QVector<QStringList> lines{{"b"}, {"c"}, {"a"}};
+    g.SetSharedTable(lines, {PlatformGrid::kLineNumber, 0});
+    EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "3"}));
+    g.Sort(1, true);
+    EXPECT_EQ(column(g, 1), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(column(g, 0), (QStringList{"1", "2", "3"}));
+    g.SetSharedTable({{"x"}}, {-1, 0});
+    EXPECT_EQ(g.Rows(), 2);
+    EXPECT_EQ(g.TextMatrix(1, 0), QString());
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("x"));
+    g.SetTable({{"", "y"}, {"", "z"}});
+    EXPECT_EQ(column(g, 1), (QStringList{"y", "z"}));
+    EXPECT_EQ(column(g, 0), (QStringList{"", ""}));
+}
