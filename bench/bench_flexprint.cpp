@@ -1,11 +1,14 @@
 // The worker's 打印 click on a long list: 100,000 lines of 12 columns on the
 // screen in the list's grid, the click handing them to the print table and
 // the preview as a list window does (FillPrintTableFromGrid, the page texts,
-// the preview shown), timed to the preview's first page painted, against
-// the plain one-pass fill of the same lines into a grid (the lines built
-// from the list's texts, then SetTable). Prints both times, medians of
-// paired runs, and their ratio, for plain texts (target: at most 2x) and for
-// texts that wrap in every cell (target: at most 3x).
+// the preview shown), timed to the preview's first page painted (the end of
+// the first paint of its table's cells), against the plain one-pass fill of
+// the same lines into a grid (the lines built from the list's texts, then
+// SetTable). Prints both times, medians of paired runs, and their ratio, for
+// plain texts (target: at most 2x) and for texts that wrap in every cell
+// (target: at most 3x). The page is grabbed after the timing, as a check
+// that it was painted: a worker waits for no second rendering of it. A
+// click whose page was not painted, or grabs empty, fails the run.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench_flexprint [lines] [plain|wrap|both] [pairs]
 //
@@ -30,6 +33,37 @@
 namespace {
 
 const int kCols = 12;
+
+// Sees the end of the first paint of one widget (the preview's cells) and
+// notes the time of it on the click's timer.
+class PaintWatch : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    void watch(QWidget* w, const QElapsedTimer* clock) {
+        m_watched = w;
+        m_clock = clock;
+        m_paintedMs = -1;
+    }
+    double paintedMs() const { return m_paintedMs; }
+
+    bool notify(QObject* receiver, QEvent* e) override {
+        // Told apart before the event is delivered: the paint could delete
+        // what it was sent to.
+        const bool first = m_watched && receiver == m_watched && e->type() == QEvent::Paint && m_paintedMs < 0;
+        const bool done = QApplication::notify(receiver, e);
+        if (first) {
+            m_paintedMs = BenchMs(*m_clock);
+            m_watched = nullptr;
+        }
+        return done;
+    }
+
+private:
+    QWidget* m_watched = nullptr;
+    const QElapsedTimer* m_clock = nullptr;
+    double m_paintedMs = -1;
+};
 
 struct List {
     QVector<QString> cells;  // row-major, kCols a line: the texts the list holds
@@ -64,7 +98,7 @@ QVector<QStringList> gridLines(const List& list, int lines) {
     return rows;
 }
 
-BenchPairs run(int lines, bool wrap, int pairs, int& shownRows) {
+BenchPairs run(int lines, bool wrap, int pairs, int& shownRows, int& unpainted) {
     const List list = makeList(lines, wrap);
     const QStringList captions{"书名", "著者", "出版社", "索书号", "条码号", "单价",
                                "册数", "馆藏地", "申请日期", "读者证号", "读者姓名", "备注"};
@@ -95,17 +129,28 @@ BenchPairs run(int lines, bool wrap, int pairs, int& shownRows) {
             SetWindowValue(w, "m_strApp", QStringLiteral("委托申请清单"));
             FlexPrintSetInfo(w, 0, QStringLiteral("委托申请清单"));
             for (int i = 1; i <= 6; ++i) FlexPrintSetInfo(w, i, QStringLiteral("页面文字%1").arg(i));
+            PlatformGrid* g = FlexPrintGrid(w);
+            auto* app = static_cast<PaintWatch*>(QCoreApplication::instance());
+            if (g) app->watch(g->viewport(), &t);
             w->setWindowState(w->windowState() | Qt::WindowMaximized);
             w->show();
-            QApplication::processEvents();
+            // Events until the page is painted (one round of them as a rule).
+            QElapsedTimer waited;
+            waited.start();
+            do QApplication::processEvents();
+            while (app->paintedMs() < 0 && waited.elapsed() < 5000);
+            const double ms = app->paintedMs();
+            app->watch(nullptr, nullptr);
             const QPixmap shown = w->grab();
-            const double ms = BenchMs(t);
-            PlatformGrid* g = FlexPrintGrid(w);
             shownRows = g ? g->Rows() : -1;
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             ResetPrintTable();
-            return shown.isNull() ? -1.0 : ms;
+            if (ms < 0 || shown.isNull()) {
+                ++unpainted;
+                return -1.0;
+            }
+            return ms;
         },
         [&] {
             QElapsedTimer t;
@@ -123,17 +168,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The client's allocator as it is once logged in (before any print).
     OraKeepFreedMemory();
-    QApplication app(argc, argv);
+    PaintWatch app(argc, argv);
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
     const int pairs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     RegisterPrintingWindows();
 
     std::printf("lines %d x %d columns, %d pairs\n", lines, kCols, pairs);
+    bool failed = false;
     for (const bool wrap : {false, true}) {
         if ((wrap && mode == "plain") || (!wrap && mode == "wrap")) continue;
         int shownRows = -1;
-        const BenchPairs p = run(lines, wrap, pairs, shownRows);
+        int unpainted = 0;
+        const BenchPairs p = run(lines, wrap, pairs, shownRows, unpainted);
         const double target = wrap ? 3 : 2;
         std::printf("%s\n", wrap ? "wrap (every cell wraps)" : "plain");
         std::printf("  plain grid fill   %9.1f ms  (median of %d)\n", p.anchorMs(), pairs);
@@ -141,7 +188,11 @@ int main(int argc, char** argv) {
                     p.timedMs(), shownRows);
         std::printf("  ratio             %9.2fx  (target <= %gx) %s\n", p.ratio(), target,
                     p.ratio() <= target ? "OK" : "OVER TARGET");
+        if (unpainted > 0) {
+            std::printf("  FAILED: %d of %d clicks showed no painted page\n", unpainted, pairs);
+            failed = true;
+        }
         std::fflush(stdout);
     }
-    return 0;
+    return failed ? 1 : 0;
 }

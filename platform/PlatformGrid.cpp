@@ -19,6 +19,7 @@
 
 #include "CellTips.h"
 #include "PlatformGridParts.h"
+#include "SideBySide.h"
 #include "units.h"
 
 // -------------------------------------------------------------------- grid
@@ -397,13 +398,26 @@ void PlatformGrid::SetRowData(int row, const QVariant& value) {
     m_rows[row].data = value;
 }
 
+void PlatformGrid::SetRowData(int first, int last, const std::function<QVariant(int row)>& valueOf) {
+    first = std::max(0, first);
+    last = std::min(Rows() - 1, last);
+    if (first > last || !valueOf) return;
+    // The rows taken apart here, once: each range then writes its own rows.
+    GridRow* rows = m_rows.data();
+    ForRangesSideBySide(last - first + 1, 1, [rows, first, &valueOf](int from, int to) {
+        for (int r = first + from; r < first + to; ++r) rows[r].data = valueOf(r);
+    }, 20000);
+}
+
 // ---- sizes
 
 int PlatformGrid::ColWidth(int col) const {
     if (col < 0 || col >= m_cols) return 0;
     if (m_colInfo[col].width >= 0) return m_colInfo[col].width;
     if (col >= m_fixedCols) return columnWidth(col - m_fixedCols);
-    return verticalHeader()->sizeHint().width();
+    // What the row headers' texts need, even where the headers have a
+    // width of their own (their own hint then gives that).
+    return verticalHeader()->QHeaderView::sizeHint().width();
 }
 
 void PlatformGrid::SetColWidth(int col, int pixels) {
@@ -484,9 +498,12 @@ void PlatformGrid::SetColHidden(int col, bool hidden) {
         columnWidth(col - m_fixedCols) > 0)
         m_colInfo[col].width = columnWidth(col - m_fixedCols);
     const bool shown = !hidden && m_colInfo[col].hidden;
+    const bool changed = m_colInfo[col].hidden != hidden;
     m_colInfo[col].hidden = hidden;
     applyColumn(col);
-    if (col < m_fixedCols) m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, MaxRows() - 1));
+    // The row headers show their texts anew, over every row of the list:
+    // only when the column really came or went.
+    if (col < m_fixedCols && changed) m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, MaxRows() - 1));
     if (shown) emit ColumnShown(col);
 }
 
@@ -497,9 +514,18 @@ bool PlatformGrid::RowHidden(int row) const {
 
 void PlatformGrid::SetRowHidden(int row, bool hidden) {
     if (row < 0 || row >= Rows()) return;
+    if (row < m_fixedRows) {
+        // A caption row changes the captions alone, and only when it is
+        // hidden or shown: a window laid out again hides its identity row
+        // again at every resize, and the data rows of a long list would be
+        // gone over each time.
+        if (m_rows[row].hidden == hidden) return;
+        m_rows[row].hidden = hidden;
+        applyCaptionRows();
+        return;
+    }
     m_rows[row].hidden = hidden;
-    if (row >= m_fixedRows) setRowHidden(row - m_fixedRows, hidden);
-    else applyShape();
+    setRowHidden(row - m_fixedRows, hidden);
 }
 
 // ---- alignment, colours, fonts
@@ -834,6 +860,7 @@ bool PlatformGrid::MergeRow(int row) const { return row >= 0 && row < Rows() && 
 void PlatformGrid::SetMergeRow(int row, bool on) {
     if (row < 0 || row >= Rows()) return;
     m_rows[row].merge = on;
+    if (on) m_mergeRowsMarked = true;
     RefreshMerges();
 }
 
@@ -850,8 +877,9 @@ void PlatformGrid::scheduleMerges() {
 void PlatformGrid::RefreshMerges() {
     clearSpans();
     if (m_mergeCells) {
-        // Rows marked as merging: runs of equal texts across the data columns.
-        for (int r = m_fixedRows; r < Rows(); ++r) {
+        // Rows marked as merging: runs of equal texts across the data columns
+        // (a long list none of whose rows was ever marked is not gone over).
+        for (int r = m_fixedRows; m_mergeRowsMarked && r < Rows(); ++r) {
             if (!m_rows[r].merge) continue;
             int c = m_fixedCols;
             while (c < m_cols) {
@@ -916,15 +944,7 @@ void PlatformGrid::applyFixedColWidth() {
 }
 
 void PlatformGrid::applyShape() {
-    bool headerShown = false;
-    int headerHeight = -1;
-    for (int r = 0; r < m_fixedRows && r < Rows(); ++r) {
-        if (m_rows[r].hidden) continue;
-        headerShown = true;
-        if (m_rows[r].height >= 0) headerHeight = std::max(headerHeight, 0) + m_rows[r].height;
-    }
-    horizontalHeader()->setVisible(headerShown);
-    if (headerHeight >= 0) horizontalHeader()->setFixedHeight(headerHeight);
+    applyCaptionRows();
     for (int c = m_fixedCols; c < m_cols; ++c) applyColumn(c);
     applyFixedColWidth();
     // Both ways: the view keeps a hidden row's state across a refill of the
@@ -936,6 +956,18 @@ void PlatformGrid::applyShape() {
         if (row.hidden || viewHides) setRowHidden(r - m_fixedRows, row.hidden);
         if (row.height >= 0) setRowHeight(r - m_fixedRows, row.height);
     }
+}
+
+void PlatformGrid::applyCaptionRows() {
+    bool headerShown = false;
+    int headerHeight = -1;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r) {
+        if (m_rows[r].hidden) continue;
+        headerShown = true;
+        if (m_rows[r].height >= 0) headerHeight = std::max(headerHeight, 0) + m_rows[r].height;
+    }
+    horizontalHeader()->setVisible(headerShown);
+    if (headerHeight >= 0) horizontalHeader()->setFixedHeight(headerHeight);
 }
 
 void PlatformGrid::resizeEvent(QResizeEvent* e) { QTableView::resizeEvent(e); }

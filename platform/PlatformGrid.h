@@ -115,6 +115,10 @@ public:
     // ---- row data (a value carried by each row, not shown)
     QVariant RowData(int row) const;
     void SetRowData(int row, const QVariant& value);
+    // Rows first..last each given valueOf(row) at once (a long list's record
+    // numbers): the rows are taken in ranges side by side, so valueOf runs
+    // on several threads at once and must only read.
+    void SetRowData(int first, int last, const std::function<QVariant(int row)>& valueOf);
 
     // ---- sizes (pixels; twips and spreadsheet character units convert)
     int ColWidth(int col) const;
@@ -498,6 +502,8 @@ private:
     void setRangeColours(QVector<QColor> GridRow::*colours, int row1, int col1, int row2, int col2, const QColor& c);
     void cellChanged(int row, int col);
     void applyShape();
+    // The captions' part of the shape: shown or not, and their height.
+    void applyCaptionRows();
     void applyColumn(int col);
     void applyFixedColWidth();
     void emitCellChanged(int row, int col);
@@ -535,6 +541,7 @@ private:
     bool m_mergeCells = false;
     QList<int> m_mergeCols;
     bool m_mergesQueued = false;
+    bool m_mergeRowsMarked = false;  // a row was marked as merging once
     QList<QPair<QPair<int, int>, QPair<int, int>>> m_spans;  // explicit spans
     int m_autoSizeMode = 0;
     int m_autoSizeMaxWidth = 0;

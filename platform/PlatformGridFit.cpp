@@ -5,6 +5,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -119,6 +120,9 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
         const CellStyle* s = styleOf(r, col);
         return s && (s->hasFont || s->bold >= 0) && CellFontBold(r, col);
     };
+    // Whether any cell was left for its own font: a list without one is not
+    // gone over a second time for them.
+    std::atomic<bool> ownFonts{false};
     MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
         const GridRow& row = m_rows[r];
         if (row.hidden) return;
@@ -127,7 +131,11 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
             const int col = measured[static_cast<std::size_t>(k)];
             if (col < 0) continue;
             const QString& t = cellText(r, col);
-            if (t.isEmpty() || (rowStyled && ownFont(r, col))) continue;
+            if (t.isEmpty()) continue;
+            if (rowStyled && ownFont(r, col)) {
+                ownFonts.store(true, std::memory_order_relaxed);
+                continue;
+            }
             add(k, t);
         }
     }, true);
@@ -137,7 +145,7 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     // The cells in fonts of their own: few (captions made bold, a marked
     // line), each font measured apart.
     std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
-    for (int r = 0; r < m_rows.size(); ++r) {
+    for (int r = 0; ownFonts.load(std::memory_order_relaxed) && r < m_rows.size(); ++r) {
         const GridRow& row = m_rows[r];
         if (row.hidden || row.style.isEmpty()) continue;
         for (int k = 0; k < n; ++k) {
@@ -259,9 +267,17 @@ void PlatformGrid::fitShownRows() {
     const int first = std::max(0, rowAt(0));
     const int bottom = std::max(viewport()->height(), height());
     int y = rowViewportPosition(first);
+    // A grid not on the screen yet (a window still loading its list) gives
+    // its row headers the heights without a repaint of each row: the
+    // headers would find each row's place on the screen anew, summed over
+    // every row of a long list, after every height.
+    QHeaderView* rowHeaders = verticalHeader();
+    const bool quiet = !isVisible() && rowHeaders->updatesEnabled();
+    if (quiet) rowHeaders->setUpdatesEnabled(false);
     for (int v = first; v < count && y < bottom; ++v) {
         if (isRowHidden(v)) continue;
         if (m_rows[v + m_fixedRows].fitPending) fitRow(v + m_fixedRows);
         y += rowHeight(v);
     }
+    if (quiet) rowHeaders->setUpdatesEnabled(true);
 }

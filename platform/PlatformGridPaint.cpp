@@ -170,6 +170,17 @@ class PlatformGridHeader : public QHeaderView {
 public:
     PlatformGridHeader(Qt::Orientation o, PlatformGrid* g) : QHeaderView(o, g), g(g) {}
 
+    // Row headers given a width of their own (the row-number column fitted
+    // to its numbers) show at that width whatever their texts ask for: the
+    // texts are not measured for it. The view asks at every layout, and the
+    // headers measure a hundred rows' texts from each end of the list anew
+    // after any row changed its height.
+    QSize sizeHint() const override {
+        if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+            return QSize(minimumWidth(), defaultSectionSize());
+        return QHeaderView::sizeHint();
+    }
+
 protected:
     // The row headers may be painted before the cells: the rows they show
     // get their fitted heights first, as the cells' painting gives them.

@@ -356,6 +356,8 @@ bool WidestText::takeRuns(QStringView text, bool lookUp) {
     while (p < end) {
         if (BreaksLineAt(*p)) {
             ++p;
+            // Ideographs come in runs (a title, a remark): passed over at once.
+            while (p < end && *p >= 0x4E00 && *p <= 0x9FA5) ++p;
             continue;
         }
         const char16_t* start = p;

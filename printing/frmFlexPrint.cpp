@@ -461,7 +461,7 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     }
     for (int c = 0; c <= m; ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
     for (int c = 1; c <= m; ++c) grid->SetTextMatrix(1, c, g_varPrintData.Text(0, c));
-    for (int r = 0; r <= n; ++r) grid->SetRowData(r + 1, g_varPrintData.Cell(r, 0));
+    grid->SetRowData(1, n + 1, [](int row) { return g_varPrintData.Cell(row - 1, 0); });
     if (grid->TextMatrix(0, 0).isEmpty()) grid->SetTextMatrix(0, 0, QStringLiteral("序号"));
     finishFill(grid);
     grid->SetAutoSizeMode(1);

@@ -250,6 +250,115 @@ TEST(PlatformGrid, SortMovesWholeRowsWithTheirDataAndColours) {
 // shows it, a click a window holds back (its caption answers a double-click
 // with something else) or a click on a grid that does not sort by its
 // captions leaves it as it was.
+// A long list gives its rows their record numbers at once: every row of
+// the range gets its own value (the rows taken in ranges side by side), the
+// rows outside it keep theirs, bounds past the grid are cut to it, and the
+// values travel with their rows when the list is sorted.
+TEST(PlatformGrid, RowDataOfManyRowsGivenAtOnceFollowsTheirRows) {
+    PlatformGrid g;
+    g.SetCols(2);
+    const int rows = 50000;
+    QVector<QStringList> lines;
+    lines.reserve(rows);
+    for (int r = 1; r <= rows; ++r) lines << QStringList{QString(), QString::number(rows + 1 - r)};
+    g.SetTable(lines);
+    g.SetRowData(0, QStringLiteral("captions"));
+    g.SetRowData(rows, QStringLiteral("last"));
+    g.SetRowData(1, rows - 1, [](int row) { return QVariant(QStringLiteral("R%1").arg(row)); });
+    EXPECT_EQ(g.RowData(0).toString(), QStringLiteral("captions"));
+    EXPECT_EQ(g.RowData(rows).toString(), QStringLiteral("last"));
+    int wrong = 0;
+    for (int r = 1; r < rows; ++r)
+        if (g.RowData(r).toString() != QStringLiteral("R%1").arg(r)) ++wrong;
+    EXPECT_EQ(wrong, 0);
+    // Bounds past the rows are cut to them; a range the wrong way round
+    // gives nothing.
+    g.SetRowData(rows - 1, rows + 500, [](int row) { return QVariant(row); });
+    EXPECT_EQ(g.RowData(rows).toInt(), rows);
+    EXPECT_EQ(g.RowData(rows + 1), QVariant());
+    g.SetRowData(10, 5, [](int) { return QVariant(QStringLiteral("never")); });
+    EXPECT_EQ(g.RowData(7).toString(), QStringLiteral("R7"));
+    // Sorted by the numbers (which run downwards), the data follows its row.
+    g.Sort(1, true);
+    EXPECT_EQ(g.TextMatrix(1, 1), QStringLiteral("1"));
+    EXPECT_EQ(g.RowData(1).toInt(), rows);
+    EXPECT_EQ(g.TextMatrix(rows, 1), QString::number(rows));
+    EXPECT_EQ(g.RowData(rows).toString(), QStringLiteral("R1"));
+}
+
+// Hiding a caption row (a window's identity row, hidden again at every
+// layout) changes the captions alone: the captions go when every caption
+// row is hidden and come back with one, and hidden data rows, fitted heights
+// and widths stay as they were however often it is done.
+TEST(PlatformGrid, CaptionRowsHiddenAndShownLeaveTheDataRowsAlone) {
+    PlatformGrid g;
+    g.SetCols(3);
+    g.SetFixedRows(2);
+    g.SetTable({{"", "a", "b"}, {"", "c", "d"}, {"", "e", "f"}});
+    g.SetTextMatrix(0, 1, QStringLiteral("书名"));
+    g.SetTextMatrix(1, 1, QStringLiteral("$200a"));
+    g.SetRowHidden(3, true);
+    g.SetRowHeight(4, 40);
+    g.SetColWidth(2, 77);
+    for (int round = 0; round < 3; ++round) {
+        g.SetRowHidden(1, true);
+        EXPECT_FALSE(g.horizontalHeader()->isHidden());
+        EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("书名"));
+    }
+    g.SetRowHidden(0, true);
+    EXPECT_TRUE(g.horizontalHeader()->isHidden()) << "no caption row left shown";
+    g.SetRowHidden(1, false);
+    EXPECT_FALSE(g.horizontalHeader()->isHidden());
+    EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("$200a"));
+    g.SetRowHidden(0, false);
+    g.SetRowHidden(1, true);
+    EXPECT_EQ(g.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("书名"));
+    EXPECT_TRUE(g.isRowHidden(1)) << "the hidden data row";
+    EXPECT_FALSE(g.isRowHidden(0));
+    EXPECT_EQ(g.rowHeight(2), 40);
+    EXPECT_EQ(g.columnWidth(1), 77);
+}
+
+// The row headers take the width the row-number column was given, however
+// wide their numbers: on the screen and as the rows are fitted and scrolled.
+// Without a width of their own they are as wide as their numbers need, and
+// the column's width answers what the numbers need.
+TEST(PlatformGrid, RowHeadersOfAGivenWidthKeepItAsRowsAreFitted) {
+    const QString wraps = QString(30, QChar(0x8BFB));
+    QVector<QStringList> lines;
+    for (int r = 1; r <= 3000; ++r) lines << QStringList{QString::number(100000 + r), wraps};
+    PlatformGrid free;
+    free.resize(500, 300);
+    free.SetCols(2);
+    free.SetTable(lines);
+    free.show();
+    QApplication::processEvents();
+    const int needed = free.ColWidth(0);
+    EXPECT_GT(needed, 30);
+    EXPECT_GE(free.verticalHeader()->width(), needed);
+
+    PlatformGrid g;
+    g.resize(500, 300);
+    g.SetCols(2);
+    g.SetTable(lines);
+    g.SetColWidth(0, 30);
+    g.SetColWidth(1, 120);
+    g.SetAutoSizeMode(1);
+    g.AutoSize(1);
+    g.show();
+    QApplication::processEvents();
+    (void)g.grab();
+    EXPECT_EQ(g.verticalHeader()->width(), 30);
+    EXPECT_GT(g.rowHeight(0), g.verticalHeader()->defaultSectionSize()) << "the shown rows fitted";
+    g.scrollTo(g.model()->index(2500, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    (void)g.grab();
+    EXPECT_EQ(g.verticalHeader()->width(), 30);
+    EXPECT_EQ(g.ColWidth(0), 30);
+    EXPECT_EQ(g.verticalHeader()->QHeaderView::sizeHint().width(), free.verticalHeader()->QHeaderView::sizeHint().width())
+        << "what the numbers need is still known";
+}
+
 TEST(PlatformGrid, SortArrowShowsOnlyASortThatHappened) {
     PlatformGrid g;
     g.SetCols(3);
