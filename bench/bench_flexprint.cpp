@@ -2,7 +2,7 @@
 // screen in the list's grid, the click handing them to the print table and
 // the preview as a list window does (FillPrintTableFromGrid, the page texts,
 // the preview shown), timed to the preview's first page painted (the end of
-// the first paint of its table's cells), against the plain one-pass fill of
+// the window's paint pass that first painted its table's cells), against the plain one-pass fill of
 // the same lines into a grid (the lines built from the list's texts, then
 // SetTable). Prints both times, medians of paired runs, and their ratio, for
 // plain texts (target: at most 2x) and for texts that wrap in every cell
@@ -35,7 +35,8 @@ namespace {
 const int kCols = 12;
 
 // Sees the end of the first paint of one widget (the preview's cells) and
-// notes the time of it on the click's timer.
+// notes the time on the click's timer when the event that painted it (the
+// window's whole paint pass, the other widgets of the page included) is done.
 class PaintWatch : public QApplication {
 public:
     using QApplication::QApplication;
@@ -44,15 +45,17 @@ public:
         m_watched = w;
         m_clock = clock;
         m_paintedMs = -1;
+        m_painted = false;
     }
     double paintedMs() const { return m_paintedMs; }
 
     bool notify(QObject* receiver, QEvent* e) override {
         // Told apart before the event is delivered: the paint could delete
         // what it was sent to.
-        const bool first = m_watched && receiver == m_watched && e->type() == QEvent::Paint && m_paintedMs < 0;
+        if (m_watched && receiver == m_watched && e->type() == QEvent::Paint) m_painted = true;
+        ++m_depth;
         const bool done = QApplication::notify(receiver, e);
-        if (first) {
+        if (--m_depth == 0 && m_painted && m_paintedMs < 0 && m_clock) {
             m_paintedMs = BenchMs(*m_clock);
             m_watched = nullptr;
         }
@@ -63,6 +66,8 @@ private:
     QWidget* m_watched = nullptr;
     const QElapsedTimer* m_clock = nullptr;
     double m_paintedMs = -1;
+    bool m_painted = false;
+    int m_depth = 0;
 };
 
 struct List {
