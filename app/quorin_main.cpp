@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "ClientDisplay.h"
 #include "ClientWindows.h"
 #include "LibLogin.h"
 #include "OraDatabase.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     OraKeepFreedMemory();
+    PrepareClientDisplay();
     PrepareClientLocale();
     QApplication app(argc, argv);
     UseClientLocale();

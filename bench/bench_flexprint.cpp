@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "BenchDb.h"
+#include "ClientDisplay.h"
 #include "CommandRegistry.h"
 #include "OraDatabase.h"
 #include "PlatformGrid.h"
@@ -173,6 +174,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The client's allocator as it is once logged in (before any print).
     OraKeepFreedMemory();
+    // And its display, as it draws on an X server.
+    PrepareClientDisplay();
     PaintWatch app(argc, argv);
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "ClientDisplay.h"
 #include "QtTranslations.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     // started from.
     static QTemporaryDir workFolder;
     QDir::setCurrent(workFolder.path());
+    PrepareClientDisplay();
     PrepareClientLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuorinTest"));
