@@ -4,6 +4,7 @@
 #include "LibEnv.h"
 #include "LibMsg.h"
 #include "PlatformGrid.h"
+#include "SideBySide.h"
 #include "frmFlexPrint.h"
 
 PrintTable g_varPrintData;
@@ -117,15 +118,20 @@ void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& caption
                             const std::function<QString(int row)>& recordOfRow) {
     // The grid's own lists of its rows go into the table, each shared: the
     // list on screen and the printed one hold the same texts once.
+    // Taken in ranges side by side: each line is a list handed on whole and
+    // its record number (see the header: recordOfRow only reads).
     const int rows = std::max(0, grid->MaxRows());
-    QVector<QStringList> lines;
-    lines.reserve(rows);
+    QVector<QStringList> lines(rows);
     QStringList records;
-    if (recordOfRow) records.reserve(rows);
-    for (int r = 1; r <= rows; ++r) {
-        lines << grid->SharedRowTexts(r);
-        if (recordOfRow) records << recordOfRow(r);
-    }
+    if (recordOfRow) records.resize(rows);
+    QStringList* line = lines.data();
+    QString* record = recordOfRow ? records.data() : nullptr;
+    ForRangesSideBySide(rows, 1, [grid, line, record, &recordOfRow](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            line[i] = grid->SharedRowTexts(i + 1);
+            if (record) record[i] = recordOfRow(i + 1);
+        }
+    }, 20000);
     QVector<int> at{-1};
     for (int col : gridCols) at << (col >= 0 && col < grid->Cols() ? col : -1);
     g_varPrintData.SetLines(captions, lines, at, records);

@@ -125,7 +125,9 @@ void FlexPrintShowModal(QWidget* preview);
 void FillPrintTable(const QStringList& captions, const QVector<QStringList>& lines);
 // The same from a grid's rows 1..MaxRows(): column c (from 1) of the table
 // takes the grid's column gridCols[c - 1], column 0 recordOfRow(row) (empty
-// without one). The grid's rows are shared, not copied.
+// without one). The grid's rows are shared, not copied. A long list's rows
+// are taken in ranges side by side: recordOfRow runs on several threads at
+// once and must only read.
 void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& gridCols,
                             const std::function<QString(int row)>& recordOfRow);
 // Steps 2, 3 and 5: opens the preview with record numbers (m_iSimplePrint 0)
