@@ -267,12 +267,7 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
     int width = m_cols;
     for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
     m_model->reset([&] {
-        dropSharedRows();
-        m_cols = width;
-        m_colInfo.resize(width);
-        m_rows.resize(m_fixedRows);
-        for (GridRow& r : m_rows) r.text.resize(width);
-        m_rows.reserve(m_fixedRows + rows.size());
+        startTable(width, rows.size());
         // Lines the caller keeps too (handed as a copy of its list) are
         // shared one by one: taking them from the list would copy it whole.
         const bool own = rows.isDetached();
@@ -288,6 +283,16 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
     rows.clear();
     applyShape();
     scheduleMerges();
+}
+
+// The fixed rows alone, in `width` columns, room made for `lines` more.
+void PlatformGrid::startTable(int width, qsizetype lines) {
+    dropSharedRows();
+    m_cols = width;
+    m_colInfo.resize(width);
+    m_rows.resize(m_fixedRows);
+    for (GridRow& r : m_rows) r.text.resize(width);
+    m_rows.reserve(m_fixedRows + lines);
 }
 
 // The last shared table's rows go (the fixed rows were never shared).
@@ -313,16 +318,11 @@ static const QVector<QString>& lineNumberTexts(int n) {
 void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at) {
     const int width = std::max(1, static_cast<int>(at.size()));
     m_model->reset([&] {
-        dropSharedRows();
-        m_cols = width;
-        m_colInfo.resize(width);
-        m_rows.resize(m_fixedRows);
-        for (GridRow& r : m_rows) r.text.resize(width);
+        startTable(width, rows.size());
         m_textAt = at;
         m_textAt.resize(width, -1);
         if (m_textAt.contains(kLineNumber)) m_lineNumbers = lineNumberTexts(static_cast<int>(rows.size()));
         m_anyMapped = !rows.isEmpty();
-        m_rows.reserve(m_fixedRows + rows.size());
         for (const QStringList& line : rows) {
             GridRow& r = m_rows.emplaceBack();
             r.text = line;

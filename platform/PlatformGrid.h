@@ -490,6 +490,7 @@ private:
     // places change.
     void ownAllRows();
     void dropSharedRows();
+    void startTable(int width, qsizetype lines);
     // Where SetSharedTable's rows keep each column, and the line numbers they
     // show (kept while shared rows remain).
     QVector<int> m_textAt;
