@@ -16,6 +16,10 @@
 #include <poll.h>
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <cstdint>
+#include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -37,11 +41,32 @@ int s_answerBound = kOraDefaultAnswerBound;
 // large back to the system at once and faults fresh pages in for the next
 // list, which costs more than reading the rows. Keep them in the process.
 
+//
+// The heap also keeps room ahead of what it holds, and that room is handed
+// over in pages of 2 MiB where the system offers them: a client's first long
+// list takes a hundred megabytes of fresh memory at once (the server's rows,
+// their table, the grid's lines), and fresh memory handed over 4 KiB at a
+// time costs the first search more than reading its rows. The room is only
+// address space until it is used.
 void OraKeepFreedMemory() {
 #ifdef __GLIBC__
     static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+        constexpr std::size_t kMiB = std::size_t(1) << 20;
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(64 * kMiB));
+        mallopt(M_TRIM_THRESHOLD, static_cast<int>(128 * kMiB));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        constexpr std::size_t kAhead = 256 * kMiB, kPage = 2 * kMiB;
+        mallopt(M_TOP_PAD, static_cast<int>(kAhead));
+        // A block the heap has no room for makes it grow by the room ahead;
+        // freed, it leaves that room (the heap keeps M_TOP_PAD when it
+        // trims). Everything from the block on is fresh address space.
+        if (void* probe = std::malloc(32 * kMiB)) {
+            const auto from = (reinterpret_cast<std::uintptr_t>(probe) + kPage - 1) / kPage * kPage;
+            std::free(probe);
+            const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+            if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+        }
+#endif
         return true;
     }();
     (void)done;
