@@ -40,7 +40,6 @@ int s_answerBound = kOraDefaultAnswerBound;
 // free tens of megabytes again and again. By default glibc hands blocks that
 // large back to the system at once and faults fresh pages in for the next
 // list, which costs more than reading the rows. Keep them in the process.
-
 //
 // The heap also keeps room ahead of what it holds, and that room is handed
 // over in pages of 2 MiB where the system offers them: a client's first long
