@@ -116,10 +116,13 @@ void PlatformGrid::SetRows(int rows) {
 void PlatformGrid::SetCols(int cols) {
     cols = std::max(0, cols);
     if (cols == m_cols) return;
-    ownAllRows();
     m_model->reset([&] {
         m_cols = cols;
-        for (GridRow& r : m_rows) r.text.resize(cols);
+        // Shared rows keep their lists: a column cut off is no longer read,
+        // a column added reads empty until a cell of the row is written.
+        for (GridRow& r : m_rows)
+            if (!r.mapped) r.text.resize(cols);
+        if (m_anyMapped) m_textAt.resize(cols, -1);
         m_colInfo.resize(cols);
         m_fixedCols = std::min(m_fixedCols, cols);
     });

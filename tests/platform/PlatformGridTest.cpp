@@ -987,6 +987,14 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
         {"a column moved", [](PlatformGrid& g) { g.MoveCol(1, 3); }},
         {"a column added", [](PlatformGrid& g) { g.SetCols(6); }},
         {"a column removed", [](PlatformGrid& g) { g.SetCols(3); }},
+        {"a column added and written", [](PlatformGrid& g) {
+             g.SetCols(6);
+             g.SetTextMatrix(3, 5, QStringLiteral("加"));
+         }},
+        {"cut to one column and widened", [](PlatformGrid& g) {
+             g.SetCols(1);
+             g.SetCols(5);
+         }},
         {"a row inserted", [](PlatformGrid& g) { g.AddRow({"", "新行"}, 3); }},
         {"a row removed", [](PlatformGrid& g) { g.RemoveItem(2); }},
         {"rows appended", [](PlatformGrid& g) { g.AddRows({{"", "末"}}); }},
