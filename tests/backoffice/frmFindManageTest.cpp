@@ -771,10 +771,7 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
 TEST_F(ArrivalManagement, OneFailedClockReadShowsOneMessage) {
     const QString raised = ClockRaisedText(dbConnInfo());
     ASSERT_FALSE(raised.isEmpty());
-    struct Restore {
-        QString conn;
-        ~Restore() { RestoreServerClock(conn); }
-    } restore{dbConnInfo()};
+    const ServerClockRestorer restore{dbConnInfo()};
     hold("P01", "R1", -1);
     hold("P05", "R3", -2);
     struct Step {

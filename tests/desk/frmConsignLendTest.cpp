@@ -278,10 +278,7 @@ TEST_F(DeskLending, AFailedDateReadAfterTheLoanIsToldWithTheLoan) {
     setSysPara(QStringLiteral("4"), QStringLiteral("1"));
     ASSERT_NE(openLending("K1"), nullptr);
     const QString raised = ClockRaisedText(dbConnInfo());
-    struct Restore {
-        QString conn;
-        ~Restore() { RestoreServerClock(conn); }
-    } restore{dbConnInfo()};
+    const ServerClockRestorer restore{dbConnInfo()};
     // A lending like the one below, counting its clock reads: the last one
     // dates the listed row.
     FailServerClockFrom(dbConnInfo(), 1000, ClockFailure::Raise);

@@ -228,10 +228,7 @@ TEST_F(NoticeSlips, AClockDownForThePrintIsOneMessage) {
     const PrintTable three = noticeRows(QStringLiteral("ExceedFine"), 17, lines);
     const QString raised = ClockRaisedText(dbConnInfo());
     ASSERT_FALSE(raised.isEmpty());
-    struct Restore {
-        QString conn;
-        ~Restore() { RestoreServerClock(conn); }
-    } restore{dbConnInfo()};
+    const ServerClockRestorer restore{dbConnInfo()};
     const int logged = static_cast<int>(LogTexts(*home).size());
     FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise);
     EXPECT_TRUE(subMakeSlips(three, 1).isEmpty());

@@ -70,6 +70,11 @@ enum class ClockFailure { Raise, EndSession };
 // With times above 0 only that many reads fail, the later ones work again.
 void FailServerClockFrom(const QString& connInfo, int n, ClockFailure how, int times = 0);
 void RestoreServerClock(const QString& connInfo);
+// Puts the clock back when the test leaves its scope, however it leaves.
+struct ServerClockRestorer {
+    QString connInfo;
+    ~ServerClockRestorer() { RestoreServerClock(connInfo); }
+};
 // The clock reads made since FailServerClockFrom (the failing ones included).
 int ServerClockReads(const QString& connInfo);
 // Runs an operation once with each of its clock reads failing in turn (the
