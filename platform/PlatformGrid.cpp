@@ -95,7 +95,9 @@ void PlatformGrid::SetRows(int rows) {
     const int old = Rows();
     if (rows == old) return;
     const int keepFixed = std::min(m_fixedRows, rows);
-    if (rows < old || old < m_fixedRows) ownAllRows();
+    // Shared rows kept in their places keep their numbers; the numbers move
+    // only when the fixed rows change.
+    if (rows < m_fixedRows || old < m_fixedRows) ownAllRows();
     if (rows > old && old >= m_fixedRows) {
         m_model->rowsAppended(old, rows - 1, [&] {
             m_rows.resize(rows);
@@ -162,18 +164,23 @@ QString PlatformGrid::TextMatrix(int row, int col) const {
     return cellText(row, col);
 }
 
-const QString& PlatformGrid::mappedText(int row, int col) const {
+static const QString& noText() {
     static const QString none;
-    const int at = m_textAt.value(col, -1);
-    if (at >= 0) {
-        const QVector<QString>& texts = m_rows[row].text;
-        return at < texts.size() ? texts[at] : none;
-    }
-    if (at == kLineNumber) {
-        const int line = row - m_fixedRows;
-        return line >= 0 && line < m_lineNumbers.size() ? m_lineNumbers[line] : none;
-    }
     return none;
+}
+
+// A shared row's entry for column col (a line number is not one).
+const QString& PlatformGrid::mappedEntry(const GridRow& r, int col) const {
+    const int at = m_textAt.value(col, -1);
+    return at >= 0 && at < r.text.size() ? r.text[at] : noText();
+}
+
+const QString& PlatformGrid::mappedText(int row, int col) const {
+    if (m_textAt.value(col, -1) == kLineNumber) {
+        const int line = row - m_fixedRows;
+        return line >= 0 && line < m_lineNumbers.size() ? m_lineNumbers[line] : noText();
+    }
+    return mappedEntry(m_rows[row], col);
 }
 
 void PlatformGrid::ownRow(int row) {
@@ -788,11 +795,8 @@ void PlatformGrid::Sort(int col, bool ascending) {
     if (col < 0 || col >= m_cols || Rows() <= m_fixedRows + 1) return;
     // Line numbers sorted by are the lines' own from here on.
     if (m_anyMapped && m_textAt.value(col, -1) == kLineNumber) ownAllRows();
-    static const QString none;
     auto textOf = [this, col](const GridRow& r) -> const QString& {
-        if (!r.mapped) return r.text[col];
-        const int at = m_textAt.value(col, -1);
-        return at >= 0 && at < r.text.size() ? r.text[at] : none;
+        return r.mapped ? mappedEntry(r, col) : r.text[col];
     };
     auto less = [&textOf](const GridRow& a, const GridRow& b) {
         const QString& x = textOf(a);

@@ -99,9 +99,10 @@ public:
     // negative or past the list's end), or the line's number from 1 when
     // at[c] is kLineNumber. The grid has at.size() columns. Nothing is
     // copied: a row gets a list of its own in the grid's columns when one of
-    // its cells is written, and every row does when columns are moved,
-    // added or removed or rows inserted or removed. The line numbers follow
-    // the lines' places (after a sort too), as a renumbering would.
+    // its cells is written, and every row does when columns are moved, rows
+    // inserted or removed one by one, or the fixed rows change (columns cut
+    // or added keep the rows shared). The line numbers follow the lines'
+    // places (after a sort too), as a renumbering would.
     static constexpr int kLineNumber = -2;
     void SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at);
     // Appends rows in one pass.
@@ -483,6 +484,7 @@ private:
         return r.mapped ? mappedText(row, col) : r.text[col];
     }
     const QString& mappedText(int row, int col) const;
+    const QString& mappedEntry(const GridRow& r, int col) const;
     // The cell to write: a shared row first gets a list of its own.
     QString& cellRef(int row, int col);
     void ownRow(int row);

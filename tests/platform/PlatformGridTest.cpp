@@ -997,6 +997,11 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
          }},
         {"a row inserted", [](PlatformGrid& g) { g.AddRow({"", "新行"}, 3); }},
         {"a row removed", [](PlatformGrid& g) { g.RemoveItem(2); }},
+        {"rows cut", [](PlatformGrid& g) { g.SetRows(4); }},
+        {"rows cut and grown", [](PlatformGrid& g) {
+             g.SetRows(3);
+             g.SetRows(5);
+         }},
         {"rows appended", [](PlatformGrid& g) { g.AddRows({{"", "末"}}); }},
         {"data cleared", [](PlatformGrid& g) { g.ClearData(); }},
     };
