@@ -199,55 +199,60 @@ namespace {
 // A big result is read in row ranges side by side: the server's rows are
 // all in memory by then and only read, and each range writes its own rows
 // (sharing texts within the range).
-void readRows(const OraDynaset& dyn, const QVector<int>& types, QVariant* cells, int stride, int from, int to) {
+void readRows(const OraDynaset& dyn, const QVector<int>& types, SelectResult::Filler& out, int from, int to) {
     const int fields = types.size();
-    const QVariant nullNumber(0);
-    const QVariant nullText(QString(QLatin1String("")));
+    const QString nullText = QLatin1String("");
     struct Seen {
         const char* p = nullptr;
         int len = -1;
-        const QVariant* cell = nullptr;
+        QString text;
+        double number = 0;
     };
-    constexpr int kSeenSlots = 64;  // per column
+    constexpr int kSeenSlots = 256;  // per column
     QVector<Seen> above(fields);
     QVector<Seen> seen(fields * kSeenSlots);
     for (int r = from; r < to; ++r) {
-        QVariant* row = cells + static_cast<qsizetype>(r + 2) * stride;
+        const int row = r + 2;
         for (int i = 0; i < fields; ++i) {
             switch (types[i]) {
             case kOraTypeText: {
                 if (dyn.IsNull(r, i)) {
-                    row[i] = nullText;
+                    out.setText(i, row, nullText);
                     break;
                 }
                 const char* p = dyn.RawValue(r, i);
                 int len = dyn.RawLength(r, i);
                 while (len > 0 && p[len - 1] == ' ') --len;  // trailing blanks go, leading ones stay
                 Seen& a = above[i];
-                if (a.cell && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0) {
-                    row[i] = *a.cell;
+                if (a.p && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0) {
+                    out.setText(i, row, a.text);
                     break;
                 }
                 unsigned hash = static_cast<unsigned>(len);
                 for (int k = 0, n = std::min(len, 24); k < n; ++k) hash = hash * 31u + static_cast<unsigned char>(p[k]);
                 Seen& slot = seen[i * kSeenSlots + static_cast<int>((hash ^ (hash >> 7)) % kSeenSlots)];
-                if (slot.cell && slot.len == len && std::memcmp(slot.p, p, static_cast<std::size_t>(len)) == 0) {
-                    row[i] = *slot.cell;
-                } else {
-                    row[i] = QVariant(QString::fromUtf8(p, len));
-                    slot = Seen{p, len, &row[i]};
-                }
-                a = Seen{p, len, &row[i]};
+                if (!(slot.p && slot.len == len && std::memcmp(slot.p, p, static_cast<std::size_t>(len)) == 0))
+                    slot = Seen{p, len, len > 0 ? QString::fromUtf8(p, len) : nullText, 0};
+                a = slot;
+                out.setText(i, row, slot.text);
                 break;
             }
             case kOraTypeInteger:
             case kOraTypeLong:
             case kOraTypeDouble: {
                 if (dyn.IsNull(r, i)) {
-                    row[i] = nullNumber;
+                    out.setNullNumber(i, row);
                     break;
                 }
-                row[i] = QVariant(LeadingNumber(dyn.RawValue(r, i), static_cast<std::size_t>(dyn.RawLength(r, i))));
+                // A number repeated down its column is read and written out once.
+                const char* p = dyn.RawValue(r, i);
+                const int len = dyn.RawLength(r, i);
+                Seen& a = above[i];
+                if (!(a.p && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0)) {
+                    const double d = LeadingNumber(p, static_cast<std::size_t>(len));
+                    a = Seen{p, len, SelectResult::NumberText(d), d};
+                }
+                out.setNumber(i, row, a.number, a.text);
                 break;
             }
             default:
@@ -257,21 +262,23 @@ void readRows(const OraDynaset& dyn, const QVector<int>& types, QVariant* cells,
     }
 }
 
-SelectResult tableOf(OraDynaset& dyn) {
+// `spare`: room kept in each row's list past the fields (see
+// SelectResult::TextRows).
+SelectResult tableOf(OraDynaset& dyn, int spare = 0) {
     const int records = dyn.RecordCount();
     const int fields = dyn.FieldCount();
-    SelectResult table(records, fields);
-    QVector<int> types(fields);
+    SelectResult table(records, fields, spare);
+    QVector<int> types(fields), numbers;
     for (int i = 0; i < fields; ++i) {
         const OraField& f = dyn.Field(i);
         types[i] = f.Type;
         table.setData(i, 0, f.Name);
         if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
+        if (f.Type == kOraTypeInteger || f.Type == kOraTypeLong || f.Type == kOraTypeDouble) numbers << i;
     }
     if (records == 0) return table;
-    QVariant* cells = table.rowCells(0);
-    const int stride = fields + 1;
-    ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, cells, stride, from, to); });
+    SelectResult::Filler out(table, numbers);
+    ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, out, from, to); });
     return table;
 }
 
@@ -308,7 +315,7 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
     return selected(g_objOraDatabase->CreateDynaset(sql, values), result);
 }
 
-int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results) {
+int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare) {
     if (selectAborted()) return -1;
     std::vector<std::unique_ptr<OraDynaset>> sets = g_objOraDatabase->CreateDynasets(sqls);
     if (sets.empty() && !sqls.isEmpty()) {
@@ -318,7 +325,7 @@ int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results) {
     QVector<SelectResult> tables;
     tables.reserve(static_cast<int>(sets.size()));
     for (const std::unique_ptr<OraDynaset>& set : sets) {
-        tables << tableOf(*set);
+        tables << tableOf(*set, spare.value(static_cast<int>(tables.size()), 0));
         set->Close();
     }
     results = std::move(tables);

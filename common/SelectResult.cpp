@@ -1,110 +1,113 @@
 #include "SelectResult.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
-#include "SideBySide.h"
-
-// A long list's table holds millions of cells: they are made and unmade in
-// ranges side by side (the memory of a fresh table is first touched there,
-// by as many cores), not one by one on the calling thread.
-class SelectResult::Cells {
-public:
-    explicit Cells(qsizetype count) : m_count(count), m_cells(allocate(count)) {
-        ForRangesSideBySide(static_cast<int>(count), 1, [this](int from, int to) {
-            for (int i = from; i < to; ++i) new (m_cells + i) QVariant();
-        }, kMinWork);
+SelectResult::SelectResult(int recordCount, int fieldCount, int spare)
+    : m_recordCount(std::max(recordCount, 0)), m_fieldCount(std::max(fieldCount, 0)), m_filled(true) {
+    const int rows = m_recordCount + 3, width = m_fieldCount + 1;
+    // Each row's list made here, on the calling thread: memory a thread
+    // makes stays in a pool of that thread's when it is freed, and the next
+    // long list, made by other threads in another order, would take fresh
+    // memory beside it.
+    m_rows.resize(rows);
+    for (QStringList& list : m_rows) {
+        if (spare > 0) list.reserve(width + spare);
+        list.resize(width);
     }
-    Cells(const Cells& other) : m_count(other.m_count), m_cells(allocate(m_count)) {
-        ForRangesSideBySide(static_cast<int>(m_count), 1, [this, &other](int from, int to) {
-            for (int i = from; i < to; ++i) new (m_cells + i) QVariant(other.m_cells[i]);
-        }, kMinWork);
-    }
-    Cells& operator=(const Cells&) = delete;
-    ~Cells() {
-        ForRangesSideBySide(static_cast<int>(m_count), 1, [this](int from, int to) {
-            for (int i = from; i < to; ++i) m_cells[i].~QVariant();
-        }, kMinWork);
-        std::free(m_cells);
-    }
-    QVariant* data() { return m_cells; }
+    m_kinds = QByteArray(static_cast<qsizetype>(rows) * width, char(kText));
+}
 
-private:
-    // A big table's memory in pages of 2 MiB where the system offers them:
-    // fresh memory is handed over a page at a time, and the pages of a
-    // hundred thousand rows' cells cost more than the cells.
-    static QVariant* allocate(qsizetype count) {
-        const std::size_t bytes = sizeof(QVariant) * static_cast<std::size_t>(std::max<qsizetype>(count, 1));
-        constexpr std::size_t kHuge = std::size_t(2) << 20;
-        void* p = nullptr;
-#ifdef MADV_HUGEPAGE
-        if (bytes >= 4 * kHuge) {
-            p = std::aligned_alloc(kHuge, (bytes + kHuge - 1) / kHuge * kHuge);
-            if (p) madvise(p, (bytes + kHuge - 1) / kHuge * kHuge, MADV_HUGEPAGE);
-        }
-#endif
-        if (!p) p = std::malloc(bytes);
-        if (!p) throw std::bad_alloc();
-        return static_cast<QVariant*>(p);
-    }
+SelectResult::Filler::Filler(SelectResult& table, const QVector<int>& numberFields)
+    : m_rows(table.m_rows.data()), m_stride(table.m_fieldCount + 1) {
+    if (!table.m_filled) return;
+    for (int field : numberFields)
+        if (field >= 0 && field <= table.m_fieldCount) table.numbersOf(field);
+    m_kinds = table.m_kinds.data();
+    m_numbers.resize(table.m_numbers.size());
+    for (int f = 0; f < table.m_numbers.size(); ++f)
+        m_numbers[f] = table.m_numbers[f].isEmpty() ? nullptr : table.m_numbers[f].data();
+}
 
-    // Below about this many cells, one thread does it faster.
-    static constexpr qint64 kMinWork = 200000;
-    qsizetype m_count;
-    QVariant* m_cells;
-};
+void SelectResult::Filler::setNumber(int field, int row, double value, const QString& text) {
+    m_numbers[field][row] = value;
+    m_kinds[static_cast<qsizetype>(row) * m_stride + field] = kNumber;
+    m_rows[row].data()[field] = text;
+}
 
-SelectResult::SelectResult(int recordCount, int fieldCount)
-    : m_recordCount(recordCount), m_fieldCount(fieldCount), m_filled(true),
-      m_cells(std::make_shared<Cells>(static_cast<qsizetype>(fieldCount + 1) * (recordCount + 3))) {}
+void SelectResult::Filler::setNullNumber(int field, int row) {
+    static const QString zero = QStringLiteral("0");
+    m_kinds[static_cast<qsizetype>(row) * m_stride + field] = kNullNumber;
+    m_rows[row].data()[field] = zero;
+}
 
-const QVariant* SelectResult::cells() const { return m_cells->data(); }
+double* SelectResult::numbersOf(int field) {
+    if (m_numbers.size() <= field) m_numbers.resize(m_fieldCount + 1);
+    QVector<double>& column = m_numbers[field];
+    if (column.isEmpty()) column.resize(m_recordCount + 3);
+    return column.data();
+}
 
-QVariant* SelectResult::writableCells() {
-    // A copy of the result shares the cells until one of them writes.
-    if (m_cells.use_count() > 1) m_cells = std::make_shared<Cells>(*m_cells);
-    return m_cells->data();
+QString SelectResult::NumberText(double d) {
+    // Whole numbers without a fraction; the cast is only defined inside the
+    // range of qint64, larger ones take the exponent form.
+    if (std::fabs(d) < 9.2e18 && d == static_cast<double>(static_cast<qint64>(d)))
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', 15);
 }
 
 // A result no select has filled holds no table at all: every cell is outside.
 QVariant SelectResult::data(int field, int row) const {
-    if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QVariant();
-    return cells()[row * (m_fieldCount + 1) + field];
+    if (!inside(field, row)) return QVariant();
+    const qsizetype cell = at(field, row);
+    switch (kindOf(cell)) {
+    case kNumber:
+        return QVariant(m_numbers.at(field).at(row));
+    case kOther:
+        return m_others.value(cell);
+    case kNullNumber:
+        return QVariant(0);
+    case kText:
+        break;
+    }
+    const QString& s = m_rows.at(row).at(field);
+    return s.isNull() ? QVariant() : QVariant(s);
 }
 
 void SelectResult::setData(int field, int row, const QVariant& value) {
-    if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return;
-    writableCells()[row * (m_fieldCount + 1) + field] = value;
-}
-
-QVariant* SelectResult::rowCells(int row) {
-    if (!m_filled || row < 0 || row > m_recordCount + 2) return nullptr;
-    return writableCells() + row * (m_fieldCount + 1);
+    if (!inside(field, row)) return;
+    const qsizetype cell = at(field, row);
+    if (kindOf(cell) == kOther) m_others.remove(cell);
+    QString& slot = m_rows[row][field];
+    if (!value.isValid() || (value.typeId() == QMetaType::QString && !value.toString().isNull())) {
+        m_kinds[cell] = kText;
+        slot = value.toString();
+    } else if (value.typeId() == QMetaType::Double) {
+        m_kinds[cell] = kNumber;
+        const double d = value.toDouble();
+        numbersOf(field)[row] = d;
+        slot = NumberText(d);
+    } else {
+        m_kinds[cell] = kOther;
+        m_others.insert(cell, value);
+        slot = QString();
+    }
 }
 
 QString SelectResult::text(int field, int row) const {
-    if (!m_filled || field < 0 || row < 0 || field > m_fieldCount || row > m_recordCount + 2) return QString();
-    const QVariant& v = cells()[row * (m_fieldCount + 1) + field];
-    // Most cells are texts: handed over without a copy of the cell.
-    if (v.typeId() == QMetaType::QString) return *static_cast<const QString*>(v.constData());
-    if (!v.isValid()) return QString();
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        // Whole numbers without a fraction; the cast is only defined inside
-        // the range of qint64, larger ones take the exponent form.
-        if (std::fabs(d) < 9.2e18 && d == static_cast<double>(static_cast<qint64>(d)))
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 15);
-    }
-    return v.toString();
+    if (!inside(field, row)) return QString();
+    const qsizetype cell = at(field, row);
+    // Texts and numbers are handed over as they are kept, without a copy.
+    if (kindOf(cell) != kOther) return m_rows.at(row).at(field);
+    return m_others.value(cell).toString();
 }
 
 double SelectResult::number(int field, int row) const {
+    if (!inside(field, row)) return 0;
+    const qsizetype cell = at(field, row);
+    if (kindOf(cell) == kNumber) return m_numbers.at(field).at(row);
+    if (kindOf(cell) == kNullNumber) return 0;
     const QVariant v = data(field, row);
     if (!v.isValid()) return 0;
     bool ok = false;

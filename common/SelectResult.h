@@ -4,16 +4,19 @@
 // Row 0 holds the field names, row 1 the type codes (10 text, 3 integer,
 // 4 long, 7 double; anything else empty), rows 2..RecordCount+1 the records
 // in query order. The last column and the last row stay empty.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
-
-#include <memory>
 
 class SelectResult {
 public:
     SelectResult() = default;
-    SelectResult(int recordCount, int fieldCount);
+    // A table of empty cells; each row's list keeps room for `spare` more
+    // entries past the fields (see TextRows).
+    SelectResult(int recordCount, int fieldCount, int spare = 0);
 
     bool isEmpty() const { return !m_filled; }  // never assigned by a select
     int RecordCount() const { return m_recordCount; }
@@ -22,9 +25,6 @@ public:
     // A cell; outside the table an invalid QVariant (as an empty Variant).
     QVariant data(int field, int row) const;
     void setData(int field, int row, const QVariant& value);
-    // The cells of one row (fields 0..FieldCount), for the select routine
-    // that fills a whole table in one pass; nullptr outside the table.
-    QVariant* rowCells(int row);
 
     // Conveniences over data(): the cell as text ("" when empty) and as a
     // number (0 when empty or not numeric).
@@ -35,15 +35,59 @@ public:
     // A cell addressed by field name; records from row 2.
     QVariant value(const QString& fieldName, int row) const;
 
+    // The table as texts, a list per row (rows 0..RecordCount+2, entries
+    // 0..FieldCount): a text cell's text, a number's as text() gives it, an
+    // empty cell or a value of another kind a null string. A long list shows
+    // these lists as they stand (shared, not copied). Entries past FieldCount
+    // are their owner's own (the texts a list shows beside the select's, as
+    // its location names): no cell reads them, and a copy of the result
+    // shares them too. Empty when the result was never filled.
+    const QVector<QStringList>& TextRows() const { return m_rows; }
+    QVector<QStringList>& TextRows() { return m_rows; }
+
+    // For the select routine that fills a long table side by side: made on
+    // one thread (with room for the numbers of the given fields), then each
+    // thread writes its own rows' cells through it (no two threads the same
+    // row). Texts written are texts, never null.
+    class Filler {
+    public:
+        Filler(SelectResult& table, const QVector<int>& numberFields);
+        void setText(int field, int row, QString text) { m_rows[row].data()[field] = std::move(text); }
+        // A number and the text it shows (as text() gives it).
+        void setNumber(int field, int row, double value, const QString& text);
+        // The integer 0 a NULL number reads as.
+        void setNullNumber(int field, int row);
+
+    private:
+        QStringList* m_rows;
+        char* m_kinds;
+        QVector<double*> m_numbers;
+        int m_stride;
+    };
+
+    // A number as text() gives it: whole numbers without a fraction, others
+    // with at most 15 significant digits.
+    static QString NumberText(double value);
+
 private:
-    // The cells, (m_fieldCount + 1) * (m_recordCount + 3), field-major per
-    // row; shared by copies of the result until one of them is written.
-    class Cells;
-    const QVariant* cells() const;
-    QVariant* writableCells();
+    // What a cell holds: a text (or nothing) in its row's list, a number
+    // (its value in m_numbers, its text in the list), the integer 0 of a NULL
+    // number (its text in the list) or another value (in m_others).
+    enum Kind : char { kText = 0, kNumber = 1, kOther = 2, kNullNumber = 3 };
+    bool inside(int field, int row) const {
+        return m_filled && field >= 0 && row >= 0 && field <= m_fieldCount && row <= m_recordCount + 2;
+    }
+    qsizetype at(int field, int row) const { return static_cast<qsizetype>(row) * (m_fieldCount + 1) + field; }
+    Kind kindOf(qsizetype cell) const { return static_cast<Kind>(m_kinds.at(cell)); }
+    double* numbersOf(int field);
 
     int m_recordCount = 0;
     int m_fieldCount = 0;
     bool m_filled = false;
-    std::shared_ptr<Cells> m_cells;
+    // Every container is shared by copies of the result until one of them
+    // writes (the written row alone is then copied).
+    QVector<QStringList> m_rows;
+    QByteArray m_kinds;               // a Kind per cell, row by row
+    QVector<QVector<double>> m_numbers;  // per field, empty until it holds a number
+    QHash<qsizetype, QVariant> m_others;
 };

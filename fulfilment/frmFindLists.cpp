@@ -69,14 +69,12 @@ private:
     QString m_lastCode, m_lastName;
 };
 
-// The room of every line taken here, on the window's thread, before the
-// lines are filled side by side: each thread that makes memory of its own
-// keeps it in a pool of its own when it is freed, and the next search's
-// threads find the pools in another order, so a list searched again would
-// take fresh memory besides what the last one gave back.
-void reserveLines(QVector<QStringList>& rows, int cells) {
-    for (QStringList& line : rows) line.reserve(cells);
-}
+// The texts each list shows beside its select's fields, kept in the rows of
+// the select's result after the fields: the request list's two location
+// names, its title's two copy counts, the reader's loans and the title's
+// shelf numbers; the arrival list's two location names and the title.
+constexpr int kApplyOwnTexts = 6;
+constexpr int kFindOwnTexts = 3;
 
 QString dateText(const QDateEdit* picker) { return picker->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -258,7 +256,7 @@ void frmFind::cmdApplySearch_Click() {
     spdApplyList->SetMaxRows(0);
     m_varApplyList = SelectResult();
     QVector<SelectResult> read;
-    if (LIB_DB_SelectAll({strApplyListSql(), countsSql(strApplyListConditions(false))}, read) < 0) {
+    if (LIB_DB_SelectAll({strApplyListSql(), countsSql(strApplyListConditions(false))}, read, {kApplyOwnTexts}) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
@@ -274,13 +272,14 @@ void frmFind::cmdApplySearch_Click() {
         return;
     }
     const QString none = QStringLiteral("0");
-    // Each line depends only on its own row: long lists are built in ranges
-    // side by side, each cell moved into its row, not copied. The list runs
-    // in title order: the counts of a title are looked up once for its rows.
-    QVector<QStringList> rows(count);
-    reserveLines(rows, 17);
-    QStringList* lines = rows.data();
+    // The list shows the select's rows as they stand, each row's list taking
+    // the texts the select does not give (location names, counts) after its
+    // fields. Each line depends only on its own row: long lists are built in
+    // ranges side by side. The list runs in title order: the counts of a
+    // title are looked up once for its rows.
     const SelectResult& list = m_varApplyList;
+    QStringList* lines = m_varApplyList.TextRows().data();
+    const int shown = list.FieldCount() + 1;
     ForRangesSideBySide(count, 17, [&](int from, int to) {
         LocationNames locationName;
         QString lastTitle;
@@ -290,7 +289,6 @@ void frmFind::cmdApplySearch_Click() {
         QHash<QString, QString> loansOf;
         for (int i = from; i < to; ++i) {
             const int rec = i + 2;
-            const QString callNo = list.text(0, rec), location = list.text(5, rec);
             const QString title = listTitleKey(list, rec);
             if (i == from || title != lastTitle) {
                 lastTitle = title;
@@ -302,17 +300,18 @@ void frmFind::cmdApplySearch_Click() {
             auto known = loansOf.constFind(reader);
             if (known == loansOf.constEnd())
                 known = loansOf.insert(reader, counts.loans.value(reader, none) + QStringLiteral("/") + list.text(8, rec));
-            const QString loans = known.value();
-            QStringList& cells = lines[i];
-            cells.reserve(17);
-            cells << QString() << callNo << list.text(9, rec) << list.text(10, rec) << list.text(11, rec)
-                  << locationName(list.text(2, rec)) << list.text(3, rec) << list.text(4, rec)
-                  << locationName(location) << copies.first << copies.second << list.text(6, rec)
-                  << list.text(7, rec) << list.text(12, rec) << loans << shelves << list.text(13, rec);
+            QStringList& cells = lines[rec];
+            cells.resize(shown);
+            cells << locationName(list.text(2, rec)) << locationName(list.text(5, rec)) << copies.first
+                  << copies.second << known.value() << shelves;
         }
     });
+    // Where each column of the list reads its row.
+    const int at = shown;
     spdApplyList->SetRedraw(false);
-    spdApplyList->SetTable(std::move(rows));
+    spdApplyList->SetSharedTable(m_varApplyList.TextRows(),
+                                 {-1, 0, 9, 10, 11, at, 3, 4, at + 1, at + 2, at + 3, 6, 7, 12, at + 4, at + 5, 13}, 2,
+                                 count);
     // Call numbers, dates and phone numbers are shown whole.
     KeepCellsWhole(spdApplyList);
     spdApplyList->SetRedraw(true);
@@ -400,7 +399,7 @@ void frmFind::cmdFindSearch_Click() {
     // Through the select routine that keeps the server's plan of a list
     // searched again.
     QVector<SelectResult> read;
-    if (LIB_DB_SelectAll({strFindListSql()}, read) < 0) {
+    if (LIB_DB_SelectAll({strFindListSql()}, read, {kFindOwnTexts}) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
@@ -428,14 +427,15 @@ void frmFind::cmdFindSearch_Click() {
         titles.insert(marcRecNo, BM_GetMarcItem(rec, 0));
         if (marcRecNo == lastNo) last = rec;
     });
-    // Each line depends only on its own row: long lists are built in ranges
-    // side by side, each cell moved into its row, not copied.
-    QVector<QStringList> rows(count);
-    reserveLines(rows, 16);
+    // The list shows the select's rows as they stand, each row's list taking
+    // the texts the select does not give (location names, the title) after
+    // its fields. Each line depends only on its own row: long lists are built
+    // in ranges side by side.
     QVector<char> late(count, 0);
-    QStringList* lines = rows.data();
     char* lateAt = late.data();
     const SelectResult& list = m_varFindList;
+    QStringList* lines = m_varFindList.TextRows().data();
+    const int shown = list.FieldCount() + 1;
     ForRangesSideBySide(count, 16, [&](int from, int to) {
         LocationNames locationName;
         QString lastNo, lastTitle;  // the lines of a title mostly follow one another
@@ -446,19 +446,17 @@ void frmFind::cmdFindSearch_Click() {
                 lastNo = marcRecNo;
                 lastTitle = ownCopy(std::as_const(titles).value(marcRecNo));
             }
-            const QString keepEnd = list.text(8, rec);
-            QStringList& cells = lines[i];
-            cells.reserve(16);
-            cells << QString() << list.text(0, rec) << locationName(list.text(1, rec)) << list.text(2, rec)
-                  << lastTitle << locationName(list.text(4, rec)) << list.text(5, rec) << list.text(6, rec)
-                  << list.text(7, rec) << keepEnd << list.text(9, rec) << list.text(10, rec) << list.text(11, rec)
-                  << list.text(3, rec) << list.text(12, rec) << list.text(13, rec);
-            lateAt[i] = today > keepEnd;
+            QStringList& cells = lines[rec];
+            cells.resize(shown);
+            cells << locationName(list.text(1, rec)) << lastTitle << locationName(list.text(4, rec));
+            lateAt[i] = today > list.text(8, rec);
         }
     });
     g_udtCurMarc = last;
+    const int at = shown;
     spdFindList->SetRedraw(false);
-    spdFindList->SetTable(std::move(rows));
+    spdFindList->SetSharedTable(m_varFindList.TextRows(), {-1, 0, at, 2, at + 1, at + 2, 5, 6, 7, 8, 9, 10, 11, 3, 12, 13},
+                                2, count);
     KeepCellsWhole(spdFindList);
     // The keep period has ended: the whole row in red (&H000000FF).
     for (int i = 0; i < count; ++i)

@@ -106,6 +106,9 @@ void PlatformGrid::SetRows(int rows) {
     } else {
         m_model->reset([&] {
             m_rows.resize(rows);
+            // A grid emptied of its lines gives their room back: the next
+            // long list is read into it.
+            if (rows <= m_fixedRows) m_rows.squeeze();
             for (int r = 0; r < rows; ++r)
                 if (m_rows[r].text.size() != m_cols) m_rows[r].text.resize(m_cols);
             m_fixedRows = keepFixed;
@@ -295,6 +298,18 @@ void PlatformGrid::SetTable(QVector<QStringList>&& rows) {
     scheduleMerges();
 }
 
+bool PlatformGrid::AllRowsShared() const {
+    if (!m_anyMapped) return false;
+    for (qsizetype r = m_fixedRows; r < m_rows.size(); ++r)
+        if (!m_rows[r].mapped) return false;
+    return true;
+}
+
+QStringList PlatformGrid::SharedList(int row) const {
+    if (row < 0 || row >= m_rows.size() || !m_rows[row].mapped) return {};
+    return m_rows[row].text;
+}
+
 // The fixed rows alone, in `width` columns, room made for `lines` more.
 void PlatformGrid::startTable(int width, qsizetype lines) {
     dropSharedRows();
@@ -325,17 +340,21 @@ static const QVector<QString>& lineNumberTexts(int n) {
     return numbers;
 }
 
-void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at) {
+void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at, qsizetype first,
+                                  qsizetype count) {
     const int width = std::max(1, static_cast<int>(at.size()));
+    first = std::clamp<qsizetype>(first, 0, rows.size());
+    const qsizetype end = count < 0 ? rows.size() : std::min(rows.size(), first + count);
+    const qsizetype lines = std::max<qsizetype>(0, end - first);
     m_model->reset([&] {
-        startTable(width, rows.size());
+        startTable(width, lines);
         m_textAt = at;
         m_textAt.resize(width, -1);
-        if (m_textAt.contains(kLineNumber)) m_lineNumbers = lineNumberTexts(static_cast<int>(rows.size()));
-        m_anyMapped = !rows.isEmpty();
-        for (const QStringList& line : rows) {
+        if (m_textAt.contains(kLineNumber)) m_lineNumbers = lineNumberTexts(static_cast<int>(lines));
+        m_anyMapped = lines > 0;
+        for (qsizetype k = first; k < end; ++k) {
             GridRow& r = m_rows.emplaceBack();
-            r.text = line;
+            r.text = rows[k];
             r.mapped = true;
         }
     });

@@ -102,9 +102,19 @@ public:
     // its cells is written, and every row does when columns are moved, rows
     // inserted or removed one by one, or the fixed rows change (columns cut
     // or added keep the rows shared). The line numbers follow the lines'
-    // places (after a sort too), as a renumbering would.
+    // places (after a sort too), as a renumbering would. `first` and `count`
+    // take a part of `rows` (from `first` to the end when count is
+    // negative).
     static constexpr int kLineNumber = -2;
-    void SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at);
+    void SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at, qsizetype first = 0,
+                        qsizetype count = -1);
+    // For a print of a shared table: whether every row after the fixed rows
+    // still shares its list whole (none written since), and where column c
+    // reads it (as SetSharedTable's `at`; -1 for a grid not shared).
+    bool AllRowsShared() const;
+    int SharedEntryOf(int col) const { return m_anyMapped ? m_textAt.value(col, -1) : -1; }
+    // The list a row shares (empty when the row has a list of its own).
+    QStringList SharedList(int row) const;
     // Appends rows in one pass.
     void AddRows(const QVector<QStringList>& rows);
     // Empties the texts of the data cells (fixed rows and columns kept), and

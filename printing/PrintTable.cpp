@@ -121,20 +121,30 @@ void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& caption
     // Taken in ranges side by side: each line is a list handed on whole and
     // its record number (see the header: recordOfRow only reads).
     const int rows = std::max(0, grid->MaxRows());
+    // A grid showing a list shared from elsewhere (SetSharedTable) hands on
+    // those lists, each column read where the grid reads it; once a row has
+    // been written the grid's own texts are taken.
+    QVector<int> sharedAt{-1};
+    bool shared = rows > 0 && grid->AllRowsShared();
+    for (int col : gridCols) {
+        const int entry = col >= 0 && col < grid->Cols() ? grid->SharedEntryOf(col) : -1;
+        if (entry == PlatformGrid::kLineNumber) shared = false;
+        sharedAt << entry;
+    }
     QVector<QStringList> lines(rows);
     QStringList records;
     if (recordOfRow) records.resize(rows);
     QStringList* line = lines.data();
     QString* record = recordOfRow ? records.data() : nullptr;
-    ForRangesSideBySide(rows, 1, [grid, line, record, &recordOfRow](int from, int to) {
+    ForRangesSideBySide(rows, 1, [grid, line, record, shared, &recordOfRow](int from, int to) {
         for (int i = from; i < to; ++i) {
-            line[i] = grid->SharedRowTexts(i + 1);
+            line[i] = shared ? grid->SharedList(i + 1) : grid->SharedRowTexts(i + 1);
             if (record) record[i] = recordOfRow(i + 1);
         }
     }, 20000);
     QVector<int> at{-1};
     for (int col : gridCols) at << (col >= 0 && col < grid->Cols() ? col : -1);
-    g_varPrintData.SetLines(captions, lines, at, records);
+    g_varPrintData.SetLines(captions, lines, shared ? sharedAt : at, records);
     g_lngPrintRows = g_varPrintData.LastRow();
     g_lngPrintCols = g_varPrintData.LastCol();
 }

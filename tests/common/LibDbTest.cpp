@@ -88,6 +88,9 @@ TEST_F(LibDb, SelectResultShape) {
         EXPECT_EQ(v.typeId(), c.value.typeId());
         EXPECT_EQ(v, c.value);
     }
+    // The texts a list shows of the rows are the cells' texts.
+    for (int row = 2; row <= 4; ++row)
+        for (int f = 0; f <= 9; ++f) EXPECT_EQ(r.TextRows()[row][f], r.text(f, row)) << f << " " << row;
     // The spare column and the spare row are present and empty.
     for (int row = 0; row <= 5; ++row) EXPECT_FALSE(r.data(9, row).isValid()) << row;
     for (int f = 0; f <= 9; ++f) EXPECT_FALSE(r.data(f, 5).isValid()) << f;

@@ -21,7 +21,7 @@ TEST(SelectResult, NeverFilledResultReadsAsEmptyCells) {
     EXPECT_EQ(r.fieldIndex(QStringLiteral("SYS_PARA_CODE")), -1);
     EXPECT_FALSE(r.value(QStringLiteral("SYS_PARA_CODE"), 2).isValid());
     SelectResult w;
-    EXPECT_EQ(w.rowCells(0), nullptr);
+    EXPECT_TRUE(w.TextRows().isEmpty());
     w.setData(0, 0, QStringLiteral("x"));
     EXPECT_FALSE(w.data(0, 0).isValid());
 }
@@ -44,8 +44,8 @@ TEST(SelectResult, FilledTableHasASpareColumnAndRow) {
     r.setData(0, 4, QStringLiteral("outside"));
     EXPECT_FALSE(r.data(3, 0).isValid());
     EXPECT_FALSE(r.data(0, 4).isValid());
-    ASSERT_NE(r.rowCells(3), nullptr);
-    EXPECT_EQ(r.rowCells(4), nullptr);
+    ASSERT_EQ(r.TextRows().size(), 4);
+    EXPECT_EQ(r.TextRows()[3].size(), 3);
 }
 
 TEST(SelectResult, NumbersAsTextWithoutNeedlessDigits) {
@@ -57,4 +57,58 @@ TEST(SelectResult, NumbersAsTextWithoutNeedlessDigits) {
         r.setData(0, 2, value);
         EXPECT_EQ(r.text(0, 2).toStdString(), text);
     }
+}
+
+// The table as the lists show it: a list of texts per row, each cell's text
+// as text() gives it, values that are not texts or numbers left out.
+TEST(SelectResult, TextRowsHoldEachCellsText) {
+    SelectResult r(2, 4);
+    r.setData(0, 2, QStringLiteral("I242/1"));
+    r.setData(1, 2, 12.5);
+    r.setData(2, 2, 3.0);
+    r.setData(3, 2, 7);  // an integer: a value of its own, not in the texts
+    r.setData(0, 3, QString());
+    const QVector<QStringList>& rows = r.TextRows();
+    ASSERT_EQ(rows.size(), 5);
+    for (const QStringList& row : rows) EXPECT_EQ(row.size(), 5);
+    EXPECT_EQ(rows[2], (QStringList{QStringLiteral("I242/1"), QStringLiteral("12.5"), QStringLiteral("3"), QString(), QString()}));
+    for (int f = 0; f <= 4; ++f) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(r.text(f, 2), f == 3 ? QStringLiteral("7") : rows[2][f]);
+    }
+    // The integer and the null text keep their kinds.
+    EXPECT_EQ(r.data(3, 2).typeId(), QMetaType::Int);
+    EXPECT_EQ(r.data(1, 2).typeId(), QMetaType::Double);
+    EXPECT_TRUE(r.data(0, 3).isValid());
+    EXPECT_TRUE(r.text(0, 3).isNull());
+    // Written over with a text, the integer is gone.
+    r.setData(3, 2, QStringLiteral("x"));
+    EXPECT_EQ(r.data(3, 2), QVariant(QStringLiteral("x")));
+    EXPECT_EQ(r.TextRows()[2][3], QStringLiteral("x"));
+}
+
+// A copy shares the rows' lists; a write copies the written row alone, and
+// room asked for past the fields takes entries without moving the row.
+TEST(SelectResult, CopiesShareRowsUntilOneIsWritten) {
+    SelectResult r(3, 2, 3);
+    for (int row = 2; row <= 4; ++row) r.setData(0, row, QString::number(row));
+    const SelectResult copy = r;
+    r.setData(1, 3, QStringLiteral("changed"));
+    EXPECT_EQ(r.TextRows()[2].constData(), copy.TextRows()[2].constData());
+    EXPECT_NE(r.TextRows()[3].constData(), copy.TextRows()[3].constData());
+    EXPECT_EQ(copy.text(1, 3), QString());
+    EXPECT_EQ(r.text(1, 3), QStringLiteral("changed"));
+
+    // Entries added to a shared row leave the copy's row as it was.
+    r.TextRows()[4] << QStringLiteral("a");
+    EXPECT_EQ(copy.TextRows()[4].size(), 3);
+
+    SelectResult own(1, 2, 3);
+    QStringList& row = own.TextRows()[2];
+    const QString* before = row.constData();
+    row << QStringLiteral("a") << QStringLiteral("b") << QStringLiteral("c");
+    EXPECT_EQ(row.constData(), before);
+    // Entries past the fields are no cells.
+    EXPECT_FALSE(own.data(3, 2).isValid());
+    EXPECT_EQ(own.text(2, 2), QString());
 }

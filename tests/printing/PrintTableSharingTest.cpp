@@ -81,3 +81,30 @@ TEST_F(PrintTableSharing, ThePreviewShowsTheListsOwnTexts) {
     EXPECT_EQ(g->TextMatrix(2, 1).constData(), list.TextMatrix(1, 1).constData());
     w->close();
 }
+
+// A list showing a select's rows as they stand (columns read through a map)
+// hands those rows on whole, each printed column read where the list reads
+// it; once a row of the list has been written, the list's texts as shown.
+TEST_F(PrintTableSharing, AListSharingItsRowsPrintsWhatItShows) {
+    const QVector<QStringList> rows{{"1001", QStringLiteral("I242/1"), QStringLiteral("红楼梦"), QStringLiteral("曹雪芹")},
+                                    {"1002", QStringLiteral("I242/2"), QStringLiteral("三国演义")}};
+    PlatformGrid list;
+    list.SetSharedTable(rows, {-1, 2, 1, 3});
+    const auto print = [&list] {
+        FillPrintTableFromGrid(&list, {QStringLiteral("书名"), QStringLiteral("索书号"), QStringLiteral("著者")}, {1, 2, 3},
+                               [&list](int r) { return QString::number(r); });
+    };
+    print();
+    ASSERT_EQ(g_lngPrintRows, 2);
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(g_varPrintData.Text(r, c), list.TextMatrix(r, c)) << r << " " << c;
+    EXPECT_EQ(g_varPrintData.Text(1, 1).constData(), rows[0][2].constData());
+    EXPECT_EQ(g_varPrintData.Text(2, 0), QStringLiteral("2"));
+
+    list.SetTextMatrix(2, 3, QStringLiteral("罗贯中"));
+    print();
+    EXPECT_EQ(g_varPrintData.Text(2, 3), QStringLiteral("罗贯中"));
+    EXPECT_EQ(g_varPrintData.Text(1, 2), QStringLiteral("I242/1"));
+    EXPECT_EQ(g_varPrintData.Text(2, 1), QStringLiteral("三国演义"));
+    EXPECT_EQ(rows[1].size(), 3) << "the shared rows stay as they were";
+}
