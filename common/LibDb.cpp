@@ -268,17 +268,18 @@ SelectResult tableOf(OraDynaset& dyn, int spare = 0) {
     const int records = dyn.RecordCount();
     const int fields = dyn.FieldCount();
     SelectResult table(records, fields, spare);
-    QVector<int> types(fields), numbers;
+    QVector<int> types(fields);
     for (int i = 0; i < fields; ++i) {
         const OraField& f = dyn.Field(i);
         types[i] = f.Type;
         table.setData(i, 0, f.Name);
         if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
-        if (f.Type == kOraTypeInteger || f.Type == kOraTypeLong || f.Type == kOraTypeDouble) numbers << i;
     }
     if (records == 0) return table;
-    SelectResult::Filler out(table, numbers);
-    ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, out, from, to); });
+    {
+        SelectResult::Filler out(table);
+        ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, out, from, to); });
+    }
     return table;
 }
 

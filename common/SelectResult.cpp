@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 SelectResult::SelectResult(int recordCount, int fieldCount, int spare)
     : m_recordCount(std::max(recordCount, 0)), m_fieldCount(std::max(fieldCount, 0)), m_filled(true) {
     const int rows = m_recordCount + 3, width = m_fieldCount + 1;
@@ -19,21 +18,24 @@ SelectResult::SelectResult(int recordCount, int fieldCount, int spare)
     m_kinds = QByteArray(static_cast<qsizetype>(rows) * width, char(kText));
 }
 
-SelectResult::Filler::Filler(SelectResult& table, const QVector<int>& numberFields)
-    : m_rows(table.m_rows.data()), m_stride(table.m_fieldCount + 1) {
-    if (!table.m_filled) return;
-    for (int field : numberFields)
-        if (field >= 0 && field <= table.m_fieldCount) table.numbersOf(field);
-    m_kinds = table.m_kinds.data();
-    m_numbers.resize(table.m_numbers.size());
-    for (int f = 0; f < table.m_numbers.size(); ++f)
-        m_numbers[f] = table.m_numbers[f].isEmpty() ? nullptr : table.m_numbers[f].data();
+SelectResult::Filler::Filler(SelectResult& table)
+    : m_table(table), m_rows(table.m_rows.data()), m_kinds(table.m_kinds.data()), m_stride(table.m_fieldCount + 1) {}
+
+SelectResult::Filler::~Filler() {
+    for (const auto& [cell, value] : m_exact) m_table.m_others.insert(cell, value);
 }
 
 void SelectResult::Filler::setNumber(int field, int row, double value, const QString& text) {
-    m_numbers[field][row] = value;
-    m_kinds[static_cast<qsizetype>(row) * m_stride + field] = kNumber;
+    const qsizetype cell = static_cast<qsizetype>(row) * m_stride + field;
     m_rows[row].data()[field] = text;
+    if (numberOf(text) == value) {
+        m_kinds[cell] = kNumber;
+        return;
+    }
+    // More digits than the text shows: the value kept apart.
+    m_kinds[cell] = kOther;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_exact.emplace_back(cell, QVariant(value));
 }
 
 void SelectResult::Filler::setNullNumber(int field, int row) {
@@ -42,11 +44,22 @@ void SelectResult::Filler::setNullNumber(int field, int row) {
     m_rows[row].data()[field] = zero;
 }
 
-double* SelectResult::numbersOf(int field) {
-    if (m_numbers.size() <= field) m_numbers.resize(m_fieldCount + 1);
-    QVector<double>& column = m_numbers[field];
-    if (column.isEmpty()) column.resize(m_recordCount + 3);
-    return column.data();
+double SelectResult::numberOf(const QString& text) {
+    // Most numbers of a select are whole and short: read at once.
+    const QChar* p = text.constData();
+    const qsizetype n = text.size();
+    const bool minus = n > 0 && p[0] == QLatin1Char('-');
+    if (n > (minus ? 1 : 0) && n <= 16) {
+        qint64 v = 0;
+        qsizetype i = minus ? 1 : 0;
+        for (; i < n; ++i) {
+            const char16_t c = p[i].unicode();
+            if (c < u'0' || c > u'9') break;
+            v = v * 10 + (c - u'0');
+        }
+        if (i == n) return static_cast<double>(minus ? -v : v);
+    }
+    return text.toDouble();
 }
 
 QString SelectResult::NumberText(double d) {
@@ -63,7 +76,7 @@ QVariant SelectResult::data(int field, int row) const {
     const qsizetype cell = at(field, row);
     switch (kindOf(cell)) {
     case kNumber:
-        return QVariant(m_numbers.at(field).at(row));
+        return QVariant(numberOf(m_rows.at(row).at(field)));
     case kOther:
         return m_others.value(cell);
     case kNullNumber:
@@ -84,10 +97,15 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
         m_kinds[cell] = kText;
         slot = value.toString();
     } else if (value.typeId() == QMetaType::Double) {
-        m_kinds[cell] = kNumber;
+        // A number is kept as its text when the text gives it back exactly.
         const double d = value.toDouble();
-        numbersOf(field)[row] = d;
         slot = NumberText(d);
+        if (numberOf(slot) == d) {
+            m_kinds[cell] = kNumber;
+        } else {
+            m_kinds[cell] = kOther;
+            m_others.insert(cell, value);
+        }
     } else {
         m_kinds[cell] = kOther;
         m_others.insert(cell, value);
@@ -98,15 +116,17 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
 QString SelectResult::text(int field, int row) const {
     if (!inside(field, row)) return QString();
     const qsizetype cell = at(field, row);
-    // Texts and numbers are handed over as they are kept, without a copy.
-    if (kindOf(cell) != kOther) return m_rows.at(row).at(field);
+    // Texts and numbers are handed over as they are kept, without a copy
+    // (a number kept apart has its text too).
+    const QString& slot = m_rows.at(row).at(field);
+    if (kindOf(cell) != kOther || !slot.isNull()) return slot;
     return m_others.value(cell).toString();
 }
 
 double SelectResult::number(int field, int row) const {
     if (!inside(field, row)) return 0;
     const qsizetype cell = at(field, row);
-    if (kindOf(cell) == kNumber) return m_numbers.at(field).at(row);
+    if (kindOf(cell) == kNumber) return numberOf(m_rows.at(row).at(field));
     if (kindOf(cell) == kNullNumber) return 0;
     const QVariant v = data(field, row);
     if (!v.isValid()) return 0;

@@ -11,6 +11,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 class SelectResult {
 public:
     SelectResult() = default;
@@ -46,12 +50,14 @@ public:
     QVector<QStringList>& TextRows() { return m_rows; }
 
     // For the select routine that fills a long table side by side: made on
-    // one thread (with room for the numbers of the given fields), then each
-    // thread writes its own rows' cells through it (no two threads the same
-    // row). Texts written are texts, never null.
+    // one thread, then each thread writes its own rows' cells through it (no
+    // two threads the same row). Texts written are texts, never null.
     class Filler {
     public:
-        Filler(SelectResult& table, const QVector<int>& numberFields);
+        explicit Filler(SelectResult& table);
+        ~Filler();
+        Filler(const Filler&) = delete;
+        Filler& operator=(const Filler&) = delete;
         void setText(int field, int row, QString text) { m_rows[row].data()[field] = std::move(text); }
         // A number and the text it shows (as text() gives it).
         void setNumber(int field, int row, double value, const QString& text);
@@ -59,10 +65,14 @@ public:
         void setNullNumber(int field, int row);
 
     private:
+        SelectResult& m_table;
         QStringList* m_rows;
         char* m_kinds;
-        QVector<double*> m_numbers;
         int m_stride;
+        // Numbers whose text does not give them back exactly, kept apart
+        // when the filler is done.
+        std::mutex m_lock;
+        std::vector<std::pair<qsizetype, QVariant>> m_exact;
     };
 
     // A number as text() gives it: whole numbers without a fraction, others
@@ -71,15 +81,16 @@ public:
 
 private:
     // What a cell holds: a text (or nothing) in its row's list, a number
-    // (its value in m_numbers, its text in the list), the integer 0 of a NULL
-    // number (its text in the list) or another value (in m_others).
+    // (its text in the list, read back exactly), the integer 0 of a NULL
+    // number (its text in the list) or another value (in m_others; a number
+    // with more digits than its text shows has its text in the list too).
     enum Kind : char { kText = 0, kNumber = 1, kOther = 2, kNullNumber = 3 };
     bool inside(int field, int row) const {
         return m_filled && field >= 0 && row >= 0 && field <= m_fieldCount && row <= m_recordCount + 2;
     }
     qsizetype at(int field, int row) const { return static_cast<qsizetype>(row) * (m_fieldCount + 1) + field; }
     Kind kindOf(qsizetype cell) const { return static_cast<Kind>(m_kinds.at(cell)); }
-    double* numbersOf(int field);
+    static double numberOf(const QString& text);
 
     int m_recordCount = 0;
     int m_fieldCount = 0;
@@ -88,6 +99,5 @@ private:
     // writes (the written row alone is then copied).
     QVector<QStringList> m_rows;
     QByteArray m_kinds;               // a Kind per cell, row by row
-    QVector<QVector<double>> m_numbers;  // per field, empty until it holds a number
     QHash<qsizetype, QVariant> m_others;
 };

@@ -393,9 +393,7 @@ void PlatformGrid::ClearData() {
         for (int r = m_fixedRows; r < m_rows.size(); ++r) {
             GridRow& row = m_rows[r];
             for (int c = m_fixedCols; c < m_cols; ++c) row.text[c].clear();
-            row.style.clear();
-            row.back.clear();
-            row.fore.clear();
+            row.look.reset();
             row.data = QVariant();
         }
     });
@@ -407,9 +405,7 @@ void PlatformGrid::ClearAll() {
     m_model->reset([&] {
         for (GridRow& row : m_rows) {
             for (QString& t : row.text) t.clear();
-            row.style.clear();
-            row.back.clear();
-            row.fore.clear();
+            row.look.reset();
             row.data = QVariant();
         }
     });
@@ -602,14 +598,16 @@ void PlatformGrid::SetCellAlignment(int row, int col, Qt::Alignment a) {
 
 const PlatformGrid::CellStyle* PlatformGrid::styleOf(int row, int col) const {
     if (!validCell(row, col)) return nullptr;
-    auto it = m_rows[row].style.constFind(col);
-    return it == m_rows[row].style.cend() ? nullptr : &it.value();
+    const RowLook* look = m_rows[row].lookOf();
+    if (!look) return nullptr;
+    auto it = look->style.constFind(col);
+    return it == look->style.cend() ? nullptr : &it.value();
 }
 
 PlatformGrid::CellStyle& PlatformGrid::styleRef(int row, int col) {
     // A bold cell or a font of its own measures otherwise.
     textsChanged();
-    return m_rows[row].style[col];
+    return m_rows[row].ownLook().style[col];
 }
 
 namespace {
@@ -617,6 +615,8 @@ namespace {
 QColor ownColour(const QVector<QColor>& colours, int col) {
     return col < colours.size() ? colours[col] : QColor();
 }
+
+QColor ownColour(const QVector<QColor>* colours, int col) { return colours ? ownColour(*colours, col) : QColor(); }
 
 // Columns col1..col2 of a row's own colours, sized to the grid's columns
 // first.
@@ -628,34 +628,34 @@ void setOwnColours(QVector<QColor>& colours, int cols, int col1, int col2, const
 }  // namespace
 
 QColor PlatformGrid::CellBackColor(int row, int col) const {
-    return validCell(row, col) ? ownColour(m_rows[row].back, col) : QColor();
+    return validCell(row, col) ? ownColour(m_rows[row].lookOf() ? &m_rows[row].lookOf()->back : nullptr, col) : QColor();
 }
 
 void PlatformGrid::SetCellBackColor(int row, int col, const QColor& c) {
     if (!validCell(row, col)) return;
-    setOwnColours(m_rows[row].back, m_cols, col, col, c);
+    setOwnColours(m_rows[row].ownLook().back, m_cols, col, col, c);
     m_model->cellChanged(row, col);
 }
 
 QColor PlatformGrid::CellForeColor(int row, int col) const {
-    return validCell(row, col) ? ownColour(m_rows[row].fore, col) : QColor();
+    return validCell(row, col) ? ownColour(m_rows[row].lookOf() ? &m_rows[row].lookOf()->fore : nullptr, col) : QColor();
 }
 
 void PlatformGrid::SetCellForeColor(int row, int col, const QColor& c) {
     if (!validCell(row, col)) return;
-    setOwnColours(m_rows[row].fore, m_cols, col, col, c);
+    setOwnColours(m_rows[row].ownLook().fore, m_cols, col, col, c);
     m_model->cellChanged(row, col);
 }
 
 void PlatformGrid::SetRangeBackColor(int row1, int col1, int row2, int col2, const QColor& c) {
-    setRangeColours(&GridRow::back, row1, col1, row2, col2, c);
+    setRangeColours(&RowLook::back, row1, col1, row2, col2, c);
 }
 
 void PlatformGrid::SetRangeForeColor(int row1, int col1, int row2, int col2, const QColor& c) {
-    setRangeColours(&GridRow::fore, row1, col1, row2, col2, c);
+    setRangeColours(&RowLook::fore, row1, col1, row2, col2, c);
 }
 
-void PlatformGrid::setRangeColours(QVector<QColor> GridRow::*colours, int row1, int col1, int row2, int col2,
+void PlatformGrid::setRangeColours(QVector<QColor> RowLook::*colours, int row1, int col1, int row2, int col2,
                                    const QColor& c) {
     const int firstCol = std::max(0, std::min(col1, col2));
     const int lastCol = std::min(m_cols - 1, std::max(col1, col2));
@@ -671,9 +671,20 @@ void PlatformGrid::setRangeColours(QVector<QColor> GridRow::*colours, int row1, 
             m_rangeFillFirst = firstCol;
             m_rangeFillLast = lastCol;
             m_rangeFillColour = c;
+            m_rangeFillLook.reset();
+        }
+        if (!m_rangeFillLook || m_rangeFillWhich != colours) {
+            m_rangeFillLook = new RowLook;
+            (*m_rangeFillLook).*colours = m_rangeFill;
+            m_rangeFillWhich = colours;
         }
         for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r) {
-            QVector<QColor>& own = m_rows[r].*colours;
+            GridRow& row = m_rows[r];
+            if (!row.look) {
+                row.look = m_rangeFillLook;
+                continue;
+            }
+            QVector<QColor>& own = row.ownLook().*colours;
             if (own.isEmpty()) own = m_rangeFill;
             else setOwnColours(own, m_cols, firstCol, lastCol, c);
         }
@@ -1199,15 +1210,17 @@ void PlatformGrid::MoveCol(int from, int to) {
     m_model->reset([&] {
         for (GridRow& r : m_rows) {
             r.text.move(from, to);
-            for (QVector<QColor>* colours : {&r.back, &r.fore}) {
+            if (!r.look) continue;
+            RowLook& look = r.ownLook();
+            for (QVector<QColor>* colours : {&look.back, &look.fore}) {
                 if (colours->isEmpty()) continue;
                 if (colours->size() < m_cols) colours->resize(m_cols);
                 colours->move(from, to);
             }
-            if (!r.style.isEmpty()) {
+            if (!look.style.isEmpty()) {
                 QHash<int, CellStyle> moved;
-                for (auto it = r.style.cbegin(); it != r.style.cend(); ++it) moved.insert(mapCol(it.key()), it.value());
-                r.style = std::move(moved);
+                for (auto it = look.style.cbegin(); it != look.style.cend(); ++it) moved.insert(mapCol(it.key()), it.value());
+                look.style = std::move(moved);
             }
         }
         m_colInfo.move(from, to);

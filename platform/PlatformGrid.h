@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QList>
 #include <QPixmap>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QTableView>
@@ -443,9 +445,8 @@ private:
 
         int textStyle = -1;  // -1 the grid's
     };
-    struct GridRow {
-        QVector<QString> text;
-        QVariant data;
+    // What a row's cells look like, when any of them has a look of its own.
+    struct RowLook : QSharedData {
         QHash<int, CellStyle> style;
         // The cells' own background and text colours by column (invalid:
         // none), empty until the row gets its first. Apart from the other
@@ -453,6 +454,20 @@ private:
         // record per cell cost seconds on a few ten thousand rows.
         QVector<QColor> back;
         QVector<QColor> fore;
+    };
+    struct GridRow {
+        QVector<QString> text;
+        QVariant data;
+        // None until a cell of the row gets a style or a colour of its own
+        // (a long list's rows mostly have none); rows coloured alike share
+        // one, copied when one of them changes.
+        QSharedDataPointer<RowLook> look;
+        const RowLook* lookOf() const { return look.constData(); }
+        RowLook& ownLook() {
+            if (!look) look = new RowLook;
+            return *look;
+        }
+        bool styled() const { return look && !look.constData()->style.isEmpty(); }
         bool hidden = false;
         int height = -1;
         bool merge = false;
@@ -512,7 +527,11 @@ private:
     // The height of a row of one line of text, as AutoSize fits rows.
     int oneLineHeight() const;
     CellStyle& styleRef(int row, int col);
-    void setRangeColours(QVector<QColor> GridRow::*colours, int row1, int col1, int row2, int col2, const QColor& c);
+    void setRangeColours(QVector<QColor> RowLook::*colours, int row1, int col1, int row2, int col2, const QColor& c);
+    // The look of the rows the last range colouring coloured without a look
+    // of their own (see m_rangeFill), and which colours it holds.
+    QSharedDataPointer<RowLook> m_rangeFillLook;
+    QVector<QColor> RowLook::*m_rangeFillWhich = nullptr;
     void cellChanged(int row, int col);
     void applyShape();
     // The captions' part of the shape: shown or not, and their height.

@@ -83,7 +83,7 @@ QVector<int> PlatformGrid::measureColWidths(const QVector<int>& cols, int cap) c
     const int n = static_cast<int>(measured.size());
     MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
         const GridRow& row = m_rows[r];
-        const bool rowStyled = !row.style.isEmpty();
+        const bool rowStyled = row.styled();
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
             if (col < 0) continue;
@@ -126,7 +126,7 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
         const GridRow& row = m_rows[r];
         if (row.hidden) return;
-        const bool rowStyled = !row.style.isEmpty();
+        const bool rowStyled = row.styled();
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
             if (col < 0) continue;
@@ -147,7 +147,7 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
     for (int r = 0; ownFonts.load(std::memory_order_relaxed) && r < m_rows.size(); ++r) {
         const GridRow& row = m_rows[r];
-        if (row.hidden || row.style.isEmpty()) continue;
+        if (row.hidden || !row.styled()) continue;
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
             if (col < 0 || cellText(r, col).isEmpty() || !ownFont(r, col)) continue;
@@ -243,7 +243,7 @@ void PlatformGrid::fitRow(int r) {
         if (width == 0) continue;
         const QString& t = cellText(r, c);
         if (t.isEmpty()) continue;
-        const CellStyle* st = row.style.isEmpty() ? nullptr : styleOf(r, c);
+        const CellStyle* st = !row.styled() ? nullptr : styleOf(r, c);
         if (st && (st->hasFont || st->bold >= 0)) {
             need = std::max(need, textHeight(r, c, width) + 6);
             continue;

@@ -133,7 +133,9 @@ TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
         double value;
     } const cases[] = {{"'NaN'::numeric", 0},       {"'Infinity'::float8", 0}, {"'-Infinity'::float8", 0},
                        {"'NaN'::float8", 0},        {"-0.5::numeric", -0.5},    {"1e300::float8", 1e300},
-                       {"12.50::numeric(6,2)", 12.5}, {"-7::int2", -7}};
+                       {"12.50::numeric(6,2)", 12.5}, {"-7::int2", -7},
+                       // More digits than a cell's text shows: the value stays exact.
+                       {"0.1::float8 + 0.2::float8", 0.1 + 0.2}, {"123456789.123456789::numeric", 123456789.123456789}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
         SelectResult r;
@@ -142,6 +144,9 @@ TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
         const QVariant v = r.data(0, 2);
         EXPECT_EQ(v.typeId(), QMetaType::Double);
         EXPECT_EQ(v.toDouble(), c.value);
+        EXPECT_EQ(r.number(0, 2), c.value);
+        EXPECT_EQ(r.text(0, 2), SelectResult::NumberText(c.value));
+        EXPECT_EQ(r.TextRows()[2][0], r.text(0, 2));
     }
 }
 

@@ -56,6 +56,9 @@ TEST(SelectResult, NumbersAsTextWithoutNeedlessDigits) {
         SelectResult r(1, 1);
         r.setData(0, 2, value);
         EXPECT_EQ(r.text(0, 2).toStdString(), text);
+        // The number itself is kept, digits its text leaves out included.
+        EXPECT_EQ(r.data(0, 2).toDouble(), value);
+        EXPECT_EQ(r.number(0, 2), value);
     }
 }
 

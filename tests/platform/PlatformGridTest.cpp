@@ -208,6 +208,13 @@ TEST(PlatformGrid, CellColoursFollowRangesColumnMovesAndClears) {
     g.SetCellBackColor(2, 3, Qt::yellow);
     g.SetCellForeColor(3, 3, Qt::blue);
     EXPECT_EQ(g.model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    // Rows coloured alike by the range: a cell given a look of its own in
+    // one of them leaves the others as they were.
+    EXPECT_FALSE(g.CellBackColor(3, 3).isValid());
+    EXPECT_FALSE(g.CellForeColor(2, 3).isValid());
+    EXPECT_EQ(g.CellForeColor(2, 2), QColor(Qt::red));
+    g.SetCellFontBold(2, 2, true);
+    EXPECT_FALSE(g.CellFontBold(3, 2));
     // Moving a column takes its cells' colours along.
     g.MoveCol(3, 1);
     EXPECT_EQ(g.CellBackColor(2, 1), QColor(Qt::yellow));
