@@ -1,5 +1,6 @@
 // The worker's 打印 click on a long list: 100,000 lines of 12 columns on the
-// screen in the list's grid, the click handing them to the print table and
+// screen in the list's grid (the select's rows shown as they stand, as the
+// request and arrival lists show them), the click handing them to the print table and
 // the preview as a list window does (FillPrintTableFromGrid, the page texts,
 // the preview shown), timed to the preview's first page painted (the end of
 // the window's paint pass that first painted its table's cells), against the plain one-pass fill of
@@ -104,6 +105,18 @@ QVector<QStringList> gridLines(const List& list, int lines) {
     return rows;
 }
 
+// The rows of the list's select (each text shared) and where each column of
+// the list's grid reads them, as the request and arrival lists show their
+// selects' rows as they stand.
+QVector<QStringList> selectRows(const List& list, int lines, QVector<int>& at) {
+    QVector<QStringList> rows;
+    rows.reserve(lines);
+    for (int r = 0; r < lines; ++r) rows << list.cells.mid(static_cast<qsizetype>(r) * kCols, kCols);
+    at = {-1};
+    for (int c = 0; c < kCols; ++c) at << c;
+    return rows;
+}
+
 BenchPairs run(int lines, bool wrap, int pairs, int& shownRows, int& unpainted) {
     const List list = makeList(lines, wrap);
     const QStringList captions{"书名", "著者", "出版社", "索书号", "条码号", "单价",
@@ -116,7 +129,9 @@ BenchPairs run(int lines, bool wrap, int pairs, int& shownRows, int& unpainted) 
     screen.setObjectName(QStringLiteral("spdApplyList"));
     screen.SetCols(kCols + 1);
     for (int c = 1; c <= kCols; ++c) screen.SetTextMatrix(0, c, captions[c - 1]);
-    screen.SetTable(gridLines(list, lines));
+    QVector<int> at;
+    const QVector<QStringList> shown = selectRows(list, lines, at);
+    screen.SetSharedTable(shown, at);
     screen.resize(1000, 600);
     screen.show();
     QApplication::processEvents();
