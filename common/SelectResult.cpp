@@ -70,13 +70,19 @@ QString SelectResult::NumberText(double d) {
     return QString::number(d, 'g', 15);
 }
 
+const QString& SelectResult::slotOf(int field, int row) const {
+    static const QString none;
+    const QStringList& list = m_rows.at(row);
+    return field < list.size() ? list.at(field) : none;
+}
+
 // A result no select has filled holds no table at all: every cell is outside.
 QVariant SelectResult::data(int field, int row) const {
     if (!inside(field, row)) return QVariant();
     const qsizetype cell = at(field, row);
     switch (kindOf(cell)) {
     case kNumber:
-        return QVariant(numberOf(m_rows.at(row).at(field)));
+        return QVariant(numberOf(slotOf(field, row)));
     case kOther:
         return m_others.value(cell);
     case kNullNumber:
@@ -84,7 +90,7 @@ QVariant SelectResult::data(int field, int row) const {
     case kText:
         break;
     }
-    const QString& s = m_rows.at(row).at(field);
+    const QString& s = slotOf(field, row);
     return s.isNull() ? QVariant() : QVariant(s);
 }
 
@@ -92,6 +98,8 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
     if (!inside(field, row)) return;
     const qsizetype cell = at(field, row);
     if (kindOf(cell) == kOther) m_others.remove(cell);
+    // A row cut short through TextRows gets its fields back.
+    if (m_rows[row].size() <= field) m_rows[row].resize(m_fieldCount + 1);
     QString& slot = m_rows[row][field];
     if (!value.isValid() || (value.typeId() == QMetaType::QString && !value.toString().isNull())) {
         m_kinds[cell] = kText;
@@ -118,7 +126,7 @@ QString SelectResult::text(int field, int row) const {
     const qsizetype cell = at(field, row);
     // Texts and numbers are handed over as they are kept, without a copy
     // (a number kept apart has its text too).
-    const QString& slot = m_rows.at(row).at(field);
+    const QString& slot = slotOf(field, row);
     if (kindOf(cell) != kOther || !slot.isNull()) return slot;
     return m_others.value(cell).toString();
 }
@@ -126,7 +134,7 @@ QString SelectResult::text(int field, int row) const {
 double SelectResult::number(int field, int row) const {
     if (!inside(field, row)) return 0;
     const qsizetype cell = at(field, row);
-    if (kindOf(cell) == kNumber) return numberOf(m_rows.at(row).at(field));
+    if (kindOf(cell) == kNumber) return numberOf(slotOf(field, row));
     if (kindOf(cell) == kNullNumber) return 0;
     const QVariant v = data(field, row);
     if (!v.isValid()) return 0;

@@ -91,6 +91,8 @@ private:
     qsizetype at(int field, int row) const { return static_cast<qsizetype>(row) * (m_fieldCount + 1) + field; }
     Kind kindOf(qsizetype cell) const { return static_cast<Kind>(m_kinds.at(cell)); }
     static double numberOf(const QString& text);
+    // A cell's entry in its row's list (empty when the list was cut short).
+    const QString& slotOf(int field, int row) const;
 
     int m_recordCount = 0;
     int m_fieldCount = 0;
