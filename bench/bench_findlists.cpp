@@ -15,10 +15,11 @@
 // opens the list's page and clicks once, as a worker's client does first
 // thing in the morning, then sets its click beside warm bare fetches of the
 // same select (the median of the second to fourth of four on one
-// connection). Each also reports the memory its search peaked at (the
-// process's resident high-water mark, /proc/self/status VmHWM, reset by
-// /proc/self/clear_refs just before the click) above what it held right
-// before, per row of the list, and the peak of a second search of the same
+// connection), and beside the first of the four (the bare program's own
+// first fetch on a fresh connection). Each also reports the memory its
+// search peaked at (the process's resident high-water mark, /proc/self/
+// status VmHWM, reset by /proc/self/clear_refs just before the click) above
+// what it held right before, per row of the list, and the peak of a second search of the same
 // list above the same start (target: the first click at most 1.6x the warm
 // fetch, at most 1.2 KB a row, the second search no higher than the first).
 //
@@ -280,13 +281,15 @@ int freshClick(const QString& conninfo, bool apply) {
     QVector<double> fetches;
     int fetched = 0;
     const QByteArray sql = (apply ? f->strApplyListSql() : f->strFindListSql()).toUtf8();
+    double freshFetch = 0;
     for (int k = 0; k < 4; ++k) {
         const double ms = bareFetch(bare, sql, &fetched);
         if (k > 0) fetches << ms;
+        else freshFetch = ms;
     }
     PQfinish(bare);
-    std::printf("fresh %.3f %.3f %lld %lld %d\n", first, BenchMedian(fetches), static_cast<long long>(reset ? peak : -1),
-                static_cast<long long>(second), rows);
+    std::printf("fresh %.3f %.3f %lld %lld %d %.3f\n", first, BenchMedian(fetches), static_cast<long long>(reset ? peak : -1),
+                static_cast<long long>(second), rows, freshFetch);
     std::fflush(stdout);
     return rows == fetched ? 0 : 1;
 }
@@ -294,7 +297,7 @@ int freshClick(const QString& conninfo, bool apply) {
 // Five fresh clients' first clicks on one list, each in a process of its
 // own, and their medians.
 bool benchFresh(const char* name, const QString& conninfo, bool apply, int expected) {
-    QVector<double> clicks, fetches, ratios, perRow, secondPerRow;
+    QVector<double> clicks, fetches, ratios, perRow, secondPerRow, freshFetches, freshRatios;
     int secondHigher = 0;
     for (int run = 0; run < 5; ++run) {
         QProcess child;
@@ -306,7 +309,7 @@ bool benchFresh(const char* name, const QString& conninfo, bool apply, int expec
             return false;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
-        if (f.size() != 6 || f[0] != "fresh" || f[5].toInt() != expected) {
+        if (f.size() != 7 || f[0] != "fresh" || f[5].toInt() != expected) {
             std::fprintf(stderr, "%s: the fresh client said nothing usable\n", name);
             return false;
         }
@@ -315,6 +318,8 @@ bool benchFresh(const char* name, const QString& conninfo, bool apply, int expec
         clicks << click;
         fetches << fetch;
         ratios << (fetch > 0 ? click / fetch : 0.0);
+        freshFetches << f[6].toDouble();
+        freshRatios << (f[6].toDouble() > 0 ? click / f[6].toDouble() : 0.0);
         if (peak >= 0) perRow << peak / 1024.0 / std::max(expected, 1);
         if (second >= 0) secondPerRow << second / 1024.0 / std::max(expected, 1);
         if (peak >= 0 && second > peak) ++secondHigher;
@@ -324,6 +329,10 @@ bool benchFresh(const char* name, const QString& conninfo, bool apply, int expec
     std::printf("  first click to painted:    %9.1f ms\n", BenchMedian(clicks));
     std::printf("  warm bare libpq fetch:     %9.1f ms\n", BenchMedian(fetches));
     std::printf("  first click / warm fetch:  %9.2f (target <= 1.6) %s\n", ratio, ratio <= 1.6 ? "OK" : "OVER TARGET");
+    // The bare program's own first fetch, on a connection as fresh as the
+    // client's: what a new server session and fresh memory cost both.
+    std::printf("  fresh bare libpq fetch:    %9.1f ms (first click / it: %.2f)\n", BenchMedian(freshFetches),
+                BenchMedian(freshRatios));
     if (perRow.isEmpty()) {
         std::printf("  peak memory:               unknown (no /proc/self/clear_refs)\n");
     } else {

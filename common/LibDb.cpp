@@ -199,7 +199,8 @@ namespace {
 // A big result is read in row ranges side by side: the server's rows are
 // all in memory by then and only read, and each range writes its own rows
 // (sharing texts within the range).
-void readRows(const OraDynaset& dyn, const QVector<int>& types, SelectResult::Filler& out, int from, int to) {
+void readRows(const OraDynaset& dyn, const QVector<int>& types, bool numberTexts, SelectResult::Filler& out, int from,
+              int to) {
     const int fields = types.size();
     const QString nullText = QLatin1String("");
     struct Seen {
@@ -244,15 +245,16 @@ void readRows(const OraDynaset& dyn, const QVector<int>& types, SelectResult::Fi
                     out.setNullNumber(i, row);
                     break;
                 }
-                // A number repeated down its column is read and written out once.
+                // A number repeated down its column is read (and written out)
+                // once.
                 const char* p = dyn.RawValue(r, i);
                 const int len = dyn.RawLength(r, i);
                 Seen& a = above[i];
                 if (!(a.p && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0)) {
                     const double d = LeadingNumber(p, static_cast<std::size_t>(len));
-                    a = Seen{p, len, SelectResult::NumberText(d), d};
+                    a = Seen{p, len, numberTexts ? SelectResult::NumberText(d) : QString(), d};
                 }
-                out.setNumber(i, row, a.number, a.text);
+                out.setNumber(i, row, a.number, numberTexts ? &a.text : nullptr);
                 break;
             }
             default:
@@ -262,24 +264,27 @@ void readRows(const OraDynaset& dyn, const QVector<int>& types, SelectResult::Fi
     }
 }
 
-// `spare`: room kept in each row's list past the fields (see
-// SelectResult::TextRows).
-SelectResult tableOf(OraDynaset& dyn, int spare = 0) {
+// `spare`: negative for a result read for its cells alone; otherwise the
+// result is shown as it stands (SelectResult::TextRows: its numbers get
+// their texts too) and each row's list keeps room for `spare` more entries.
+SelectResult tableOf(OraDynaset& dyn, int spare = -1) {
     const int records = dyn.RecordCount();
     const int fields = dyn.FieldCount();
-    SelectResult table(records, fields, spare);
-    QVector<int> types(fields);
+    SelectResult table(records, fields, std::max(spare, 0));
+    QVector<int> types(fields), numbers;
     for (int i = 0; i < fields; ++i) {
         const OraField& f = dyn.Field(i);
         types[i] = f.Type;
         table.setData(i, 0, f.Name);
         if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
+        if (f.Type == kOraTypeInteger || f.Type == kOraTypeLong || f.Type == kOraTypeDouble) numbers << i;
     }
     if (records == 0) return table;
-    {
-        SelectResult::Filler out(table);
-        ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, out, from, to); });
-    }
+    // Numbers shown with their texts are kept as the texts where these give
+    // them back exactly (most do): no room of their own.
+    const bool numberTexts = spare >= 0;
+    SelectResult::Filler out(table, numberTexts ? QVector<int>() : numbers);
+    ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, numberTexts, out, from, to); });
     return table;
 }
 
@@ -326,7 +331,7 @@ int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, co
     QVector<SelectResult> tables;
     tables.reserve(static_cast<int>(sets.size()));
     for (const std::unique_ptr<OraDynaset>& set : sets) {
-        tables << tableOf(*set, spare.value(static_cast<int>(tables.size()), 0));
+        tables << tableOf(*set, spare.value(static_cast<int>(tables.size()), -1));
         set->Close();
     }
     results = std::move(tables);

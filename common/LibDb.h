@@ -57,9 +57,11 @@ int LIB_DB_Select(const QString& sql, SelectResult& result, int option = 0);
 int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResult& result);
 // Several selects sent together, one wait for the server for all of them,
 // read as LIB_DB_SelectData reads: results[k] is select k's. -1 (with the
-// error of the select that failed) when one fails. spare[k]: room kept in
-// each row of result k past its fields, for the texts a long list shows
-// beside the select's (SelectResult::TextRows).
+// error of the select that failed) when one fails. spare[k], for a result
+// a long list shows as it stands (SelectResult::TextRows, its numbers' texts
+// made too): room kept in each row past its fields for the texts the list
+// shows beside the select's (0 for none); results without one are read for
+// their cells alone.
 int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare = {});
 // Sends a select ahead of the moment its rows are wanted: the server runs it
 // while the client goes on, and the next LIB_DB_SelectData of the same text

@@ -18,21 +18,37 @@ SelectResult::SelectResult(int recordCount, int fieldCount, int spare)
     m_kinds = QByteArray(static_cast<qsizetype>(rows) * width, char(kText));
 }
 
-SelectResult::Filler::Filler(SelectResult& table)
-    : m_table(table), m_rows(table.m_rows.data()), m_kinds(table.m_kinds.data()), m_stride(table.m_fieldCount + 1) {}
-
-SelectResult::Filler::~Filler() {
-    for (const auto& [cell, value] : m_exact) m_table.m_others.insert(cell, value);
+SelectResult::Filler::Filler(SelectResult& table, const QVector<int>& numberFields) {
+    if (!table.m_filled) return;
+    for (int field : numberFields)
+        if (field >= 0 && field <= table.m_fieldCount) table.numbersOf(field);
+    m_table = &table;
+    m_rows = table.m_rows.data();
+    m_kinds = table.m_kinds.data();
+    m_stride = table.m_fieldCount + 1;
+    m_numbers.resize(table.m_fieldCount + 1);
+    for (int f = 0; f < table.m_numbers.size(); ++f)
+        m_numbers[f] = table.m_numbers[f].isEmpty() ? nullptr : table.m_numbers[f].data();
 }
 
-void SelectResult::Filler::setNumber(int field, int row, double value, const QString& text) {
+SelectResult::Filler::~Filler() {
+    for (auto& [cell, value] : m_exact) m_table->m_others.insert(cell, std::move(value));
+}
+
+void SelectResult::Filler::setNumber(int field, int row, double value, const QString* text) {
     const qsizetype cell = static_cast<qsizetype>(row) * m_stride + field;
-    m_rows[row].data()[field] = text;
-    if (numberOf(text) == value) {
+    if (text) {
+        m_rows[row].data()[field] = *text;
+        if (numberOf(*text) == value) {
+            m_kinds[cell] = kNumberText;
+            return;
+        }
+    }
+    if (double* column = m_numbers[field]) {
+        column[row] = value;
         m_kinds[cell] = kNumber;
         return;
     }
-    // More digits than the text shows: the value kept apart.
     m_kinds[cell] = kOther;
     const std::lock_guard<std::mutex> hold(m_lock);
     m_exact.emplace_back(cell, QVariant(value));
@@ -42,6 +58,13 @@ void SelectResult::Filler::setNullNumber(int field, int row) {
     static const QString zero = QStringLiteral("0");
     m_kinds[static_cast<qsizetype>(row) * m_stride + field] = kNullNumber;
     m_rows[row].data()[field] = zero;
+}
+
+double* SelectResult::numbersOf(int field) {
+    if (m_numbers.size() <= field) m_numbers.resize(m_fieldCount + 1);
+    QVector<double>& column = m_numbers[field];
+    if (column.isEmpty()) column.resize(m_recordCount + 3);
+    return column.data();
 }
 
 double SelectResult::numberOf(const QString& text) {
@@ -82,6 +105,8 @@ QVariant SelectResult::data(int field, int row) const {
     const qsizetype cell = at(field, row);
     switch (kindOf(cell)) {
     case kNumber:
+        return QVariant(numberAt(field, row));
+    case kNumberText:
         return QVariant(numberOf(slotOf(field, row)));
     case kOther:
         return m_others.value(cell);
@@ -105,15 +130,10 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
         m_kinds[cell] = kText;
         slot = value.toString();
     } else if (value.typeId() == QMetaType::Double) {
-        // A number is kept as its text when the text gives it back exactly.
+        m_kinds[cell] = kNumber;
         const double d = value.toDouble();
+        numbersOf(field)[row] = d;
         slot = NumberText(d);
-        if (numberOf(slot) == d) {
-            m_kinds[cell] = kNumber;
-        } else {
-            m_kinds[cell] = kOther;
-            m_others.insert(cell, value);
-        }
     } else {
         m_kinds[cell] = kOther;
         m_others.insert(cell, value);
@@ -124,17 +144,28 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
 QString SelectResult::text(int field, int row) const {
     if (!inside(field, row)) return QString();
     const qsizetype cell = at(field, row);
-    // Texts and numbers are handed over as they are kept, without a copy
-    // (a number kept apart has its text too).
-    const QString& slot = slotOf(field, row);
-    if (kindOf(cell) != kOther || !slot.isNull()) return slot;
-    return m_others.value(cell).toString();
+    // Texts (and numbers' texts where they were made) are handed over as
+    // they are kept, without a copy.
+    switch (kindOf(cell)) {
+    case kOther:
+        if (const QString& made = slotOf(field, row); !made.isNull()) return made;
+        return m_others.value(cell).toString();
+    case kNumber:
+        if (const QString& made = slotOf(field, row); !made.isNull()) return made;
+        return NumberText(numberAt(field, row));
+    case kText:
+    case kNullNumber:
+    case kNumberText:
+        break;
+    }
+    return slotOf(field, row);
 }
 
 double SelectResult::number(int field, int row) const {
     if (!inside(field, row)) return 0;
     const qsizetype cell = at(field, row);
-    if (kindOf(cell) == kNumber) return numberOf(slotOf(field, row));
+    if (kindOf(cell) == kNumber) return numberAt(field, row);
+    if (kindOf(cell) == kNumberText) return numberOf(slotOf(field, row));
     if (kindOf(cell) == kNullNumber) return 0;
     const QVariant v = data(field, row);
     if (!v.isValid()) return 0;

@@ -40,37 +40,45 @@ public:
     QVariant value(const QString& fieldName, int row) const;
 
     // The table as texts, a list per row (rows 0..RecordCount+2, entries
-    // 0..FieldCount): a text cell's text, a number's as text() gives it, an
-    // empty cell or a value of another kind a null string. A long list shows
-    // these lists as they stand (shared, not copied). Entries past FieldCount
-    // are their owner's own (the texts a list shows beside the select's, as
-    // its location names): no cell reads them, and a copy of the result
-    // shares them too. Empty when the result was never filled.
+    // 0..FieldCount): a text cell's text, an empty cell or a value of another
+    // kind a null string, and a number as text() gives it when the result was
+    // read to be shown as it stands (LIB_DB_SelectAll's `spare`) or the number
+    // was written by setData (null otherwise: a select's numbers get no texts
+    // nobody shows). A long list shows these lists as they stand (shared, not
+    // copied). Entries past FieldCount are their owner's own (the texts a
+    // list shows beside the select's, as its location names): no cell reads
+    // them, and a copy of the result shares them too. Empty when the result
+    // was never filled.
     const QVector<QStringList>& TextRows() const { return m_rows; }
     QVector<QStringList>& TextRows() { return m_rows; }
 
     // For the select routine that fills a long table side by side: made on
-    // one thread, then each thread writes its own rows' cells through it (no
-    // two threads the same row). Texts written are texts, never null.
+    // one thread (with room for the numbers of the given fields), then each
+    // thread writes its own rows' cells through it (no two threads the same
+    // row). Texts written are texts, never null.
     class Filler {
     public:
-        explicit Filler(SelectResult& table);
+        // numberFields: the fields whose numbers are written without texts.
+        Filler(SelectResult& table, const QVector<int>& numberFields);
         ~Filler();
         Filler(const Filler&) = delete;
         Filler& operator=(const Filler&) = delete;
         void setText(int field, int row, QString text) { m_rows[row].data()[field] = std::move(text); }
-        // A number and the text it shows (as text() gives it).
-        void setNumber(int field, int row, double value, const QString& text);
+        // A number, with the text it shows (as text() gives it) when given:
+        // a number its text gives back exactly is kept as the text alone.
+        void setNumber(int field, int row, double value, const QString* text = nullptr);
         // The integer 0 a NULL number reads as.
         void setNullNumber(int field, int row);
 
     private:
-        SelectResult& m_table;
-        QStringList* m_rows;
-        char* m_kinds;
-        int m_stride;
-        // Numbers whose text does not give them back exactly, kept apart
-        // when the filler is done.
+        SelectResult* m_table = nullptr;
+        QStringList* m_rows = nullptr;
+        char* m_kinds = nullptr;
+        QVector<double*> m_numbers;
+        int m_stride = 1;
+        // Numbers with a text that does not give them back exactly (more
+        // digits than it shows) and no room of their own: kept apart when
+        // the filler is done.
         std::mutex m_lock;
         std::vector<std::pair<qsizetype, QVariant>> m_exact;
     };
@@ -81,16 +89,19 @@ public:
 
 private:
     // What a cell holds: a text (or nothing) in its row's list, a number
-    // (its text in the list, read back exactly), the integer 0 of a NULL
+    // (its value in m_numbers; its text in the list or none), a number kept
+    // as its text (which gives it back exactly), the integer 0 of a NULL
     // number (its text in the list) or another value (in m_others; a number
-    // with more digits than its text shows has its text in the list too).
-    enum Kind : char { kText = 0, kNumber = 1, kOther = 2, kNullNumber = 3 };
+    // kept there has its text in the list).
+    enum Kind : char { kText = 0, kNumber = 1, kOther = 2, kNullNumber = 3, kNumberText = 4 };
     bool inside(int field, int row) const {
         return m_filled && field >= 0 && row >= 0 && field <= m_fieldCount && row <= m_recordCount + 2;
     }
     qsizetype at(int field, int row) const { return static_cast<qsizetype>(row) * (m_fieldCount + 1) + field; }
     Kind kindOf(qsizetype cell) const { return static_cast<Kind>(m_kinds.at(cell)); }
+    double numberAt(int field, int row) const { return m_numbers.at(field).at(row); }
     static double numberOf(const QString& text);
+    double* numbersOf(int field);
     // A cell's entry in its row's list (empty when the list was cut short).
     const QString& slotOf(int field, int row) const;
 
@@ -101,5 +112,6 @@ private:
     // writes (the written row alone is then copied).
     QVector<QStringList> m_rows;
     QByteArray m_kinds;               // a Kind per cell, row by row
+    QVector<QVector<double>> m_numbers;  // per field, empty until it holds a number
     QHash<qsizetype, QVariant> m_others;
 };

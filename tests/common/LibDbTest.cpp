@@ -88,9 +88,20 @@ TEST_F(LibDb, SelectResultShape) {
         EXPECT_EQ(v.typeId(), c.value.typeId());
         EXPECT_EQ(v, c.value);
     }
-    // The texts a list shows of the rows are the cells' texts.
-    for (int row = 2; row <= 4; ++row)
-        for (int f = 0; f <= 9; ++f) EXPECT_EQ(r.TextRows()[row][f], r.text(f, row)) << f << " " << row;
+    // Read to be shown as it stands, the rows' texts are the cells' texts,
+    // numbers included, with room for a list's own after the fields; read
+    // for its cells alone, a select's numbers get no texts.
+    QVector<SelectResult> shown;
+    ASSERT_EQ(LIB_DB_SelectAll({g_strSql}, shown, {2}), 0) << g_strErrDesc.toStdString();
+    for (int row = 2; row <= 4; ++row) {
+        EXPECT_GE(shown[0].TextRows()[row].capacity(), 12);
+        for (int f = 0; f <= 9; ++f) {
+            EXPECT_EQ(shown[0].TextRows()[row][f], r.text(f, row)) << f << " " << row;
+            EXPECT_EQ(shown[0].data(f, row), r.data(f, row)) << f << " " << row;
+        }
+    }
+    EXPECT_TRUE(r.TextRows()[3][3].isNull());
+    EXPECT_EQ(r.text(3, 3), QStringLiteral("5"));
     // The spare column and the spare row are present and empty.
     for (int row = 0; row <= 5; ++row) EXPECT_FALSE(r.data(9, row).isValid()) << row;
     for (int f = 0; f <= 9; ++f) EXPECT_FALSE(r.data(f, 5).isValid()) << f;
@@ -123,6 +134,24 @@ TEST_F(LibDb, LongSelectReadsEveryRowInPlace) {
     }
     EXPECT_EQ(wrong, 0);
     for (int f = 0; f <= 5; ++f) EXPECT_FALSE(r.data(f, kRows + 2).isValid()) << f;
+
+    // Read to be shown as it stands (numbers kept as their texts, a third
+    // of them with more digits than a text shows): every cell the same.
+    const QString thirds = QString(g_strSql).replace(QStringLiteral("g * 0.5"), QStringLiteral("g / 3.0::float8"));
+    QVector<SelectResult> read;
+    ASSERT_EQ(LIB_DB_SelectData(thirds, r), 0) << g_strErrDesc.toStdString();
+    ASSERT_EQ(LIB_DB_SelectAll({thirds}, read, {1}), 0) << g_strErrDesc.toStdString();
+    const SelectResult& shown = read[0];
+    wrong = 0;
+    for (int row = 2; row < kRows + 2; ++row)
+        for (int f = 0; f <= 5; ++f) {
+            const QVariant v = shown.data(f, row);
+            const bool same = v == r.data(f, row) && v.typeId() == r.data(f, row).typeId() &&
+                              shown.text(f, row) == r.text(f, row) && shown.number(f, row) == r.number(f, row) &&
+                              (f == 5 || shown.TextRows()[row][f] == r.text(f, row));
+            if (!same && ++wrong <= 5) ADD_FAILURE() << "row " << row << " field " << f;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
@@ -146,7 +175,10 @@ TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
         EXPECT_EQ(v.toDouble(), c.value);
         EXPECT_EQ(r.number(0, 2), c.value);
         EXPECT_EQ(r.text(0, 2), SelectResult::NumberText(c.value));
-        EXPECT_EQ(r.TextRows()[2][0], r.text(0, 2));
+        QVector<SelectResult> shown;
+        ASSERT_EQ(LIB_DB_SelectAll({QStringLiteral("select %1 as v").arg(QLatin1String(c.expression))}, shown, {0}), 0);
+        EXPECT_EQ(shown[0].TextRows()[2][0], r.text(0, 2));
+        EXPECT_EQ(shown[0].number(0, 2), c.value);
     }
 }
 
