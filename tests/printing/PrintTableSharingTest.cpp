@@ -100,6 +100,15 @@ TEST_F(PrintTableSharing, AListSharingItsRowsPrintsWhatItShows) {
         for (int c = 1; c <= 3; ++c) EXPECT_EQ(g_varPrintData.Text(r, c), list.TextMatrix(r, c)) << r << " " << c;
     EXPECT_EQ(g_varPrintData.Text(1, 1).constData(), rows[0][2].constData());
     EXPECT_EQ(g_varPrintData.Text(2, 0), QStringLiteral("2"));
+    // The preview shows what the list shows, numbered.
+    frmFlexPrint* w = LoadPreview(QStringLiteral("委托申请清单"), 0, QStringLiteral("委托申请清单"));
+    PlatformGrid* g = w->grdOrder;
+    ASSERT_EQ(g->Rows(), 4);
+    EXPECT_EQ(g->TextMatrix(3, 0), QStringLiteral("2"));
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 3; ++c) EXPECT_EQ(g->TextMatrix(r + 1, c), list.TextMatrix(r, c)) << r << " " << c;
+    EXPECT_EQ(g->RowData(3).toString(), QStringLiteral("2"));
+    w->close();
 
     list.SetTextMatrix(2, 3, QStringLiteral("罗贯中"));
     print();
