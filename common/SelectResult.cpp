@@ -130,10 +130,15 @@ void SelectResult::setData(int field, int row, const QVariant& value) {
         m_kinds[cell] = kText;
         slot = value.toString();
     } else if (value.typeId() == QMetaType::Double) {
-        m_kinds[cell] = kNumber;
+        // Kept as its text where that gives it back, as a select keeps it.
         const double d = value.toDouble();
-        numbersOf(field)[row] = d;
         slot = NumberText(d);
+        if (numberOf(slot) == d) {
+            m_kinds[cell] = kNumberText;
+        } else {
+            m_kinds[cell] = kNumber;
+            numbersOf(field)[row] = d;
+        }
     } else {
         m_kinds[cell] = kOther;
         m_others.insert(cell, value);

@@ -279,7 +279,8 @@ void frmFind::cmdApplySearch_Click() {
     // title are looked up once for its rows.
     const SelectResult& list = m_varApplyList;
     QStringList* lines = m_varApplyList.TextRows().data();
-    const int shown = list.FieldCount() + 1;
+    // The list's own texts start after the fields (and the spare column).
+    const int at = list.FieldCount() + 1;
     ForRangesSideBySide(count, 17, [&](int from, int to) {
         LocationNames locationName;
         QString lastTitle;
@@ -300,15 +301,12 @@ void frmFind::cmdApplySearch_Click() {
             auto known = loansOf.constFind(reader);
             if (known == loansOf.constEnd())
                 known = loansOf.insert(reader, counts.loans.value(reader, none) + QStringLiteral("/") + list.text(8, rec));
-            QStringList& cells = lines[rec];
-            cells.resize(shown);
-            cells << locationName(list.text(2, rec)) << locationName(list.text(5, rec)) << copies.first
-                  << copies.second << known.value() << shelves;
+            lines[rec] << locationName(list.text(2, rec)) << locationName(list.text(5, rec)) << copies.first
+                       << copies.second << known.value() << shelves;
         }
     });
-    // Where each column of the list reads its row.
-    const int at = shown;
     spdApplyList->SetRedraw(false);
+    // Where each column of the list reads its row.
     spdApplyList->SetSharedTable(m_varApplyList.TextRows(),
                                  {-1, 0, 9, 10, 11, at, 3, 4, at + 1, at + 2, at + 3, 6, 7, 12, at + 4, at + 5, 13}, 2,
                                  count);
@@ -435,7 +433,8 @@ void frmFind::cmdFindSearch_Click() {
     char* lateAt = late.data();
     const SelectResult& list = m_varFindList;
     QStringList* lines = m_varFindList.TextRows().data();
-    const int shown = list.FieldCount() + 1;
+    // The list's own texts start after the fields (and the spare column).
+    const int at = list.FieldCount() + 1;
     ForRangesSideBySide(count, 16, [&](int from, int to) {
         LocationNames locationName;
         QString lastNo, lastTitle;  // the lines of a title mostly follow one another
@@ -446,14 +445,11 @@ void frmFind::cmdFindSearch_Click() {
                 lastNo = marcRecNo;
                 lastTitle = ownCopy(std::as_const(titles).value(marcRecNo));
             }
-            QStringList& cells = lines[rec];
-            cells.resize(shown);
-            cells << locationName(list.text(1, rec)) << lastTitle << locationName(list.text(4, rec));
+            lines[rec] << locationName(list.text(1, rec)) << lastTitle << locationName(list.text(4, rec));
             lateAt[i] = today > list.text(8, rec);
         }
     });
     g_udtCurMarc = last;
-    const int at = shown;
     spdFindList->SetRedraw(false);
     spdFindList->SetSharedTable(m_varFindList.TextRows(), {-1, 0, at, 2, at + 1, at + 2, 5, 6, 7, 8, 9, 10, 11, 3, 12, 13},
                                 2, count);

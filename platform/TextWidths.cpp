@@ -313,9 +313,13 @@ bool WidestText::take(QStringView text, bool lookUp) {
     qint64 loose = 0;
     const FontAdvances::Estimate e =
         lookUp ? font.estimate<true>(text, estimate, loose) : font.estimate<false>(text, estimate, loose);
-    if (e == FontAdvances::NotKnown) return false;
+    if (e == FontAdvances::NotKnown || (e == FontAdvances::MustLayOut && !lookUp)) {
+        // Left for the caller to add (see addKnown): the same text again is
+        // not left a second time.
+        seen = {text.constData(), text.size()};
+        return false;
+    }
     if (e == FontAdvances::MustLayOut) {
-        if (!lookUp) return false;
         seen = {text.constData(), text.size()};
         // Laid out as it stands (a text of many lines, line by line).
         for (QStringView line : text.split(u'\n'))
@@ -363,14 +367,20 @@ bool WidestText::takeRuns(QStringView text, bool lookUp) {
         const char16_t* start = p;
         if (*p >= 0x21 && *p < 0x7F) {
             qint64 sum = 0;
-            if (!font.asciiRun(p, end, u'!', sum, lookUp)) return false;
+            if (!font.asciiRun(p, end, u'!', sum, lookUp)) {
+                seen = {text.constData(), text.size()};  // left for the caller, once
+                return false;
+            }
             if (p == end || BreaksLineAt(*p)) {
                 takeEstimate(QStringView(start, p - start), sum, 0);
                 continue;
             }
         }
         while (p < end && !BreaksLineAt(*p)) ++p;
-        if (!take(QStringView(start, p - start), lookUp)) return false;
+        if (!take(QStringView(start, p - start), lookUp)) {
+            seen = {text.constData(), text.size()};  // left for the caller, once
+            return false;
+        }
     }
     seen = {text.constData(), text.size()};
     return true;

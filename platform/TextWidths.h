@@ -54,7 +54,9 @@ public:
     // been asked, made on the thread the font was made on. addKnown() may
     // run on any thread while no thread adds with add(): it only reads what
     // the font has told so far and answers false, adding nothing, for a
-    // text that needs more (to be added with add() afterwards).
+    // text that needs more (to be added with add() afterwards); the same
+    // text again (the same string, as a list repeats it) then answers true,
+    // so that it is left for later once.
     WidestText alike() const;
     bool addKnown(QStringView text);
     // Each run of a text that a wrapped line keeps whole (split at blanks
@@ -130,25 +132,10 @@ void MeasureSideBySide(const std::vector<WidestText*>& into, int count, qint64 w
             else w.add(text);
         });
     if (first == count) return;
-    // A text left for later is left once: a list repeats its texts (the
-    // same string, row after row or a few rows apart), and every copy of a
-    // text with a character new to the font would wait in the range's list.
-    constexpr std::size_t kDeferredSlots = 64;
-    struct Deferred {
-        const QChar* data = nullptr;
-        qsizetype size = -1;
-    };
     struct Range {
         std::vector<WidestText> measures;
+        // Texts left for the calling thread, each once (see addKnown).
         std::vector<std::pair<int, QStringView>> later;
-        std::vector<Deferred> deferred;  // kDeferredSlots a measure
-        void defer(int k, QStringView text) {
-            const auto at = reinterpret_cast<quintptr>(text.constData());
-            Deferred& d = deferred[static_cast<std::size_t>(k) * kDeferredSlots + (at >> 4 ^ at >> 10) % kDeferredSlots];
-            if (d.data == text.constData() && d.size == text.size()) return;
-            d = {text.constData(), text.size()};
-            later.emplace_back(k, text);
-        }
     };
     std::mutex lock;
     std::vector<Range> ranges;
@@ -160,11 +147,10 @@ void MeasureSideBySide(const std::vector<WidestText*>& into, int count, qint64 w
             range.measures.reserve(into.size());
             for (WidestText* w : into) range.measures.push_back(w->alike());
         }
-        range.deferred.resize(into.size() * kDeferredSlots);
         for (int row = first + from; row < first + to; ++row)
             visit(row, [&range, runs](int k, QStringView text) {
                 WidestText& w = range.measures[static_cast<std::size_t>(k)];
-                if (!(runs ? w.addKnownRuns(text) : w.addKnown(text))) range.defer(k, text);
+                if (!(runs ? w.addKnownRuns(text) : w.addKnown(text))) range.later.emplace_back(k, text);
             });
         const std::lock_guard<std::mutex> hold(lock);
         ranges.push_back(std::move(range));
