@@ -4,6 +4,13 @@
 #include <QCursor>
 
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -195,83 +202,99 @@ namespace {
 // locations and dates, row after row or a few rows apart, and each would
 // otherwise be a string of its own. The texts a column read last are looked
 // up by a short hash (a miss only costs a string of its own).
-//
-// A big result is read in row ranges side by side: the server's rows are
-// all in memory by then and only read, and each range writes its own rows
-// (sharing texts within the range).
-void readRows(const OraDynaset& dyn, const QVector<int>& types, bool numberTexts, SelectResult::Filler& out, int from,
-              int to) {
+
+// A value a column read before: where its bytes lie (in rows held while
+// they are read) and what was made of them.
+struct Seen {
+    const char* p = nullptr;
+    int len = -1;
+    QString text;
+    double number = 0;
+    bool same(const char* q, int n) const {
+        return p && len == n && std::memcmp(p, q, static_cast<std::size_t>(n)) == 0;
+    }
+};
+
+// The values each column read last: the one above and 256 by hash.
+struct ReadCache {
+    static constexpr int kSlots = 256;  // per column
+    explicit ReadCache(int fields) : above(fields), seen(fields * kSlots) {}
+    QVector<Seen> above;
+    QVector<Seen> seen;
+    const QString nullText = QLatin1String("");  // a NULL text, one per reading (never a string threads share)
+};
+
+// Row r of `rows` (a dynaset, or rows kept as they arrived) into record
+// `row` of a table (`out`: its Filler).
+template <class Rows>
+void readRow(const Rows& rows, int r, int row, const QVector<int>& types, bool numberTexts, SelectResult::Filler& out,
+             ReadCache& cache) {
+    const QString& nullText = cache.nullText;
     const int fields = types.size();
-    const QString nullText = QLatin1String("");
-    struct Seen {
-        const char* p = nullptr;
-        int len = -1;
-        QString text;
-        double number = 0;
-    };
-    constexpr int kSeenSlots = 256;  // per column
-    QVector<Seen> above(fields);
-    QVector<Seen> seen(fields * kSeenSlots);
-    for (int r = from; r < to; ++r) {
-        const int row = r + 2;
-        for (int i = 0; i < fields; ++i) {
-            switch (types[i]) {
-            case kOraTypeText: {
-                if (dyn.IsNull(r, i)) {
-                    out.setText(i, row, nullText);
-                    break;
-                }
-                const char* p = dyn.RawValue(r, i);
-                int len = dyn.RawLength(r, i);
-                while (len > 0 && p[len - 1] == ' ') --len;  // trailing blanks go, leading ones stay
-                Seen& a = above[i];
-                if (a.p && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0) {
-                    out.setText(i, row, a.text);
-                    break;
-                }
-                unsigned hash = static_cast<unsigned>(len);
-                for (int k = 0, n = std::min(len, 24); k < n; ++k) hash = hash * 31u + static_cast<unsigned char>(p[k]);
-                Seen& slot = seen[i * kSeenSlots + static_cast<int>((hash ^ (hash >> 7)) % kSeenSlots)];
-                if (!(slot.p && slot.len == len && std::memcmp(slot.p, p, static_cast<std::size_t>(len)) == 0))
-                    slot = Seen{p, len, len > 0 ? QString::fromUtf8(p, len) : nullText, 0};
-                a = slot;
-                out.setText(i, row, slot.text);
+    for (int i = 0; i < fields; ++i) {
+        switch (types[i]) {
+        case kOraTypeText: {
+            if (rows.IsNull(r, i)) {
+                out.setText(i, row, nullText);
                 break;
             }
-            case kOraTypeInteger:
-            case kOraTypeLong:
-            case kOraTypeDouble: {
-                if (dyn.IsNull(r, i)) {
-                    out.setNullNumber(i, row);
-                    break;
-                }
-                // A number repeated down its column is read (and written out)
-                // once.
-                const char* p = dyn.RawValue(r, i);
-                const int len = dyn.RawLength(r, i);
-                Seen& a = above[i];
-                if (!(a.p && a.len == len && std::memcmp(a.p, p, static_cast<std::size_t>(len)) == 0)) {
-                    const double d = LeadingNumber(p, static_cast<std::size_t>(len));
-                    a = Seen{p, len, numberTexts ? SelectResult::NumberText(d) : QString(), d};
-                }
-                out.setNumber(i, row, a.number, numberTexts ? &a.text : nullptr);
+            const char* p = rows.RawValue(r, i);
+            int len = rows.RawLength(r, i);
+            while (len > 0 && p[len - 1] == ' ') --len;  // trailing blanks go, leading ones stay
+            Seen& a = cache.above[i];
+            if (a.same(p, len)) {
+                out.setText(i, row, a.text);
                 break;
             }
-            default:
-                break;  // not read: stays empty
+            unsigned hash = static_cast<unsigned>(len);
+            for (int k = 0, n = std::min(len, 24); k < n; ++k) hash = hash * 31u + static_cast<unsigned char>(p[k]);
+            Seen& slot = cache.seen[i * ReadCache::kSlots + static_cast<int>((hash ^ (hash >> 7)) % ReadCache::kSlots)];
+            if (!slot.same(p, len)) slot = Seen{p, len, len > 0 ? QString::fromUtf8(p, len) : nullText, 0};
+            a = slot;
+            out.setText(i, row, slot.text);
+            break;
+        }
+        case kOraTypeInteger:
+        case kOraTypeLong:
+        case kOraTypeDouble: {
+            if (rows.IsNull(r, i)) {
+                out.setNullNumber(i, row);
+                break;
             }
+            // A number repeated down its column is read (and written out)
+            // once.
+            const char* p = rows.RawValue(r, i);
+            const int len = rows.RawLength(r, i);
+            Seen& a = cache.above[i];
+            if (!a.same(p, len)) {
+                const double d = LeadingNumber(p, static_cast<std::size_t>(len));
+                a = Seen{p, len, numberTexts ? SelectResult::NumberText(d) : QString(), d};
+            }
+            out.setNumber(i, row, a.number, numberTexts ? &a.text : nullptr);
+            break;
+        }
+        default:
+            break;  // not read: stays empty
         }
     }
 }
 
-// `spare`: negative for a result read for its cells alone; otherwise the
-// result is shown as it stands (SelectResult::TextRows: its numbers get
-// their texts too) and each row's list keeps room for `spare` more entries.
-SelectResult tableOf(OraDynaset& dyn, int spare = -1) {
-    const int records = dyn.RecordCount();
+// Rows [from, to) of `rows` into records from..to-1 of the table; each range
+// shares texts within itself.
+template <class Rows>
+void readRows(const Rows& rows, const QVector<int>& types, bool numberTexts, SelectResult::Filler& out, int from,
+              int to) {
+    ReadCache cache(types.size());
+    for (int r = from; r < to; ++r) readRow(rows, r, r + 2, types, numberTexts, out, cache);
+}
+
+// A table with no records yet and the fields of `dyn`: their names (row 0)
+// and type codes (row 1); `types` and `numbers` (the number fields) filled.
+SelectResult headedTable(const OraDynaset& dyn, int records, int spare, QVector<int>& types, QVector<int>& numbers) {
     const int fields = dyn.FieldCount();
     SelectResult table(records, fields, std::max(spare, 0));
-    QVector<int> types(fields), numbers;
+    types.resize(fields);
+    numbers.clear();
     for (int i = 0; i < fields; ++i) {
         const OraField& f = dyn.Field(i);
         types[i] = f.Type;
@@ -279,14 +302,305 @@ SelectResult tableOf(OraDynaset& dyn, int spare = -1) {
         if (f.Type != kOraTypeNone) table.setData(i, 1, f.Type);
         if (f.Type == kOraTypeInteger || f.Type == kOraTypeLong || f.Type == kOraTypeDouble) numbers << i;
     }
+    return table;
+}
+
+// `spare`: negative for a result read for its cells alone; otherwise the
+// result is shown as it stands (SelectResult::TextRows: its numbers get
+// their texts) and each row keeps room for that many texts of its owner's.
+// A big result is read in row ranges side by side: the server's rows are
+// all in memory by then and only read, and each range writes its own rows.
+SelectResult tableOf(OraDynaset& dyn, int spare = -1) {
+    const int records = dyn.RecordCount();
+    QVector<int> types, numbers;
+    SelectResult table = headedTable(dyn, records, spare, types, numbers);
     if (records == 0) return table;
     // Numbers shown with their texts are kept as the texts where these give
     // them back exactly (most do): no room of their own.
     const bool numberTexts = spare >= 0;
     SelectResult::Filler out(table, numberTexts ? QVector<int>() : numbers);
-    ForRangesSideBySide(records, fields, [&](int from, int to) { readRows(dyn, types, numberTexts, out, from, to); });
+    ForRangesSideBySide(records, dyn.FieldCount(),
+                        [&](int from, int to) { readRows(dyn, types, numberTexts, out, from, to); });
     return table;
 }
+
+// The threads that read the parts of arriving selects (below): started when
+// first needed and kept for the program's life, each reading the same share
+// of a list searched again, so that each finds in its own memory pool the
+// room the last list left it (threads made anew would take pools in another
+// order and fresh memory beside the room left).
+class PartReaders {
+public:
+    static PartReaders& instance() {
+        static PartReaders* readers = new PartReaders;  // never ended: its threads wait until the program ends
+        return *readers;
+    }
+
+    // How many there are, starting those missing (none when no thread can
+    // be started).
+    int count() {
+        const std::lock_guard<std::mutex> hold(m_startLock);
+        const int wanted = std::clamp(QThread::idealThreadCount() - 1, 0, 7);
+        while (static_cast<int>(m_readers.size()) < wanted) {
+            auto reader = std::make_unique<Reader>();
+            Reader* r = reader.get();
+            try {
+                std::thread t = g_pfnSideBySideStart([r] { r->run(); });
+                t.detach();
+            } catch (...) {
+                break;
+            }
+            m_readers.push_back(std::move(reader));
+        }
+        return static_cast<int>(m_readers.size());
+    }
+
+    // `job` run by reader k (of count()).
+    void post(int k, std::function<void()> job) {
+        Reader* r = nullptr;
+        {
+            const std::lock_guard<std::mutex> hold(m_startLock);
+            r = m_readers[static_cast<std::size_t>(k)].get();
+        }
+        {
+            const std::lock_guard<std::mutex> hold(r->lock);
+            r->jobs.push_back(std::move(job));
+        }
+        r->changed.notify_one();
+    }
+
+private:
+    struct Reader {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::deque<std::function<void()>> jobs;
+        void run() {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return !jobs.empty(); });
+                    job = std::move(jobs.front());
+                    jobs.pop_front();
+                }
+                job();
+            }
+        }
+    };
+    std::mutex m_startLock;
+    std::vector<std::unique_ptr<Reader>> m_readers;
+};
+
+// The tables of selects whose rows come one at a time (OraRowSink), so that
+// a long list is in the client once, never also as the server's whole
+// result. Each row's values are kept as they came, their bytes back to back,
+// in parts of a few thousand rows; a full part is read into a table of its
+// own on other threads while the next rows arrive, and the parts' records
+// are joined in order at the end. `spare` as for tableOf, per select.
+class ArrivingTables final : public OraRowSink {
+    static constexpr int kPartRows = 2048;
+    static constexpr qsizetype kPartBytes = qsizetype(64) << 20;  // long values: a part never nears 2 GiB
+
+public:
+    ArrivingTables(int selects, const QVector<int>& spare) : m_spare(spare), m_selects(static_cast<std::size_t>(selects)) {}
+    ~ArrivingTables() override { settle(true); }
+    ArrivingTables(const ArrivingTables&) = delete;
+    ArrivingTables& operator=(const ArrivingTables&) = delete;
+
+    void Restart() override {
+        settle(true);
+        m_filling.reset();
+        m_readers = -1;
+        m_handed = 0;
+        m_finishing = false;
+        m_failed = nullptr;
+        const std::size_t count = m_selects.size();
+        m_selects.clear();
+        m_selects.resize(count);
+    }
+
+    void Row(int select, const OraDynaset& row) override {
+        if (select < 0 || select >= static_cast<int>(m_selects.size())) return;
+        Arriving& a = m_selects[static_cast<std::size_t>(select)];
+        if (!a.started) {
+            a.started = true;
+            a.spare = m_spare.value(select, -1);
+            QVector<int> numbers;
+            a.head = headedTable(row, 0, a.spare, a.types, numbers);
+            a.numberFields = a.spare >= 0 ? QVector<int>() : numbers;
+        }
+        if (m_filling && m_filling->select != select) handOver();
+        if (!m_filling) {
+            m_filling = std::make_unique<Part>(select, row.FieldCount());
+            m_filling->bytes.reserve(kPartRows * 16 * std::max(1, row.FieldCount()));
+            m_filling->ends.reserve(static_cast<std::size_t>(kPartRows) * row.FieldCount());
+        }
+        m_filling->add(row);
+        ++a.rows;
+        if (m_filling->rows == kPartRows || m_filling->bytes.size() >= kPartBytes) handOver();
+    }
+
+    // Every part read (a failure in one thrown here); then take().
+    void finish() {
+        m_finishing = true;
+        handOver();
+        if (m_readers < 0) {
+            // A short list: read here.
+            m_readers = 0;
+            for (Arriving& a : m_selects)
+                for (std::unique_ptr<Part>& p : a.parts) read(*p);
+        }
+        settle(false);
+        if (m_failed) std::rethrow_exception(std::exchange(m_failed, nullptr));
+    }
+
+    // The table of a select whose rows came here; false when none did.
+    bool take(int select, SelectResult& table) {
+        if (select < 0 || select >= static_cast<int>(m_selects.size())) return false;
+        Arriving& a = m_selects[static_cast<std::size_t>(select)];
+        if (!a.started) return false;
+        table = std::move(a.head);
+        table.ReserveRecords(a.rows);
+        for (std::unique_ptr<Part>& part : a.parts) {
+            table.AppendRecords(std::move(part->table));
+            part.reset();
+        }
+        a = Arriving();
+        return true;
+    }
+
+private:
+    // Rows of one select as they came, and the table read from them.
+    struct Part {
+        Part(int s, int f) : select(s), fields(f) {}
+        int select;
+        int fields;
+        int rows = 0;
+        QByteArray bytes;
+        std::vector<quint32> ends;  // per value: where it ends in bytes; the top bit for NULL
+        SelectResult table;
+        static constexpr quint32 kNull = 0x80000000u;
+        void add(const OraDynaset& row) {
+            for (int i = 0; i < fields; ++i) {
+                if (row.IsNull(0, i)) {
+                    ends.push_back(static_cast<quint32>(bytes.size()) | kNull);
+                    continue;
+                }
+                bytes.append(row.RawValue(0, i), row.RawLength(0, i));
+                ends.push_back(static_cast<quint32>(bytes.size()));
+            }
+            ++rows;
+        }
+        quint32 startOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1] & ~kNull; }
+        // As a dynaset is read.
+        bool IsNull(int r, int i) const { return ends[static_cast<std::size_t>(r) * fields + i] & kNull; }
+        const char* RawValue(int r, int i) const {
+            return bytes.constData() + startOf(static_cast<std::size_t>(r) * fields + i);
+        }
+        int RawLength(int r, int i) const {
+            const std::size_t k = static_cast<std::size_t>(r) * fields + i;
+            return static_cast<int>((ends[k] & ~kNull) - startOf(k));
+        }
+    };
+    struct Arriving {
+        bool started = false;
+        int spare = -1;
+        int rows = 0;
+        SelectResult head;
+        QVector<int> types, numberFields;
+        std::vector<std::unique_ptr<Part>> parts;
+    };
+
+    // The part being filled goes to be read: by the readers in turn (each
+    // the same share of a list searched again), or here when there are none
+    // (or the list is short).
+    void handOver() {
+        if (!m_filling) return;
+        Part* part = m_filling.get();
+        m_selects[static_cast<std::size_t>(part->select)].parts.push_back(std::move(m_filling));
+        if (m_readers < 0) {
+            int parts = 0;
+            for (const Arriving& a : m_selects) parts += static_cast<int>(a.parts.size());
+            if (parts < 2 && !m_finishing) return;  // a short list is read here, when it is over
+            m_readers = parts < 2 ? 0 : PartReaders::instance().count();
+            m_due.assign(static_cast<std::size_t>(std::max(m_readers, 0)), 0);
+            // The parts kept until now go too.
+            for (Arriving& a : m_selects)
+                for (std::unique_ptr<Part>& p : a.parts)
+                    if (p.get() != part) send(p.get());
+        }
+        send(part);
+    }
+
+    void send(Part* part) {
+        if (m_readers == 0) {
+            read(*part);
+            return;
+        }
+        const int k = static_cast<int>(m_handed++ % static_cast<std::size_t>(m_readers));
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            // A reader far behind: the rows wait here (their parts stay few).
+            m_changed.wait(hold, [&] { return m_due[static_cast<std::size_t>(k)] < kDueMax; });
+            ++m_due[static_cast<std::size_t>(k)];
+            ++m_pending;
+        }
+        PartReaders::instance().post(k, [this, part, k] {
+            bool dropped;
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                dropped = m_dropping;
+            }
+            if (!dropped) read(*part);
+            {
+                const std::lock_guard<std::mutex> hold(m_lock);
+                --m_due[static_cast<std::size_t>(k)];
+                --m_pending;
+            }
+            m_changed.notify_all();
+        });
+    }
+
+    // A part's rows read into its table, the rows let go.
+    void read(Part& part) {
+        try {
+            const Arriving& a = m_selects[static_cast<std::size_t>(part.select)];
+            part.table = SelectResult(part.rows, part.fields, std::max(a.spare, 0));
+            {
+                SelectResult::Filler out(part.table, a.numberFields);
+                readRows(part, a.types, a.spare >= 0, out, 0, part.rows);
+            }
+            part.bytes = QByteArray();
+            std::vector<quint32>().swap(part.ends);
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_failed) m_failed = std::current_exception();
+        }
+    }
+
+    // Every part handed over done with (those not read yet dropped when
+    // `drop`).
+    void settle(bool drop) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_dropping = drop;
+        m_changed.wait(hold, [&] { return m_pending == 0; });
+        m_dropping = false;
+    }
+
+    QVector<int> m_spare;
+    std::vector<Arriving> m_selects;
+    std::unique_ptr<Part> m_filling;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<int> m_due;  // per reader: its parts not read yet
+    static constexpr int kDueMax = 4;
+    int m_readers = -1;  // not chosen yet
+    bool m_finishing = false;
+    bool m_dropping = false;
+    std::size_t m_handed = 0;
+    int m_pending = 0;  // handed over, not read yet
+    std::exception_ptr m_failed;
+};
 
 // A select's dynaset handed over as its table; -1 (the error pending) when
 // there is none.
@@ -323,15 +637,22 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
 
 int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare) {
     if (selectAborted()) return -1;
-    std::vector<std::unique_ptr<OraDynaset>> sets = g_objOraDatabase->CreateDynasets(sqls);
+    // The rows are read as they arrive (a long list is never in the client
+    // twice); selects run one by one come whole and are read as they stand.
+    ArrivingTables arriving(static_cast<int>(sqls.size()), spare);
+    std::vector<std::unique_ptr<OraDynaset>> sets = g_objOraDatabase->CreateDynasets(sqls, &arriving);
     if (sets.empty() && !sqls.isEmpty()) {
         fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
         return -1;
     }
+    arriving.finish();
     QVector<SelectResult> tables;
     tables.reserve(static_cast<int>(sets.size()));
     for (const std::unique_ptr<OraDynaset>& set : sets) {
-        tables << tableOf(*set, spare.value(static_cast<int>(tables.size()), -1));
+        const int k = static_cast<int>(tables.size());
+        SelectResult table;
+        if (!arriving.take(k, table)) table = tableOf(*set, spare.value(k, -1));
+        tables << std::move(table);
         set->Close();
     }
     results = std::move(tables);

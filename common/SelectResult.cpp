@@ -60,6 +60,42 @@ void SelectResult::Filler::setNullNumber(int field, int row) {
     m_rows[row].data()[field] = zero;
 }
 
+void SelectResult::ReserveRecords(int records) {
+    if (!m_filled || records <= m_recordCount) return;
+    m_rows.reserve(records + 3);
+    m_kinds.reserve(static_cast<qsizetype>(records + 3) * (m_fieldCount + 1));
+}
+
+void SelectResult::AppendRecords(SelectResult&& part) {
+    if (!m_filled || !part.m_filled || part.m_recordCount == 0 || part.m_fieldCount != m_fieldCount) return;
+    const int width = m_fieldCount + 1;
+    const int count = part.m_recordCount;
+    const int first = m_recordCount + 2;  // the row of the first record appended
+    // The closing row goes while the records come, and comes back after.
+    m_rows.resize(first);
+    for (int r = 2; r < count + 2; ++r) m_rows.append(std::move(part.m_rows[r]));
+    m_rows.emplaceBack(width);
+    m_kinds.truncate(static_cast<qsizetype>(first) * width);
+    m_kinds.append(part.m_kinds.constData() + static_cast<qsizetype>(2) * width, static_cast<qsizetype>(count) * width);
+    m_kinds.append(width, char(kText));
+    const int rows = first + count + 1;
+    for (int field = 0; field <= m_fieldCount; ++field) {
+        const bool mine = field < m_numbers.size() && !m_numbers[field].isEmpty();
+        const bool theirs = field < part.m_numbers.size() && !part.m_numbers[field].isEmpty();
+        if (!mine && !theirs) continue;
+        if (m_numbers.size() <= field) m_numbers.resize(width);
+        QVector<double>& column = m_numbers[field];
+        column.resize(rows);
+        if (theirs) std::copy_n(part.m_numbers[field].constData() + 2, count, column.data() + first);
+    }
+    for (auto it = part.m_others.cbegin(); it != part.m_others.cend(); ++it) {
+        const qsizetype row = it.key() / width;
+        if (row >= 2 && row < count + 2) m_others.insert((first + row - 2) * width + it.key() % width, it.value());
+    }
+    m_recordCount += count;
+    part = SelectResult();
+}
+
 double* SelectResult::numbersOf(int field) {
     if (m_numbers.size() <= field) m_numbers.resize(m_fieldCount + 1);
     QVector<double>& column = m_numbers[field];

@@ -83,6 +83,14 @@ public:
         std::vector<std::pair<qsizetype, QVariant>> m_exact;
     };
 
+    // For the select routine that reads a long table in parts side by side
+    // as its rows arrive: the records of `part` (a table of the same fields,
+    // its names and types not read) appended after this one's last, each
+    // row's list moved, not copied. ReserveRecords makes room for that many
+    // records in all beforehand.
+    void AppendRecords(SelectResult&& part);
+    void ReserveRecords(int records);
+
     // A number as text() gives it: whole numbers without a fraction, others
     // with at most 15 significant digits.
     static QString NumberText(double value);

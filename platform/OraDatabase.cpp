@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <utility>
 #include <poll.h>
@@ -423,7 +424,7 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
 // connection (ORA-03113), so the worker is offered to connect again instead
 // of a window thread that waits until the server comes back.
 PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all,
-                                Send how, const QByteArray& name) {
+                                Send how, const QByteArray& name, const SingleRows* single) {
     settleAhead();
     if (!m_conn) return nullptr;
     QVector<const char*> params;
@@ -443,6 +444,62 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         sent = PQsendQuery(m_conn, sql.constData());
     if (!sent) return nullptr;
     noteSent(how == Send::Prepared ? "EXECUTE " + name : sql);
+    if (single && how == Send::Text && !values && PQsetSingleRowMode(m_conn)) {
+        // Each row is handed over as it comes, each wait within the bound;
+        // the statements' own results (their ends) are collected as below.
+        PGresult* last = nullptr;
+        int statement = 0;
+        // A row the caller cannot take (out of memory) stops the taking, but
+        // the answer is still taken in to its end: the connection must be
+        // free for what comes next. The failure then goes on to the caller.
+        std::exception_ptr failed;
+        while (awaitAnswer()) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                if (failed) {
+                    if (all) {
+                        for (PGresult* done : std::as_const(*all)) PQclear(done);
+                        all->clear();
+                    } else if (last) {
+                        PQclear(last);
+                    }
+                    std::rethrow_exception(failed);
+                }
+                return last;
+            }
+            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+                if (failed) {
+                    PQclear(r);
+                    continue;
+                }
+                try {
+                    (*single)(statement, r);
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+                continue;
+            }
+            ++statement;
+            if (all) {
+                *all << r;
+                last = r;
+                continue;
+            }
+            if (last) PQclear(last);
+            last = r;
+        }
+        // No answer within the bound: the connection is closed (the results
+        // collected are the caller's to clear).
+        if (!all && last) PQclear(last);
+        if (failed) {
+            if (all) {
+                for (PGresult* done : std::as_const(*all)) PQclear(done);
+                all->clear();
+            }
+            std::rethrow_exception(failed);
+        }
+        return nullptr;
+    }
     if (!awaitAnswer()) return nullptr;
     PGresult* last = nullptr;
     while (PGresult* r = PQgetResult(m_conn)) {
@@ -823,7 +880,7 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynasetKept(const QString& sql, c
     }
 }
 
-std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStringList& sqls) {
+std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStringList& sqls, OraRowSink* rows) {
     std::vector<std::unique_ptr<OraDynaset>> sets;
     const auto oneByOne = [&]() {
         sets.clear();
@@ -863,7 +920,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
     // prepared afresh, once.
     for (int attempt = 0;; ++attempt) {
         bool stale = false;
-        sets = exchangeSelects(sqls, texts, &stale);
+        sets = exchangeSelects(sqls, texts, &stale, rows);
         if (sets.size() == static_cast<std::size_t>(sqls.size())) return sets;
         if (stale) {
             m_prepared.clear();
@@ -877,7 +934,8 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStri
 }
 
 std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStringList& sqls,
-                                                                      const QVector<QByteArray>& texts, bool* stale) {
+                                                                      const QVector<QByteArray>& texts, bool* stale,
+                                                                      OraRowSink* rows) {
     std::vector<std::unique_ptr<OraDynaset>> sets;
     // The exchange: a PREPARE for a text not yet prepared, an EXECUTE for
     // every select, each statement on lines of its own (a closing comment
@@ -912,7 +970,54 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
         givesRows.prepend(false);
     }
     QVector<PGresult*> results;
-    exchange(text, nullptr, &results);
+    if (rows) {
+        // Each select's rows go to `rows` as they come, read through the
+        // select's fields (taken from its first row).
+        rows->Restart();
+        QVector<QVector<OraField>> fields(sqls.size());
+        // A select with a field of a type not met before keeps its rows
+        // until the exchange is over: what the type is built on is asked of
+        // the server, which cannot be asked in the middle of an answer.
+        QVector<QVector<PGresult*>> held(sqls.size());
+        const SingleRows single = [&](int statement, PGresult* row) {
+            if (statement >= givesRows.size() || !givesRows[statement]) {
+                PQclear(row);
+                return;
+            }
+            const int select = owner[statement];
+            if (fields[select].isEmpty() && held[select].isEmpty()) {
+                if (!typesKnown(row)) {
+                    held[select] << row;
+                    return;
+                }
+                fields[select] = fieldsOf(row);
+            }
+            if (!held[select].isEmpty()) {
+                held[select] << row;
+                return;
+            }
+            const OraDynaset one(row, fields[select]);  // clears the row when it goes
+            rows->Row(select, one);
+        };
+        try {
+            exchange(text, nullptr, &results, Send::Text, {}, &single);
+        } catch (...) {
+            for (const QVector<PGresult*>& rowsOf : std::as_const(held))
+                for (PGresult* row : rowsOf) PQclear(row);
+            throw;
+        }
+        const bool whole = results.size() >= owner.size() && m_conn;
+        for (int select = 0; select < held.size(); ++select) {
+            if (held[select].isEmpty()) continue;
+            const QVector<OraField> late = whole ? fieldsOf(held[select].first()) : QVector<OraField>();
+            for (PGresult* row : std::as_const(held[select])) {
+                const OraDynaset one(row, late);
+                if (whole) rows->Row(select, one);
+            }
+        }
+    } else {
+        exchange(text, nullptr, &results);
+    }
     // A failure: its error (unless the exchange itself lost the connection
     // and said so), the results not yet handed over cleared. Whether the
     // server kept what this exchange prepared is not known: these texts are
@@ -946,6 +1051,10 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
 }
 
 std::unique_ptr<OraDynaset> OraDatabase::dynasetOf(PGresult* res) {
+    return std::unique_ptr<OraDynaset>(new OraDynaset(res, fieldsOf(res)));
+}
+
+QVector<OraField> OraDatabase::fieldsOf(const PGresult* res) {
     const int nf = PQnfields(res);
     QVector<OraField> fields(nf);
     for (int i = 0; i < nf; ++i) {
@@ -957,7 +1066,7 @@ std::unique_ptr<OraDynaset> OraDatabase::dynasetOf(PGresult* res) {
         if (f.Type == kOraTypeText) f.Size = mod >= 4 ? mod - 4 : 0;
         else if (f.PgType == kOidNumeric) f.Size = mod >= 4 ? ((mod - 4) >> 16) & 0xffff : 0;
     }
-    return std::unique_ptr<OraDynaset>(new OraDynaset(res, std::move(fields)));
+    return fields;
 }
 
 bool OraDatabase::ExecuteSQL(const QString& sql, const QStringList& values) {
@@ -1084,6 +1193,14 @@ bool OraDatabase::Rollback() {
         return false;
     }
     return command("rollback");
+}
+
+bool OraDatabase::typesKnown(const PGresult* res) const {
+    for (int i = 0, n = PQnfields(res); i < n; ++i) {
+        const unsigned int oid = PQftype(res, i);
+        if ((oid >= 10000 || oid == 0) && !m_typeCodes.contains(oid)) return false;
+    }
+    return true;
 }
 
 int OraDatabase::typeCode(unsigned int oid) {

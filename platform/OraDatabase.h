@@ -26,6 +26,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -119,6 +120,20 @@ private:
     QVector<OraField> m_fields;
 };
 
+// Takes the rows of selects one at a time, as the server sends them, so
+// that a long list is never held whole twice (the server's result and what
+// the caller makes of it): each row is read and let go before the next.
+class OraRowSink {
+public:
+    virtual ~OraRowSink() = default;
+    // The selects are sent again (a plan the server no longer had): the
+    // rows handed over before count for nothing.
+    virtual void Restart() = 0;
+    // A row of the select numbered `select` (from 0): record 0 of `row`,
+    // whose fields are the select's; `row` lives only during the call.
+    virtual void Row(int select, const OraDynaset& row) = 0;
+};
+
 class OraDatabase {
 public:
     OraDatabase();
@@ -149,7 +164,10 @@ public:
     // when one fails (the error is that one's, and the selects after it are
     // not run). Inside a transaction, and for calls or table parameters, the
     // selects run one by one, as CreateDynaset runs them.
-    std::vector<std::unique_ptr<OraDynaset>> CreateDynasets(const QStringList& sqls);
+    // With `rows`, the rows of the selects sent in one exchange go to it as
+    // they arrive and their dynasets hold none (only the fields); the
+    // selects run one by one keep theirs, and `rows` hears nothing of them.
+    std::vector<std::unique_ptr<OraDynaset>> CreateDynasets(const QStringList& sqls, OraRowSink* rows = nullptr);
     // The same as CreateDynaset(sql, values) for a select run again and again
     // with other values (batches of record numbers): the server keeps its
     // plan for the connection, as for CreateDynasets, and each run only
@@ -241,8 +259,12 @@ private:
     enum class Send { Text, Prepare, Prepared };
     // Sends sql and waits for its answer (see Send; for Prepare and
     // Prepared, name is the statement's name).
+    // With `single` (Send::Text only), rows come one by one: each row of the
+    // statement numbered n (from 0) goes to single(n, row), which owns it.
+    using SingleRows = std::function<void(int statement, PGresult* row)>;
     PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values,
-                       QVector<PGresult*>* all = nullptr, Send how = Send::Text, const QByteArray& name = {});
+                       QVector<PGresult*>* all = nullptr, Send how = Send::Text, const QByteArray& name = {},
+                       const SingleRows* single = nullptr);
     // The prepared selects' names, emptied when a new connection came.
     void keepPreparedOfThisConnection();
     // Deallocates on the server every select this client prepared and no
@@ -251,6 +273,7 @@ private:
     // and one the client forgot would hold the server's memory until then.
     void dropForgottenPrepared();
     std::unique_ptr<OraDynaset> dynasetOf(PGresult* res);
+    QVector<OraField> fieldsOf(const PGresult* res);
     // Waits for the answer to what was sent, at most the bound; false (the
     // connection closed, the error that of a lost connection) when none came.
     bool awaitAnswer();
@@ -260,11 +283,13 @@ private:
     // One exchange of CreateDynasets for the translated texts; `stale`: it
     // failed on a prepared select the server no longer has or can run.
     std::vector<std::unique_ptr<OraDynaset>> exchangeSelects(const QStringList& sqls, const QVector<QByteArray>& texts,
-                                                             bool* stale);
+                                                             bool* stale, OraRowSink* rows);
     bool command(const char* sql);
     void setError(long number, const QString& text);
     void setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected);
     int typeCode(unsigned int oid);
+    // Whether typeCode knows every field's type without asking the server.
+    bool typesKnown(const PGresult* res) const;
     void loadTypeInfo(unsigned int oid);
 
     struct Param {

@@ -105,10 +105,10 @@ void PlatformGrid::SetRows(int rows) {
         });
     } else {
         m_model->reset([&] {
+            // A grid emptied of its lines keeps their room (not their
+            // texts): the next long list takes the same room, where room
+            // given back would have been taken by the rows read meanwhile.
             m_rows.resize(rows);
-            // A grid emptied of its lines gives their room back: the next
-            // long list is read into it.
-            if (rows <= m_fixedRows) m_rows.squeeze();
             for (int r = 0; r < rows; ++r)
                 if (m_rows[r].text.size() != m_cols) m_rows[r].text.resize(m_cols);
             m_fixedRows = keepFixed;

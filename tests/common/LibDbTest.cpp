@@ -154,6 +154,57 @@ TEST_F(LibDb, LongSelectReadsEveryRowInPlace) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Selects sent together are read as their rows arrive, in parts read side
+// by side and joined in order: each table is the one a select read on its
+// own gives (numbers kept for the cells alone too), and a select failing
+// part way leaves the results as they were, its error pending.
+TEST_F(LibDb, SelectsReadAsTheyArriveMatchSelectsReadWhole) {
+    const QString list = QStringLiteral(
+        "select 'c' || (g / 4) as call_no, case when g % 9 = 0 then null else g / 7.0 end as share,"
+        " case when g % 5 = 0 then null else 'n' || g || '  ' end as name from generate_series(1, 9000) g order by g");
+    const QString counts = QStringLiteral(
+        "select g % 17 as k, g * 2 as twice, case when g % 4 = 0 then null else g end as maybe,"
+        " g / 3.0::float8 as third from generate_series(1, 7000) g order by g");
+    QVector<SelectResult> read;
+    ASSERT_EQ(LIB_DB_SelectAll({list, counts}, read, {3, -1}), 0) << g_strErrDesc.toStdString();
+    ASSERT_EQ(read.size(), 2);
+    const QStringList sqls{list, counts};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        SelectResult whole;
+        ASSERT_EQ(LIB_DB_SelectData(sqls[k], whole), 0) << g_strErrDesc.toStdString();
+        const SelectResult& r = read[k];
+        ASSERT_EQ(r.RecordCount(), whole.RecordCount());
+        ASSERT_EQ(r.FieldCount(), whole.FieldCount());
+        ASSERT_EQ(r.TextRows().size(), whole.RecordCount() + 3);
+        int wrong = 0;
+        for (int row = 0; row <= whole.RecordCount() + 2; ++row)
+            for (int f = 0; f <= whole.FieldCount(); ++f) {
+                const QVariant a = r.data(f, row), b = whole.data(f, row);
+                const bool same = a == b && a.isValid() == b.isValid() && (!a.isValid() || a.typeId() == b.typeId()) &&
+                                  r.text(f, row) == whole.text(f, row);
+                if (!same && ++wrong <= 5)
+                    ADD_FAILURE() << "row " << row << " field " << f << ": " << r.text(f, row).toStdString() << " / "
+                                  << whole.text(f, row).toStdString();
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // Shown as it stands: room for the list's own texts on every row.
+    EXPECT_GE(read[0].TextRows()[2].capacity(), 3 + 1 + 3);
+    EXPECT_GE(read[0].TextRows()[9001].capacity(), 3 + 1 + 3);
+
+    QVector<SelectResult> kept = read;
+    EXPECT_EQ(LIB_DB_SelectAll({list, QStringLiteral("select 1 / (g - 6000) from generate_series(1, 8000) g")}, read,
+                               {3, -1}),
+              -1);
+    EXPECT_TRUE(g_strErrDesc.contains(QStringLiteral("division by zero"))) << g_strErrDesc.toStdString();
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].RecordCount(), kept[0].RecordCount());
+    EXPECT_EQ(read[1].text(3, 7001), kept[1].text(3, 7001));
+    ASSERT_EQ(LIB_DB_SelectAll({counts}, read, {}), 0) << g_strErrDesc.toStdString();
+    EXPECT_EQ(read[0].RecordCount(), 7000);
+}
+
 TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
     // The server's special values have no number in front: they read as 0,
     // as any text without a leading number does.

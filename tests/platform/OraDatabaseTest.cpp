@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -398,6 +399,98 @@ TEST_F(OraServer, SelectsSentTogether) {
     sql(QStringLiteral("select pg_terminate_backend(%1)").arg(db.BackendPid()));
     EXPECT_TRUE(db.CreateDynasets(selects).empty());
     EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+}
+
+// Rows handed over as they arrive: each select's rows to the taker in order,
+// its dynaset keeping only the fields; a plan the server no longer has sends
+// the selects again and the taker starts afresh; a select failing part way
+// hands over nothing usable and the connection goes on; a taker that cannot
+// take a row (out of memory) gets its failure back with the connection free;
+// a field of a type not met before (a domain) gets its type all the same.
+TEST_F(OraServer, RowsHandedOverAsTheyArrive) {
+    struct Taker : OraRowSink {
+        QVector<QStringList> rows[2];
+        QVector<int> types[2];
+        int restarts = 0;
+        int failAt = -1;  // throw on that row of select 0
+        void Restart() override {
+            ++restarts;
+            rows[0].clear();
+            rows[1].clear();
+        }
+        void Row(int select, const OraDynaset& row) override {
+            ASSERT_EQ(row.RecordCount(), 1);
+            if (select == 0 && rows[0].size() == failAt) throw std::bad_alloc();
+            QStringList values;
+            for (int i = 0; i < row.FieldCount(); ++i)
+                values << (row.IsNull(0, i) ? QStringLiteral("<null>") : row.Value(0, i));
+            rows[select] << values;
+            types[select].clear();
+            for (const OraField& f : row.Fields()) types[select] << f.Type;
+        }
+    };
+    const QStringList selects{QStringLiteral("select g, 'v' || g as v, case when g % 3 = 0 then null else g end as m"
+                                             " from generate_series(1, 5000) g order by g"),
+                              QStringLiteral("select n from ora_rows")};
+    Taker taker;
+    auto sets = db.CreateDynasets(selects, &taker);
+    ASSERT_EQ(sets.size(), 2u) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(sets[0]->RecordCount(), 0);
+    EXPECT_EQ(sets[0]->FieldCount(), 3);
+    EXPECT_EQ(sets[0]->Field(1).Name, QStringLiteral("V"));
+    EXPECT_EQ(sets[1]->FieldCount(), 1);
+    ASSERT_EQ(taker.rows[0].size(), 5000);
+    EXPECT_TRUE(taker.rows[1].isEmpty());
+    EXPECT_EQ(taker.rows[0][0], (QStringList{QStringLiteral("1"), QStringLiteral("v1"), QStringLiteral("1")}));
+    EXPECT_EQ(taker.rows[0][2][2], QStringLiteral("<null>"));
+    EXPECT_EQ(taker.rows[0][4999][1], QStringLiteral("v5000"));
+    EXPECT_EQ(taker.types[0], (QVector<int>{kOraTypeInteger, kOraTypeText, kOraTypeInteger}));
+
+    // The table changed under the kept plan: sent again, taken afresh.
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("insert into ora_rows values (7), (8)")));
+    Taker again;
+    ASSERT_EQ(db.CreateDynasets({QStringLiteral("select * from ora_rows order by n")}, &again).size(), 1u);
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows add column m int")));
+    auto changed = db.CreateDynasets({QStringLiteral("select * from ora_rows order by n")}, &again);
+    ASSERT_EQ(changed.size(), 1u) << db.LastServerErrText().toStdString();
+    EXPECT_GE(again.restarts, 2);
+    ASSERT_EQ(again.rows[0].size(), 2);
+    EXPECT_EQ(again.rows[0][1], (QStringList{QStringLiteral("8"), QStringLiteral("<null>")}));
+    ASSERT_TRUE(db.ExecuteSQL(QStringLiteral("alter table ora_rows drop column m")));
+
+    // Failing part way, after rows were handed over: nothing, its error, and
+    // the next exchange works.
+    Taker failing;
+    EXPECT_TRUE(db.CreateDynasets({QStringLiteral("select 1 / (g - 3000) from generate_series(1, 5000) g")}, &failing)
+                    .empty());
+    EXPECT_TRUE(db.LastServerErrText().contains(QStringLiteral("division by zero"))) << db.LastServerErrText().toStdString();
+    Taker after;
+    ASSERT_EQ(db.CreateDynasets(selects, &after).size(), 2u) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(after.rows[0].size(), 5000);
+
+    // A taker out of memory: its failure, the answer taken in to its end.
+    Taker full;
+    full.failAt = 100;
+    EXPECT_THROW(db.CreateDynasets(selects, &full), std::bad_alloc);
+    EXPECT_EQ(full.rows[0].size(), 100);
+    auto next = db.CreateDynaset(QStringLiteral("select count(*) from ora_rows"));
+    ASSERT_TRUE(next) << db.LastServerErrText().toStdString();
+    EXPECT_EQ(next->Value(0, 0), QStringLiteral("2"));
+
+    // Domains the connection has not met yet: asked of the server after the
+    // answer, each row then handed over with its field's type.
+    sql("create domain ora_code as varchar(8); create domain ora_amount as numeric(8,2)");
+    Taker domains;
+    ASSERT_EQ(db.CreateDynasets({QStringLiteral("select 'C' || g::text::ora_code as code, (g * 1.5)::ora_amount as amount"
+                                                " from generate_series(1, 3) g order by g")},
+                                &domains)
+                  .size(),
+              1u)
+        << db.LastServerErrText().toStdString();
+    ASSERT_EQ(domains.rows[0].size(), 3);
+    EXPECT_EQ(domains.rows[0][2], (QStringList{QStringLiteral("C3"), QStringLiteral("4.50")}));
+    EXPECT_EQ(domains.types[0], (QVector<int>{kOraTypeText, kOraTypeDouble}));
+    sql("drop domain ora_code cascade; drop domain ora_amount cascade");
 }
 
 // A select sent ahead: the statements in between run as usual, and the
