@@ -545,20 +545,28 @@ private:
             ++m_due[static_cast<std::size_t>(k)];
             ++m_pending;
         }
-        PartReaders::instance().post(k, [this, part, k] {
-            bool dropped;
-            {
-                const std::lock_guard<std::mutex> hold(m_lock);
-                dropped = m_dropping;
-            }
-            if (!dropped) read(*part);
+        const auto done = [this, k] {
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
                 --m_due[static_cast<std::size_t>(k)];
                 --m_pending;
             }
             m_changed.notify_all();
-        });
+        };
+        try {
+            PartReaders::instance().post(k, [this, part, done] {
+                bool dropped;
+                {
+                    const std::lock_guard<std::mutex> hold(m_lock);
+                    dropped = m_dropping;
+                }
+                if (!dropped) read(*part);
+                done();
+            });
+        } catch (...) {
+            done();  // not handed over after all: read here
+            read(*part);
+        }
     }
 
     // A part's rows read into its table, the rows let go.

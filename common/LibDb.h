@@ -61,7 +61,9 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
 // a long list shows as it stands (SelectResult::TextRows, its numbers' texts
 // made too): room kept in each row past its fields for the texts the list
 // shows beside the select's (0 for none); results without one are read for
-// their cells alone.
+// their cells alone. The rows are read as they arrive (never held whole
+// twice: the server's answer and the tables), on other threads while the
+// next rows come.
 int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare = {});
 // Sends a select ahead of the moment its rows are wanted: the server runs it
 // while the client goes on, and the next LIB_DB_SelectData of the same text
