@@ -480,13 +480,18 @@ private:
         std::vector<quint32> ends;  // per value: where it ends in bytes; the top bit for NULL
         SelectResult table;
         static constexpr quint32 kNull = 0x80000000u;
+        std::vector<const char*> values;
+        std::vector<int> lengths;
         void add(const OraDynaset& row) {
-            for (int i = 0; i < fields; ++i) {
-                if (row.IsNull(0, i)) {
+            values.resize(static_cast<std::size_t>(fields));
+            lengths.resize(static_cast<std::size_t>(fields));
+            row.RawRow(0, values.data(), lengths.data());
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (!values[i]) {
                     ends.push_back(static_cast<quint32>(bytes.size()) | kNull);
                     continue;
                 }
-                bytes.append(row.RawValue(0, i), row.RawLength(0, i));
+                bytes.append(values[i], lengths[i]);
                 ends.push_back(static_cast<quint32>(bytes.size()));
             }
             ++rows;

@@ -306,6 +306,14 @@ const char* OraDynaset::RawValue(int row, int field) const { return m_res ? PQge
 
 int OraDynaset::RawLength(int row, int field) const { return m_res ? PQgetlength(m_res, row, field) : 0; }
 
+void OraDynaset::RawRow(int row, const char** values, int* lengths) const {
+    for (int i = 0, n = FieldCount(); i < n; ++i) {
+        const bool null = !m_res || PQgetisnull(m_res, row, i);
+        values[i] = null ? nullptr : PQgetvalue(m_res, row, i);
+        lengths[i] = null ? 0 : PQgetlength(m_res, row, i);
+    }
+}
+
 QString OraDynaset::Value(int row, int field) const {
     if (IsNull(row, field)) return QString(QLatin1String(""));
     return QString::fromUtf8(RawValue(row, field), RawLength(row, field));

@@ -109,6 +109,9 @@ public:
     const char* RawValue(int row, int field) const;  // NUL-terminated UTF-8
     int RawLength(int row, int field) const;
     QString Value(int row, int field) const;          // "" for NULL
+    // Every field of a row at once: values[i] its bytes (nullptr for NULL),
+    // lengths[i] their number (both of FieldCount() entries).
+    void RawRow(int row, const char** values, int* lengths) const;
 
     void Close();
 
