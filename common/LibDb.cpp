@@ -399,7 +399,7 @@ private:
 // are joined in order at the end. `spare` as for tableOf, per select.
 class ArrivingTables final : public OraRowSink {
     static constexpr int kPartRows = 2048;
-    static constexpr qsizetype kPartBytes = qsizetype(64) << 20;  // long values: a part never nears 2 GiB
+    static constexpr std::size_t kPartBytes = std::size_t(64) << 20;  // long values: a part never nears 2 GiB
 
 public:
     ArrivingTables(int selects, const QVector<int>& spare) : m_spare(spare), m_selects(static_cast<std::size_t>(selects)) {}
@@ -432,12 +432,12 @@ public:
         if (m_filling && m_filling->select != select) handOver();
         if (!m_filling) {
             m_filling = std::make_unique<Part>(select, row.FieldCount());
-            m_filling->bytes.reserve(kPartRows * 16 * std::max(1, row.FieldCount()));
-            m_filling->ends.reserve(static_cast<std::size_t>(kPartRows) * row.FieldCount());
+            m_filling->reserve(static_cast<std::size_t>(kPartRows) * 16 * std::max(1, row.FieldCount()),
+                               static_cast<std::size_t>(kPartRows) * row.FieldCount());
         }
         m_filling->add(row);
         ++a.rows;
-        if (m_filling->rows == kPartRows || m_filling->bytes.size() >= kPartBytes) handOver();
+        if (m_filling->rows == kPartRows || m_filling->used >= kPartBytes) handOver();
     }
 
     // Every part read (a failure in one thrown here); then take().
@@ -476,31 +476,59 @@ private:
         int select;
         int fields;
         int rows = 0;
-        QByteArray bytes;
+        // The values' bytes back to back (room grown by doubling, never
+        // cleared first: every byte is written before it is read).
+        std::unique_ptr<char[]> bytes;
+        std::size_t used = 0, room = 0;
         std::vector<quint32> ends;  // per value: where it ends in bytes; the top bit for NULL
         SelectResult table;
         static constexpr quint32 kNull = 0x80000000u;
         std::vector<const char*> values;
         std::vector<int> lengths;
         void add(const OraDynaset& row) {
-            values.resize(static_cast<std::size_t>(fields));
-            lengths.resize(static_cast<std::size_t>(fields));
+            const auto n = static_cast<std::size_t>(fields);
+            values.resize(n);
+            lengths.resize(n);
             row.RawRow(0, values.data(), lengths.data());
-            for (std::size_t i = 0; i < values.size(); ++i) {
+            std::size_t length = 0;
+            for (std::size_t i = 0; i < n; ++i) length += static_cast<std::size_t>(lengths[i]);
+            if (used + length > room) {
+                const std::size_t grown = std::max(used + length, room * 2);
+                std::unique_ptr<char[]> more(new char[grown]);
+                if (used) std::memcpy(more.get(), bytes.get(), used);
+                bytes = std::move(more);
+                room = grown;
+            }
+            const std::size_t at = ends.size();
+            ends.resize(at + n);
+            quint32* end = ends.data() + at;
+            char* to = bytes.get();
+            for (std::size_t i = 0; i < n; ++i) {
                 if (!values[i]) {
-                    ends.push_back(static_cast<quint32>(bytes.size()) | kNull);
+                    end[i] = static_cast<quint32>(used) | kNull;
                     continue;
                 }
-                bytes.append(values[i], lengths[i]);
-                ends.push_back(static_cast<quint32>(bytes.size()));
+                std::memcpy(to + used, values[i], static_cast<std::size_t>(lengths[i]));
+                used += static_cast<std::size_t>(lengths[i]);
+                end[i] = static_cast<quint32>(used);
             }
             ++rows;
+        }
+        void reserve(std::size_t bytesRoom, std::size_t values) {
+            bytes.reset(new char[bytesRoom]);
+            room = bytesRoom;
+            ends.reserve(values);
+        }
+        void release() {
+            bytes.reset();
+            used = room = 0;
+            std::vector<quint32>().swap(ends);
         }
         quint32 startOf(std::size_t k) const { return k == 0 ? 0 : ends[k - 1] & ~kNull; }
         // As a dynaset is read.
         bool IsNull(int r, int i) const { return ends[static_cast<std::size_t>(r) * fields + i] & kNull; }
         const char* RawValue(int r, int i) const {
-            return bytes.constData() + startOf(static_cast<std::size_t>(r) * fields + i);
+            return bytes.get() + startOf(static_cast<std::size_t>(r) * fields + i);
         }
         int RawLength(int r, int i) const {
             const std::size_t k = static_cast<std::size_t>(r) * fields + i;
@@ -583,8 +611,7 @@ private:
                 SelectResult::Filler out(part.table, a.numberFields);
                 readRows(part, a.types, a.spare >= 0, out, 0, part.rows);
             }
-            part.bytes = QByteArray();
-            std::vector<quint32>().swap(part.ends);
+            part.release();
         } catch (...) {
             const std::lock_guard<std::mutex> hold(m_lock);
             if (!m_failed) m_failed = std::current_exception();
