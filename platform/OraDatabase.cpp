@@ -529,6 +529,9 @@ void OraDatabase::noteSent(const QByteArray& text) {
 }
 
 bool OraDatabase::awaitAnswer() {
+    // What has come already is answer enough (rows read one at a time ask
+    // for each).
+    if (!PQisBusy(m_conn)) return true;
     const int bound = m_callBoundMs > 0 ? m_callBoundMs : m_answerBoundMs;
     QElapsedTimer waited;
     waited.start();
