@@ -193,6 +193,17 @@ TEST_F(LibDb, SelectsReadAsTheyArriveMatchSelectsReadWhole) {
     EXPECT_GE(read[0].TextRows()[2].capacity(), 3 + 1 + 3);
     EXPECT_GE(read[0].TextRows()[9001].capacity(), 3 + 1 + 3);
 
+    // A select without rows beside a long one: its names and types all the
+    // same, no records.
+    QVector<SelectResult> none;
+    ASSERT_EQ(LIB_DB_SelectAll({list, QStringLiteral("select 1 as k, 'x' as t where false")}, none, {3, -1}), 0)
+        << g_strErrDesc.toStdString();
+    EXPECT_EQ(none[0].RecordCount(), 9000);
+    EXPECT_EQ(none[1].RecordCount(), 0);
+    EXPECT_EQ(none[1].FieldCount(), 2);
+    EXPECT_EQ(none[1].text(1, 0), QStringLiteral("T"));
+    EXPECT_EQ(none[1].data(1, 1), QVariant(kOraTypeText));
+
     QVector<SelectResult> kept = read;
     EXPECT_EQ(LIB_DB_SelectAll({list, QStringLiteral("select 1 / (g - 6000) from generate_series(1, 8000) g")}, read,
                                {3, -1}),
