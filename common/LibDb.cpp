@@ -4,16 +4,16 @@
 #include <QCursor>
 
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
-#include <mutex>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
-#include <cmath>
-#include <cstring>
-#include <memory>
 
 #include "LeadingNumber.h"
 #include "LibEnv.h"
@@ -400,6 +400,7 @@ private:
 class ArrivingTables final : public OraRowSink {
     static constexpr int kPartRows = 2048;
     static constexpr std::size_t kPartBytes = std::size_t(64) << 20;  // long values: a part never nears 2 GiB
+    static constexpr std::size_t kFirstRoom = std::size_t(64) << 10;
 
 public:
     ArrivingTables(int selects, const QVector<int>& spare) : m_spare(spare), m_selects(static_cast<std::size_t>(selects)) {}
@@ -432,8 +433,10 @@ public:
         if (m_filling && m_filling->select != select) handOver();
         if (!m_filling) {
             m_filling = std::make_unique<Part>(select, row.FieldCount());
-            m_filling->reserve(static_cast<std::size_t>(kPartRows) * 16 * std::max(1, row.FieldCount()),
-                               static_cast<std::size_t>(kPartRows) * row.FieldCount());
+            // A short select takes little room; the next part of a long one
+            // as much as the last took.
+            m_filling->reserve(a.parts.empty() ? kFirstRoom : a.lastPartBytes,
+                               a.parts.empty() ? 0 : static_cast<std::size_t>(kPartRows) * row.FieldCount());
         }
         m_filling->add(row);
         ++a.rows;
@@ -539,6 +542,7 @@ private:
         bool started = false;
         int spare = -1;
         int rows = 0;
+        std::size_t lastPartBytes = 0;  // what the last part handed over took
         SelectResult head;
         QVector<int> types, numberFields;
         std::vector<std::unique_ptr<Part>> parts;
@@ -550,7 +554,9 @@ private:
     void handOver() {
         if (!m_filling) return;
         Part* part = m_filling.get();
-        m_selects[static_cast<std::size_t>(part->select)].parts.push_back(std::move(m_filling));
+        Arriving& owner = m_selects[static_cast<std::size_t>(part->select)];
+        owner.lastPartBytes = std::max(part->used, kFirstRoom);
+        owner.parts.push_back(std::move(m_filling));
         if (m_readers < 0) {
             int parts = 0;
             for (const Arriving& a : m_selects) parts += static_cast<int>(a.parts.size());

@@ -461,19 +461,12 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         // the answer is still taken in to its end: the connection must be
         // free for what comes next. The failure then goes on to the caller.
         std::exception_ptr failed;
+        bool answered = false;
         while (awaitAnswer()) {
             PGresult* r = PQgetResult(m_conn);
             if (!r) {
-                if (failed) {
-                    if (all) {
-                        for (PGresult* done : std::as_const(*all)) PQclear(done);
-                        all->clear();
-                    } else if (last) {
-                        PQclear(last);
-                    }
-                    std::rethrow_exception(failed);
-                }
-                return last;
+                answered = true;
+                break;
             }
             if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
                 if (failed) {
@@ -496,16 +489,19 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
             if (last) PQclear(last);
             last = r;
         }
-        // No answer within the bound: the connection is closed (the results
-        // collected are the caller's to clear).
-        if (!all && last) PQclear(last);
         if (failed) {
             if (all) {
                 for (PGresult* done : std::as_const(*all)) PQclear(done);
                 all->clear();
+            } else if (last) {
+                PQclear(last);
             }
             std::rethrow_exception(failed);
         }
+        if (answered) return last;
+        // No answer within the bound: the connection is closed (the results
+        // collected are the caller's to clear).
+        if (!all && last) PQclear(last);
         return nullptr;
     }
     if (!awaitAnswer()) return nullptr;
@@ -1206,10 +1202,15 @@ bool OraDatabase::Rollback() {
     return command("rollback");
 }
 
+namespace {
+// Built-in types: their codes are known without asking the server.
+bool builtInType(unsigned int oid) { return oid != 0 && oid < 10000; }
+}  // namespace
+
 bool OraDatabase::typesKnown(const PGresult* res) const {
     for (int i = 0, n = PQnfields(res); i < n; ++i) {
         const unsigned int oid = PQftype(res, i);
-        if ((oid >= 10000 || oid == 0) && !m_typeCodes.contains(oid)) return false;
+        if (!builtInType(oid) && !m_typeCodes.contains(oid)) return false;
     }
     return true;
 }
@@ -1227,7 +1228,7 @@ int OraDatabase::typeCode(unsigned int oid) {
     default:
         break;
     }
-    if (oid < 10000 && oid != 0) {
+    if (builtInType(oid)) {
         // Built-in types not listed above (dates, booleans, bytes ...) are not read.
         return kOraTypeNone;
     }
