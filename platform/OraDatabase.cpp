@@ -432,7 +432,7 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
 // connection (ORA-03113), so the worker is offered to connect again instead
 // of a window thread that waits until the server comes back.
 PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all,
-                                Send how, const QByteArray& name, const SingleRows* single) {
+                                Send how, const QByteArray& name) {
     settleAhead();
     if (!m_conn) return nullptr;
     QVector<const char*> params;
@@ -452,58 +452,6 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         sent = PQsendQuery(m_conn, sql.constData());
     if (!sent) return nullptr;
     noteSent(how == Send::Prepared ? "EXECUTE " + name : sql);
-    if (single && how == Send::Text && !values && PQsetSingleRowMode(m_conn)) {
-        // Each row is handed over as it comes, each wait within the bound;
-        // the statements' own results (their ends) are collected as below.
-        PGresult* last = nullptr;
-        int statement = 0;
-        // A row the caller cannot take (out of memory) stops the taking, but
-        // the answer is still taken in to its end: the connection must be
-        // free for what comes next. The failure then goes on to the caller.
-        std::exception_ptr failed;
-        bool answered = false;
-        while (awaitAnswer()) {
-            PGresult* r = PQgetResult(m_conn);
-            if (!r) {
-                answered = true;
-                break;
-            }
-            if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
-                if (failed) {
-                    PQclear(r);
-                    continue;
-                }
-                try {
-                    (*single)(statement, r);
-                } catch (...) {
-                    failed = std::current_exception();
-                }
-                continue;
-            }
-            ++statement;
-            if (all) {
-                *all << r;
-                last = r;
-                continue;
-            }
-            if (last) PQclear(last);
-            last = r;
-        }
-        if (failed) {
-            if (all) {
-                for (PGresult* done : std::as_const(*all)) PQclear(done);
-                all->clear();
-            } else if (last) {
-                PQclear(last);
-            }
-            std::rethrow_exception(failed);
-        }
-        if (answered) return last;
-        // No answer within the bound: the connection is closed (the results
-        // collected are the caller's to clear).
-        if (!all && last) PQclear(last);
-        return nullptr;
-    }
     if (!awaitAnswer()) return nullptr;
     PGresult* last = nullptr;
     while (PGresult* r = PQgetResult(m_conn)) {
@@ -517,6 +465,90 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
         last = r;
     }
     return last;
+}
+
+// The statements go together (libpq's pipeline) and their answers come as
+// one exchange. A prepared select run this way sends its rows as the server
+// makes them; run by an EXECUTE statement, the server would first keep all
+// of them aside (on disk for a long list) and only then send them. Until the
+// sync the statements are one implicit transaction: a failure aborts those
+// after it (their results say so).
+bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& shown, QVector<PGresult*>& all,
+                           const SingleRows* single) {
+    settleAhead();
+    if (!m_conn || !PQenterPipelineMode(m_conn)) return false;
+    bool sent = true;
+    for (const Piped& s : statements) {
+        if (s.kind == Piped::Prepare)
+            sent = PQsendPrepare(m_conn, s.name.constData(), s.text.constData(), 0, nullptr);
+        else if (s.kind == Piped::Execute)
+            sent = PQsendQueryPrepared(m_conn, s.name.constData(), 0, nullptr, nullptr, nullptr, 0);
+        else
+            sent = PQsendQueryParams(m_conn, QByteArray("DEALLOCATE " + s.name).constData(), 0, nullptr, nullptr,
+                                     nullptr, nullptr, 0);
+        if (!sent) break;
+    }
+    // What was queued is ended by the sync either way, so that the answers
+    // to it can be taken in and the connection left free.
+    if (!PQpipelineSync(m_conn)) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        setError(kOraEndOfFileOnChannel, QStringLiteral("end-of-file on communication channel"));
+        return false;
+    }
+    noteSent(shown);
+    // Rows come one by one when `single` takes them: asked for each
+    // statement before its answer is read. A row the caller cannot take
+    // (out of memory) stops the taking, but the answer is still taken in to
+    // its end: the connection must be free for what comes next. The failure
+    // then goes on to the caller.
+    std::exception_ptr failed;
+    int statement = 0;
+    bool next = true, synced = false;
+    while (m_conn) {
+        if (next && single) PQsetSingleRowMode(m_conn);
+        next = false;
+        if (!awaitAnswer()) break;  // no answer within the bound: the connection is closed
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            if (synced || PQstatus(m_conn) != CONNECTION_OK) break;
+            ++statement;
+            next = true;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            synced = true;
+            continue;  // the NULL after it leaves the pipeline idle
+        }
+        if (status == PGRES_SINGLE_TUPLE) {
+            if (failed) {
+                PQclear(r);
+                continue;
+            }
+            try {
+                (*single)(statement, r);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            continue;
+        }
+        all << r;
+    }
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQexitPipelineMode(m_conn)) {
+        // Answers left that cannot be told apart from the next ones.
+        PQfinish(m_conn);
+        m_conn = nullptr;
+        setError(kOraEndOfFileOnChannel, QStringLiteral("end-of-file on communication channel"));
+        synced = false;
+    }
+    if (failed) {
+        for (PGresult* done : std::as_const(all)) PQclear(done);
+        all.clear();
+        std::rethrow_exception(failed);
+    }
+    return synced && sent;
 }
 
 void OraDatabase::noteSent(const QByteArray& text) {
@@ -945,9 +977,10 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
                                                                       OraRowSink* rows) {
     std::vector<std::unique_ptr<OraDynaset>> sets;
     // The exchange: a PREPARE for a text not yet prepared, an EXECUTE for
-    // every select, each statement on lines of its own (a closing comment
-    // ends where its statement does). For each statement, the select it
-    // belongs to (`owner`) and whether it gives that select's rows.
+    // every select. For each statement, the select it belongs to (`owner`)
+    // and whether it gives that select's rows; `text` is what it shows as
+    // sent.
+    QVector<Piped> statements;
     QByteArray text;
     QVector<int> owner;
     QVector<bool> givesRows;
@@ -956,6 +989,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
         QByteArray name = m_prepared.value(one);
         if (name.isEmpty()) {
             name = "quorin_select_" + QByteArray::number(++m_preparedNames);
+            statements << Piped{Piped::Prepare, name, one};
             text += "PREPARE " + name + " AS\n" + one + "\n;\n";
             owner << k;
             givesRows << false;
@@ -964,6 +998,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
             m_preparedOrder.removeOne(one);
         }
         m_preparedOrder << one;
+        statements << Piped{Piped::Execute, name, {}};
         text += "EXECUTE " + name + "\n;\n";
         owner << k;
         givesRows << true;
@@ -972,7 +1007,9 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
     // most recent).
     while (m_preparedOrder.size() > kPreparedMax) {
         const QByteArray old = m_preparedOrder.takeFirst();
-        text.prepend("DEALLOCATE " + m_prepared.take(old) + ";\n");
+        const QByteArray name = m_prepared.take(old);
+        statements.prepend(Piped{Piped::Deallocate, name, {}});
+        text.prepend("DEALLOCATE " + name + ";\n");
         owner.prepend(0);
         givesRows.prepend(false);
     }
@@ -1007,7 +1044,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
             rows->Row(select, one);
         };
         try {
-            exchange(text, nullptr, &results, Send::Text, {}, &single);
+            pipeline(statements, text, results, &single);
         } catch (...) {
             for (const QVector<PGresult*>& rowsOf : std::as_const(held))
                 for (PGresult* row : rowsOf) PQclear(row);
@@ -1023,7 +1060,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
             }
         }
     } else {
-        exchange(text, nullptr, &results);
+        pipeline(statements, text, results, nullptr);
     }
     // A failure: its error (unless the exchange itself lost the connection
     // and said so), the results not yet handed over cleared. Whether the

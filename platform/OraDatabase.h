@@ -262,12 +262,23 @@ private:
     enum class Send { Text, Prepare, Prepared };
     // Sends sql and waits for its answer (see Send; for Prepare and
     // Prepared, name is the statement's name).
-    // With `single` (Send::Text only), rows come one by one: each row of the
-    // statement numbered n (from 0) goes to single(n, row), which owns it.
-    using SingleRows = std::function<void(int statement, PGresult* row)>;
     PGresult* exchange(const QByteArray& sql, const QVector<QByteArray>* values,
-                       QVector<PGresult*>* all = nullptr, Send how = Send::Text, const QByteArray& name = {},
-                       const SingleRows* single = nullptr);
+                       QVector<PGresult*>* all = nullptr, Send how = Send::Text, const QByteArray& name = {});
+    // A statement of a pipeline: a text prepared under a name, the prepared
+    // statement of that name run, or dropped.
+    struct Piped {
+        enum Kind { Prepare, Execute, Deallocate } kind;
+        QByteArray name, text;
+    };
+    // Sends the statements in one exchange and waits for their answers:
+    // each statement's result appended to `all`, in order (the caller's to
+    // clear). With `single`, rows come one by one: each row of the statement
+    // numbered n (from 0) goes to single(n, row), which owns it. `shown` is
+    // what the exchange counts as sent. False when the answer did not come
+    // whole (the connection lost or closed).
+    using SingleRows = std::function<void(int statement, PGresult* row)>;
+    bool pipeline(const QVector<Piped>& statements, const QByteArray& shown, QVector<PGresult*>& all,
+                  const SingleRows* single);
     // The prepared selects' names, emptied when a new connection came.
     void keepPreparedOfThisConnection();
     // Deallocates on the server every select this client prepared and no

@@ -493,6 +493,37 @@ TEST_F(OraServer, RowsHandedOverAsTheyArrive) {
     sql("drop domain ora_code cascade; drop domain ora_amount cascade");
 }
 
+// Selects sent together get their first rows while the server is still
+// making the last ones (a server that first set every row aside would never
+// send one here: its last row waits for a lock that the taker lets go on the
+// first row it gets). Selects prepared in the exchange and those prepared
+// before alike.
+TEST_F(OraServer, SelectsSentTogetherSendTheirRowsAsTheServerMakesThem) {
+    struct Releaser : OraRowSink {
+        OtherSession* holder = nullptr;
+        int rows = 0;
+        void Restart() override { rows = 0; }
+        void Row(int, const OraDynaset&) override {
+            if (rows++ == 0 && holder) holder->exec("select pg_advisory_unlock(72072)");
+        }
+    };
+    db.SetCallBound(20000);  // a server holding every row back fails in 20 s instead of hanging
+    const QStringList selects{QStringLiteral("select 1 as one"),
+                              QStringLiteral("select g, case when g = 20000 then pg_advisory_xact_lock_shared(72072)::text end"
+                                             " from generate_series(1, 20000) g")};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "prepared in the exchange" : "prepared before");
+        OtherSession holder(dbConnInfo());
+        holder.exec("select pg_advisory_lock(72072)");
+        Releaser taker;
+        taker.holder = &holder;
+        auto sets = db.CreateDynasets(selects, &taker);
+        ASSERT_EQ(sets.size(), 2u) << db.LastServerErrText().toStdString();
+        EXPECT_EQ(taker.rows, 20001);
+    }
+    db.SetCallBound(0);
+}
+
 // A select sent ahead: the statements in between run as usual, and the
 // select of the same text then gets the rows of the moment it was sent.
 TEST_F(OraServer, SelectSentAheadGivesItsRowsWhenAskedFor) {
