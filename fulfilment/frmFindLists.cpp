@@ -415,9 +415,13 @@ void frmFind::cmdFindSearch_Click() {
     // The title comes from the bibliographic record. The records of every
     // listed copy are read together, not one per line; the shared current
     // record ends up holding the last line's, as a read per line leaves it.
+    // The lines of a title mostly follow one another: a number repeated on
+    // the next line is not listed again (the reading takes each once anyway).
     QStringList numbers;
-    numbers.reserve(count);
-    for (int i = 0; i < count; ++i) numbers << m_varFindList.text(3, i + 2);
+    for (int i = 0; i < count; ++i) {
+        const QString& no = m_varFindList.text(3, i + 2);
+        if (numbers.isEmpty() || numbers.constLast() != no) numbers << no;
+    }
     const QString lastNo = numbers.constLast();
     QHash<QString, QString> titles;
     MarcRecord last;
@@ -454,9 +458,18 @@ void frmFind::cmdFindSearch_Click() {
     spdFindList->SetSharedTable(m_varFindList.TextRows(), {-1, 0, at, 2, at + 1, at + 2, 5, 6, 7, 8, 9, 10, 11, 3, 12, 13},
                                 2, count);
     KeepCellsWhole(spdFindList);
-    // The keep period has ended: the whole row in red (&H000000FF).
-    for (int i = 0; i < count; ++i)
-        if (late[i]) spdFindList->SetRangeForeColor(i + 1, 1, i + 1, spdFindList->MaxCols(), QColor(Qt::red));
+    // The keep period has ended: the whole row in red (&H000000FF), the late
+    // rows that follow one another in one go.
+    for (int i = 0; i < count;) {
+        if (!late[i]) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < count && late[end]) ++end;
+        spdFindList->SetRangeForeColor(i + 1, 1, end, spdFindList->MaxCols(), QColor(Qt::red));
+        i = end;
+    }
     spdFindList->SetRedraw(true);
     QApplication::restoreOverrideCursor();
 }

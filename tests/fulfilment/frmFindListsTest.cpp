@@ -194,9 +194,11 @@ TEST_F(FindArrivalList, RowsStatesCardsAndLateRows) {
     cards.sort();
     EXPECT_EQ(cards, QStringList({"CR01", "CR01B"}));
     EXPECT_EQ(f->spdFindList->GetText(6, 3), "R02");
-    // Keep end before today is red; on today is not.
-    EXPECT_EQ(f->spdFindList->CellForeColor(1, 4), QColor(Qt::red));
-    EXPECT_NE(f->spdFindList->CellForeColor(3, 4), QColor(Qt::red));
+    // Keep end before today is red, the whole row; on today is not.
+    const int last = f->spdFindList->MaxCols();
+    for (int r : {1, 2})
+        for (int c : {1, 4, last}) EXPECT_EQ(f->spdFindList->CellForeColor(r, c), QColor(Qt::red)) << r << "," << c;
+    for (int c : {1, 4, last}) EXPECT_NE(f->spdFindList->CellForeColor(3, c), QColor(Qt::red)) << c;
 
     f->optType[2]->setChecked(true);
     f->cmdFindSearch->click();
