@@ -403,7 +403,9 @@ class ArrivingTables final : public OraRowSink {
     static constexpr std::size_t kFirstRoom = std::size_t(64) << 10;
 
 public:
-    ArrivingTables(int selects, const QVector<int>& spare) : m_spare(spare), m_selects(static_cast<std::size_t>(selects)) {}
+    // `meanwhile`, when set, runs once, while the server works on the selects.
+    ArrivingTables(int selects, const QVector<int>& spare, std::function<void()>* meanwhile)
+        : m_spare(spare), m_selects(static_cast<std::size_t>(selects)), m_meanwhile(meanwhile) {}
     ~ArrivingTables() override { settle(true); }
     ArrivingTables(const ArrivingTables&) = delete;
     ArrivingTables& operator=(const ArrivingTables&) = delete;
@@ -418,6 +420,10 @@ public:
         const std::size_t count = m_selects.size();
         m_selects.clear();
         m_selects.resize(count);
+    }
+
+    void Sent() override {
+        if (m_meanwhile && *m_meanwhile) std::exchange(*m_meanwhile, {})();
     }
 
     void Row(int select, const OraDynaset& row) override {
@@ -635,6 +641,7 @@ private:
 
     QVector<int> m_spare;
     std::vector<Arriving> m_selects;
+    std::function<void()>* m_meanwhile;
     std::unique_ptr<Part> m_filling;
     std::mutex m_lock;
     std::condition_variable m_changed;
@@ -681,12 +688,25 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
     return selected(g_objOraDatabase->CreateDynaset(sql, values), result);
 }
 
-int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare) {
-    if (selectAborted()) return -1;
+int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare,
+                     const std::function<void()>& meanwhile) {
+    // `meanwhile` runs once whatever happens: while the server works when the
+    // selects go together, otherwise first (selects run one by one would read
+    // their rows before it).
+    std::function<void()> pending = meanwhile;
+    const auto runPending = [&pending] {
+        if (pending) std::exchange(pending, {})();
+    };
+    if (g_objOraDatabase->InTransaction()) runPending();
+    if (selectAborted()) {
+        runPending();
+        return -1;
+    }
     // The rows are read as they arrive (a long list is never in the client
     // twice); selects run one by one come whole and are read as they stand.
-    ArrivingTables arriving(static_cast<int>(sqls.size()), spare);
+    ArrivingTables arriving(static_cast<int>(sqls.size()), spare, &pending);
     std::vector<std::unique_ptr<OraDynaset>> sets = g_objOraDatabase->CreateDynasets(sqls, &arriving);
+    runPending();
     if (sets.empty() && !sqls.isEmpty()) {
         fail(1003, QStringLiteral("LIB_DB_Select"), g_objOraDatabase->LastServerErrText());
         return -1;

@@ -3,6 +3,8 @@
 // statements and stored procedures with one status convention (0 success,
 // -1 failure), transactions, SQL literals, and the pending error state that
 // the caller reports through LIB_ShowDBError.
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -63,8 +65,12 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
 // shows beside the select's (0 for none); results without one are read for
 // their cells alone. The rows are read as they arrive (never held whole
 // twice: the server's answer and the tables), on other threads while the
-// next rows come.
-int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare = {});
+// next rows come. `meanwhile`, when given, runs once: while the server works
+// on the selects, before their rows are read (a list lets its old rows go
+// then; the database is busy and not to be used); first when the selects
+// cannot go together.
+int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare = {},
+                     const std::function<void()>& meanwhile = {});
 // Sends a select ahead of the moment its rows are wanted: the server runs it
 // while the client goes on, and the next LIB_DB_SelectData of the same text
 // reads its rows without waiting again (see OraDatabase::SendAhead for what

@@ -252,11 +252,15 @@ void frmFind::cmdApplySearch_Click() {
     m_strApplyBegin = dateText(dtpApplyBegin);
     m_strApplyEnd = dateText(dtpApplyEnd);
     // The old list goes before the new one is read: a big library's list
-    // held while the next is built would double what the search needs.
-    spdApplyList->SetMaxRows(0);
-    m_varApplyList = SelectResult();
+    // held while the next is built would double what the search needs. It
+    // goes while the server works on the new one.
+    const auto dropOld = [this] {
+        spdApplyList->SetMaxRows(0);
+        m_varApplyList = SelectResult();
+    };
     QVector<SelectResult> read;
-    if (LIB_DB_SelectAll({strApplyListSql(), countsSql(strApplyListConditions(false))}, read, {kApplyOwnTexts}) < 0) {
+    if (LIB_DB_SelectAll({strApplyListSql(), countsSql(strApplyListConditions(false))}, read, {kApplyOwnTexts},
+                         dropOld) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;
@@ -392,12 +396,14 @@ void frmFind::cmdFindSearch_Click() {
     m_strFindBegin = dateText(dtpFindBegin);
     m_strFindEnd = dateText(dtpFindEnd);
     // The old list goes before the new one is read (see the request list).
-    spdFindList->SetMaxRows(0);
-    m_varFindList = SelectResult();
+    const auto dropOld = [this] {
+        spdFindList->SetMaxRows(0);
+        m_varFindList = SelectResult();
+    };
     // Through the select routine that keeps the server's plan of a list
     // searched again.
     QVector<SelectResult> read;
-    if (LIB_DB_SelectAll({strFindListSql()}, read, {kFindOwnTexts}) < 0) {
+    if (LIB_DB_SelectAll({strFindListSql()}, read, {kFindOwnTexts}, dropOld) < 0) {
         QApplication::restoreOverrideCursor();
         LIB_ShowDBError();
         return;

@@ -474,19 +474,19 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
 // sync the statements are one implicit transaction: a failure aborts those
 // after it (their results say so).
 bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& shown, QVector<PGresult*>& all,
-                           const SingleRows* single) {
+                           const SingleRows* single, const std::function<void()>& sent) {
     settleAhead();
     if (!m_conn || !PQenterPipelineMode(m_conn)) return false;
-    bool sent = true;
+    bool whole = true;
     for (const Piped& s : statements) {
         if (s.kind == Piped::Prepare)
-            sent = PQsendPrepare(m_conn, s.name.constData(), s.text.constData(), 0, nullptr);
+            whole = PQsendPrepare(m_conn, s.name.constData(), s.text.constData(), 0, nullptr);
         else if (s.kind == Piped::Execute)
-            sent = PQsendQueryPrepared(m_conn, s.name.constData(), 0, nullptr, nullptr, nullptr, 0);
+            whole = PQsendQueryPrepared(m_conn, s.name.constData(), 0, nullptr, nullptr, nullptr, 0);
         else
-            sent = PQsendQueryParams(m_conn, QByteArray("DEALLOCATE " + s.name).constData(), 0, nullptr, nullptr,
+            whole = PQsendQueryParams(m_conn, QByteArray("DEALLOCATE " + s.name).constData(), 0, nullptr, nullptr,
                                      nullptr, nullptr, 0);
-        if (!sent) break;
+        if (!whole) break;
     }
     // What was queued is ended by the sync either way, so that the answers
     // to it can be taken in and the connection left free.
@@ -503,6 +503,13 @@ bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& s
     // its end: the connection must be free for what comes next. The failure
     // then goes on to the caller.
     std::exception_ptr failed;
+    if (sent) {
+        try {
+            sent();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
     int statement = 0;
     bool next = true, synced = false;
     while (m_conn) {
@@ -548,7 +555,7 @@ bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& s
         all.clear();
         std::rethrow_exception(failed);
     }
-    return synced && sent;
+    return synced && whole;
 }
 
 void OraDatabase::noteSent(const QByteArray& text) {
@@ -1044,7 +1051,7 @@ std::vector<std::unique_ptr<OraDynaset>> OraDatabase::exchangeSelects(const QStr
             rows->Row(select, one);
         };
         try {
-            pipeline(statements, text, results, &single);
+            pipeline(statements, text, results, &single, [rows] { rows->Sent(); });
         } catch (...) {
             for (const QVector<PGresult*>& rowsOf : std::as_const(held))
                 for (PGresult* row : rowsOf) PQclear(row);

@@ -135,6 +135,10 @@ public:
     // A row of the select numbered `select` (from 0): record 0 of `row`,
     // whose fields are the select's; `row` lives only during the call.
     virtual void Row(int select, const OraDynaset& row) = 0;
+    // The selects have gone and the server works on them: what the taker
+    // does meanwhile, before the first row is read (again after Restart).
+    // The connection is busy until the answer is in: not to be used here.
+    virtual void Sent() {}
 };
 
 class OraDatabase {
@@ -273,12 +277,13 @@ private:
     // Sends the statements in one exchange and waits for their answers:
     // each statement's result appended to `all`, in order (the caller's to
     // clear). With `single`, rows come one by one: each row of the statement
-    // numbered n (from 0) goes to single(n, row), which owns it. `shown` is
-    // what the exchange counts as sent. False when the answer did not come
-    // whole (the connection lost or closed).
+    // numbered n (from 0) goes to single(n, row), which owns it; `sent`, when
+    // given, runs once the statements have gone, before any answer is read.
+    // `shown` is what the exchange counts as sent. False when the answer did
+    // not come whole (the connection lost or closed).
     using SingleRows = std::function<void(int statement, PGresult* row)>;
     bool pipeline(const QVector<Piped>& statements, const QByteArray& shown, QVector<PGresult*>& all,
-                  const SingleRows* single);
+                  const SingleRows* single, const std::function<void()>& sent = {});
     // The prepared selects' names, emptied when a new connection came.
     void keepPreparedOfThisConnection();
     // Deallocates on the server every select this client prepared and no

@@ -216,6 +216,51 @@ TEST_F(LibDb, SelectsReadAsTheyArriveMatchSelectsReadWhole) {
     EXPECT_EQ(read[0].RecordCount(), 7000);
 }
 
+// What a list does meanwhile (letting its old rows go) runs once, while the
+// server works on the selects: here the server cannot give the first row
+// until it has run (a lock it lets go). It runs once too when a select
+// fails, and first when the selects run one by one in a transaction.
+TEST_F(LibDb, WhatIsDoneMeanwhileRunsOnceWhileTheServerWorks) {
+    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    PQclear(PQexec(other, "select pg_advisory_lock(72073)"));
+    int ran = 0;
+    const auto meanwhile = [&] {
+        ++ran;
+        PQclear(PQexec(other, "select pg_advisory_unlock(72073)"));
+    };
+    g_objOraDatabase->SetCallBound(20000);  // a wrong order fails in 20 s instead of hanging
+    QVector<SelectResult> read;
+    EXPECT_EQ(LIB_DB_SelectAll({QStringLiteral("select g from generate_series(1, 3) g where pg_advisory_xact_lock_shared(72073) is not null"),
+                                QStringLiteral("select 2")},
+                               read, {}, meanwhile),
+              0)
+        << g_strErrDesc.toStdString();
+    g_objOraDatabase->SetCallBound(0);
+    EXPECT_EQ(ran, 1);
+    ASSERT_EQ(read.size(), 2);
+    EXPECT_EQ(read[0].RecordCount(), 3);
+    PQfinish(other);
+
+    ran = 0;
+    EXPECT_EQ(LIB_DB_SelectAll({QStringLiteral("select 1 / 0")}, read, {}, [&] { ++ran; }), -1);
+    EXPECT_EQ(ran, 1);
+
+    // In a transaction: first, so it may use the connection.
+    ran = 0;
+    ASSERT_EQ(LIB_DB_BeginTrans(), 0);
+    EXPECT_EQ(LIB_DB_SelectAll({QStringLiteral("select count(*) from dbt_rows")}, read, {},
+                               [&] {
+                                   ++ran;
+                                   LIB_DB_Execute(QStringLiteral("insert into dbt_rows (n) values (1)"));
+                               }),
+              0)
+        << g_strErrDesc.toStdString();
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(read.value(0).text(0, 2), QStringLiteral("1"));
+    LIB_DB_Rollback();
+}
+
 TEST_F(LibDb, NumberCellsHoldTheLeadingNumberOfTheirText) {
     // The server's special values have no number in front: they read as 0,
     // as any text without a leading number does.
