@@ -308,9 +308,11 @@ int OraDynaset::RawLength(int row, int field) const { return m_res ? PQgetlength
 
 void OraDynaset::RawRow(int row, const char** values, int* lengths) const {
     for (int i = 0, n = FieldCount(); i < n; ++i) {
-        const bool null = !m_res || PQgetisnull(m_res, row, i);
+        // Only a value without bytes can be NULL.
+        const int length = m_res ? PQgetlength(m_res, row, i) : 0;
+        const bool null = length == 0 && (!m_res || PQgetisnull(m_res, row, i));
         values[i] = null ? nullptr : PQgetvalue(m_res, row, i);
-        lengths[i] = null ? 0 : PQgetlength(m_res, row, i);
+        lengths[i] = length;
     }
 }
 
