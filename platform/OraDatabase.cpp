@@ -433,8 +433,15 @@ bool OraDatabase::Open(const QString& connect, const QString& user, const QStrin
 // counts as gone: the connection is closed and the call fails as a lost
 // connection (ORA-03113), so the worker is offered to connect again instead
 // of a window thread that waits until the server comes back.
+bool OraDatabase::connectionFree() {
+    if (!m_answering) return true;
+    setError(kOraOperationActive, QStringLiteral("no new operations allowed until the active operation ends"));
+    return false;
+}
+
 PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>* values, QVector<PGresult*>* all,
                                 Send how, const QByteArray& name) {
+    if (!connectionFree()) return nullptr;
     settleAhead();
     if (!m_conn) return nullptr;
     QVector<const char*> params;
@@ -477,6 +484,7 @@ PGresult* OraDatabase::exchange(const QByteArray& sql, const QVector<QByteArray>
 // after it (their results say so).
 bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& shown, QVector<PGresult*>& all,
                            const SingleRows* single, const std::function<void()>& sent) {
+    if (!connectionFree()) return false;
     settleAhead();
     if (!m_conn || !PQenterPipelineMode(m_conn)) return false;
     bool whole = true;
@@ -505,6 +513,11 @@ bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& s
     // its end: the connection must be free for what comes next. The failure
     // then goes on to the caller.
     std::exception_ptr failed;
+    struct Answering {
+        bool& flag;
+        ~Answering() { flag = false; }
+    } answering{m_answering};
+    m_answering = true;
     if (sent) {
         try {
             sent();
@@ -545,6 +558,7 @@ bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& s
         }
         all << r;
     }
+    m_answering = false;
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQexitPipelineMode(m_conn)) {
         // Answers left that cannot be told apart from the next ones.
         PQfinish(m_conn);
@@ -591,7 +605,7 @@ bool OraDatabase::awaitAnswer() {
 }
 
 bool OraDatabase::SendAhead(const QString& sql) {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK || m_ahead.due || m_ahead.result || InTransaction() ||
+    if (m_answering || !m_conn || PQstatus(m_conn) != CONNECTION_OK || m_ahead.due || m_ahead.result || InTransaction() ||
         !m_params.isEmpty() || sql.contains(QChar(0)))
         return false;
     bool isCall = false;
@@ -645,6 +659,8 @@ bool OraDatabase::command(const char* sql) {
 }
 
 void OraDatabase::setErrorFromResult(PGresult* res, const QString& sql, bool wasConnected) {
+    // A call refused while an answer is being taken in keeps its own error.
+    if (!connectionFree()) return;
     const QString state = sqlState(res);
     QString primary = diag(res, PG_DIAG_MESSAGE_PRIMARY);
     if (primary.isEmpty()) primary = QString::fromUtf8(m_conn ? PQerrorMessage(m_conn) : "").trimmed();

@@ -54,6 +54,7 @@ constexpr long kOraParentKeyNotFound = 2291;
 constexpr long kOraChildRecordFound = 2292;
 constexpr long kOraEndOfFileOnChannel = 3113;  // connection lost during the call
 constexpr long kOraNotConnected = 3114;        // connection lost before the call
+constexpr long kOraOperationActive = 3127;     // a call made while an answer is being taken in
 constexpr long kOraValueTooLarge = 12899;
 constexpr long kOraCannotConnect = 12541;
 constexpr long kOraUnresolvedService = 12154;  // no connection string
@@ -326,6 +327,11 @@ private:
     QHash<unsigned int, int> m_typeCodes;
     int m_answerBoundMs = kOraDefaultAnswerBound * 1000;
     int m_callBoundMs = 0;
+    // A pipeline's answer is being taken in (what it hands rows or its
+    // moment meanwhile to runs): the connection is not free for anything else.
+    bool m_answering = false;
+    // False (the error of an active operation set) while m_answering.
+    bool connectionFree();
     // The selects of CreateDynasets prepared on the server for this
     // connection (translated text: statement name), so that a list searched
     // again is not planned again; the least recently used go beyond

@@ -225,9 +225,17 @@ TEST_F(LibDb, WhatIsDoneMeanwhileRunsOnceWhileTheServerWorks) {
     ASSERT_EQ(PQstatus(other), CONNECTION_OK);
     PQclear(PQexec(other, "select pg_advisory_lock(72073)"));
     int ran = 0;
+    int refused = 0;
     const auto meanwhile = [&] {
         ++ran;
         PQclear(PQexec(other, "select pg_advisory_unlock(72073)"));
+        // The connection is busy with the answer: a call now is refused, and
+        // the answer comes whole all the same.
+        SelectResult now;
+        if (LIB_DB_SelectData(QStringLiteral("select 1"), now) == -1 &&
+            g_strErrDesc.contains(QStringLiteral("no new operations allowed")))
+            ++refused;
+        if (LIB_DB_Execute(QStringLiteral("insert into dbt_rows (n) values (2)")) == -1) ++refused;
     };
     g_objOraDatabase->SetCallBound(20000);  // a wrong order fails in 20 s instead of hanging
     QVector<SelectResult> read;
@@ -238,9 +246,13 @@ TEST_F(LibDb, WhatIsDoneMeanwhileRunsOnceWhileTheServerWorks) {
         << g_strErrDesc.toStdString();
     g_objOraDatabase->SetCallBound(0);
     EXPECT_EQ(ran, 1);
+    EXPECT_EQ(refused, 2);
     ASSERT_EQ(read.size(), 2);
     EXPECT_EQ(read[0].RecordCount(), 3);
+    EXPECT_EQ(read[1].text(0, 2), QStringLiteral("2"));
     PQfinish(other);
+    EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select count(*) from dbt_rows"), g_varResult), 0);
+    EXPECT_EQ(g_varResult.text(0, 2), QStringLiteral("0"));
 
     ran = 0;
     EXPECT_EQ(LIB_DB_SelectAll({QStringLiteral("select 1 / 0")}, read, {}, [&] { ++ran; }), -1);
