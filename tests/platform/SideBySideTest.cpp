@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -150,4 +151,47 @@ TEST(SideBySide, RangesWithoutAThreadRunOnTheCallersThread) {
                          1000),
                      std::runtime_error);
     }
+}
+
+// With the usual start, the ranges after the first run on threads kept from
+// one call to the next, each range on the same one every time (so a list
+// worked on again finds its memory where it left it), never the caller's;
+// work split again inside a range runs there, every item once.
+TEST(SideBySide, RangesRunOnTheSameKeptThreadsEveryTime) {
+    if (QThread::idealThreadCount() < 2) GTEST_SKIP() << "one core: no range gets a thread of its own";
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto threadsOf = [&] {
+        std::mutex m;
+        std::map<int, std::thread::id> ranOn;
+        ForRangesSideBySide(
+            8000, 1000,
+            [&](int from, int) {
+                const std::lock_guard<std::mutex> lock(m);
+                ranOn[from] = std::this_thread::get_id();
+            },
+            1000);
+        return ranOn;
+    };
+    const auto first = threadsOf();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_EQ(first.begin()->second, caller);
+    for (auto it = std::next(first.begin()); it != first.end(); ++it) EXPECT_NE(it->second, caller) << it->first;
+    for (int round = 0; round < 3; ++round) EXPECT_EQ(threadsOf(), first) << round;
+
+    std::vector<std::atomic<int>> seen(8000);
+    ForRangesSideBySide(
+        8, 1000,
+        [&](int from, int to) {
+            for (int part = from; part < to; ++part)
+                ForRangesSideBySide(
+                    1000, 1000,
+                    [&](int a, int b) {
+                        for (int i = a; i < b; ++i) ++seen[static_cast<std::size_t>(part * 1000 + i)];
+                    },
+                    1000);
+        },
+        1000);
+    int wrong = 0;
+    for (const auto& s : seen) wrong += s != 1;
+    EXPECT_EQ(wrong, 0);
 }
