@@ -1,7 +1,8 @@
 // The fulfilment window's two big lists, the pending requests (申请清单) and
 // the arrivals (划到清单), timed as the worker waits for them: from the click
 // on 查询 to the filled grid ready to paint and its first screen painted
-// (QWidget::grab of the grid), every statement of the search included. Each
+// (the grid painted as QWidget::grab paints it, into a picture made once, as
+// the window's screen buffer is), every statement of the search included. Each
 // click is set beside a bare libpq fetch of the same list's rows (its own
 // select, every value read) right after it, medians of nine pairs (101 for a
 // short list, whose milliseconds vary more from run to run); the ratio is
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QComboBox>
 #include <QDateEdit>
@@ -159,6 +161,25 @@ double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
     return ms;
 }
 
+// The grid's first screen painted, as QWidget::grab paints it, into a
+// picture made once per grid: the window's own screen buffer is made when it
+// is shown, not at each click, so a buffer made afresh at every click would
+// count memory and time of the bench's own into the search. False when
+// nothing could be painted.
+bool paintScreen(PlatformGrid* grid) {
+    static QHash<PlatformGrid*, QPixmap> screens;
+    QPixmap& screen = screens[grid];
+    const QSize size = grid->size() * grid->devicePixelRatio();
+    if (screen.size() != size) {
+        screen = QPixmap(size);
+        screen.setDevicePixelRatio(grid->devicePixelRatio());
+    }
+    if (screen.isNull()) return false;
+    screen.fill(Qt::transparent);
+    grid->render(&screen);
+    return true;
+}
+
 // Times the click and the bare fetch of one list, g_runs pairs, and prints
 // the medians and their ratio. The click is timed as the worker waits for
 // it: to the grid ready to paint and its first screen painted. False when
@@ -177,10 +198,10 @@ bool benchList(const char* name, PGconn* bare, const std::function<QString()>& s
             search->click();
             filled << BenchMs(t);
             QApplication::processEvents();  // what the click left queued
-            const QPixmap shown = grid->grab();  // the first screen painted
+            const bool shown = paintScreen(grid);  // the first screen painted
             const double ms = BenchMs(t);
             listed = grid->MaxRows();
-            return shown.isNull() ? -1.0 : ms;
+            return shown ? ms : -1.0;
         },
         [&] { return bareFetch(bare, sql().toUtf8(), &fetched); });
     const double ratio = pairs.ratio();
@@ -263,8 +284,7 @@ int freshClick(const QString& conninfo, bool apply) {
         t.start();
         search->click();
         QApplication::processEvents();
-        const QPixmap shown = grid->grab();
-        return shown.isNull() ? -1.0 : BenchMs(t);
+        return paintScreen(grid) ? BenchMs(t) : -1.0;
     };
     const qint64 start = statusBytes("VmRSS:");
     const bool reset = resetPeak();
