@@ -7,12 +7,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "LeadingNumber.h"
@@ -324,73 +322,6 @@ SelectResult tableOf(OraDynaset& dyn, int spare = -1) {
     return table;
 }
 
-// The threads that read the parts of arriving selects (below): started when
-// first needed and kept for the program's life, each reading the same share
-// of a list searched again, so that each finds in its own memory pool the
-// room the last list left it (threads made anew would take pools in another
-// order and fresh memory beside the room left).
-class PartReaders {
-public:
-    static PartReaders& instance() {
-        static PartReaders* readers = new PartReaders;  // never ended: its threads wait until the program ends
-        return *readers;
-    }
-
-    // How many there are, starting those missing (none when no thread can
-    // be started).
-    int count() {
-        const std::lock_guard<std::mutex> hold(m_startLock);
-        const int wanted = std::clamp(QThread::idealThreadCount() - 1, 0, 7);
-        while (static_cast<int>(m_readers.size()) < wanted) {
-            auto reader = std::make_unique<Reader>();
-            Reader* r = reader.get();
-            try {
-                std::thread t = g_pfnSideBySideStart([r] { r->run(); });
-                t.detach();
-            } catch (...) {
-                break;
-            }
-            m_readers.push_back(std::move(reader));
-        }
-        return static_cast<int>(m_readers.size());
-    }
-
-    // `job` run by reader k (of count()).
-    void post(int k, std::function<void()> job) {
-        Reader* r = nullptr;
-        {
-            const std::lock_guard<std::mutex> hold(m_startLock);
-            r = m_readers[static_cast<std::size_t>(k)].get();
-        }
-        {
-            const std::lock_guard<std::mutex> hold(r->lock);
-            r->jobs.push_back(std::move(job));
-        }
-        r->changed.notify_one();
-    }
-
-private:
-    struct Reader {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::deque<std::function<void()>> jobs;
-        void run() {
-            for (;;) {
-                std::function<void()> job;
-                {
-                    std::unique_lock<std::mutex> hold(lock);
-                    changed.wait(hold, [&] { return !jobs.empty(); });
-                    job = std::move(jobs.front());
-                    jobs.pop_front();
-                }
-                job();
-            }
-        }
-    };
-    std::mutex m_startLock;
-    std::vector<std::unique_ptr<Reader>> m_readers;
-};
-
 // The tables of selects whose rows come one at a time (OraRowSink), so that
 // a long list is in the client once, never also as the server's whole
 // result. Each row's values are kept as they came, their bytes back to back,
@@ -567,7 +498,13 @@ private:
             int parts = 0;
             for (const Arriving& a : m_selects) parts += static_cast<int>(a.parts.size());
             if (parts < 2 && !m_finishing) return;  // a short list is read here, when it is over
-            m_readers = parts < 2 ? 0 : PartReaders::instance().count();
+            // The parts are read on the threads kept for side-by-side work,
+            // each reader the same share of a list searched again, so that
+            // each finds in its own memory pool the room the last list left
+            // it. A start of the tests' own reads them here.
+            m_readers = parts < 2 || g_pfnSideBySideStart != &SideBySideStartThread
+                            ? 0
+                            : std::clamp(QThread::idealThreadCount() - 1, 0, 7);
             m_due.assign(static_cast<std::size_t>(std::max(m_readers, 0)), 0);
             // The parts kept until now go too.
             for (Arriving& a : m_selects)
@@ -591,15 +528,16 @@ private:
             ++m_pending;
         }
         const auto done = [this, k] {
-            {
-                const std::lock_guard<std::mutex> hold(m_lock);
-                --m_due[static_cast<std::size_t>(k)];
-                --m_pending;
-            }
+            // Told while held: the tables cannot be settled (and end) before
+            // this thread lets go of them.
+            const std::lock_guard<std::mutex> hold(m_lock);
+            --m_due[static_cast<std::size_t>(k)];
+            --m_pending;
             m_changed.notify_all();
         };
+        bool posted = false;
         try {
-            PartReaders::instance().post(k, [this, part, done] {
+            posted = SideBySidePost(k, [this, part, done] {
                 bool dropped;
                 {
                     const std::lock_guard<std::mutex> hold(m_lock);
@@ -609,7 +547,10 @@ private:
                 done();
             });
         } catch (...) {
-            done();  // not handed over after all: read here
+            // Not handed over: read here.
+        }
+        if (!posted) {
+            done();
             read(*part);
         }
     }
