@@ -26,8 +26,9 @@ inline SideBySideStart g_pfnSideBySideStart = &SideBySideStartThread;
 // same one. Each thread has a memory pool of its own (the C library gives
 // every thread one); a list worked on again gives each range the thread, and
 // so the pool, that held its memory the last time, where the room it left is
-// found again instead of fresh memory. Runs `job` on thread k (from 0) and
-// returns at once; false when that thread cannot be started (job not taken).
+// found again instead of fresh memory (a long select's parts are read on
+// them too). Runs `job` on thread k (from 0) and returns at once; false when
+// that thread cannot be started (job not taken).
 bool SideBySidePost(int k, std::function<void()> job);
 // Whether the calling thread is one of them (its own side-by-side work then
 // runs where it is: a thread waiting for its fellows could wait for itself).
@@ -37,7 +38,8 @@ bool SideBySideOnPoolThread();
 // count * weight (the work of all items, in units of about one cell) is
 // below minWork it is one call on the calling thread; else up to eight
 // ranges of at least minWork each, the first on the calling thread and the
-// others on threads of their own, all finished before it returns. work must
+// others on the kept threads (above), all finished before it returns. Called
+// on one of those, it is one call where it is. work must
 // only read what the ranges share and write only what its own range owns.
 // An exception thrown in a range reaches the caller (the first one thrown
 // there, after every range has ended), as it would from a single call.
