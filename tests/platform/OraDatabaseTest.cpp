@@ -521,6 +521,29 @@ TEST_F(OraServer, SelectsSentTogetherSendTheirRowsAsTheServerMakesThem) {
         ASSERT_EQ(sets.size(), 2u) << db.LastServerErrText().toStdString();
         EXPECT_EQ(taker.rows, 20001);
     }
+
+    // The server lost while the rows come: the lost connection's error, not
+    // a wait to the bound.
+    struct Killer : OraRowSink {
+        OtherSession* other = nullptr;
+        QByteArray kill;
+        int rows = 0;
+        void Restart() override {}
+        void Row(int, const OraDynaset&) override {
+            if (rows++ == 0) other->exec(kill.constData());
+        }
+    };
+    OtherSession other(dbConnInfo());
+    Killer killer;
+    killer.other = &other;
+    killer.kill = "select pg_terminate_backend(" + QByteArray::number(db.BackendPid()) + ")";
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(db.CreateDynasets({selects[0], QStringLiteral("select g from generate_series(1, 200000) g")}, &killer)
+                    .empty());
+    EXPECT_LT(waited.elapsed(), 15000);
+    EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
+    EXPECT_GE(killer.rows, 1);
     db.SetCallBound(0);
 }
 
