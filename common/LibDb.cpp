@@ -631,14 +631,12 @@ int LIB_DB_SelectBound(const QString& sql, const QStringList& values, SelectResu
 
 int LIB_DB_SelectAll(const QStringList& sqls, QVector<SelectResult>& results, const QVector<int>& spare,
                      const std::function<void()>& meanwhile) {
-    // `meanwhile` runs once whatever happens: while the server works when the
-    // selects go together, otherwise first (selects run one by one would read
-    // their rows before it).
+    // `meanwhile` runs once whatever happens: when the selects have been
+    // sent (OraRowSink::Sent), else after a failure that sent nothing.
     std::function<void()> pending = meanwhile;
     const auto runPending = [&pending] {
         if (pending) std::exchange(pending, {})();
     };
-    if (g_objOraDatabase->InTransaction()) runPending();
     if (selectAborted()) {
         runPending();
         return -1;

@@ -947,6 +947,8 @@ std::unique_ptr<OraDynaset> OraDatabase::CreateDynasetKept(const QString& sql, c
 std::vector<std::unique_ptr<OraDynaset>> OraDatabase::CreateDynasets(const QStringList& sqls, OraRowSink* rows) {
     std::vector<std::unique_ptr<OraDynaset>> sets;
     const auto oneByOne = [&]() {
+        // Their rows come whole, after what the taker does first.
+        if (rows) rows->Sent();
         sets.clear();
         for (const QString& sql : sqls) {
             std::unique_ptr<OraDynaset> set = CreateDynaset(sql, QStringList());

@@ -139,6 +139,8 @@ public:
     // The selects have gone and the server works on them: what the taker
     // does meanwhile, before the first row is read (again after Restart).
     // The connection is busy until the answer is in: not to be used here.
+    // Selects that must run one by one (in a transaction) call it first,
+    // the connection free, and hand their rows over whole.
     virtual void Sent() {}
 };
 
