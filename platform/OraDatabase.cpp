@@ -498,12 +498,17 @@ bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& s
                                      nullptr, nullptr, 0);
         if (!whole) break;
     }
-    // What was queued is ended by the sync either way, so that the answers
-    // to it can be taken in and the connection left free.
-    if (!PQpipelineSync(m_conn)) {
+    // A connection whose answers can no longer be told apart is given up, as
+    // a lost one.
+    const auto giveUp = [this] {
         PQfinish(m_conn);
         m_conn = nullptr;
         setError(kOraEndOfFileOnChannel, QStringLiteral("end-of-file on communication channel"));
+    };
+    // What was queued is ended by the sync either way, so that the answers
+    // to it can be taken in and the connection left free.
+    if (!PQpipelineSync(m_conn)) {
+        giveUp();
         return false;
     }
     noteSent(shown);
@@ -561,9 +566,7 @@ bool OraDatabase::pipeline(const QVector<Piped>& statements, const QByteArray& s
     m_answering = false;
     if (m_conn && PQstatus(m_conn) == CONNECTION_OK && !PQexitPipelineMode(m_conn)) {
         // Answers left that cannot be told apart from the next ones.
-        PQfinish(m_conn);
-        m_conn = nullptr;
-        setError(kOraEndOfFileOnChannel, QStringLiteral("end-of-file on communication channel"));
+        giveUp();
         synced = false;
     }
     if (failed) {
