@@ -42,6 +42,7 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
+#include <QWindow>
 #include <QVector>
 
 #include <algorithm>
@@ -162,10 +163,10 @@ double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
 }
 
 // The grid's first screen painted, as QWidget::grab paints it, into a
-// picture made once per grid: the window's own screen buffer is made when it
-// is shown, not at each click, so a buffer made afresh at every click would
-// count memory and time of the bench's own into the search. False when
-// nothing could be painted.
+// picture made once per grid, when its page is opened: the window's own
+// screen buffer is made when it is shown, not at a click, so a buffer made
+// at a click would count memory and time of the bench's own into the search.
+// False when nothing could be painted.
 bool paintScreen(PlatformGrid* grid) {
     static QHash<PlatformGrid*, QPixmap> screens;
     QPixmap& screen = screens[grid];
@@ -252,7 +253,16 @@ void openList(frmFind* f, bool apply) {
         f->dtpFindEnd->setDate(QDate(2026, 3, 2));
         for (QComboBox* combo : {f->cmbFindTeam, f->cmbFindTeamII}) combo->setCurrentIndex(combo->count() - 1);
     }
+    // The page on the screen before the click, as a worker has it: the
+    // window painted once (its screen buffer made) and the grid's screen
+    // picture with it. Otherwise the first click would pay for both.
+    QElapsedTimer shown;
+    shown.start();
+    while (!(f->windowHandle() && f->windowHandle()->isExposed()) && shown.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    f->repaint();
     QApplication::processEvents();
+    paintScreen(apply ? f->spdApplyList : f->spdFindList);
 }
 
 // A figure of /proc/self/status in bytes (VmRSS, VmHWM); -1 when unknown.
