@@ -415,7 +415,7 @@ void PlatformGrid::ClearAll() {
 
 QVariant PlatformGrid::RowData(int row) const {
     if (row < 0 || row >= Rows()) return QVariant();
-    return m_rows[row].data;
+    return m_rows[row].data.get();
 }
 
 void PlatformGrid::SetRowData(int row, const QVariant& value) {

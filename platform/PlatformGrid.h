@@ -455,9 +455,35 @@ private:
         QVector<QColor> back;
         QVector<QColor> fore;
     };
+    // A row's own value (RowData). Most rows of a long list have none: the
+    // value takes room only once a row is given one.
+    class RowValue {
+    public:
+        RowValue() = default;
+        RowValue(const RowValue& o) : m_value(o.m_value ? std::make_unique<QVariant>(*o.m_value) : nullptr) {}
+        RowValue(RowValue&&) noexcept = default;
+        RowValue& operator=(const RowValue& o) {
+            if (this != &o) m_value = o.m_value ? std::make_unique<QVariant>(*o.m_value) : nullptr;
+            return *this;
+        }
+        RowValue& operator=(RowValue&&) noexcept = default;
+        RowValue& operator=(const QVariant& value) {
+            if (!value.isValid())
+                m_value.reset();
+            else if (m_value)
+                *m_value = value;
+            else
+                m_value = std::make_unique<QVariant>(value);
+            return *this;
+        }
+        QVariant get() const { return m_value ? *m_value : QVariant(); }
+
+    private:
+        std::unique_ptr<QVariant> m_value;
+    };
     struct GridRow {
         QVector<QString> text;
-        QVariant data;
+        RowValue data;
         // None until a cell of the row gets a style or a colour of its own
         // (a long list's rows mostly have none); rows coloured alike share
         // one, copied when one of them changes.
@@ -468,8 +494,8 @@ private:
             return *look;
         }
         bool styled() const { return look && !look.constData()->style.isEmpty(); }
-        bool hidden = false;
         int height = -1;
+        bool hidden = false;
         bool merge = false;
         // Waiting for the last row fit (AutoSize mode 1) until it is shown
         // or its height is asked for.

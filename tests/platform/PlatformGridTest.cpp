@@ -293,6 +293,32 @@ TEST(PlatformGrid, RowDataOfManyRowsGivenAtOnceFollowsTheirRows) {
     EXPECT_EQ(g.RowData(rows).toString(), QStringLiteral("R1"));
 }
 
+// A row's value stays with its row when rows are added or taken out above
+// it, goes when it is set to nothing or the data are cleared, and an empty
+// text is a value of its own.
+TEST(PlatformGrid, RowValuesStayWithTheirRowsUntilCleared) {
+    PlatformGrid g;
+    g.SetCols(2);
+    g.SetTable({{"", "a"}, {"", "b"}, {"", "c"}});
+    g.SetRowData(1, QStringLiteral("A"));
+    g.SetRowData(3, 3);
+    g.AddRow({"", "new"}, 1);
+    EXPECT_FALSE(g.RowData(1).isValid());
+    EXPECT_EQ(g.RowData(2).toString(), QStringLiteral("A"));
+    EXPECT_EQ(g.RowData(4).toInt(), 3);
+    g.RemoveItem(2);
+    EXPECT_EQ(g.RowData(3).toInt(), 3);
+    g.SetRowData(3, QVariant());
+    EXPECT_FALSE(g.RowData(3).isValid());
+    g.SetRowData(2, QString());
+    EXPECT_TRUE(g.RowData(2).isValid());
+    g.SetRowData(1, 7);
+    g.SetRowData(1, 8);
+    EXPECT_EQ(g.RowData(1).toInt(), 8);
+    g.ClearData();
+    for (int r = 0; r < g.Rows(); ++r) EXPECT_FALSE(g.RowData(r).isValid()) << r;
+}
+
 // Hiding a caption row (a window's identity row, hidden again at every
 // layout) changes the captions alone: the captions go when every caption
 // row is hidden and come back with one, and hidden data rows, fitted heights
