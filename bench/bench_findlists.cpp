@@ -15,9 +15,15 @@
 // again (five times a list, "--fresh"), and each of those processes logs in,
 // opens the list's page and clicks once, as a worker's client does first
 // thing in the morning, then sets its click beside warm bare fetches of the
-// same select (the median of the second to fourth of four on one
-// connection), and beside the first of the four (the bare program's own
-// first fetch on a fresh connection). Each also reports the memory its
+// same select by a plain libpq program ("--bare", a process of its own with
+// nothing of the client in it, as bench/onscreen-findlists's pgfetch: the
+// median of the second to fourth of four on one connection), and beside the
+// first of the four (the plain program's own first fetch on a fresh
+// connection). The same fetches made in the client's process are printed
+// beside them: there libpq's result takes memory the client's own settings
+// keep ready (freed memory kept, room ahead), which a plain program has to
+// fault in afresh at every fetch. (The warm clicks above are set beside
+// fetches made in the bench's own process.) Each also reports the memory its
 // search peaked at (the process's resident high-water mark, /proc/self/
 // status VmHWM, reset by /proc/self/clear_refs just before the click) above
 // what it held right before, per row of the list, and the peak of a second search of the same
@@ -160,6 +166,31 @@ double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
     *rows = n;
     PQclear(r);
     return ms;
+}
+
+// A plain libpq program's fetches of one select (the child run of --bare):
+// a fresh connection, four fetches, nothing of the client's in the process
+// (none of its memory settings either). Prints "bare <first ms> <median of
+// the second to fourth> <rows>".
+int bareProgram(const char* conninfo, const char* sql) {
+    PGconn* c = PQconnectdb(conninfo);
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(c));
+        PQfinish(c);
+        return 1;
+    }
+    PQsetClientEncoding(c, "UTF8");
+    QVector<double> warm;
+    double first = 0;
+    int rows = 0;
+    for (int k = 0; k < 4; ++k) {
+        const double ms = bareFetch(c, sql, &rows);
+        if (k > 0) warm << ms;
+        else first = ms;
+    }
+    PQfinish(c);
+    std::printf("bare %.3f %.3f %d\n", first, BenchMedian(warm), rows);
+    return 0;
 }
 
 // The grid's first screen painted, as QWidget::grab paints it, into a
@@ -306,11 +337,25 @@ int freshClick(const QString& conninfo, bool apply) {
         click();
         second = statusBytes("VmHWM:") - start;
     }
+    const QByteArray sql = (apply ? f->strApplyListSql() : f->strFindListSql()).toUtf8();
+    // The anchor: a plain libpq program's fetches, in a process of its own.
+    QProcess plain;
+    plain.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare"), conninfo, QString::fromUtf8(sql)});
+    QList<QByteArray> b;
+    if (plain.waitForFinished(600000) && plain.exitCode() == 0)
+        b = plain.readAllStandardOutput().trimmed().split(' ');
+    if (b.size() != 4 || b[0] != "bare") {
+        std::fprintf(stderr, "the plain program's fetch failed\n");
+        return 1;
+    }
+    // The same fetches here, beside the client: libpq's result then takes
+    // the memory the client's settings keep (room ahead, freed memory kept),
+    // which a plain program does not have.
     PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
     PQsetClientEncoding(bare, "UTF8");
     QVector<double> fetches;
     int fetched = 0;
-    const QByteArray sql = (apply ? f->strApplyListSql() : f->strFindListSql()).toUtf8();
     double freshFetch = 0;
     for (int k = 0; k < 4; ++k) {
         const double ms = bareFetch(bare, sql, &fetched);
@@ -318,16 +363,17 @@ int freshClick(const QString& conninfo, bool apply) {
         else freshFetch = ms;
     }
     PQfinish(bare);
-    std::printf("fresh %.3f %.3f %lld %lld %d %.3f\n", first, BenchMedian(fetches), static_cast<long long>(reset ? peak : -1),
-                static_cast<long long>(second), rows, freshFetch);
+    std::printf("fresh %.3f %.3f %lld %lld %d %.3f %.3f %.3f\n", first, b[2].toDouble(),
+                static_cast<long long>(reset ? peak : -1), static_cast<long long>(second), rows, b[1].toDouble(),
+                BenchMedian(fetches), freshFetch);
     std::fflush(stdout);
-    return rows == fetched ? 0 : 1;
+    return rows == fetched && b[3].toInt() == fetched ? 0 : 1;
 }
 
 // Five fresh clients' first clicks on one list, each in a process of its
 // own, and their medians.
 bool benchFresh(const char* name, const QString& conninfo, bool apply, int expected) {
-    QVector<double> clicks, fetches, ratios, perRow, secondPerRow, freshFetches, freshRatios;
+    QVector<double> clicks, fetches, ratios, perRow, secondPerRow, freshFetches, freshRatios, hereFetches, hereRatios;
     int secondHigher = 0;
     for (int run = 0; run < 5; ++run) {
         QProcess child;
@@ -339,17 +385,20 @@ bool benchFresh(const char* name, const QString& conninfo, bool apply, int expec
             return false;
         }
         const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
-        if (f.size() != 7 || f[0] != "fresh" || f[5].toInt() != expected) {
+        if (f.size() != 9 || f[0] != "fresh" || f[5].toInt() != expected) {
             std::fprintf(stderr, "%s: the fresh client said nothing usable\n", name);
             return false;
         }
         const double click = f[1].toDouble(), fetch = f[2].toDouble();
         const qint64 peak = f[3].toLongLong(), second = f[4].toLongLong();
+        const auto ratio = [click](double anchor) { return anchor > 0 ? click / anchor : 0.0; };
         clicks << click;
         fetches << fetch;
-        ratios << (fetch > 0 ? click / fetch : 0.0);
+        ratios << ratio(fetch);
         freshFetches << f[6].toDouble();
-        freshRatios << (f[6].toDouble() > 0 ? click / f[6].toDouble() : 0.0);
+        freshRatios << ratio(f[6].toDouble());
+        hereFetches << f[7].toDouble();
+        hereRatios << ratio(f[7].toDouble());
         if (peak >= 0) perRow << peak / 1024.0 / std::max(expected, 1);
         if (second >= 0) secondPerRow << second / 1024.0 / std::max(expected, 1);
         if (peak >= 0 && second > peak) ++secondHigher;
@@ -357,12 +406,14 @@ bool benchFresh(const char* name, const QString& conninfo, bool apply, int expec
     const double ratio = BenchMedian(ratios);
     std::printf("%s, first click in a fresh client (medians of %d):\n", name, static_cast<int>(clicks.size()));
     std::printf("  first click to painted:    %9.1f ms\n", BenchMedian(clicks));
-    std::printf("  warm bare libpq fetch:     %9.1f ms\n", BenchMedian(fetches));
+    std::printf("  warm bare libpq fetch:     %9.1f ms (a plain program's)\n", BenchMedian(fetches));
     std::printf("  first click / warm fetch:  %9.2f (target <= 1.6) %s\n", ratio, ratio <= 1.6 ? "OK" : "OVER TARGET");
-    // The bare program's own first fetch, on a connection as fresh as the
+    // The plain program's own first fetch, on a connection as fresh as the
     // client's: what a new server session and fresh memory cost both.
     std::printf("  fresh bare libpq fetch:    %9.1f ms (first click / it: %.2f)\n", BenchMedian(freshFetches),
                 BenchMedian(freshRatios));
+    std::printf("  the warm fetch in the client's process: %.1f ms (first click / it: %.2f)\n",
+                BenchMedian(hereFetches), BenchMedian(hereRatios));
     if (perRow.isEmpty()) {
         std::printf("  peak memory:               unknown (no /proc/self/clear_refs)\n");
     } else {
@@ -416,6 +467,7 @@ bool benchSize(int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--bare") == 0) return bareProgram(argv[2], argv[3]);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // No box may wait for an answer in a benchmark.
