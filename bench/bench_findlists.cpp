@@ -168,28 +168,41 @@ double bareFetch(PGconn* c, const QByteArray& sql, int* rows) {
     return ms;
 }
 
-// A plain libpq program's fetches of one select (the child run of --bare):
-// a fresh connection, four fetches, nothing of the client's in the process
-// (none of its memory settings either). Prints "bare <first ms> <median of
-// the second to fourth> <rows>".
-int bareProgram(const char* conninfo, const char* sql) {
-    PGconn* c = PQconnectdb(conninfo);
+// Four fetches of one select on a fresh connection: the first (a fresh
+// server session's) and the median of the other three (warm ones); rows -1
+// when the connection failed.
+struct Fetches {
+    double first = 0;
+    double warm = 0;
+    int rows = -1;
+};
+Fetches fourFetches(const QByteArray& conninfo, const QByteArray& sql) {
+    Fetches out;
+    PGconn* c = PQconnectdb(conninfo.constData());
     if (PQstatus(c) != CONNECTION_OK) {
         std::fprintf(stderr, "%s", PQerrorMessage(c));
         PQfinish(c);
-        return 1;
+        return out;
     }
     PQsetClientEncoding(c, "UTF8");
     QVector<double> warm;
-    double first = 0;
-    int rows = 0;
     for (int k = 0; k < 4; ++k) {
-        const double ms = bareFetch(c, sql, &rows);
+        const double ms = bareFetch(c, sql, &out.rows);
         if (k > 0) warm << ms;
-        else first = ms;
+        else out.first = ms;
     }
     PQfinish(c);
-    std::printf("bare %.3f %.3f %d\n", first, BenchMedian(warm), rows);
+    out.warm = BenchMedian(warm);
+    return out;
+}
+
+// A plain libpq program's fetches of one select (the child run of --bare):
+// nothing of the client's in the process (none of its memory settings
+// either). Prints "bare <first ms> <warm ms> <rows>".
+int bareProgram(const char* conninfo, const char* sql) {
+    const Fetches f = fourFetches(conninfo, sql);
+    if (f.rows < 0) return 1;
+    std::printf("bare %.3f %.3f %d\n", f.first, f.warm, f.rows);
     return 0;
 }
 
@@ -352,22 +365,12 @@ int freshClick(const QString& conninfo, bool apply) {
     // The same fetches here, beside the client: libpq's result then takes
     // the memory the client's settings keep (room ahead, freed memory kept),
     // which a plain program does not have.
-    PGconn* bare = PQconnectdb(conninfo.toUtf8().constData());
-    PQsetClientEncoding(bare, "UTF8");
-    QVector<double> fetches;
-    int fetched = 0;
-    double freshFetch = 0;
-    for (int k = 0; k < 4; ++k) {
-        const double ms = bareFetch(bare, sql, &fetched);
-        if (k > 0) fetches << ms;
-        else freshFetch = ms;
-    }
-    PQfinish(bare);
+    const Fetches here = fourFetches(conninfo.toUtf8(), sql);
     std::printf("fresh %.3f %.3f %lld %lld %d %.3f %.3f %.3f\n", first, b[2].toDouble(),
                 static_cast<long long>(reset ? peak : -1), static_cast<long long>(second), rows, b[1].toDouble(),
-                BenchMedian(fetches), freshFetch);
+                here.warm, here.first);
     std::fflush(stdout);
-    return rows == fetched && b[3].toInt() == fetched ? 0 : 1;
+    return rows == here.rows && b[3].toInt() == here.rows ? 0 : 1;
 }
 
 // Five fresh clients' first clicks on one list, each in a process of its
