@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 #include "units.h"
 
@@ -32,6 +33,7 @@ frmPush::frmPush() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::
     pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
     setPalette(pal);
     setFixedSize(TwipsToPixels(3855), TwipsToPixels(1125));
+    OfferOnlyTheCloseButton();
 
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
@@ -53,6 +55,22 @@ frmPush::frmPush() : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::
     Timer2->setObjectName(QStringLiteral("Timer2"));
     connect(Timer1, &QTimer::timeout, this, &frmPush::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &frmPush::Timer2_Timer);
+}
+
+void frmPush::OfferOnlyTheCloseButton() {
+    // On X the window flags cannot take the minimise and maximise buttons
+    // off a framed window: window managers draw them on any normal or
+    // utility window and ignore the Motif hints for them. A window that
+    // calls itself a tool bar gets a title bar with the close button alone
+    // (and stays a framed, movable window). The toolkit reads the type when
+    // it makes the native window, so it is made again with the type set.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    winId();
+    if (QWindow* handle = windowHandle()) {
+        constexpr int kXcbToolbarType = 0x8;  // the toolkit's own code of _NET_WM_WINDOW_TYPE_TOOLBAR
+        handle->setProperty("_q_xcb_wm_window_type", kXcbToolbarType);
+        handle->destroy();
+    }
 }
 
 void frmPush::Form_Load() {

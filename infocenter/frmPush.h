@@ -43,6 +43,8 @@ protected:
 
 private:
     frmPush();
+    // A title bar with the close button only, under any window manager.
+    void OfferOnlyTheCloseButton();
     void Form_Load();
     void subFadeOut();
 

@@ -1,11 +1,19 @@
 #include "settings.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace {
 // One store per application name, all under one organisation folder, so the
-// program's settings never mix with another program's.
+// program's settings never mix with another program's. QUORIN_SETTINGS_HOME
+// names a folder to keep them in instead of the user's own (the demo runs the
+// client so, and trying it out never changes a worker's real settings); the
+// files are laid out as in the user's folder.
 QSettings* open(const QString& appName) {
+    const QString home = qEnvironmentVariable("QUORIN_SETTINGS_HOME");
+    if (!home.isEmpty())
+        return new QSettings(QDir(home).filePath(QStringLiteral("Quorin/") + appName + QStringLiteral(".conf")),
+                             QSettings::IniFormat);
     return new QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Quorin"), appName);
 }
 QString path(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }

@@ -75,10 +75,6 @@ bool WriteXlsxExport(const QString& path, const QString& title, const QString& i
 // and the tests: the same layout the file gets).
 QVector<QStringList> XlsxExportRows(const QString& title, const QString& info, const PlatformGrid* grid);
 
-// The save dialog of an export (created on first use, not native, asking
-// nothing about existing files): title and filter; a default extension and
-// a folder only when given (null keeps what an earlier use set). "" when the
-// worker cancelled.
 // The process's file-mode mask, read without changing it: umask(2) reads
 // the mask only by setting it, and for that moment a file made by another
 // thread would get the wrong mode. The mask is read from the "Umask:" line
@@ -87,6 +83,10 @@ QVector<QStringList> XlsxExportRows(const QString& title, const QString& info, c
 // failing both, 022, the usual mask.
 unsigned ReadUmask(const QString& probeFolder, const QString& statusFile = QStringLiteral("/proc/self/status"));
 
+// The save dialog of an export (created on first use, not native, asking
+// nothing about existing files): title and filter; a default extension and
+// a folder only when given (null keeps what an earlier use set). "" when the
+// worker cancelled.
 QString ChooseSaveFile(QFileDialog*& dlg, QWidget* parent, const QString& title, const QString& filter,
                        const QString* defaultExt, const QString* initDir);
 

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -45,6 +46,33 @@ TEST_F(UserSettingsTest, SecretsAreNotStoredInClear) {
     EXPECT_EQ(GetSecretSetting(kProgramTitle, "Option", "Secret", "x"), "");
     SaveSetting(kProgramTitle, "Option", "Secret", "clear");  // an older version's value
     EXPECT_EQ(GetSecretSetting(kProgramTitle, "Option", "Secret"), "clear");
+}
+
+// A folder of settings named by QUORIN_SETTINGS_HOME (the demo's) takes every
+// value; the user's own store is neither read nor written meanwhile.
+TEST_F(UserSettingsTest, ASettingsFolderOfItsOwnLeavesTheUsersStoreAlone) {
+    SaveSetting(kProgramTitle, "Option", "FineLend", "0");
+    const QString own = OpenUserSettings(kProgramTitle)->fileName();
+    QFile ownFile(own);
+    ASSERT_TRUE(ownFile.open(QIODevice::ReadOnly));
+    const QByteArray before = ownFile.readAll();
+    ownFile.close();
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    qputenv("QUORIN_SETTINGS_HOME", folder.path().toLocal8Bit());
+    EXPECT_EQ(GetSetting(kProgramTitle, "Option", "FineLend", "none"), "none");
+    SaveSetting(kProgramTitle, "Option", "FineLend", "1");
+    EXPECT_EQ(GetSetting(kProgramTitle, "Option", "FineLend"), "1");
+    EXPECT_EQ(OpenUserSettings(kProgramTitle)->fileName(), folder.filePath("Quorin/Solvane.conf"));
+    QFile demoFile(folder.filePath("Quorin/Solvane.conf"));
+    ASSERT_TRUE(demoFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(demoFile.readAll().contains("FineLend=1"));
+    qunsetenv("QUORIN_SETTINGS_HOME");
+
+    ASSERT_TRUE(ownFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ownFile.readAll(), before);
+    EXPECT_EQ(GetSetting(kProgramTitle, "Option", "FineLend"), "0");
 }
 
 }  // namespace

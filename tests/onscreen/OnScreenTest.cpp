@@ -70,6 +70,7 @@
 #include "frmFlexPrint.h"
 #include "frmLogSearch.h"
 #include "frmMain.h"
+#include "frmPush.h"
 #include "frmRedrInfo.h"
 #include "frmRedrSearch.h"
 #include "frmStatJob.h"
@@ -106,6 +107,31 @@ XWindowState QueryX(const QWidget* w) {
         std::free(g);
     }
     return st;
+}
+
+// The atoms of a window's property (their names), such as what the window
+// manager allows on it.
+QStringList AtomNames(const QWidget* w, const char* property) {
+    QStringList names;
+    xcb_connection_t* c = XConnection();
+    if (!c || !w || !w->windowHandle() || !w->windowHandle()->handle()) return names;
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, qstrlen(property), property), nullptr);
+    if (!atom) return names;
+    const xcb_atom_t a = atom->atom;
+    std::free(atom);
+    const auto id = static_cast<xcb_window_t>(w->windowHandle()->winId());
+    auto* p = xcb_get_property_reply(c, xcb_get_property(c, 0, id, a, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (!p) return names;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p));
+    const int n = xcb_get_property_value_length(p) / int(sizeof(xcb_atom_t));
+    for (int i = 0; i < n; ++i) {
+        if (auto* r = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr)) {
+            names << QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r));
+            std::free(r);
+        }
+    }
+    std::free(p);
+    return names;
 }
 
 // Whether a window manager runs on the display (it names itself on the root
@@ -275,7 +301,7 @@ void ExpectRestoredOnScreen(QWidget* w, const QString& what) {
     QPointer<QWidget> guard(w);
     w->showNormal();
     // Restored once the window manager has framed it at its restored size.
-    QTest::qWaitFor([guard] { return !guard || (!guard->isMaximized() && guard->frameGeometry() != guard->geometry()) ||
+    (void)QTest::qWaitFor([guard] { return !guard || (!guard->isMaximized() && guard->frameGeometry() != guard->geometry()) ||
                                      !WindowManagerRuns(); }, 2000);
     QTest::qWait(100);
     if (!guard) return;
@@ -568,10 +594,12 @@ TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
         EXPECT_GE(w->width(), reach.width()) << c[1];
         EXPECT_GE(w->height(), reach.height()) << c[1];
         const QRect inView(w->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), QSize(reach.width(), reach.height()));
-        if (inView.right() >= main->mdiArea->viewport()->width())
+        if (inView.right() >= main->mdiArea->viewport()->width()) {
             EXPECT_GT(main->mdiArea->horizontalScrollBar()->maximum(), 0) << c[1] << ": its far controls are cut";
-        if (inView.bottom() >= main->mdiArea->viewport()->height())
+        }
+        if (inView.bottom() >= main->mdiArea->viewport()->height()) {
             EXPECT_GT(main->mdiArea->verticalScrollBar()->maximum(), 0) << c[1] << ": its low controls are cut";
+        }
         ExpectNothingCut(w, name);
         Screenshot(name);
     }
@@ -1077,7 +1105,8 @@ TEST_F(OnScreen, DeskReaderPanelBoxesAreReachable) {
     }
     Screenshot(QStringLiteral("desk-C0001"));
     for (const PlatformGrid* g : desk->findChildren<PlatformGrid*>()) {
-        if (g->isVisible()) EXPECT_EQ(CutValueCells(g), QStringList()) << g->objectName().toStdString();
+        if (!g->isVisible()) continue;
+        EXPECT_EQ(CutValueCells(g), QStringList()) << g->objectName().toStdString();
     }
     main->mdiArea->closeAllSubWindows();
     QApplication::processEvents();
@@ -1118,6 +1147,34 @@ TEST_F(OnScreen, WorkloadWindowShowsDatesTableAndWholeCalendar) {
     Screenshot(QStringLiteral("frmStatJob-calendar"));
     job->close();
     QApplication::processEvents();
+}
+
+// The pop-up notice has a title bar with a close button only: under a window
+// manager neither minimising nor maximising is offered on it.
+TEST_F(OnScreen, PopUpNoticeOffersOnlyItsCloseButton) {
+    frmPush* notice = frmPush::Load();
+    ASSERT_TRUE(notice);
+    QPointer<frmPush> guard(notice);
+    notice->setWindowTitle(QStringLiteral("优先借阅到书及委托申请提示"));
+    notice->lblInfo->setText(QStringLiteral("未处理“委托申请” 3 条。\r\n请到相应功能模块查看明细信息！"));
+    notice->SetWindowStateNormal();
+    ASSERT_TRUE(WaitMappedAndExposed(notice));
+    if (WindowManagerRuns()) {
+        QStringList allowed;
+        // The window manager names what it allows once it has taken the window.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            allowed = AtomNames(notice, "_NET_WM_ALLOWED_ACTIONS");
+            return !allowed.isEmpty();
+        }, 5000));
+        EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << allowed.join(QLatin1Char(' ')).toStdString();
+        for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+            EXPECT_FALSE(allowed.contains(QString::fromLatin1(refused))) << refused;
+    }
+    Screenshot(QStringLiteral("frmPush"));
+    notice->m_intFadePause = 0;
+    notice->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
 }
 
 TEST_F(OnScreen, BookWindowTabsShowTheirValuesWhole) {

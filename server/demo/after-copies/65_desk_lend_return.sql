@@ -58,7 +58,10 @@ select l.cert_id, l.prop_no, i.call_no, l.lend_date, substr(l.lend_date, 1, 10),
 commit;
 
 -- Return page (no reader is entered; scan the copy):
---   T210201  马骏's loan of 边城, fifteen days overdue: a fine of 1.50
+--   T210201  马骏's loan of 边城, fifteen days overdue: a fine of 1.50. The copy
+--            belongs to the lending desk, which is never closed: at the stacks a
+--            due day on a Sunday (closed) would move to the Monday, and the loan
+--            would be a day less overdue on some days of the week
 --   T210202  孙悦's loan of 骆驼祥子 with a CD: the desk asks whether it came back
 --   T210203  曹宇's loan of 乡土中国; 罗敏 has reserved the title: the copy goes to her
 --            reservation (ILT103)
@@ -84,7 +87,7 @@ insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, b
                   attachment, price, in_date, resp_wkr, year_circ_times, total_circ_times)
 select c.bar_code, i.marc_rec_no, i.call_no, c.bar_code, c.location, c.location, '41', '0', c.attachment, i.price,
        to_char(current_date - 60, 'YYYY-MM-DD'), 'ROOT', 0, 0
-  from (values ('T210201', 'T000701', 'SK01', null),
+  from (values ('T210201', 'T000701', 'JY01', null),
                ('T210202', 'T000801', 'SK01', '光盘1张'),
                ('T210203', 'T001301', 'SK01', null),
                ('T210301', 'T001201', 'QT02', null)) as c(bar_code, model, location, attachment)

@@ -15,7 +15,8 @@
 --               it by its rule (2.50 becomes 2.00).
 --   C0042 何川  a debt of 3.00 but no unsettled fine: entering the reader
 --               sets the debt to 0 and no window opens.
---   C0043 宋雨  two small fines to waive (免交) or settle.
+--   C0043 宋雨  two small fines, of 总馆取书处 and 总馆借书处, which QT01 collects:
+--               to waive (免交) or settle at QT01.
 -- The fines' copies are new copies of demo titles (barcodes T23xxxx), back on
 -- the shelf; each fine has its closed loan-history row.
 begin;
@@ -41,7 +42,7 @@ select c.bar_code, i.marc_rec_no, i.call_no, c.bar_code, c.location, c.location,
        to_char(current_date - 200, 'YYYY-MM-DD'), 'ROOT', 1, 1
   from (values ('T230101', 'T000101', 'QT01'), ('T230102', 'T000201', 'JY01'), ('T230103', 'T000401', 'SK01'),
                ('T230104', 'T000501', 'QT02'), ('T230105', 'T000601', 'SK01'), ('T230106', 'T000701', 'SK01'),
-               ('T230107', 'T000801', 'SK01'), ('T230108', 'T001001', 'SK01')) as c(bar_code, model, location)
+               ('T230107', 'T000801', 'QT01'), ('T230108', 'T001001', 'JY01')) as c(bar_code, model, location)
   join item i on i.bar_code = c.model;
 insert into indi_acct (prop_no, bar_code, marc_rec_no, call_no, dis_location, cur_loca, book_stat_code, price,
                        in_date, resp_wkr)
