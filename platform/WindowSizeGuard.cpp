@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QScreen>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -304,8 +305,30 @@ private:
             if (top->windowHandle() == handle) w = top;
         if (!w || !IsPlacedWindow(w) || !w->isVisible()) return;
         if (!Settling(w)) return;
-        if (w->property(kExposedAt).toLongLong() < 0)
+        if (w->property(kExposedAt).toLongLong() < 0) {
             w->setProperty(kExposedAt, QDateTime::currentMSecsSinceEpoch());
+            CheckAgainWhileSettling(w);
+        }
+        Refit(w);
+    }
+
+    // A window manager may still change the frame after the exposure (its
+    // title bar drawn, the window placed anew) without the window being told:
+    // no move or resize reaches it when only the frame round it changes. So
+    // the frame is looked at again a few times while the window settles (on
+    // a busy machine a check may come a little late: it is still made).
+    static void CheckAgainWhileSettling(QWidget* w) {
+        QPointer<QWidget> guard(w);
+        for (const int ms : {100, 400, 1000, 1900}) {
+            QTimer::singleShot(ms, w, [guard] {
+                if (guard && guard->isVisible()) Refit(guard);
+            });
+        }
+    }
+
+    // Fits the window again when its frame, as now known, reaches past the
+    // available area.
+    static void Refit(QWidget* w) {
         const QRect area = AvailableGeometry(w);
         if (!area.isValid() || area.contains(w->frameGeometry())) return;
         const Qt::WindowStates state = w->windowState();

@@ -206,9 +206,14 @@ QSize Least(const QWidget* w, int widthTwips, int heightTwips) {
 // texts they hold are checked there.
 bool WideScreen() { return Available().width() >= 1280 && Available().height() >= 900; }
 
-// The window, frame included, lies inside the available area.
+// The window, frame included, lies inside the available area once the
+// window manager has framed and placed it (which it does in its own time: on
+// a busy machine a moment after the window was first shown).
 void ExpectOnScreen(const QWidget* w, const QString& what) {
     const QRect area = Available();
+    QPointer<const QWidget> guard(w);
+    (void)QTest::qWaitFor([&] { return !guard || area.contains(guard->frameGeometry()); }, 3000);
+    if (!guard) return;
     const QRect frame = w->frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << what.toStdString() << " lies outside the screen's available area: "
                                       << frame.x() << "," << frame.y() << " " << frame.width() << "x"
