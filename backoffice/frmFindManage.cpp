@@ -328,8 +328,9 @@ int frmFindManage::intCancelArrival() {
     const QString keepEnd = spdBook->GetText(COL_KEEP_END, row);
     const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
 
-    const QString today = LIB_GetSysValue(1).toString();
-    if (today.isEmpty()) {
+    // The day that decides whether the worker is asked about reservations.
+    const QString asked = LIB_GetSysValue(1).toString();
+    if (asked.isEmpty()) {
         LIB_ShowDBError();
         return -1;
     }
@@ -339,7 +340,7 @@ int frmFindManage::intCancelArrival() {
     // on only when the worker said yes and a live reservation is still
     // there.
     SelectResult reservations;
-    if (intReadReservations(callNo, today, false, reservations) < 0) {
+    if (intReadReservations(callNo, asked, false, reservations) < 0) {
         LIB_ShowDBError();
         return -1;
     }
@@ -347,6 +348,16 @@ int frmFindManage::intCancelArrival() {
                         LIB_ShowMsg(QStringLiteral("S有读者预约该书，是否将该书转为预约到书？")) == 1;
 
     LIB_DB_BeginTrans();
+    // The server's clock read again now that the worker has answered (the
+    // day may have turned while the question was open): its day dates the
+    // cancel and decides whether the hold has expired, its time dates the
+    // penalty's records and the hand-over's.
+    QString now;
+    if (!LIB_GetSysValue(0, now)) {
+        subRollbackAndReport();
+        return -1;
+    }
+    const QString today = now.left(10);
     // The arrival record is closed first, and only while it is still open:
     // its row lock keeps a desk from handing the copy over meanwhile, and a
     // record the reader has collected since the list was loaded stops the
@@ -391,17 +402,15 @@ int frmFindManage::intCancelArrival() {
     }
     // The penalty of an expired hold goes with its cancel, all or nothing:
     // written after the commit it could be lost for good (the cancel cannot
-    // be repeated), so any failure of it, the clock's included, undoes the
-    // cancel, which the worker can then do again.
-    if (m_lngPenaltyCount > 0 && keepEnd < today) {
-        QString now;
-        if (!LIB_GetSysValue(0, now) || intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation, now) < 0) {
-            subRollbackAndReport();
-            return -1;
-        }
+    // be repeated), so a failure of it undoes the cancel, which the worker
+    // can then do again.
+    if (m_lngPenaltyCount > 0 && keepEnd < today &&
+        intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation, now) < 0) {
+        subRollbackAndReport();
+        return -1;
     }
     LIB_WriteOperLog(QStringLiteral("44008"), marcRecNo, m_strPropNo, m_strCertId, m_strCopyLocation, callNo, QString());
-    const int passed = passOn ? intPassToReservation(row, today) : 0;
+    const int passed = passOn ? intPassToReservation(row, now) : 0;
     if (passed < 0) return -1;
     if (LIB_DB_CommitTrans() < 0) {
         LIB_ShowDBError();
@@ -435,7 +444,8 @@ int frmFindManage::intReadReservations(const QString& callNo, const QString& tod
     return LIB_DB_SelectData(g_strSql, reservations, 0);
 }
 
-int frmFindManage::intPassToReservation(int row, const QString& today) {
+int frmFindManage::intPassToReservation(int row, const QString& now) {
+    const QString today = now.left(10);
     const QString callNo = spdBook->GetText(COL_CALL_NO, row);
     const QString marcRecNo = spdBook->GetText(COL_MARC_REC_NO, row);
     const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
@@ -472,15 +482,9 @@ int frmFindManage::intPassToReservation(int row, const QString& today) {
             return -1;
         }
     }
-    // The renewal record is timed by the server's clock, inside the cancel.
-    QString time;
-    if (!LIB_GetSysValue(2, time)) {
-        subRollbackAndReport();
-        return -1;
-    }
     const QStringList args = {
         today,
-        time,
+        now.mid(10),
         m_strPropNo,
         callNo,
         spdBook->GetText(COL_TITLE, row),

@@ -117,10 +117,11 @@ private:
     int intTakeBackHoldCounts();
     // The hand-over of a cancelled hold's copy to the first reservation of
     // its title, the worker having said yes beforehand (steps after the
-    // cancel, same transaction, the reservations read again and locked).
+    // cancel, same transaction, the reservations read again and locked),
+    // dated by the cancel's clock reading `now` ("yyyy-mm-ddhh:mm:ss").
     // 0 when done; 1 when no reservation is left (nothing written, the
     // cancel goes on alone); -1 on a reported failure (rolled back).
-    int intPassToReservation(int row, const QString& today);
+    int intPassToReservation(int row, const QString& now);
     // The live reservations of the row's title at its copy's location, first
     // reservation first; locked (NOWAIT) when lock is true. The select's
     // status.

@@ -610,6 +610,34 @@ TEST_F(ArrivalManagement, TheReservationQuestionWaitsWithNothingOfTheCancelLocke
     }
 }
 
+// The worker leaves the reservation question open over midnight: the hold
+// whose keep period ended that day has expired by the time the cancel
+// writes, and the cancel, the penalty and the hand-over's record are dated
+// by the server's clock read then, not by the day the question was asked on.
+TEST_F(ArrivalManagement, TheDayTurningWhileTheQuestionIsOpenDatesTheCancelByTheNewDay) {
+    setPenalty(QStringLiteral("1;0;7"));
+    hold("P01", "R1", 0);
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+    SetServerClock(QStringLiteral("%1 23:59:59").arg(QLatin1String(kToday)));
+    open();
+    EXPECT_NE(form->spdBook->CellForeColor(rowOf(QStringLiteral("P01")), 1), QColor(255, 0, 0)) << "not expired yet";
+    boxes->setHandler([&](const MsgRecord& m) {
+        if (m.text.contains(QStringLiteral("是否将该书转为预约到书")))
+            SetServerClock(QStringLiteral("2026-12-02 00:00:01"));
+        return 1;
+    });
+    EXPECT_EQ(cancel("P01"), 0);
+    boxes->setHandler(nullptr);
+    EXPECT_EQ(boxes->count(), 2) << boxes->lastText().toStdString();
+    EXPECT_EQ(state("P01"), QStringLiteral("2|0|0|7,2026-12-02,2026-12-02,QT01"));
+    EXPECT_EQ(rows("select punish_date || '|' || volt_deal_flag || '|' || froz_end_date from reader_volt_lst "
+                   "where cert_id = 'R1'"),
+              QStringList{"2026-12-0200:00:02|1|2026-12-09"});
+    EXPECT_EQ(rows("select oper_date || '|' || oper_time || '|' || cert_id from preg_renew"),
+              QStringList{"2026-12-02|00:00:01|R2"});
+}
+
 // A violation is addressed by reader and punish date, so a reader's records
 // may not share a second; the server's clock stands still here, as it
 // would for records written in one second. Each record of a reader comes a
@@ -702,9 +730,8 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
         const char* name;
         ClockFailure how;
         const char* penalty;
-        // The cancel reads the clock for today, with the penalty on for the
-        // penalty's records, and handing over for the time of the renewal
-        // record; every read from this one on fails.
+        // The cancel reads the clock for the day before its questions and
+        // again under its locks; every read from this one on fails.
         int failFrom;
         QStringList told;  // after the two questions
         MsgKind kind;      // of the first of them
@@ -712,7 +739,7 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
     } cases[] = {
         {"the clock raises", ClockFailure::Raise, "0", 3,
          {done + uncoloured + QStringLiteral("（") + raised + QStringLiteral("）")}, MsgKind::Error, {}},
-        {"the clock raises, the penalty on", ClockFailure::Raise, "1;0;7", 4,
+        {"the clock raises, the penalty on", ClockFailure::Raise, "1;0;7", 3,
          {done + uncoloured + QStringLiteral("（") + raised + QStringLiteral("）")}, MsgKind::Error,
          {QStringLiteral("98|1||||2026-12-08|D001|因超过委托到书超期限制违章")}},
         {"the session ends", ClockFailure::EndSession, "0", 3,
@@ -927,8 +954,8 @@ TEST_F(ArrivalManagement, AClockFailingBeforeTheCommitUndoesTheCancelWithItsPena
         int penaltyRead;  // the read the penalty's records are dated by
         int reads;        // with none failing
     } runs[] = {
-        // Today before the reservation question, the penalty's reading,
-        // the list read again.
+        // The day before the reservation question, the reading under the
+        // cancel's locks (the penalty's), the list read again.
         {"single cancel", false, "到书记录已删除", 2, 3},
         // One reading for the run, the list read again.
         {"bulk cancel", true, "超过保留期的到书记录已删除", 1, 2},
