@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +14,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <libpq-fe.h>
 
@@ -664,8 +660,8 @@ TEST_F(ArrivalManagement, AReadersPenaltyRecordsAreASecondApartFromOneClockReadi
     // One read for the cancels, one for the list read again.
     EXPECT_EQ(ServerClockReads(dbConnInfo()), 2);
     RestoreServerClock(dbConnInfo());
-    // The desk's hold of R2, cancelled in the same second: after R2's
-    // expiry of the bulk cancel.
+    // R2's other hold (a copy of the east desk), cancelled singly in the
+    // same second: dated after R2's expiry of the bulk cancel.
     chooseLocation(QStringLiteral("东区取书处"));
     boxes->answer(1);
     ASSERT_EQ(cancel("P04"), 0);
