@@ -2,12 +2,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
-#include <QThread>
+#include <QTimeZone>
 #include <algorithm>
 #include <cmath>
 
@@ -32,8 +33,6 @@
 #include "units.h"
 #include "zvCommandBar.h"
 #include "GridCaptions.h"
-
-int g_intUncollectedPauseMs = 1000;
 
 namespace {
 
@@ -63,9 +62,17 @@ QString q(const QString& text) { return LIB_SqlQuote(text); }
 // null for "none".
 QString qOrNull(const QString& text) { return text.isEmpty() ? QStringLiteral("null") : q(text); }
 
-void penaltyPause() {
-    if (g_intUncollectedPauseMs > 0) QThread::msleep(static_cast<unsigned long>(g_intUncollectedPauseMs));
+// A stored date-time "yyyy-mm-ddhh:mm:ss" as a moment, invalid for any other
+// text. Taken as UTC: a second added to it never falls into a daylight-saving
+// gap or repeat of the workstation's zone.
+QDateTime storedMoment(const QString& text) {
+    if (text.size() != 18) return QDateTime();
+    const QDate day = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(10), QStringLiteral("HH:mm:ss"));
+    if (!day.isValid() || !time.isValid()) return QDateTime();
+    return QDateTime(day, time, QTimeZone::utc());
 }
+QString storedText(const QDateTime& moment) { return moment.toString(QStringLiteral("yyyy-MM-ddHH:mm:ss")); }
 
 }  // namespace
 
@@ -321,8 +328,9 @@ int frmFindManage::intCancelArrival() {
     const QString keepEnd = spdBook->GetText(COL_KEEP_END, row);
     const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
 
-    const QString today = LIB_GetSysValue(1).toString();
-    if (today.isEmpty()) {
+    // The day that decides whether the worker is asked about reservations.
+    const QString asked = LIB_GetSysValue(1).toString();
+    if (asked.isEmpty()) {
         LIB_ShowDBError();
         return -1;
     }
@@ -332,7 +340,7 @@ int frmFindManage::intCancelArrival() {
     // on only when the worker said yes and a live reservation is still
     // there.
     SelectResult reservations;
-    if (intReadReservations(callNo, today, false, reservations) < 0) {
+    if (intReadReservations(callNo, asked, false, reservations) < 0) {
         LIB_ShowDBError();
         return -1;
     }
@@ -340,6 +348,16 @@ int frmFindManage::intCancelArrival() {
                         LIB_ShowMsg(QStringLiteral("S有读者预约该书，是否将该书转为预约到书？")) == 1;
 
     LIB_DB_BeginTrans();
+    // The server's clock read again now that the worker has answered (the
+    // day may have turned while the question was open): its day dates the
+    // cancel and decides whether the hold has expired, its time dates the
+    // penalty's records and the hand-over's.
+    QString now;
+    if (!LIB_GetSysValue(0, now)) {
+        subRollbackAndReport();
+        return -1;
+    }
+    const QString today = now.left(10);
     // The arrival record is closed first, and only while it is still open:
     // its row lock keeps a desk from handing the copy over meanwhile, and a
     // record the reader has collected since the list was loaded stops the
@@ -382,8 +400,17 @@ int frmFindManage::intCancelArrival() {
             return -1;
         }
     }
+    // The penalty of an expired hold goes with its cancel, all or nothing:
+    // written after the commit it could be lost for good (the cancel cannot
+    // be repeated), so a failure of it undoes the cancel, which the worker
+    // can then do again.
+    if (m_lngPenaltyCount > 0 && keepEnd < today &&
+        intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation, now) < 0) {
+        subRollbackAndReport();
+        return -1;
+    }
     LIB_WriteOperLog(QStringLiteral("44008"), marcRecNo, m_strPropNo, m_strCertId, m_strCopyLocation, callNo, QString());
-    const int passed = passOn ? intPassToReservation(row, today) : 0;
+    const int passed = passOn ? intPassToReservation(row, now) : 0;
     if (passed < 0) return -1;
     if (LIB_DB_CommitTrans() < 0) {
         LIB_ShowDBError();
@@ -399,8 +426,6 @@ int frmFindManage::intCancelArrival() {
                                     : QStringLiteral("到书记录已删除"),
                          kListNotReloaded);
     if (passed > 0) told.TellDone();
-    // The penalty's pauses come after the commit, with nothing held.
-    if (m_lngPenaltyCount > 0 && keepEnd < today) intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation);
     cmbLocation_Click();
     return 0;
 }
@@ -419,7 +444,8 @@ int frmFindManage::intReadReservations(const QString& callNo, const QString& tod
     return LIB_DB_SelectData(g_strSql, reservations, 0);
 }
 
-int frmFindManage::intPassToReservation(int row, const QString& today) {
+int frmFindManage::intPassToReservation(int row, const QString& now) {
+    const QString today = now.left(10);
     const QString callNo = spdBook->GetText(COL_CALL_NO, row);
     const QString marcRecNo = spdBook->GetText(COL_MARC_REC_NO, row);
     const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
@@ -456,15 +482,9 @@ int frmFindManage::intPassToReservation(int row, const QString& today) {
             return -1;
         }
     }
-    // The renewal record is timed by the server's clock, inside the cancel.
-    QString time;
-    if (!LIB_GetSysValue(2, time)) {
-        subRollbackAndReport();
-        return -1;
-    }
     const QStringList args = {
         today,
-        time,
+        now.mid(10),
         m_strPropNo,
         callNo,
         spdBook->GetText(COL_TITLE, row),
@@ -500,9 +520,12 @@ int frmFindManage::intClearExpiredArrivals() {
         return -1;
     };
     LIB_DB_BeginTrans();
-    QString today;
-    if (!LIB_GetSysValue(1, today)) return fail();
-    QList<QStringList> expired;  // cert, copy, location of each closed hold
+    // One reading of the server's clock for the whole run: the day that
+    // decides which holds have expired and dates them, and the time the
+    // penalties' records are dated from.
+    QString now;
+    if (!LIB_GetSysValue(0, now)) return fail();
+    const QString today = now.left(10);
     // Only the records the worker sees in the list, one by one: a record of
     // a copy outside the listed locations keeps its loan, and a record
     // collected at a desk since the list was loaded keeps the reader's loan.
@@ -524,7 +547,8 @@ int frmFindManage::intClearExpiredArrivals() {
             g_strSql = w;
             if (LIB_DB_Execute(g_strSql, 0) < 0) return fail();
         }
-        if (m_lngPenaltyCount > 0) expired << QStringList{m_strCertId, m_strPropNo, m_strCopyLocation};
+        if (m_lngPenaltyCount > 0 && intRecordUncollected(m_strCertId, m_strPropNo, m_strCopyLocation, now) < 0)
+            return fail();
         LIB_WriteOperLog(QStringLiteral("44008"), spdBook->GetText(COL_MARC_REC_NO, row), m_strPropNo, m_strCertId,
                          m_strCopyLocation, spdBook->GetText(COL_CALL_NO, row), QString());
     }
@@ -535,45 +559,41 @@ int frmFindManage::intClearExpiredArrivals() {
         return -1;
     }
     LIB_AfterCommit told(QStringLiteral("超过保留期的到书记录已删除"), kListNotReloaded);
-    // The penalties, each with its pauses, once the cancels are committed:
-    // a second for every hold would otherwise keep every copy, loan and
-    // arrival record of the run locked for as many seconds.
-    for (const QStringList& hold : expired) intRecordUncollected(hold[0], hold[1], hold[2]);
     cmbLocation_Click();
     return 0;
 }
 
-int frmFindManage::intRecordUncollected(const QString& certId, const QString& propNo, const QString& copyLocation) {
-    // The pauses keep the punish dates of one reader's records apart (a
-    // violation is addressed by reader and punish date). The first comes
-    // before the penalty's transaction; the second holds only the new
-    // expiry row, which nobody else reads or waits for.
-    penaltyPause();
-    if (LIB_DB_BeginTrans() < 0) {
-        LIB_ShowDBError(QStringLiteral("读者的未取书违章没有记录"));
-        return -1;
-    }
-    // Any failure takes the penalty's rows back out, the expiry included, and
-    // is reported; the cancel is done already.
-    auto fail = [] {
-        LIB_DB_Rollback();
-        LIB_ShowDBError(QStringLiteral("读者的未取书违章没有记录"));
-        return -1;
-    };
-    const QString worker = LIB_GetSysValue(4).toString();
-    // The violations are dated by the server's clock, read once.
-    QString punished;
-    if (!LIB_GetSysValue(0, punished)) return fail();
-    g_strSql = QStringLiteral("LT_reader_volt_lst %1,%2,%3,%4,%5,null,null,null,null,%6,%7,null")
-                   .arg(q(certId), q(punished), q(kVoltUncollected), q(propNo), q(copyLocation),
-                        q(kVoltExpiry), q(worker));
-    if (LIB_DB_CallProc(g_strSql, 0) < 0) return fail();
+int frmFindManage::intRecordUncollected(const QString& certId, const QString& propNo, const QString& copyLocation,
+                                        const QString& now) {
+    // A violation is addressed by its reader and punish date (to the
+    // second), so no two records of a reader may share a second. The records
+    // are dated from the one clock reading the cancel made under its locks,
+    // each a second after the reader's latest record, as if a second passed
+    // before each of them; a cancel made in the same second as the reader's
+    // last one is dated after it too. Waiting for the second to pass instead
+    // would keep the cancel's rows locked meanwhile.
+    QDateTime at = storedMoment(now);
+    if (!at.isValid())
+        return LIB_SetPendingError(1003, -1, QStringLiteral("SYS_GetServerDate: no date and time in ") + now,
+                                   QStringLiteral("intRecordUncollected"));
+    // The reader's latest record and the expiries counted so far, in one
+    // read: the new expiry makes one more.
     g_strSql = QStringLiteral(
-                   "select count(*) from reader_volt_lst where volt_code = %1 and volt_deal_flag = %2 and cert_id = %3")
+                   "select max(punish_date), coalesce(sum(case when volt_code = %1 and volt_deal_flag = %2 then 1 "
+                   "else 0 end), 0) from reader_volt_lst where cert_id = %3")
                    .arg(q(kVoltUncollected), q(kVoltExpiry), q(certId));
-    if (LIB_DB_SelectData(g_strSql, g_varResult, 0) < 0) return fail();
-    if (g_varResult.number(0, 2) < m_lngPenaltyCount) return LIB_DB_CommitTrans() < 0 ? fail() : 0;
-    penaltyPause();
+    if (LIB_DB_SelectData(g_strSql, g_varResult, 0) < 0) return -1;
+    const QDateTime latest = storedMoment(g_varResult.text(0, 2));
+    const double expiries = g_varResult.number(1, 2) + 1;
+    if (latest.isValid() && latest >= at) at = latest.addSecs(1);
+
+    const QString worker = LIB_GetSysValue(4).toString();
+    g_strSql = QStringLiteral("LT_reader_volt_lst %1,%2,%3,%4,%5,null,null,null,null,%6,%7,null")
+                   .arg(q(certId), q(storedText(at)), q(kVoltUncollected), q(propNo), q(copyLocation),
+                        q(kVoltExpiry), q(worker));
+    if (LIB_DB_CallProc(g_strSql, 0) < 0) return -1;
+    if (expiries < m_lngPenaltyCount) return 0;
+    at = at.addSecs(1);
     // Amounts and days as numbers; a value without a number counts 0, and
     // days are kept within a century so the date stays a date.
     const double value = LeadingNumber(m_strPenaltyValue);
@@ -586,25 +606,26 @@ int frmFindManage::intRecordUncollected(const QString& certId, const QString& pr
     } else {
         flag = m_strPenaltyMode == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("7");
         if (m_strPenaltyMode == QLatin1String("0") || m_strPenaltyMode == QLatin1String("2")) {
-            const QDate today = QDate::fromString(punished.left(10), QStringLiteral("yyyy-MM-dd"));
+            // From the day of the reading, not of a record dated after it.
+            const QDate today = QDate::fromString(now.left(10), QStringLiteral("yyyy-MM-dd"));
             const qint64 days = static_cast<qint64>(std::clamp(value, -36500.0, 36500.0));
             endDate = today.addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
         }
     }
     g_strSql = QStringLiteral("LT_reader_volt_lst %1,%2,%3,null,null,%4,null,null,%5,%6,%7,%8")
-                   .arg(q(certId), q(punished), q(kVoltUncollected), qOrNull(amount),
-                        qOrNull(endDate), q(flag), q(worker), q(kPenaltyRemark));
-    if (LIB_DB_CallProc(g_strSql, 0) < 0) return fail();
+                   .arg(q(certId), q(storedText(at)), q(kVoltUncollected), qOrNull(amount), qOrNull(endDate), q(flag),
+                        q(worker), q(kPenaltyRemark));
+    if (LIB_DB_CallProc(g_strSql, 0) < 0) return -1;
     // The expiries the penalty replaces, and nothing else of the reader's.
     g_strSql = QStringLiteral(
                    "delete from reader_volt_lst where cert_id = %1 and volt_deal_flag = %2 and volt_code = %3")
                    .arg(q(certId), q(kVoltExpiry), q(kVoltUncollected));
-    if (LIB_DB_Execute(g_strSql, 0) < 0) return fail();
+    if (LIB_DB_Execute(g_strSql, 0) < 0) return -1;
     if (m_strPenaltyMode != QLatin1String("2")) {
         g_strSql = QStringLiteral("update reader set volt_flag = %1 where cert_id = %2").arg(q(QStringLiteral("1")), q(certId));
-        if (LIB_DB_Execute(g_strSql, 0) < 0) return fail();
+        if (LIB_DB_Execute(g_strSql, 0) < 0) return -1;
     }
-    return LIB_DB_CommitTrans() < 0 ? fail() : 0;
+    return 0;
 }
 
 void frmFindManage::tbFindManage_ButtonClick(zvCommand* command) {

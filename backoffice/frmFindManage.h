@@ -24,12 +24,6 @@ class zvCommand;
 class zvCommandBar;
 class zvImageList;
 
-// The pause before each violation record of the uncollected-hold penalty, in
-// milliseconds: the records of one reader are told apart by their time
-// (seconds), so two of them must not fall in the same second. Tests that
-// fix the server clock set it to 0.
-extern int g_intUncollectedPauseMs;
-
 class frmFindManage : public QWidget {
     Q_OBJECT
     // Read and written by the keep-days dialog.
@@ -93,11 +87,14 @@ public:
     // declined, -1 on a failure (nothing of it stays).
     int intClearExpiredArrivals();
     // Records an expired hold of the reader and, at the count of parameter
-    // 34, turns the reader's expiries into the penalty; called after the
-    // cancel's commit, in a transaction of its own, all or nothing, its
-    // pauses holding nothing another desk needs. 0, or -1 after a failure,
-    // which is reported and leaves none of the penalty's rows.
-    int intRecordUncollected(const QString& certId, const QString& propNo, const QString& copyLocation);
+    // 34, turns the reader's expiries into the penalty; called inside the
+    // cancel's transaction, after the arrival record was closed. `now` is
+    // the server's date and time read once for the cancel under its locks
+    // ("yyyy-mm-ddhh:mm:ss"): the records are dated from it, each a second
+    // after the reader's record before it. 0, or -1 on a failure (pending,
+    // not reported): the caller then rolls the whole cancel back.
+    int intRecordUncollected(const QString& certId, const QString& propNo, const QString& copyLocation,
+                             const QString& now);
 
 public slots:
     void tbFindManage_ButtonClick(zvCommand* command);
@@ -120,10 +117,11 @@ private:
     int intTakeBackHoldCounts();
     // The hand-over of a cancelled hold's copy to the first reservation of
     // its title, the worker having said yes beforehand (steps after the
-    // cancel, same transaction, the reservations read again and locked).
+    // cancel, same transaction, the reservations read again and locked),
+    // dated by the cancel's clock reading `now` ("yyyy-mm-ddhh:mm:ss").
     // 0 when done; 1 when no reservation is left (nothing written, the
     // cancel goes on alone); -1 on a reported failure (rolled back).
-    int intPassToReservation(int row, const QString& today);
+    int intPassToReservation(int row, const QString& now);
     // The live reservations of the row's title at its copy's location, first
     // reservation first; locked (NOWAIT) when lock is true. The select's
     // status.

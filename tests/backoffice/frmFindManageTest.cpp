@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +14,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <libpq-fe.h>
 
@@ -107,7 +103,6 @@ protected:
         g_strLocation = QStringLiteral("QT01");
         ASSERT_EQ(LoadBaseCodes(), 0);
         SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
-        g_intUncollectedPauseMs = 0;
     }
 
     void TearDown() override {
@@ -611,58 +606,73 @@ TEST_F(ArrivalManagement, TheReservationQuestionWaitsWithNothingOfTheCancelLocke
     }
 }
 
-// The penalty's pauses come after the cancel's commit: while they last, the
-// copy, its arrival record and the reader are free for the desks and the
-// stacks (one second a hold, and a bulk cancel has many).
-TEST_F(ArrivalManagement, ThePenaltyPausesHoldNothingAnotherDeskNeeds) {
-    setPenalty(QStringLiteral("2;0;7"));
-    hold("P01", "R1", -1);
-    hold("P02", "R1", -2);
+// The worker leaves the reservation question open over midnight: the hold
+// whose keep period ended that day has expired by the time the cancel
+// writes, and the cancel, the penalty and the hand-over's record are dated
+// by the server's clock read then, not by the day the question was asked on.
+TEST_F(ArrivalManagement, TheDayTurningWhileTheQuestionIsOpenDatesTheCancelByTheNewDay) {
+    setPenalty(QStringLiteral("1;0;7"));
+    hold("P01", "R1", 0);
+    sql("insert into preg_lst (cert_id, call_no, location, preg_date, preg_keep_days, preg_end_date, preg_no, "
+        "take_location, preg_flag) values ('R2', 'I1/1', 'SK01', '2026-11-2510:00:00', 7, '2026-12-10', 1, 'QT01', '0')");
+    SetServerClock(QStringLiteral("%1 23:59:59").arg(QLatin1String(kToday)));
     open();
-    g_intUncollectedPauseMs = 1500;
-    // Another desk looks at the rows every few milliseconds and notes the
-    // longest time it found any of them locked.
-    std::atomic<bool> stop{false};
-    std::atomic<qint64> longest{0};
-    std::thread watcher([&] {
-        PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lockedSince = -1;
-        while (!stop) {
-            PGresult* r = PQexec(other,
-                                 "select (select count(*) from (select 1 from item where prop_no in ('P01', 'P02') "
-                                 "for update skip locked) a) + (select count(*) from (select 1 from relegate_arri_lst "
-                                 "where prop_no in ('P01', 'P02') for update skip locked) b) + (select count(*) from "
-                                 "(select 1 from reader where cert_id = 'R1' for update skip locked) c)");
-            const bool free = PQresultStatus(r) == PGRES_TUPLES_OK && QByteArray(PQgetvalue(r, 0, 0)) == "5";
-            PQclear(r);
-            const qint64 now = clock.elapsed();
-            if (free) {
-                lockedSince = -1;
-            } else {
-                if (lockedSince < 0) lockedSince = now;
-                longest = std::max<qint64>(longest, now - lockedSince);
-            }
-            QThread::msleep(5);
-        }
-        PQfinish(other);
+    EXPECT_NE(form->spdBook->CellForeColor(rowOf(QStringLiteral("P01")), 1), QColor(255, 0, 0)) << "not expired yet";
+    boxes->setHandler([&](const MsgRecord& m) {
+        if (m.text.contains(QStringLiteral("是否将该书转为预约到书")))
+            SetServerClock(QStringLiteral("2026-12-02 00:00:01"));
+        return 1;
     });
-    boxes->answer(1);
-    const int done = form->intClearExpiredArrivals();
-    stop = true;
-    watcher.join();
-    g_intUncollectedPauseMs = 0;
-    EXPECT_EQ(done, 0);
-    // Three pauses of 1.5 s were made (one before each expiry, one before
-    // the penalty); none of them with the rows locked.
-    EXPECT_LT(longest.load(), 750) << "the rows stayed locked across a pause";
-    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
-    EXPECT_EQ(state("P02"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
-    EXPECT_EQ(rows("select volt_code || '|' || volt_deal_flag || '|' || coalesce(froz_end_date, '') from reader_volt_lst "
+    EXPECT_EQ(cancel("P01"), 0);
+    boxes->setHandler(nullptr);
+    EXPECT_EQ(boxes->count(), 2) << boxes->lastText().toStdString();
+    EXPECT_EQ(state("P01"), QStringLiteral("2|0|0|7,2026-12-02,2026-12-02,QT01"));
+    EXPECT_EQ(rows("select punish_date || '|' || volt_deal_flag || '|' || froz_end_date from reader_volt_lst "
                    "where cert_id = 'R1'"),
-              QStringList({"98|1|2026-12-08"}));
-    EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R1'"), "1");
+              QStringList{"2026-12-0200:00:02|1|2026-12-09"});
+    EXPECT_EQ(rows("select oper_date || '|' || oper_time || '|' || cert_id from preg_renew"),
+              QStringList{"2026-12-02|00:00:01|R2"});
+}
+
+// A violation is addressed by reader and punish date, so a reader's records
+// may not share a second; the server's clock stands still here, as it
+// would for records written in one second. Each record of a reader comes a
+// second after the reader's latest one, also across cancels, and the bulk
+// cancel reads the clock once however many holds it cancels.
+TEST_F(ArrivalManagement, AReadersPenaltyRecordsAreASecondApartFromOneClockReading) {
+    setPenalty(QStringLiteral("2;0;7"));
+    hold("P01", "R1", -3);
+    hold("P02", "R1", -2);
+    hold("P03", "R1", -1);
+    hold("P05", "R2", -1);
+    hold("P07", "R3", -1);
+    // A record a desk wrote for R3 in the coming seconds.
+    sql("insert into reader_volt_lst (cert_id, punish_date, volt_code, volt_deal_flag) "
+        "values ('R3', '2026-12-0110:00:30', '01', '0')");
+    hold("P04", "R2", -1);
+    open();
+    chooseLocation(QStringLiteral("闭架书库"));
+    ASSERT_EQ(listed(), QStringList({"P01", "P02", "P03", "P05", "P07"}));
+    const ServerClockRestorer restore{dbConnInfo()};
+    FailServerClockFrom(dbConnInfo(), 1000, ClockFailure::Raise);
+    boxes->answer(1);
+    ASSERT_EQ(form->intClearExpiredArrivals(), 0);
+    // One read for the cancels, one for the list read again.
+    EXPECT_EQ(ServerClockReads(dbConnInfo()), 2);
+    RestoreServerClock(dbConnInfo());
+    // R2's other hold (a copy of the east desk), cancelled singly in the
+    // same second: dated after R2's expiry of the bulk cancel.
+    chooseLocation(QStringLiteral("东区取书处"));
+    boxes->answer(1);
+    ASSERT_EQ(cancel("P04"), 0);
+    EXPECT_EQ(boxes->count(), 2) << boxes->lastText().toStdString();
+    EXPECT_EQ(rows("select cert_id || '|' || punish_date || '|' || volt_code || '|' || volt_deal_flag || '|' || "
+                   "coalesce(prop_no, '') || '|' || coalesce(froz_end_date, '') from reader_volt_lst "
+                   "order by cert_id, punish_date"),
+              QStringList({// R1: the second expiry reaches the count; the third starts again.
+                           "R1|2026-12-0110:00:02|98|1||2026-12-08", "R1|2026-12-0110:00:03|98|5|P03|",
+                           "R2|2026-12-0110:00:02|98|1||2026-12-08",
+                           "R3|2026-12-0110:00:30|01|0||", "R3|2026-12-0110:00:31|98|5|P07|"}));
 }
 
 // Anything thrown while a command runs ends that command the way the
@@ -703,10 +713,10 @@ TEST_F(ArrivalManagement, ARunTimeFailureInACommandIsReportedAndClosesOnlyTheWin
 
 // A read that fails once the cancel with its hand-over is committed (the
 // list's reload asks the server's clock: it raises, or the session ends on
-// it; with the penalty on, its own clock read fails first) is told with the
-// cancel: the worker's last word says that the cancel and the hand-over
-// were done and what the list does not show, in one message however many
-// reads fail after the first, never the bare database error.
+// it) is told with the cancel: the worker's last word says that the cancel
+// and the hand-over were done and what the list does not show, in one
+// message however many reads fail after the first, never the bare database
+// error. With the penalty on, the penalty stands with them.
 TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
     const QString raised = ClockRaisedText(dbConnInfo());
     ASSERT_FALSE(raised.isEmpty());
@@ -716,19 +726,22 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
         const char* name;
         ClockFailure how;
         const char* penalty;
+        // The cancel reads the clock for the day before its questions and
+        // again under its locks; every read from this one on fails.
+        int failFrom;
         QStringList told;  // after the two questions
         MsgKind kind;      // of the first of them
+        QStringList violations;
     } cases[] = {
-        {"the clock raises", ClockFailure::Raise, "0",
-         {done + uncoloured + QStringLiteral("（") + raised + QStringLiteral("）")}, MsgKind::Error},
-        {"the penalty's clock and the list's", ClockFailure::Raise, "1;0;7",
-         {done + QStringLiteral("读者的未取书违章没有记录；") + uncoloured + QStringLiteral("（") + raised +
-          QStringLiteral("）")},
-         MsgKind::Error},
-        {"the session ends", ClockFailure::EndSession, "0",
+        {"the clock raises", ClockFailure::Raise, "0", 3,
+         {done + uncoloured + QStringLiteral("（") + raised + QStringLiteral("）")}, MsgKind::Error, {}},
+        {"the clock raises, the penalty on", ClockFailure::Raise, "1;0;7", 3,
+         {done + uncoloured + QStringLiteral("（") + raised + QStringLiteral("）")}, MsgKind::Error,
+         {QStringLiteral("98|1||||2026-12-08|D001|因超过委托到书超期限制违章")}},
+        {"the session ends", ClockFailure::EndSession, "0", 3,
          {done + uncoloured + QStringLiteral("。网络非正常中断，重新连接数据库？"),
           QStringLiteral("数据库连接成功！") + done + uncoloured + QStringLiteral("。")},
-         MsgKind::Question},
+         MsgKind::Question, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -744,9 +757,7 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
         ASSERT_EQ(form->spdBook->CellForeColor(rowOf(QStringLiteral("P05")), 1), QColor(255, 0, 0));
         boxes->clear();
         boxes->answer({1, 1});
-        // The cancel reads the clock for today and, handing over, for the
-        // time of the renewal record; every read after those fails.
-        FailServerClockFrom(dbConnInfo(), 3, c.how);
+        FailServerClockFrom(dbConnInfo(), c.failFrom, c.how);
         EXPECT_EQ(cancel(QStringLiteral("P01")), 0);
         RestoreServerClock(dbConnInfo());
         // The cancel and the hand-over stand.
@@ -759,7 +770,7 @@ TEST_F(ArrivalManagement, AReadFailingAfterTheCancelIsToldWithTheCancelOnce) {
         // The list was read again, without its colours.
         EXPECT_EQ(listed(), QStringList{"P05"});
         EXPECT_NE(form->spdBook->CellForeColor(rowOf(QStringLiteral("P05")), 1), QColor(255, 0, 0));
-        EXPECT_TRUE(violations("R1").isEmpty());
+        EXPECT_EQ(violations("R1"), c.violations);
         EXPECT_FALSE(g_objOraDatabase->InTransaction());
     }
 }
@@ -874,22 +885,138 @@ TEST_F(ArrivalManagement, ArrivalClosedElsewhereStopsTheCancel) {
     EXPECT_TRUE(listed().isEmpty());
 }
 
-TEST_F(ArrivalManagement, AFailedPenaltyLeavesNoneOfItsRowsAndIsReported) {
-    setPenalty(QStringLiteral("1;0;7"));
-    hold("P01", "R1", -1);
-    sql("create function arrival_test_refuse() returns trigger language plpgsql as "
-        "$$ begin raise exception 'reader locked for the test'; end $$;"
-        "create trigger arrival_test_refuse before update of volt_flag on reader for each row "
-        "execute function arrival_test_refuse()");
-    open();
-    boxes->answer(1);
-    EXPECT_EQ(cancel("P01"), 0);
-    sql("drop trigger arrival_test_refuse on reader; drop function arrival_test_refuse()");
-    EXPECT_EQ(boxes->count(), 2);
-    EXPECT_EQ(boxes->boxes()[1].kind, MsgKind::Error);
-    EXPECT_TRUE(violations("R1").isEmpty());
-    EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
-    EXPECT_EQ(operLog().size(), 1);
+// The penalty is written with its cancel, all or nothing: a refusal at its
+// last write (the reader's violation flag, after the expiry and the penalty
+// were recorded) undoes the cancel too, singly or in the bulk cancel, and is
+// reported; the hold is still there to be cancelled again.
+TEST_F(ArrivalManagement, AFailedPenaltyUndoesItsCancel) {
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "bulk cancel" : "single cancel");
+        sql(QString::fromUtf8(kClean));
+        setPenalty(QStringLiteral("1;0;7"));
+        hold("P01", "R1", -1);
+        hold("P05", "R2", -2);
+        sql("update reader set total_lend_qty = 4, year_lend_qty = 1");
+        const QStringList countsBefore = counts();
+        sql("create function arrival_test_refuse() returns trigger language plpgsql as "
+            "$$ begin if new.cert_id = 'R2' then raise exception 'reader locked for the test'; end if; "
+            "return new; end $$;"
+            "create trigger arrival_test_refuse before update of volt_flag on reader for each row "
+            "execute function arrival_test_refuse()");
+        delete form.data();
+        open();
+        boxes->clear();
+        boxes->answer(1);
+        EXPECT_EQ(bulk ? form->intClearExpiredArrivals() : cancel("P05"), -1);
+        sql("drop trigger arrival_test_refuse on reader; drop function arrival_test_refuse()");
+        ASSERT_EQ(boxes->count(), 2);
+        EXPECT_EQ(boxes->boxes()[1].kind, MsgKind::Error);
+        EXPECT_EQ(boxes->lastText(), QStringLiteral("数据库操作出错！"));
+        EXPECT_TRUE(rows("select cert_id from reader_volt_lst").isEmpty());
+        EXPECT_EQ(sql("select string_agg(volt_flag::text, ',' order by cert_id) from reader"), "0,0,0,0");
+        EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,"));
+        EXPECT_EQ(state("P05"), QStringLiteral("3|1|1|2,,,"));
+        EXPECT_EQ(counts(), countsBefore);
+        EXPECT_TRUE(operLog().isEmpty());
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+        EXPECT_EQ(listed(), QStringList({"P01", "P05"}));
+        boxes->answer(1);
+        EXPECT_EQ(bulk ? form->intClearExpiredArrivals() : cancel("P05"), 0);
+        EXPECT_EQ(state("P05"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+        EXPECT_EQ(violations("R2"), QStringList{QStringLiteral("98|1||||2026-12-08|D001|因超过委托到书超期限制违章")});
+    }
+}
+
+// Each read of the server's clock in a cancel of an expired hold with the
+// penalty on is made to fail in turn, the clock raising or the session
+// ending. A read before the commit, the one the penalty's records are dated
+// by included, leaves nothing of the cancel and tells the worker; the cancel
+// done again records the expiry and the penalty with it. A read after the
+// commit (the list's) leaves the cancel and its penalty, told with the
+// cancel.
+TEST_F(ArrivalManagement, AClockFailingBeforeTheCommitUndoesTheCancelWithItsPenalty) {
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    const ServerClockRestorer restore{dbConnInfo()};
+    // R1 has one expiry on record; with a count of 2 this cancel's expiry
+    // turns both into a week's suspension.
+    setPenalty(QStringLiteral("2;0;7"));
+    const QStringList earlier = {QStringLiteral("98|5|P09|SK01|||D001|")};
+    const QStringList penalised = {QStringLiteral("98|1||||2026-12-08|D001|因超过委托到书超期限制违章")};
+    struct Run {
+        const char* name;
+        bool bulk;
+        const char* done;
+        int penaltyRead;  // the read the penalty's records are dated by
+        int reads;        // with none failing
+    } runs[] = {
+        // The day before the reservation question, the reading under the
+        // cancel's locks (the penalty's), the list read again.
+        {"single cancel", false, "到书记录已删除", 2, 3},
+        // One reading for the run, the list read again.
+        {"bulk cancel", true, "超过保留期的到书记录已删除", 1, 2},
+    };
+    for (const Run& run : runs) {
+        for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+            for (int k = 1;; ++k) {
+                SCOPED_TRACE(testing::Message() << run.name << ", clock read " << k
+                                                << (how == ClockFailure::Raise ? " raises" : " ends the session"));
+                ASSERT_LE(k, 10);
+                // A session begun again after the last run has the server's
+                // own clock.
+                SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
+                sql(QString::fromUtf8(kClean));
+                sql("insert into reader_volt_lst (cert_id, punish_date, volt_code, prop_no, location_f, volt_deal_flag, "
+                    "resp_wkr) values ('R1', '2026-11-2509:00:00', '98', 'P09', 'SK01', '5', 'D001')");
+                hold("P01", "R1", -1);
+                sql("update reader set total_lend_qty = 4, year_lend_qty = 1");
+                const QStringList countsBefore = counts();
+                delete form.data();
+                open();
+                boxes->clear();
+                boxes->answer(1);
+                FailServerClockFrom(dbConnInfo(), k, how, 1);
+                const int rc = run.bulk ? form->intClearExpiredArrivals() : cancel("P01");
+                const int reads = ServerClockReads(dbConnInfo());
+                RestoreServerClock(dbConnInfo());
+                if (reads < k) {
+                    EXPECT_EQ(k, run.reads + 1) << "reads of a cancel with nothing failing";
+                    EXPECT_EQ(rc, 0);
+                    EXPECT_EQ(boxes->count(), 1) << boxes->lastText().toStdString();
+                    EXPECT_EQ(violations("R1"), penalised);
+                    break;
+                }
+                const QStringList told = boxes->texts().mid(1);
+                if (k == run.penaltyRead) {
+                    EXPECT_EQ(rc, -1) << "the penalty's reading failed";
+                }
+                if (rc == -1) {
+                    EXPECT_EQ(told, ClockFailureTexts(how, raised));
+                    EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,"));
+                    EXPECT_EQ(violations("R1"), earlier);
+                    EXPECT_EQ(counts(), countsBefore);
+                    EXPECT_TRUE(operLog().isEmpty());
+                    EXPECT_FALSE(g_objOraDatabase->InTransaction());
+                    // Done again, with the clock working.
+                    SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
+                    boxes->clear();
+                    boxes->answer(1);
+                    EXPECT_EQ(run.bulk ? form->intClearExpiredArrivals() : cancel("P01"), 0);
+                    EXPECT_EQ(boxes->count(), 1) << boxes->lastText().toStdString();
+                } else {
+                    EXPECT_EQ(rc, 0);
+                    ASSERT_FALSE(told.isEmpty());
+                    for (const QString& text : told)
+                        EXPECT_TRUE(text.contains(QString::fromUtf8(run.done))) << text.toStdString();
+                }
+                // Either way the cancel now stands with its penalty.
+                EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+                EXPECT_EQ(violations("R1"), penalised);
+                EXPECT_EQ(sql("select volt_flag from reader where cert_id = 'R1'"), "1");
+                EXPECT_EQ(operLog(), QStringList({"44008|M1|P01|R1|SK01|I1/1|"}));
+            }
+        }
+    }
 }
 
 TEST_F(ArrivalManagement, KeepDaysChangeThroughTheDialog) {
@@ -1045,7 +1172,6 @@ TEST(ArrivalRaceSide, DISABLED_OneSide) {
     ASSERT_EQ(LoadBaseCodes(), 0);
     g_strWorkerNo = QStringLiteral("D001");
     g_strLocation = QStringLiteral("QT01");
-    g_intUncollectedPauseMs = 0;
     SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
     const bool cancelSide = qEnvironmentVariable(kRaceRole) == QLatin1String("cancel");
     std::unique_ptr<frmFindManage> w;

@@ -62,8 +62,6 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=x\r\nLENDKEY=%1\r\n").arg(QLatin1String(kCheckKey)).toLatin1());
         ini.close();
-        // The server clock stands still: no pause between penalty records.
-        g_intUncollectedPauseMs = 0;
         RegisterFulfilmentWindows();
         RegisterBackofficeWindows();
         SelectResult rights(7, 1);

@@ -19,7 +19,6 @@
 #include "frmFlexPrtCustom.h"
 #include "basBookInfo.h"
 #include "frmRedrInfo.h"
-#include "frmFindManage.h"
 #include "frmNewsManager.h"
 #include "AddinLayer.h"
 #include "basFine.h"
@@ -128,9 +127,6 @@ void ResetSharedState() {
 
     // Reader window: the tab loaders plugged in.
     ResetRedrInfoLoaders();
-
-    // Arrival management: the pause between the penalty's violation records.
-    g_intUncollectedPauseMs = 1000;
 
     // Message centre: no message channel (nothing in the client sets one).
     g_varNewsChannel = SelectResult();
