@@ -533,12 +533,18 @@ TEST_F(Addins, LiveUpdateAsksForTheUpdaterSavesItAndPassesTheEdition) {
     boxes->answer(kMsgOk);
     QString dialogTitle;
     QTimer poll;
+    int tries = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = qobject_cast<QFileDialog*>(w); d && d->objectName() == QLatin1String("dlgOpenFile") && d->isVisible()) {
                 dialogTitle = d->windowTitle();
-                d->selectFile(updater);
-                QMetaObject::invokeMethod(d, "accept");
+                // A dialog that will not take the answer fails the test
+                // instead of waiting for ever.
+                if (++tries > 100) {
+                    d->reject();
+                    continue;
+                }
+                ChooseInFileDialog(d, updater);
             }
     });
     poll.start(20);

@@ -275,8 +275,7 @@ TEST(ShowOpenFileDialog, OpensInTheFolderGivenAndAnswersTheChoice) {
         seenFolder = d->directory().absolutePath();
         seenTitle = d->windowTitle();
         seenFilters = d->nameFilters();
-        d->selectFile(dir.filePath("update.exe"));
-        static_cast<QDialog*>(d)->accept();
+        ChooseInFileDialog(d, dir.filePath("update.exe"));
     });
     const QString chosen = ShowOpenFileDialog(nullptr, QStringLiteral("选择升级执行程序"),
                                               QStringLiteral("执行程序(*.exe)") + QChar(0) + "*.exe" + QChar(0),

@@ -77,8 +77,7 @@ private:
             if (sawFile) return;
             sawFile = true;
             if (m_a.file.isEmpty()) { d->reject(); return; }
-            d->selectFile(m_a.file);
-            QMetaObject::invokeMethod(d, "accept");
+            ChooseInFileDialog(d, m_a.file);
         }
     }
     ImportAnswer m_a;

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -449,4 +451,13 @@ void ProgramFolderSuite::SetUp() {
 void ProgramFolderSuite::TearDown() {
     home.reset();
     ResetSharedState();
+}
+
+void ChooseInFileDialog(QFileDialog* dialog, const QString& path) {
+    if (!dialog) return;
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    else
+        dialog->selectFile(path);
+    QMetaObject::invokeMethod(dialog, "accept");
 }

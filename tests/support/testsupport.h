@@ -183,3 +183,10 @@ void CloseTestMainWindow(QPointer<frmMain>& main);
 
 // The logged-in worker's rights, as the login loads them.
 void GiveRights(const QStringList& codes);
+
+// Answers an open file dialog (the toolkit's own, not the desktop's) with a
+// file, as a worker who types its path into the name box and presses 打开:
+// selectFile() leaves the name box alone while it has the focus, so a dialog
+// that became active first would never be answered that way.
+class QFileDialog;
+void ChooseInFileDialog(QFileDialog* dialog, const QString& path);
