@@ -396,13 +396,16 @@ int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, 
         m_strScanTime = now;
     }
     SelectResult request;
-    if (intSelect(QStringLiteral(" SELECT relegate_flag, relegate_no FROM relegate_lst WHERE rele_key_no=") +
+    if (intSelect(QStringLiteral(" SELECT relegate_flag, relegate_no, relegate_end_date FROM relegate_lst WHERE "
+                                 "rele_key_no=") +
                       LIB_SqlQuote(keyNo),
                   request) < 0) {
         intRollbackAndReport();
         return kWalkFailed;
     }
-    if (request.RecordCount() == 0 || request.text(0, 2) != QLatin1String("0")) {
+    // Still waiting, and not ended by the day as it is now.
+    if (request.RecordCount() == 0 || request.text(0, 2) != QLatin1String("0") ||
+        request.text(2, 2).left(10) < m_strScanTime.left(10)) {
         LIB_DB_CommitTrans();
         return -1;
     }

@@ -514,14 +514,21 @@ TEST_F(FindQueue, ARequesterRefusedUnderTheLockIsNotAskedAgainInTheSameScan) {
 
 // The worker scans a copy a few seconds before midnight and answers the
 // accessories question after it. R01's loan of another title falls due that
-// day: by the server's date when the lending is written she is overdue
-// (parameter 56 at "0"), so she is passed over and the next requester who
-// may borrow is served, or nobody. What is written is dated by the clock as
-// it reads when the lending is decided, not as it read at the scan.
+// day, or her request ends that day: by the server's date when the lending
+// is written she is overdue (parameter 56 at "0"), or no longer waiting, so
+// she is passed over and the next requester who may borrow is served, or
+// nobody. What is written is dated by the clock as it reads when the lending
+// is decided, not as it read at the scan.
 TEST_F(FindQueue, TheDayWhenTheLendingIsWrittenJudgesTheRequesterAndDatesTheLending) {
+    const char* dueThatDay =
+        "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
+        "  book_lend_flag) values ('P9', 'M2', 'TP311/2', 'B9', 'SK01', 'SK01', '41', '1');"
+        "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values "
+        "  ('R01', 'P9', '2026-02-0810:00:00', '2026-03-10')";
+    const char* endsThatDay = "update relegate_lst set relegate_end_date = '2026-03-10' where cert_id = 'R01'";
     struct Case {
         const char* name;
-        const char* before;  // the library before the scan, beyond R01's loan
+        QStringList before;  // the library before the scan
         const char* answeredAt;  // the server's clock when the first question is answered
         QStringList boxes;
         int asked;
@@ -531,23 +538,29 @@ TEST_F(FindQueue, TheDayWhenTheLendingIsWrittenJudgesTheRequesterAndDatesTheLend
         const char* arrival;   // arrival date|notice date|keep end
     };
     const Case cases[] = {
-        {"the day stays", "", "2026-03-10 23:59:58", {}, 1, {"R01:0:1", "R02:1:0", "R03:2:0"}, "R01",
-         "2026-03-1023:59:58|2026-04-09", "2026-03-1023:59:58|2026-03-10|2026-03-17"},
-        {"the day turns", "", "2026-03-11 00:00:05", {}, 2, {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02",
-         "2026-03-1100:00:05|2026-04-10", "2026-03-1100:00:05|2026-03-11|2026-03-18"},
-        {"the day turns and nobody else may borrow", "update reader set redr_flag = '0' where cert_id in ('R02', 'R03')",
-         "2026-03-11 00:00:05", {kNobody}, 1, untouched, "", "", ""},
+        {"the loan due, the day stays", {dueThatDay}, "2026-03-10 23:59:58", {}, 1, {"R01:0:1", "R02:1:0", "R03:2:0"},
+         "R01", "2026-03-1023:59:58|2026-04-09", "2026-03-1023:59:58|2026-03-10|2026-03-17"},
+        {"the loan due, the day turns", {dueThatDay}, "2026-03-11 00:00:05", {}, 2,
+         {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02", "2026-03-1100:00:05|2026-04-10",
+         "2026-03-1100:00:05|2026-03-11|2026-03-18"},
+        {"the loan due, the day turns, nobody else may borrow",
+         {dueThatDay, "update reader set redr_flag = '0' where cert_id in ('R02', 'R03')"}, "2026-03-11 00:00:05",
+         {kNobody}, 1, untouched, "", "", ""},
+        {"the request ends, the day stays", {endsThatDay}, "2026-03-10 23:59:58", {}, 1,
+         {"R01:0:1", "R02:1:0", "R03:2:0"}, "R01", "2026-03-1023:59:58|2026-04-09",
+         "2026-03-1023:59:58|2026-03-10|2026-03-17"},
+        // The ended request keeps its place; the next scan does not read it.
+        {"the request ends, the day turns", {endsThatDay}, "2026-03-11 00:00:05", {}, 2,
+         {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02", "2026-03-1100:00:05|2026-04-10",
+         "2026-03-1100:00:05|2026-03-11|2026-03-18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        sql("update item set attachment = '光盘1张' where prop_no = 'P1';"
-            "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
-            "  book_lend_flag) values ('P9', 'M2', 'TP311/2', 'B9', 'SK01', 'SK01', '41', '1');"
-            "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values "
-            "  ('R01', 'P9', '2026-02-0810:00:00', '2026-03-10')");
-        if (*c.before) sql(QString::fromUtf8(c.before));
+        sql("update item set attachment = '光盘1张' where prop_no = 'P1'");
+        for (const QString& step : c.before) sql(step);
+        const QString loansBefore = rows("select cert_id || '|' || prop_no from lend_lst order by 1").join(',');
         frmFind* f = openFind();
         ASSERT_NE(f, nullptr);
         SetServerClock(QStringLiteral("2026-03-10 23:59:50"));
@@ -570,7 +583,7 @@ TEST_F(FindQueue, TheDayWhenTheLendingIsWrittenJudgesTheRequesterAndDatesTheLend
         if (!*c.servedTo) {
             EXPECT_EQ(result, -1);
             EXPECT_EQ(arrivals(), 0);
-            EXPECT_EQ(rows("select cert_id || '|' || prop_no from lend_lst"), QStringList{QStringLiteral("R01|P9")});
+            EXPECT_EQ(rows("select cert_id || '|' || prop_no from lend_lst order by 1").join(','), loansBefore);
             EXPECT_EQ(sql("select book_lend_flag from item where prop_no = 'P1'"), QStringLiteral("0"));
             continue;
         }
