@@ -191,6 +191,10 @@ public:
     // failed.
     int intSubmitRequest();
     QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
+    // The row whose submit button has just been pressed, until the click
+    // the grid reports after the press (-1 none): that click does not list
+    // the row anew (see subConnectTitleSearch).
+    int m_intSubmittedRow = -1;
 
     // ---- lending page
     // The book box's key press: Enter (13) takes the box text (trimmed,

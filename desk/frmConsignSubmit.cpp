@@ -199,17 +199,16 @@ int frmConsign::intSubmitRequest() {
             return -1;
         }
 
-        // One reading of the server's clock for the whole submission: the
-        // keep days start on the date the dialog shows, the request is dated
-        // by it, and the tests under the lock judge by the same day, so what
-        // the worker confirmed is what is written. Without it an arrived
-        // hold would compare as no hold and the request would have no date.
+        // The server's clock as the button is pressed: the tests before the
+        // dialog judge by it and the keep days start on its date, the one
+        // the dialog shows. Without it an arrived hold would compare as no
+        // hold and the request would have no date.
         QString now;
         if (!LIB_GetSysValue(0, now)) {
             LIB_ShowDBError();
             return -1;
         }
-        const QString today = now.left(10);
+        QString today = now.left(10);
         // The reader's tests run once before the keep days are asked, so a
         // refusal comes before the dialog; they leave nothing locked, so the
         // queue and the reader's rows are free while the worker answers.
@@ -240,6 +239,16 @@ int frmConsign::intSubmitRequest() {
             LIB_ShowDBError();
             return -1;
         }
+        // The worker may answer after midnight: the tests under the lock
+        // judge by the day as it is now (a request or an arrived hold that
+        // ended the day before counts no more), and the request is dated by
+        // this reading. Its end date stays the one the worker confirmed.
+        if (!LIB_GetSysValue(0, now)) {
+            LIB_DB_Rollback();
+            LIB_ShowDBError();
+            return -1;
+        }
+        today = now.left(10);
         if (n >= 0) {
             SelectResult copies;
             g_strSql = QStringLiteral(" SELECT count(*) FROM item WHERE call_no=") + quote(callNo) +
@@ -254,7 +263,8 @@ int frmConsign::intSubmitRequest() {
                    quote(today) + QStringLiteral(" AND relegate_flag=") + quote("0");
         if (LIB_DB_SelectData(g_strSql, waitingNow, 0) < 0) return intSubmitFails(QString());
         const int capNow = n < 0 ? -n : n * lendableNow;
-        if (wholeNumber(waitingNow.text(0, 2)) >= capNow)
+        const int waitingBefore = wholeNumber(waitingNow.text(0, 2));
+        if (waitingBefore >= capNow)
             return intSubmitFails(QStringLiteral("E该书已达到最大委托人数：") + QString::number(capNow) +
                                   QStringLiteral("人"));
         if (intSubmitReaderChecks(callNo, location, circType, today, true, queueNo) < 0) return -1;
@@ -279,7 +289,13 @@ int frmConsign::intSubmitRequest() {
             LIB_ShowDBError();
             return -1;
         }
+        // What is read from here on only shows the request: a failure is
+        // told with it, after a lost connection through the reconnect's
+        // boxes too, never as if nothing were stored.
         LIB_AfterCommit told(QStringLiteral("委托申请已提交"), QStringLiteral("委托申请列表没有重新读出"));
+        // The row's waiting requests as the queue now stands, known from
+        // under the lock: nothing is read for it after the commit.
+        spdApplyBook->SetText(8, row, QString::number(waitingBefore + 1));
         if (intShowApplyList(1) < 0)
             subClearGrid(spdApplyList);
         else

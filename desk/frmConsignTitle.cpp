@@ -8,6 +8,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <utility>
 
 #include "LibDb.h"
 #include "LibEnv.h"
@@ -65,7 +68,10 @@ struct WaitPointer {
 
 void frmConsign::subConnectTitleSearch() {
     connect(txtApplyBook, &QLineEdit::returnPressed, this, [this] { txtApplyBook_KeyPress(13); });
-    connect(spdApplyBook, &PlatformGrid::CellClicked, this, [this](int row, int col) { spdApplyBook_Click(col, row); });
+    connect(spdApplyBook, &PlatformGrid::CellClicked, this, [this](int row, int col) {
+        if (std::exchange(m_intSubmittedRow, -1) == row) return;
+        spdApplyBook_Click(col, row);
+    });
     // A new choice in a title row's call-number list is a row choice.
     connect(spdApplyBook, &PlatformGrid::CellChanged, this, [this](int row, int) { spdApplyBook_Click(TC_CALL_NO, row); });
     connect(spdApplyBook, &PlatformGrid::RowColChange, this, [this](int row, int) { spdApplyBook_LeaveCell(row); });
@@ -74,6 +80,17 @@ void frmConsign::subConnectTitleSearch() {
     connect(spdApplyBook, &PlatformGrid::ButtonClicked, this, [this](int row, int col) {
         spdApplyBook->SetActiveCell(col, row);
         intSubmitRequest();
+        // The grid reports the press as a click of the row right after it.
+        // That click does not list the title row anew: the press is the
+        // submission only. The row keeps "提交成功" and its waiting requests
+        // as the submission left them, and a read there, after a stored
+        // request has been told, could fail with nothing saying that the
+        // request stands (or tell a failure of the clock a second time).
+        // Marked only now: the keep-days dialog runs the events. No click
+        // in this turn of the events (a press by program): the next one is
+        // the worker's own.
+        m_intSubmittedRow = row;
+        QTimer::singleShot(0, this, [this] { m_intSubmittedRow = -1; });
     });
     spdApplyBook->installEventFilter(this);
 }

@@ -126,11 +126,12 @@ public:
     SelectResult m_varApplyList;
     SelectResult m_varFindList;
     int m_intRequester = 0;          // index (from 0) in m_varRequesters being served
-    // The server's date-time ("yyyy-mm-ddhh:mm:ss") read once as a scan
-    // begins: the queue, the requesters' tests (under the lock too), the due
-    // date and the dates written all go by it, so a scan asks the clock once
-    // and its dates agree. Empty outside a scan (the tests then read the
-    // clock themselves).
+    // The server's date-time ("yyyy-mm-ddhh:mm:ss") as last read in a scan:
+    // read as the scan begins, it serves the queue and the requesters' tests
+    // of the walk; the lending reads it again under the queue's lock where
+    // it writes, and that reading judges the requester there, dates the
+    // loan, its due date and the arrival, and serves the rest of the walk.
+    // Empty outside a scan (the tests then read the clock themselves).
     QString m_strScanTime;
     // Set by a lending whose requester was refused under the queue's lock:
     // the walk then decides again from the top of the queue as it is now.
@@ -247,6 +248,11 @@ private:
     // caller holding locks lets them go first; kWalkFailed when a select
     // failed (pending, not reported).
     int intCopyDecision(const SelectResult& copy, bool& ownReservation, QString& refusal);
+    // Which day a decision under the queue's lock goes by: the reading the
+    // scan has (the check before a question to the worker), or one read
+    // under the lock (the check that goes on to write), which becomes the
+    // scan's reading.
+    enum class LendingClock { AsRead, ReadUnderLock };
     // Everything that chose this requester for this copy, decided again
     // under the queue's lock (begins the transaction): the request still
     // pending, the requester test, the copy decision and the lending limits,
@@ -254,7 +260,8 @@ private:
     // with the rule's index and the served request's number; otherwise what
     // intLendOnHold answers (-1 also, silently, when the request left the
     // queue or the requester no longer passes her test), nothing open.
-    int intLockAndCheck(const SelectResult& copy, const QString& location, int& rule, QString& servedNo);
+    int intLockAndCheck(const SelectResult& copy, const QString& location, LendingClock clock, int& rule,
+                        QString& servedNo);
     // FROM and WHERE of the pending-request list for the page's criteria.
     QString strApplyListWhere() const;
     // Its WHERE alone; without the joins to the title, reader and reader

@@ -48,32 +48,36 @@ void frmFind::txtFindBook_KeyPress(int keyAscii) {
 }
 
 int frmFind::intFindBook(const QString& barcode) {
-    // The scan's one reading of the clock ends with the scan, whatever way
-    // it ends.
+    // The scan's reading of the clock ends with the scan, whatever way it
+    // ends.
     struct ScanTime {
         QString& time;
         ~ScanTime() { time.clear(); }
     } scanTime{m_strScanTime};
     const int walked = intGuarded("intFindBook", kWalkFailed, true, [&]() -> int {
         // Without today the queue cannot be told from its expired requests.
-        // The same reading serves the whole scan (see m_strScanTime).
+        // This reading serves the walk until a lending reads the clock
+        // again under the queue's lock (see m_strScanTime).
         QString now;
         if (!LIB_GetSysValue(0, now)) {
             LIB_ShowDBError();
             return kWalkFailed;
         }
         m_strScanTime = now;
-        const QString today = now.left(10);
-        const QString sql =
-            QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
-            QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
-            QStringLiteral(" relegate_lst.rele_key_no,") + QStringLiteral(" relegate_lst.rele_send_addr ") +
-            QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.bar_code=") + LIB_SqlQuote(barcode) +
-            QStringLiteral(" AND relegate_lst.relegate_end_date>=") + LIB_SqlQuote(today) +
-            QStringLiteral(" AND relegate_lst.relegate_flag=") + LIB_SqlQuote(QStringLiteral("0")) +
-            QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
-            QStringLiteral(" AND relegate_lst.location=item.location ") +
-            QStringLiteral(" ORDER BY relegate_lst.relegate_no");
+        // The queue by the day last read: after a refusal under the lock,
+        // perhaps past midnight, the requests that ended the day before are
+        // no longer waiting.
+        const auto queueSql = [&] {
+            return QStringLiteral(" SELECT relegate_lst.cert_id,") + QStringLiteral(" relegate_lst.relegate_no,") +
+                   QStringLiteral(" relegate_lst.relegate_location,") + QStringLiteral(" relegate_lst.relegate_date,") +
+                   QStringLiteral(" relegate_lst.rele_key_no,") + QStringLiteral(" relegate_lst.rele_send_addr ") +
+                   QStringLiteral(" FROM relegate_lst,item ") + QStringLiteral(" WHERE item.bar_code=") +
+                   LIB_SqlQuote(barcode) + QStringLiteral(" AND relegate_lst.relegate_end_date>=") +
+                   LIB_SqlQuote(m_strScanTime.left(10)) + QStringLiteral(" AND relegate_lst.relegate_flag=") +
+                   LIB_SqlQuote(QStringLiteral("0")) + QStringLiteral(" AND relegate_lst.call_no=item.call_no ") +
+                   QStringLiteral(" AND relegate_lst.location=item.location ") +
+                   QStringLiteral(" ORDER BY relegate_lst.relegate_no");
+        };
         // The requests whose lending was refused in this scan, by key. After
         // a refusal under the queue's lock the walk forgets what it decided
         // of everybody else and decides again from the top of the queue as
@@ -82,7 +86,7 @@ int frmFind::intFindBook(const QString& barcode) {
         // scan, so the walk ends once a pass finds nobody else.
         QSet<QString> refused;
         for (bool first = true;; first = false) {
-            if (intSelect(sql, m_varRequesters) < 0) {
+            if (intSelect(queueSql(), m_varRequesters) < 0) {
                 intCommitAndReport();
                 return kWalkFailed;
             }
@@ -230,13 +234,15 @@ int frmFind::intLendOnHold(const QString& barcode) {
                                      price.toString().trimmed().toDouble() >= LIB_GetSysPara(6).toDouble();
         int rule = -1;
         QString servedNo;
-        const auto lockAndCheck = [&] {
-            const int checked = intLockAndCheck(copy, location, rule, servedNo);
+        const auto lockAndCheck = [&](LendingClock clock) {
+            const int checked = intLockAndCheck(copy, location, clock, rule, servedNo);
             if (checked == -1) m_blnRefusedUnderLock = true;
             return checked;
         };
-        if (const int checked = lockAndCheck(); checked != 0) return checked;
-        if (!attachment.isEmpty() || pricePointedOut) {
+        const bool asking = !attachment.isEmpty() || pricePointedOut;
+        if (const int checked = lockAndCheck(asking ? LendingClock::AsRead : LendingClock::ReadUnderLock); checked != 0)
+            return checked;
+        if (asking) {
             if (LIB_DB_CommitTrans() < 0) {
                 LIB_ShowDBError();
                 return kWalkFailed;
@@ -248,17 +254,13 @@ int frmFind::intLendOnHold(const QString& barcode) {
                 m_strAttachment.clear();
             }
             if (pricePointedOut) LIB_ShowMsg(QStringLiteral("ILT104") + price.toString());
-            if (const int checked = lockAndCheck(); checked != 0) return checked;
+            if (const int checked = lockAndCheck(LendingClock::ReadUnderLock); checked != 0) return checked;
         } else {
             m_strAttachment.clear();
         }
-        // The scan's reading of the clock dates the loan and the arrival;
-        // without it a hold would be written as a plain loan with no dates.
-        QString lendTime = m_strScanTime;
-        if (lendTime.isEmpty() && !LIB_GetSysValue(0, lendTime)) {
-            intRollbackAndReport();
-            return kWalkFailed;
-        }
+        // The reading under the lock that decided the lending dates the
+        // loan, its due date and the arrival.
+        const QString lendTime = m_strScanTime;
         const int ruleRow = rule + 2;
         const QString dueDate = strDueDateFrom(rule, location, lendTime.left(10), lendTime.right(8));
         if (dueDate.isEmpty()) {
@@ -362,7 +364,8 @@ int frmFind::intLendOnHold(const QString& barcode) {
     });
 }
 
-int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, int& rule, QString& servedNo) {
+int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, LendingClock clock, int& rule,
+                             QString& servedNo) {
     const QString propNo = copy.text(kCopyPropNo, 2);
     const QString callNo = copy.text(kCopyCallNo, 2);
     const QString certId = m_varReader.text(kRdrCertId, 2);
@@ -380,14 +383,29 @@ int frmFind::intLockAndCheck(const SelectResult& copy, const QString& location, 
         intRollbackAndReport();
         return kWalkFailed;
     }
+    // The day, too, is the one under the lock: a question answered after
+    // midnight must not let a requester borrow whose loan fell due the day
+    // before, nor date her lending by a day that has ended. This reading
+    // serves the rest of the scan.
+    if (clock == LendingClock::ReadUnderLock) {
+        QString now;
+        if (!LIB_GetSysValue(0, now)) {
+            intRollbackAndReport();
+            return kWalkFailed;
+        }
+        m_strScanTime = now;
+    }
     SelectResult request;
-    if (intSelect(QStringLiteral(" SELECT relegate_flag, relegate_no FROM relegate_lst WHERE rele_key_no=") +
+    if (intSelect(QStringLiteral(" SELECT relegate_flag, relegate_no, relegate_end_date FROM relegate_lst WHERE "
+                                 "rele_key_no=") +
                       LIB_SqlQuote(keyNo),
                   request) < 0) {
         intRollbackAndReport();
         return kWalkFailed;
     }
-    if (request.RecordCount() == 0 || request.text(0, 2) != QLatin1String("0")) {
+    // Still waiting, and not ended by the day as it is now.
+    if (request.RecordCount() == 0 || request.text(0, 2) != QLatin1String("0") ||
+        request.text(2, 2).left(10) < m_strScanTime.left(10)) {
         LIB_DB_CommitTrans();
         return -1;
     }

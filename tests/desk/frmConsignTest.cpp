@@ -1348,16 +1348,27 @@ protected:
         });
         emit desk->spdApplyBook->ButtonClicked(row, 9);
     }
+    // The worker's mouse on row's "提交", as the grid reports it: the
+    // button's press, then a click of the row.
+    void press(int row) {
+        PlatformGrid* g = desk->spdApplyBook;
+        const QModelIndex cell = g->model()->index(row - 1, 9 - 1);
+        g->scrollTo(cell);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+    }
     QStringList requests() {
         return rows("select cert_id || ':' || call_no || ':' || location || ':' || relegate_no || ':' || relegate_flag "
                     "from relegate_lst order by rele_key_no");
     }
 };
 
-// Every read of the server clock a submission makes fails in turn, the clock
-// procedure raising with the session alive or the session ending while it
-// reads: no request is written (none without its date, none past a re-check
-// that could not tell an arrived hold), and the worker is told.
+// Every read of the server clock the worker's press of "提交" makes fails in
+// turn, the clock procedure raising with the session alive or the session
+// ending while it reads: no request is written (none without its date, none
+// past a re-check that could not tell an arrived hold), and the worker is
+// told once. The clock is read as the button is pressed and under the
+// queue's lock, and never after the commit, where a failure could leave a
+// stored request looking undone.
 TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
     struct Case {
         const char* name;
@@ -1382,6 +1393,7 @@ TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
             search(0, QStringLiteral("I247/5"));
             ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
             const QStringList before = written();
+            int failedReads = 0;
             ForEachClockRead(
                 dbConnInfo(), how,
                 [&] {
@@ -1395,11 +1407,12 @@ TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
                         if (!whileAsked.isEmpty()) sql(whileAsked);
                         dlg->cmdOK->click();
                     });
-                    emit desk->spdApplyBook->ButtonClicked(1, 9);
+                    press(1);
                     // A question the run never reached asks nothing later.
                     QApplication::processEvents();
                 },
                 [&](int) {
+                    ++failedReads;
                     EXPECT_EQ(written(), before);
                     EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
                     EXPECT_EQ(lockOf("relegate_lst", "cert_id = 'R1'"), QStringLiteral("free"));
@@ -1407,9 +1420,14 @@ TEST_F(DeskSubmit, NoRequestWithoutTheClockBeforeOrUnderTheQueueLock) {
                 [&] {
                     EXPECT_EQ(boxes->texts(), c.told);
                     EXPECT_EQ(requests(), c.requests);
-                    if (!c.requests.isEmpty())
+                    if (!c.requests.isEmpty()) {
                         EXPECT_EQ(sql("select relegate_date from relegate_lst"), QStringLiteral("2026-03-1010:00:00"));
+                        // The row as the submission left it: its waiting
+                        // request and "提交成功".
+                        EXPECT_EQ(cells(1, {8, 9, 10}), (QStringList{"1", "提交成功", "SK01"}));
+                    }
                 });
+            EXPECT_EQ(failedReads, 2);
         }
     }
 }
@@ -1442,14 +1460,18 @@ TEST_F(DeskSubmit, ARequestJoinsTheEndOfItsQueueWithItsLogRecord) {
 
 // Each statement of a submission is one wait for the server, and each wait
 // grows under load: a submission, from the worker's press to the reader's
-// requests listed again, is held to 76 of them, and dates the request, its
-// keep days and its tests by one reading of the server's clock.
-TEST_F(DeskSubmit, ASubmissionSendsAtMostSeventySixStatementsAndReadsTheClockOnce) {
+// requests listed again, is held to 76 of them. It reads the server's clock
+// twice: as the button is pressed (the tests before the keep days, their
+// start) and under the queue's lock, which judges and dates the request.
+TEST_F(DeskSubmit, ASubmissionSendsAtMostSeventySixStatementsAndReadsTheClockAtThePressAndUnderTheLock) {
     search(0, QStringLiteral("I247/5"));
     ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
     QStringList sent;
     g_objOraDatabase->WatchStatements(&sent);
-    submit(1);
+    onModal([](QWidget* w) {
+        if (auto* dlg = qobject_cast<frmReleKeepDay*>(w)) dlg->cmdOK->click();
+    });
+    press(1);
     g_objOraDatabase->WatchStatements(nullptr);
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
     EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_date || ':' || relegate_end_date "
@@ -1459,7 +1481,14 @@ TEST_F(DeskSubmit, ASubmissionSendsAtMostSeventySixStatementsAndReadsTheClockOnc
     const QString all = sent.join(QLatin1Char('\n'));
     EXPECT_LE(sent.size(), 76) << all.toStdString();
     RecordProperty("statements", static_cast<int>(sent.size()));
-    EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 1) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 2) << all.toStdString();
+    // The second reading inside the writing transaction, after its lock.
+    const qsizetype lock = all.lastIndexOf(QStringLiteral("lt_lock_rele_queue"));
+    const qsizetype read = all.lastIndexOf(QStringLiteral("sys_getserverdate"), -1, Qt::CaseInsensitive);
+    const qsizetype insert = all.indexOf(QStringLiteral("INSERT INTO relegate_lst"));
+    ASSERT_GE(lock, 0);
+    EXPECT_TRUE(lock < read && read < insert) << all.toStdString();
+    EXPECT_FALSE(all.mid(lock, insert - lock).contains(QStringLiteral("commit"))) << all.toStdString();
 }
 
 TEST_F(DeskSubmit, TheNextRequestTakesTheNextNumberAndCancelWritesNothing) {
@@ -1685,21 +1714,95 @@ TEST_F(DeskSubmit, TheKeepDaysAreAskedWithNothingLockedAndTheAnswerMeetsTheQueue
     }
 }
 
+// The worker presses "提交" a few seconds before midnight and confirms the
+// keep days after it, while another desk adds a requester. Under the
+// queue's lock the submission goes by the server's date as it reads there:
+// a request that ended the day before no longer counts against the cap, an
+// arrived hold kept until the day before no longer refuses, and the request
+// is dated by that reading; its end date stays the one the worker confirmed.
+TEST_F(DeskSubmit, TheDayUnderTheQueueLockJudgesAndDatesTheRequest) {
+    struct Case {
+        const char* name;
+        const char* meanwhile;   // another desk, while the dialog is open
+        const char* answeredAt;  // the server's clock when the worker answers
+        QString message;         // the refusal; empty: stored
+        QStringList queue;       // cert:number:flag of the title at SK01 afterwards
+        const char* stored;      // relegate_date|relegate_end_date of R1's request
+    };
+    const char* joins =
+        "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag)"
+        " values ('R9', 'I247/5', 'SK01', 3, '2026-03-1023:59:55', '2026-03-31', '0')";
+    const char* arrives =
+        "insert into relegate_arri_lst (cert_id, prop_no, call_no, relegate_arri_date, relegate_keep_end_date, "
+        "relegate_keep_days, relegate_location, relegate_find_location, relegate_end_flag, resp_wkr) values "
+        "('R1', 'P52', 'I247/5', '2026-03-0309:00:00', '2026-03-10', 7, 'QT01', 'SK02', '2', 'S001')";
+    const QStringList three{"R7:1:0", "R8:2:0", "R9:3:0"};
+    const Case cases[] = {
+        {"the cap, the day stays", joins, "2026-03-10 23:59:58", QStringLiteral("该书已达到最大委托人数：3人"), three, ""},
+        {"the cap, the day turns", joins, "2026-03-11 00:00:05", QString(), {"R1:4:0", "R7:1:0", "R8:2:0", "R9:3:0"},
+         "2026-03-1100:00:05|2026-03-17"},
+        {"an arrived hold, the day stays", arrives, "2026-03-10 23:59:58", QStringLiteral("该读者已委托该书并已到书"),
+         {"R7:1:0", "R8:2:0"}, ""},
+        {"an arrived hold, the day turns", arrives, "2026-03-11 00:00:05", QString(), {"R1:3:0", "R7:1:0", "R8:2:0"},
+         "2026-03-1100:00:05|2026-03-17"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetData();
+        sql("delete from lend_lst; delete from relegate_arri_lst; delete from relegate_lst;"
+            "insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, "
+            "relegate_flag) values"
+            " ('R7', 'I247/5', 'SK01', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
+            " ('R8', 'I247/5', 'SK01', 2, '2026-03-0309:00:00', '2026-03-10', '0')");
+        SetServerClock(QStringLiteral("2026-03-10 23:59:50"));
+        search(0, QStringLiteral("I247/5"));
+        ASSERT_EQ(cells(1, {8, 10}), (QStringList{"2", "SK01"}));
+        boxes->clear();
+        QString begins;
+        onModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+            if (!dlg) return;
+            begins = dlg->lblBeginDate->text();
+            sql(QString::fromUtf8(c.meanwhile));
+            SetServerClock(QString::fromLatin1(c.answeredAt));
+            dlg->cmdOK->click();
+        });
+        emit desk->spdApplyBook->ButtonClicked(1, 9);
+        EXPECT_EQ(begins, QStringLiteral("2026-03-10"));
+        EXPECT_EQ(boxes->texts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
+                       "where call_no = 'I247/5' and location = 'SK01' order by cert_id"),
+                  c.queue);
+        EXPECT_EQ(sql("select coalesce(max(relegate_date || '|' || relegate_end_date), '') from relegate_lst "
+                      "where cert_id = 'R1'"),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44001'"), c.message.isEmpty() ? "1" : "0");
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+}
+
 // The request list is read again after a submission or a cancel has been
 // committed. When that read fails (another session takes the titles' table
-// the moment the desk commits and keeps it past the wait the desk allows),
-// the worker is told once that the request was submitted or cancelled and
-// that the list was not read again, never the bare database error; what was
-// written stays.
+// the moment the desk commits and keeps it past the wait the desk allows, or
+// ends the desk's session while it waits), the worker is told once that the
+// request was submitted or cancelled and that the list was not read again,
+// never the bare database error nor a reconnect that says nothing of it;
+// what was written stays. A submission is pressed with the mouse: the click
+// the grid reports after the press reads nothing more.
 TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone) {
     struct Case {
         const char* name;
         bool submit;          // else the cancel of the listed request
-        const char* told;     // the last box
+        bool endsSession;     // else the desk's wait for the table runs out
+        QStringList told;     // the boxes after a cancel's question
         QStringList queue;    // cert:number:flag of the title at SK01 afterwards
     } cases[] = {
-        {"a submission", true, "委托申请已提交。委托申请列表没有重新读出（该记录已经被锁定!）", {"R1:1:0"}},
-        {"a cancel", false, "委托申请已删除。委托申请列表没有重新读出（该记录已经被锁定!）", {"R1:0:2"}},
+        {"a submission", true, false, {"委托申请已提交。委托申请列表没有重新读出（该记录已经被锁定!）"}, {"R1:1:0"}},
+        {"a submission, the session ending", true, true,
+         {"委托申请已提交。委托申请列表没有重新读出。网络非正常中断，重新连接数据库？",
+          "数据库连接成功！委托申请已提交。委托申请列表没有重新读出。"},
+         {"R1:1:0"}},
+        {"a cancel", false, false, {"委托申请已删除。委托申请列表没有重新读出（该记录已经被锁定!）"}, {"R1:0:2"}},
     };
     // The submission reads the titles' table in its own transaction: the
     // other session is let go by the desk's insert, and the insert waits
@@ -1712,6 +1815,14 @@ TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone)
         "                     and mode = 'AccessExclusiveLock'); "
         "  perform pg_sleep(0.01); "
         "end loop; return new; end $$");
+    // Holding the table, the other session waits until the desk waits for
+    // it and then ends the desk's session.
+    sql("create or replace function test_end_waiting(client int) returns void language plpgsql as $$ "
+        "begin "
+        "for i in 1..3000 loop "
+        "  exit when exists (select 1 from pg_locks where pid = client and not granted); "
+        "  perform pg_sleep(0.01); "
+        "end loop; perform pg_terminate_backend(client, 10000); end $$");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetData();
@@ -1730,17 +1841,21 @@ TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone)
         }
         PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
         ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-        const char* take = c.submit ? "begin; select pg_advisory_lock(4711); lock table call_no_lst in access exclusive mode"
-                                    : "begin; lock table call_no_lst in access exclusive mode";
-        ASSERT_EQ(PQsendQuery(other, take), 1);
+        QString take = c.submit ? QStringLiteral("begin; select pg_advisory_lock(4711); lock table call_no_lst in access exclusive mode")
+                                : QStringLiteral("begin; lock table call_no_lst in access exclusive mode");
+        if (c.endsSession) take += QStringLiteral("; select test_end_waiting(%1)").arg(g_objOraDatabase->BackendPid());
+        ASSERT_EQ(PQsendQuery(other, take.toUtf8().constData()), 1);
         if (!c.submit) {
             // Nothing of the desk is open: the table is the other's at once.
             while (PGresult* r = PQgetResult(other)) PQclear(r);
         }
-        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+        if (!c.endsSession) ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
         boxes->clear();
         if (c.submit) {
-            submit(1);
+            onModal([](QWidget* w) {
+                if (auto* dlg = qobject_cast<frmReleKeepDay*>(w)) dlg->cmdOK->click();
+            });
+            press(1);
         } else {
             boxes->answer(kMsgOk);
             emit desk->spdApplyList->ButtonClicked(1, 1);
@@ -1748,17 +1863,23 @@ TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone)
         LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
         while (PGresult* r = PQgetResult(other)) PQclear(r);
         PQfinish(other);
+        if (c.endsSession) SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
         sql("drop trigger if exists test_titles_taken on relegate_lst");
-        ASSERT_FALSE(boxes->texts().isEmpty());
-        EXPECT_EQ(boxes->lastText(), QString::fromUtf8(c.told));
         // One failure, one message: a cancel's question before it, nothing else.
-        EXPECT_EQ(boxes->count(), c.submit ? 1 : 2) << boxes->texts().join(QLatin1Char('/')).toStdString();
+        QStringList told = boxes->texts();
+        if (!c.submit && !told.isEmpty()) told.removeFirst();
+        EXPECT_EQ(told, c.told);
         EXPECT_EQ(rows("select cert_id || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
                        "where call_no = 'I247/5' and location = 'SK01' order by cert_id"),
                   c.queue);
+        if (c.submit) {
+            // The row as the submission left it: the list reported above
+            // was not read, so no "提交成功"; the waiting request counted.
+            EXPECT_EQ(cells(1, {8, 9}), (QStringList{"1", "提交"}));
+        }
         EXPECT_FALSE(g_objOraDatabase->InTransaction());
     }
-    sql("drop function test_titles_taken()");
+    sql("drop function test_titles_taken(); drop function test_end_waiting(int)");
 }
 
 TEST_F(DeskSubmit, TheParametersOfTheDeskAndTheTitleRefuseBeforeAnyLock) {

@@ -285,10 +285,11 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
 
 // The README's scan on a demo of its own: every statement is one wait for
 // the server, which grows under load, so the scan that passes 刘洋 over and
-// lends to 张晓明 is held to 100 of them and one reading of the clock.
+// lends to 张晓明 is held to 100 of them and two readings of the clock (as
+// the scan begins, and under the queue's lock where the lending is written).
 class DemoScanCost : public DemoWalks {};
 
-TEST_F(DemoScanCost, TheReadmesScanSendsAtMostAHundredStatementsAndReadsTheClockOnce) {
+TEST_F(DemoScanCost, TheReadmesScanSendsAtMostAHundredStatementsAndReadsTheClockTwice) {
     frmFind* f = openFindAsDemoStacks();
     ASSERT_TRUE(f) << g_strErrDesc.toStdString();
     f->subPressCommand(QStringLiteral("Find"));
@@ -300,6 +301,6 @@ TEST_F(DemoScanCost, TheReadmesScanSendsAtMostAHundredStatementsAndReadsTheClock
     EXPECT_EQ(borrowerOf(QStringLiteral("T001001")), QStringLiteral("R0001"));
     const QString all = sent.join(QLatin1Char('\n'));
     EXPECT_LE(sent.size(), 100) << all.toStdString();
-    EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 1) << all.toStdString();
+    EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 2) << all.toStdString();
     RecordProperty("statements", static_cast<int>(sent.size()));
 }

@@ -512,6 +512,96 @@ TEST_F(FindQueue, ARequesterRefusedUnderTheLockIsNotAskedAgainInTheSameScan) {
     }
 }
 
+// The worker scans a copy a few seconds before midnight and answers the
+// accessories question after it. R01's loan of another title falls due that
+// day, or her request ends that day: by the server's date when the lending
+// is written she is overdue (parameter 56 at "0"), or no longer waiting, so
+// she is passed over and the next requester who may borrow is served, or
+// nobody. What is written is dated by the clock as it reads when the lending
+// is decided, not as it read at the scan.
+TEST_F(FindQueue, TheDayWhenTheLendingIsWrittenJudgesTheRequesterAndDatesTheLending) {
+    const char* dueThatDay =
+        "insert into item (prop_no, marc_rec_no, call_no, bar_code, location, cur_loca, book_stat_code, "
+        "  book_lend_flag) values ('P9', 'M2', 'TP311/2', 'B9', 'SK01', 'SK01', '41', '1');"
+        "insert into lend_lst (cert_id, prop_no, lend_date, norm_ret_date) values "
+        "  ('R01', 'P9', '2026-02-0810:00:00', '2026-03-10')";
+    const char* endsThatDay = "update relegate_lst set relegate_end_date = '2026-03-10' where cert_id = 'R01'";
+    struct Case {
+        const char* name;
+        QStringList before;  // the library before the scan
+        const char* answeredAt;  // the server's clock when the first question is answered
+        QStringList boxes;
+        int asked;
+        QStringList queue;
+        const char* servedTo;  // "" for nobody
+        const char* loan;      // lend date|due date
+        const char* arrival;   // arrival date|notice date|keep end
+    };
+    const Case cases[] = {
+        {"the loan due, the day stays", {dueThatDay}, "2026-03-10 23:59:58", {}, 1, {"R01:0:1", "R02:1:0", "R03:2:0"},
+         "R01", "2026-03-1023:59:58|2026-04-09", "2026-03-1023:59:58|2026-03-10|2026-03-17"},
+        {"the loan due, the day turns", {dueThatDay}, "2026-03-11 00:00:05", {}, 2,
+         {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02", "2026-03-1100:00:05|2026-04-10",
+         "2026-03-1100:00:05|2026-03-11|2026-03-18"},
+        {"the loan due, the day turns, nobody else may borrow",
+         {dueThatDay, "update reader set redr_flag = '0' where cert_id in ('R02', 'R03')"}, "2026-03-11 00:00:05",
+         {kNobody}, 1, untouched, "", "", ""},
+        {"the request ends, the day stays", {endsThatDay}, "2026-03-10 23:59:58", {}, 1,
+         {"R01:0:1", "R02:1:0", "R03:2:0"}, "R01", "2026-03-1023:59:58|2026-04-09",
+         "2026-03-1023:59:58|2026-03-10|2026-03-17"},
+        // The ended request keeps its place; the next scan does not read it.
+        {"the request ends, the day turns", {endsThatDay}, "2026-03-11 00:00:05", {}, 2,
+         {"R01:1:0", "R02:0:1", "R03:2:0"}, "R02", "2026-03-1100:00:05|2026-04-10",
+         "2026-03-1100:00:05|2026-03-11|2026-03-18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        sql("update item set attachment = '光盘1张' where prop_no = 'P1'");
+        for (const QString& step : c.before) sql(step);
+        const QString loansBefore = rows("select cert_id || '|' || prop_no from lend_lst order by 1").join(',');
+        frmFind* f = openFind();
+        ASSERT_NE(f, nullptr);
+        SetServerClock(QStringLiteral("2026-03-10 23:59:50"));
+        int asked = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<frmAttachment*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            // The worker answers once the clock has moved on.
+            if (++asked == 1) SetServerClock(QString::fromLatin1(c.answeredAt));
+            dialog->cmdYes_Click();
+        });
+        answer.start(10);
+        const int result = f->intFindBook(QStringLiteral("B1"));
+        answer.stop();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(boxes->texts(), c.boxes);
+        EXPECT_EQ(requests(), c.queue);
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+        if (!*c.servedTo) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(arrivals(), 0);
+            EXPECT_EQ(rows("select cert_id || '|' || prop_no from lend_lst order by 1").join(','), loansBefore);
+            EXPECT_EQ(sql("select book_lend_flag from item where prop_no = 'P1'"), QStringLiteral("0"));
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        const QString served = QString::fromLatin1(c.servedTo);
+        EXPECT_EQ(sql("select cert_id || '|' || lend_date || '|' || norm_ret_date from lend_lst where prop_no = 'P1'"),
+                  served + QLatin1Char('|') + QString::fromLatin1(c.loan));
+        EXPECT_EQ(sql("select cert_id || '|' || relegate_arri_date || '|' || relegate_noti_date || '|' || "
+                      "relegate_keep_end_date from relegate_arri_lst where prop_no = 'P1'"),
+                  served + QLatin1Char('|') + QString::fromLatin1(c.arrival));
+        // The list of the page shows the lending by the same day.
+        const QStringList arrival = QString::fromLatin1(c.arrival).split(QLatin1Char('|'));
+        EXPECT_EQ(f->spdFind->GetText(frmFind::COL_CERTID, 1), served);
+        EXPECT_EQ(f->spdFind->GetText(frmFind::COL_ARRI_DATE, 1), arrival.at(1));
+        EXPECT_EQ(f->spdFind->GetText(frmFind::COL_KEEP_END, 1), arrival.at(2));
+    }
+}
+
 TEST_F(FindQueue, ARunTimeFailureIsReportedAndNeverLeavesTheWindow) {
     // A failure thrown from inside a step (here from the box the step shows)
     // ends as every routine of the window ends: rolled back, reported, and

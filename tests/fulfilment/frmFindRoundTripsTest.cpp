@@ -9,7 +9,9 @@
 
 // What a scan in the stacks costs the server: every statement is one wait
 // for its answer, and under load each wait grows, so a scan is held to a
-// number of them; and its dates come from one reading of the server's clock.
+// number of them; and it reads the server's clock twice: as it begins, for
+// the queue and the walk, and under the queue's lock where the lending is
+// decided and written, which dates it.
 
 namespace {
 
@@ -19,6 +21,28 @@ int findClockReads(const QStringList& sent) {
     for (const QString& text : sent)
         if (text.contains(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive)) ++reads;
     return reads;
+}
+
+// Whether the last reading of the clock is taken inside the transaction
+// that writes the lending, after its queue lock: between the lock and the
+// reading no transaction ends, and the lending follows before one does.
+bool lastClockReadUnderTheWritingLock(const QStringList& sent) {
+    auto is = [&](qsizetype i, const char* text) {
+        return sent.at(i).contains(QLatin1String(text), Qt::CaseInsensitive);
+    };
+    qsizetype read = sent.size() - 1;
+    while (read >= 0 && !is(read, "sys_getserverdate")) --read;
+    if (read < 0) return false;
+    bool locked = false;
+    for (qsizetype i = read - 1; i >= 0 && !locked; --i) {
+        if (is(i, "commit") || is(i, "rollback") || sent.at(i).trimmed() == QLatin1String("begin")) return false;
+        locked = is(i, "lt_lock_rele_queue");
+    }
+    for (qsizetype i = read + 1; i < sent.size(); ++i) {
+        if (is(i, "lt_lendbook_new")) return locked;
+        if (is(i, "commit") || is(i, "rollback")) return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -32,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(FindRoundTrips, AScanSendsAtMostAHundredStatementsAndReadsTheClockOnce) {
+TEST_F(FindRoundTrips, AScanSendsAtMostAHundredStatementsAndReadsTheClockAtTheScanAndUnderTheLock) {
     struct Case {
         const char* name;
         const char* before;  // the library before the scan, beyond the fixture
@@ -83,8 +107,10 @@ TEST_F(FindRoundTrips, AScanSendsAtMostAHundredStatementsAndReadsTheClockOnce) {
         EXPECT_EQ(sql("select cert_id from lend_lst where prop_no = 'P1'"), QString::fromLatin1(c.served));
         EXPECT_EQ(g_objOraDatabase->StatementsSent() - before, static_cast<quint64>(sent.size()));
         EXPECT_LE(sent.size(), 100) << sent.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(findClockReads(sent), 1) << sent.join(QLatin1Char('\n')).toStdString();
-        // The one reading dates the loan, its due date and the arrival.
+        EXPECT_EQ(findClockReads(sent), 2) << sent.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lastClockReadUnderTheWritingLock(sent)) << sent.join(QLatin1Char('\n')).toStdString();
+        // The reading under the lock dates the loan, its due date and the
+        // arrival.
         EXPECT_EQ(sql("select lend_date || '|' || norm_ret_date from lend_lst where prop_no = 'P1'"),
                   QStringLiteral("2026-03-0209:30:00|2026-04-01"));
         EXPECT_EQ(sql("select relegate_arri_date || '|' || relegate_noti_date || '|' || relegate_keep_end_date "
