@@ -135,7 +135,15 @@ QVector<GroupCase> groupCases() {
 
 }  // namespace
 
-class NoticeSlips : public NoticeSuite {};
+class NoticeSlips : public NoticeSuite {
+protected:
+    // Fine receipts of copies P1, P2 ... with titles 书1, 书2 ...
+    static PrintTable fineReceipts(int n) {
+        QVector<QMap<int, QString>> lines;
+        for (int i = 1; i <= n; ++i) lines << FineReceiptLine(QStringLiteral("P%1").arg(i), QStringLiteral("书%1").arg(i));
+        return noticeRows(QStringLiteral("ExceedFine"), 17, lines);
+    }
+};
 
 // The fine window's receipt without LT_ExceedFine.ini, written out whole.
 TEST_F(NoticeSlips, ExceedFineBuiltInByteForByte) {
@@ -224,9 +232,7 @@ TEST_F(NoticeSlips, OneOrTwoToARow) {
 // it has; the log keeps every failed read, and the slips are made without
 // their date.
 TEST_F(NoticeSlips, AClockDownForThePrintIsOneMessage) {
-    QVector<QMap<int, QString>> lines;
-    for (int i = 1; i <= 3; ++i) lines << FineReceiptLine(QStringLiteral("P%1").arg(i), QStringLiteral("书%1").arg(i));
-    const PrintTable three = noticeRows(QStringLiteral("ExceedFine"), 17, lines);
+    const PrintTable three = fineReceipts(3);
     const QString raised = ClockRaisedText(dbConnInfo());
     ASSERT_FALSE(raised.isEmpty());
     const ServerClockRestorer restore{dbConnInfo()};
@@ -257,9 +263,7 @@ TEST_F(NoticeSlips, AClockDownForThePrintIsOneMessage) {
 // Given their operation's day, the receipts carry it and ask the clock
 // nothing.
 TEST_F(NoticeSlips, AClockDownAfterACommitIsToldWithWhatWasDone) {
-    QVector<QMap<int, QString>> lines;
-    for (int i = 1; i <= 3; ++i) lines << FineReceiptLine(QStringLiteral("P%1").arg(i), QStringLiteral("书%1").arg(i));
-    const PrintTable three = noticeRows(QStringLiteral("ExceedFine"), 17, lines);
+    const PrintTable three = fineReceipts(3);
     const QString raised = ClockRaisedText(dbConnInfo());
     ASSERT_FALSE(raised.isEmpty());
     const ServerClockRestorer restore{dbConnInfo()};
