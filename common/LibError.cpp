@@ -1,6 +1,7 @@
 #include "LibError.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -221,41 +222,110 @@ int holdAfterCommit(LIB_AfterCommit* scope, const QString& missing) {
 
 }  // namespace
 
+std::optional<LIB_AfterCommit::Account> LIB_AfterCommit::s_left;
+
 LIB_AfterCommit::LIB_AfterCommit(const QString& done, const QString& missing)
-    : m_done(done), m_missingDefault(missing), m_uncaught(std::uncaught_exceptions()), m_outer(s_afterCommit) {
+    : m_uncaught(std::uncaught_exceptions()), m_outer(s_afterCommit) {
+    m_told.done = done;
+    m_told.missingDefault = missing;
+    s_afterCommit = this;
+}
+
+LIB_AfterCommit::LIB_AfterCommit(const Account& left)
+    : m_told(left), m_uncaught(std::uncaught_exceptions()), m_outer(s_afterCommit) {
     s_afterCommit = this;
 }
 
 LIB_AfterCommit* LIB_AfterCommit::Current() { return s_afterCommit; }
 
 void LIB_AfterCommit::Hold(const QString& missing, const QString& reason, bool lostConnection) {
-    const QString what = !missing.isEmpty()          ? missing
-                         : !m_missingDefault.isEmpty() ? m_missingDefault
-                                                       : QStringLiteral("显示的内容可能不完整");
-    if (!m_missing.contains(what)) m_missing << what;
-    if (!m_failed) m_reason = reason;
-    m_lostConnection = m_lostConnection || lostConnection;
-    m_failed = true;
+    const QString what = !missing.isEmpty()                ? missing
+                         : !m_told.missingDefault.isEmpty() ? m_told.missingDefault
+                                                            : QStringLiteral("显示的内容可能不完整");
+    if (!m_told.missing.contains(what)) m_told.missing << what;
+    // The first reason given: an exception that unwound a scope holds its
+    // step without one, and the run-time failure's report brings it.
+    if (m_told.reason.isEmpty()) m_told.reason = reason;
+    m_told.lostConnection = m_told.lostConnection || lostConnection;
+    m_told.failed = true;
+}
+
+void LIB_AfterCommit::Merge(Account& into, const Account& from) {
+    into.done += QStringLiteral("；") + from.done;
+    for (const QString& what : from.missing)
+        if (!into.missing.contains(what)) into.missing << what;
+    if (into.reason.isEmpty()) into.reason = from.reason;
+    into.lostConnection = into.lostConnection || from.lostConnection;
+    into.failed = into.failed || from.failed;
+    into.tellDone = into.tellDone || from.tellDone;
+}
+
+void LIB_AfterCommit::Tell() const {
+    if (!m_told.failed) {
+        if (m_told.tellDone) LIB_ShowMsg(QStringLiteral("I") + m_told.done + QStringLiteral("。"));
+        return;
+    }
+    QString text = m_told.done + QStringLiteral("。") + m_told.missing.join(QStringLiteral("；"));
+    if (m_told.lostConnection) {
+        ReconnectDialogue(text + QStringLiteral("。"));
+        return;
+    }
+    if (!m_told.reason.isEmpty()) text += QStringLiteral("（") + m_told.reason + QStringLiteral("）");
+    LIB_ShowMsg(QStringLiteral("E") + text);
 }
 
 LIB_AfterCommit::~LIB_AfterCommit() {
     s_afterCommit = m_outer;
-    if (std::uncaught_exceptions() > m_uncaught) return;
-    if (!m_failed) {
-        if (m_tellDone) LIB_ShowMsg(QStringLiteral("I") + m_done + QStringLiteral("。"));
+    if (std::uncaught_exceptions() <= m_uncaught) {
+        Tell();
         return;
     }
-    QString text = m_done + QStringLiteral("。") + m_missing.join(QStringLiteral("；"));
-    if (m_lostConnection) {
-        ReconnectDialogue(text + QStringLiteral("。"));
+    // No box while the stack unwinds: the handler that catches the exception
+    // reports it, and one failure is one message. The step the scope was in
+    // is left undone.
+    Hold(QString(), QString(), false);
+    if (m_outer) {
+        // The exception is caught inside the outer scope (or unwinds it too,
+        // which then passes on both).
+        Merge(m_outer->m_told, m_told);
         return;
     }
-    if (!m_reason.isEmpty()) text += QStringLiteral("（") + m_reason + QStringLiteral("）");
-    LIB_ShowMsg(QStringLiteral("E") + text);
+    if (s_left) {
+        // An account an earlier exception left, its handler having reported
+        // nothing and the event loop not yet reached: both are told as one.
+        Merge(*s_left, m_told);
+        return;
+    }
+    s_left = m_told;
+    // Should the handler report nothing, what was done is told once control
+    // is back in the event loop.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QTimer::singleShot(0, app, [] {
+            if (s_left) TellLeft(QString());
+        });
 }
+
+int LIB_AfterCommit::TellLeft(const QString& missing) {
+    const Account left = *s_left;
+    s_left.reset();
+    const bool pending = !(g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty() && g_lngErrCode == 0);
+    // Opening and closing the database are no step after a commit: reported
+    // on their own after what was done.
+    const bool opening = g_lngErrCode == 1001 || g_lngErrCode == 1002;
+    int result = 0;
+    {
+        LIB_AfterCommit told(left);
+        if (pending && !opening) result = holdAfterCommit(&told, missing);
+    }
+    if (pending && opening) result = LIB_ShowDBError();
+    return result;
+}
+
+void ResetAfterCommit() { LIB_AfterCommit::s_left.reset(); }
 
 int LIB_ShowDBError(const QString& missing) {
     RestoreDefaultPointer();
+    if (!s_afterCommit && LIB_AfterCommit::s_left) return LIB_AfterCommit::TellLeft(missing);
     if (g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty() && g_lngErrCode == 0) return 0;
     if (s_afterCommit && g_lngErrCode != 1001 && g_lngErrCode != 1002) return holdAfterCommit(s_afterCommit, missing);
     return LIB_ShowDBError();
@@ -263,6 +333,9 @@ int LIB_ShowDBError(const QString& missing) {
 
 int LIB_ShowDBError() {
     RestoreDefaultPointer();
+    // The report of a run-time failure that unwound an after-commit scope:
+    // one message with what was done.
+    if (!s_afterCommit && LIB_AfterCommit::s_left) return LIB_AfterCommit::TellLeft(QString());
     if (g_strErrDesc.isEmpty() && g_strErrMsgCode.isEmpty() && g_lngErrCode == 0) return 0;
     // Opening and closing the database are no step after a commit.
     if (s_afterCommit && g_lngErrCode != 1001 && g_lngErrCode != 1002) return holdAfterCommit(s_afterCommit, QString());

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include "SelectResult.h"
 
 // The run-time error of the step that is reporting: what a routine's own
@@ -34,18 +36,24 @@ int LIB_ShowDBError(const QString& missing);
 
 // A routine that has committed its operation and goes on to read what it
 // shows (a list reloaded, a date, colours) or to do what may follow (a
-// penalty of its own) opens this scope, naming what was done. A failure
-// reported inside it (LIB_ShowDBError, a failed read of the server's clock)
-// is logged as always but never shown bare: the worker would read a database
-// error as the last word and believe the operation undone. The first failure
-// is held, later ones only add what they leave missing (one failed read,
-// one message, however many reads fail after it), and the scope's end shows
-// one error message: what was done, what is missing, the database's reason.
-// After a lost connection that message asks whether to connect again, and
-// each box of the reconnect (its success too) repeats what was done. With
-// nothing held it shows nothing, or the done text as information when told
-// to. Scopes nest; the innermost holds. Nothing is shown while an exception
-// unwinds the scope: the run-time failure handler reports then.
+// penalty of its own, a receipt) opens this scope, naming what was done. A
+// failure reported inside it (LIB_ShowDBError, a failed read of the server's
+// clock) is logged as always but never shown bare: the worker would read a
+// database error as the last word and believe the operation undone. The
+// first failure is held, later ones only add what they leave missing (one
+// failed read, one message, however many reads fail after it), and the
+// scope's end shows one error message: what was done, what is missing, the
+// database's reason. After a lost connection that message asks whether to
+// connect again, and each box of the reconnect (its success too) repeats
+// what was done. With nothing held it shows nothing, or the done text as
+// information when told to. Scopes nest; the innermost holds.
+// An exception that unwinds a scope ends the step it was in (what a failure
+// without a name of its own leaves missing): an outer scope that lives on
+// takes what was done and missing into its own message; with none, the
+// run-time failure's report (the next LIB_ShowDBError, which the handler
+// that caught the exception calls) is that message, the report's reason
+// with it; and should no report come, the message is shown when control
+// returns to the event loop. Never a run-time error without the done text.
 class LIB_AfterCommit {
 public:
     // done: what was committed, without final punctuation
@@ -58,12 +66,17 @@ public:
 
     // Shows the done text also when nothing failed (the worker would not
     // otherwise know, e.g. the hand-over that was not made).
-    void TellDone() { m_tellDone = true; }
+    void TellDone() { m_told.tellDone = true; }
     // What a failure reported without a name of its own leaves missing from
     // now on (a routine that goes on through several follow-ups names each).
-    void SetMissing(const QString& missing) { m_missingDefault = missing; }
+    void SetMissing(const QString& missing) { m_told.missingDefault = missing; }
+    // That text now.
+    const QString& Missing() const { return m_told.missingDefault; }
+    // What was done, for a message a follow-up shows of its own (it leads
+    // with it).
+    const QString& Done() const { return m_told.done; }
     // Whether a failure has been held so far.
-    bool Failed() const { return m_failed; }
+    bool Failed() const { return m_told.failed; }
 
     // The scope failures are held in now (the innermost), or none.
     static LIB_AfterCommit* Current();
@@ -71,16 +84,41 @@ public:
     void Hold(const QString& missing, const QString& reason, bool lostConnection);
 
 private:
-    QString m_done;
-    QString m_missingDefault;
-    QStringList m_missing;
-    QString m_reason;
-    bool m_tellDone = false;
-    bool m_failed = false;
-    bool m_lostConnection = false;
+    friend int LIB_ShowDBError();
+    friend int LIB_ShowDBError(const QString& missing);
+    friend void ResetAfterCommit();
+
+    // What a scope has to tell at its end.
+    struct Account {
+        QString done;
+        QString missingDefault;
+        QStringList missing;
+        QString reason;
+        bool tellDone = false;
+        bool failed = false;
+        bool lostConnection = false;
+    };
+    // A scope that tells what an unwound scope left.
+    explicit LIB_AfterCommit(const Account& left);
+    // The run-time failure's report of an unwound scope: the failure pending
+    // (if any) held with what the scope left, then the one message.
+    static int TellLeft(const QString& missing);
+    // Adds what another scope did and left missing to an account.
+    static void Merge(Account& into, const Account& from);
+    void Tell() const;
+
+    // What the last scope an exception unwound (with no scope outside it)
+    // left for the run-time failure's report.
+    static std::optional<Account> s_left;
+
+    Account m_told;
     int m_uncaught = 0;
     LIB_AfterCommit* m_outer = nullptr;
 };
+
+// Back to a fresh run's state: no scope's account left waiting (test
+// support).
+void ResetAfterCommit();
 
 // The text that LIB_ShowDBError shows for a select or statement failure with
 // this Oracle number and description (a literal with its kind letter or a

@@ -177,7 +177,7 @@ FinePrice PriceOverdueFine(const QString& dueDate, const QString& retDate, const
     return price;
 }
 
-void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner) {
+void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner, const QString& date) {
     const int n = static_cast<int>(lines.size()) - 1;
     if (n < 1) return;
     g_varPrintData.Redim(n, 17);
@@ -190,6 +190,7 @@ void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWi
     SetWindowValue(preview, "m_iAddOrder", 1);
     SetWindowValue(preview, "m_Cols", 1);
     SetWindowValue(preview, "m_strApp", app);
+    SetWindowValue(preview, "m_strSlipDate", date);
     if (auto* dialog = qobject_cast<QDialog*>(preview)) dialog->exec();
     ReleaseRegisteredWindow(QStringLiteral("frmPrtABF"));
     preview->deleteLater();

@@ -92,9 +92,12 @@ FinePointShares ShareFinePoints(qint64 points, qint64 pointsCents, const QVector
 // receipt preview: the print table becomes lines 1..n by cells 0..17, and
 // the preview frmPrtABF, when a printing module registered it, is shown
 // modally with the report name app ("超期违约金收款单" or "超期违约金免交单").
+// date: the day the receipts carry ("yyyy-mm-dd"), the operation's own
+// reading of the server's clock ("": the server's date when they are made).
 // The fine window calls it only while g_intPrintFineReceipt is 1.
 class QWidget;
-void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner);
+void HandFineReceipts(const QVector<QStringList>& lines, const QString& app, QWidget* owner,
+                      const QString& date = QString());
 
 // Back to a fresh run's state (test support).
 void ResetFineState();

@@ -417,7 +417,14 @@ int frmLendFine::cmdOK_Click() {
             return failed();
         }
         g_dblReaderDebt = newDebt;
-        if (g_intPrintFineReceipt == 1) HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金收款单"), this);
+        {
+            // Paid: a receipt that cannot be made is told with the payment.
+            // The receipts carry the settlement's own day; nothing is asked
+            // of the server after the commit.
+            LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+            if (g_intPrintFineReceipt == 1)
+                HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金收款单"), this, serverTime.left(10));
+        }
         cmdOK->setEnabled(true);
         done(Accepted);
         return 0;
@@ -505,9 +512,13 @@ int frmLendFine::cmdCancelExceed_Click() {
         g_dblReaderDebt = newDebt;
         cmdCancelExceed->setEnabled(false);
         txtRemark->clear();
-        // Waived: a reload that fails is told with the waiver, once.
-        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("欠款列表没有重新读出"));
-        if (g_intPrintFineReceipt == 1) HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金免交单"), this);
+        // Waived: a receipt or a reload that fails is told with the waiver,
+        // once, naming the step that failed. The receipts carry the
+        // waiver's own day.
+        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("免交单没有打印"));
+        if (g_intPrintFineReceipt == 1)
+            HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金免交单"), this, serverTime.left(10));
+        told.SetMissing(QStringLiteral("欠款列表没有重新读出"));
         initShowForm();
         return 0;
     } catch (...) {

@@ -9,6 +9,7 @@
 
 #include "LeadingNumber.h"
 #include "LibEnv.h"
+#include "LibError.h"
 #include "LibMoney.h"
 #include "LibText.h"
 #include "PrintTable.h"
@@ -40,9 +41,17 @@ private:
 };
 
 QString libraryName() { return LIB_GetSysPara(1).toString(); }
-// Asked of the server for every notice: a print that runs over midnight
-// dates its later notices with the new day.
-QString serverDate() { return LIB_GetSysValue(1).toString(); }
+
+// The day the notices of the build under way carry when their operation
+// gives its own ("": none given).
+QString s_slipDate;
+
+// The operation's own day when it gives one: a receipt carries the day its
+// payment was booked, and the receipts of a settlement ask the server
+// nothing after it was committed. Otherwise asked of the server for every
+// notice: a print that runs over midnight dates its later notices with the
+// new day.
+QString serverDate() { return s_slipDate.isEmpty() ? LIB_GetSysValue(1).toString() : s_slipDate; }
 
 bool numberOf(const QString& text, double* value) {
     bool ok = false;
@@ -502,7 +511,37 @@ QString MakeSlip(SlipGroup group, const PrintTable& notices, int row) {
     return text.isEmpty() ? BuiltInSlip(group, notices, row) : text;
 }
 
-QVector<SlipFailure> subMakeSlips(const PrintTable& notices, int cols) {
+namespace {
+
+// The day of a build, for its length; the scope's step while the build asks
+// the clock.
+class SlipDating {
+public:
+    explicit SlipDating(const QString& date) : m_told(date.isEmpty() ? LIB_AfterCommit::Current() : nullptr) {
+        s_slipDate = date;
+        if (!m_told) return;
+        // After a commit a clock that cannot be read leaves the notices
+        // without their date: that is what is missing, not the operation's
+        // next step.
+        m_missing = m_told->Missing();
+        m_told->SetMissing(QStringLiteral("单据上没有日期"));
+    }
+    ~SlipDating() {
+        s_slipDate.clear();
+        if (m_told) m_told->SetMissing(m_missing);
+    }
+    SlipDating(const SlipDating&) = delete;
+    SlipDating& operator=(const SlipDating&) = delete;
+
+private:
+    LIB_AfterCommit* m_told;
+    QString m_missing;
+};
+
+}  // namespace
+
+QVector<SlipFailure> subMakeSlips(const PrintTable& notices, int cols, const QString& date) {
+    const SlipDating dating(date);
     const int c = cols == 2 ? 2 : 1;
     const int n = std::max(0, notices.LastRow());
     const int rows = c == 1 ? n : (n + 1) / 2;
@@ -513,8 +552,9 @@ QVector<SlipFailure> subMakeSlips(const PrintTable& notices, int cols) {
         failures << SlipFailure{0, QStringLiteral("没有通知单数据")};
     } else {
         const SlipGroup group = SlipGroupOf(SlipKindOf(notices));
-        // Every slip asks the clock for its date; a clock that cannot be
-        // read is told once for the print, not once per slip.
+        // Every slip without a day of its operation asks the clock for its
+        // date; a clock that cannot be read is told once for the print, not
+        // once per slip.
         LIB_OneClockMessage oneMessage;
         for (int r = 1; r <= n; ++r) {
             try {

@@ -102,6 +102,9 @@ QString SlipRecpTotal(const QString& column18);
 // for an odd r and 2 for an even r. Rows 0, column 0 and the cells of
 // notices that failed stay empty. Replaces g_varPrintData and sets
 // g_lngPrintRows and g_lngPrintCols to its bounds. Returns the failures.
-QVector<SlipFailure> subMakeSlips(const PrintTable& notices, int cols);
+// date: the day the notices are dated ("yyyy-mm-dd"), read by the operation
+// they are for; "" asks the server's clock for every notice (inside an
+// after-commit scope a failed read is told as the notices' missing date).
+QVector<SlipFailure> subMakeSlips(const PrintTable& notices, int cols, const QString& date = QString());
 // The message for the worker ("E..." for LIB_ShowMsg); "" when none failed.
 QString SlipFailureMessage(const QVector<SlipFailure>& failures);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "LibError.h"
 #include "LibMsg.h"
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
@@ -152,12 +153,17 @@ int frmPrtABF::PageNumberTop() const {
 }
 
 void frmPrtABF::subMakeSlips(const PrintTable& notices) {
-    m_lastFailures = ::subMakeSlips(notices, m_Cols);
+    m_lastFailures = ::subMakeSlips(notices, m_Cols, m_strSlipDate);
     // The notices that could be built are shown; the worker learns which
     // rows gave none and why, rather than missing a receipt unawares.
     if (!m_lastFailures.isEmpty()) {
+        QString text = SlipFailureMessage(m_lastFailures);
+        // Receipts of an operation just committed: the worker reads first
+        // that it was done, lest a missing receipt pass for a payment undone.
+        if (const LIB_AfterCommit* told = LIB_AfterCommit::Current())
+            text = text.left(1) + told->Done() + QStringLiteral("。") + text.mid(1);
         QApplication::restoreOverrideCursor();
-        LIB_ShowMsg(SlipFailureMessage(m_lastFailures), 0);
+        LIB_ShowMsg(text, 0);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }

@@ -18,6 +18,7 @@
 //      SetWindowValue(w, "m_iAddOrder", 1);
 //      SetWindowValue(w, "m_Cols", 1);            // notices to a row, 1 or 2
 //      SetWindowValue(w, "m_strApp", "超期违约金收款单");  // caption, may be ""
+//      SetWindowValue(w, "m_strSlipDate", "2026-03-02");  // may be left ""
 //   3. exec() the window (this loads it); release it when it has closed.
 // Loading keeps a copy of the notice rows and replaces the print table by
 // the built notices; the print table keeps them after the window closed.
@@ -31,11 +32,16 @@ class QMenu;
 class frmPrtABF : public frmFlexPrint {
     Q_OBJECT
     Q_PROPERTY(int m_Cols MEMBER m_Cols)
+    Q_PROPERTY(QString m_strSlipDate MEMBER m_strSlipDate)
 public:
     explicit frmPrtABF(QWidget* parent = nullptr);
 
     // Notices to a table row: 1 or 2 (any other value counts as 1).
     int m_Cols = 1;
+    // The day the notices are dated ("yyyy-mm-dd"), the caller's operation's
+    // own reading of the server's clock; "" : the server's date at each
+    // build.
+    QString m_strSlipDate;
 
     QMenu* menuCol = nullptr;
     QAction* menuCol1 = nullptr;  // "每行一列"

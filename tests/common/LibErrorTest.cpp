@@ -3,6 +3,7 @@
 // disturb a report in progress.
 #include <libpq-fe.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 
 #include "LibEnv.h"
+#include "LibGuard.h"
 #include "basLibCommon.h"
 #include "gbk.h"
 #include "testsupport.h"
@@ -201,13 +203,14 @@ TEST_F(ErrorReport, FailuresAfterACommitAreToldOnceWithWhatWasDone) {
     EXPECT_EQ(LIB_AfterCommit::Current(), nullptr);
 }
 
-// The innermost scope holds; a scope left by an exception shows nothing
-// (the run-time failure handler reports), and the outer one goes on.
-TEST_F(ErrorReport, AfterCommitScopesNestAndStaySilentWhileAnExceptionUnwinds) {
+// The innermost scope holds. A scope left by an exception caught inside an
+// outer one shows nothing of its own: the outer one tells what both did and
+// what is missing, the step the exception ended among it.
+TEST_F(ErrorReport, AfterCommitScopesNestAndAnUnwoundOneIsToldByTheOuter) {
     {
         LIB_AfterCommit outer(QStringLiteral("外层已完成"));
         try {
-            LIB_AfterCommit inner(QStringLiteral("内层已完成"));
+            LIB_AfterCommit inner(QStringLiteral("内层已完成"), QStringLiteral("内层列表没有重新读出"));
             EXPECT_EQ(LIB_AfterCommit::Current(), &inner);
             SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
             LIB_ShowDBError(QStringLiteral("甲"));
@@ -219,9 +222,82 @@ TEST_F(ErrorReport, AfterCommitScopesNestAndStaySilentWhileAnExceptionUnwinds) {
         SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
         LIB_ShowDBError(QStringLiteral("乙"));
     }
-    EXPECT_EQ(boxes.texts(),
-              QStringList{QStringLiteral("外层已完成。乙（") + Shown(QStringLiteral("ECM012")) + QStringLiteral("）")});
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("外层已完成；内层已完成。甲；内层列表没有重新读出；乙（") +
+                                         Shown(QStringLiteral("ECM012")) + QStringLiteral("）")});
     EXPECT_EQ(LIB_AfterCommit::Current(), nullptr);
+}
+
+// An exception that unwinds an after-commit scope ends in the run-time
+// failure handler: its report is the one message, and it says what was
+// done, the step the exception ended and the run-time error; the log names
+// the routine and what failed.
+TEST_F(ErrorReport, AnExceptionAfterACommitIsReportedWithWhatWasDone) {
+    try {
+        LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+        throw std::runtime_error("printer gone");
+    } catch (const std::exception& e) {
+        EXPECT_EQ(boxes.count(), 0) << "nothing while the stack unwinds";
+        LIB_RunTimeFailure(nullptr, "cmdOK_Click", QString::fromLocal8Bit(e.what()));
+    }
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("交款已完成。收款单没有打印（") + Shown(QStringLiteral("ECM206")) +
+                                         QStringLiteral("）")});
+    EXPECT_EQ(boxes.boxes().value(0).kind, MsgKind::Error);
+    EXPECT_EQ(TodaysLogTexts(home), QStringList{QStringLiteral("cmdOK_Click: printer gone")});
+    EXPECT_EQ(g_lngErrCode, 0);
+    EXPECT_EQ(g_lngRunErrNo, 0);
+
+    // Told once: the next report is a report of its own.
+    boxes.clear();
+    SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
+    LIB_ShowDBError();
+    EXPECT_EQ(boxes.texts(), QStringList{Shown(QStringLiteral("ECM012"))});
+
+    // A handler whose report finds nothing pending (the fine window's) still
+    // shows what was done, and a database failure pending then is its reason.
+    boxes.clear();
+    try {
+        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("免交单没有打印"));
+        throw 7;
+    } catch (...) {
+        LIB_ShowDBError();
+    }
+    try {
+        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("免交单没有打印"));
+        told.SetMissing(QStringLiteral("欠款列表没有重新读出"));
+        SetPending(1003, 942, QStringLiteral("ORA-00942"), QStringLiteral("LIB_DB_Select"));
+        throw 7;
+    } catch (...) {
+        LIB_ShowDBError();
+    }
+    EXPECT_EQ(boxes.texts(), (QStringList{QStringLiteral("所选超期违约金已免交。免交单没有打印"),
+                                          QStringLiteral("所选超期违约金已免交。欠款列表没有重新读出（") +
+                                              Shown(QStringLiteral("ECM012")) + QStringLiteral("）")}));
+}
+
+// A handler that reports nothing at all: what was done is told once control
+// is back in the event loop, and only once.
+TEST_F(ErrorReport, AnExceptionAfterACommitThatNoOneReportsIsToldFromTheEventLoop) {
+    try {
+        LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+        throw std::runtime_error("swallowed");
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(boxes.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("交款已完成。收款单没有打印")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.count(), 1);
+
+    // Reported before the event loop: the loop finds nothing left to tell.
+    boxes.clear();
+    try {
+        LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+        throw std::runtime_error("reported");
+    } catch (const std::exception&) {
+        LIB_RunTimeFailure(nullptr, "cmdOK_Click", QStringLiteral("reported"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.count(), 1);
 }
 
 TEST_F(ErrorReport, SecondCallInARowDoesNothing) {
@@ -549,6 +625,24 @@ TEST_F(DbErrorReport, LostConnectionAfterACommitIsAskedOnceWithWhatWasDone) {
     }
     EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("该书已借出。借书日期没有显示。网络非正常中断，重新连接数据库？"),
                                            QStringLiteral("数据库连接成功！该书已借出。借书日期没有显示。")}));
+    EXPECT_TRUE(clientWorks());
+}
+
+// The session ends after a commit and the follow-up then fails at run
+// time: the handler's report is the question to connect again, with what
+// was done in each of its boxes.
+TEST_F(DbErrorReport, AnExceptionAfterALostConnectionAfterACommitAsksWithWhatWasDone) {
+    killClientBackend();
+    try {
+        LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+        g_strSql = QStringLiteral(" SELECT 1 from dual ");
+        EXPECT_LT(LIB_DB_SelectData(g_strSql, g_varResult, 0), 0);
+        throw std::runtime_error("after the lost connection");
+    } catch (const std::exception& e) {
+        LIB_RunTimeFailure(nullptr, "cmdOK_Click", QString::fromLocal8Bit(e.what()));
+    }
+    EXPECT_EQ(boxes->texts(), (QStringList{QStringLiteral("交款已完成。收款单没有打印。网络非正常中断，重新连接数据库？"),
+                                           QStringLiteral("数据库连接成功！交款已完成。收款单没有打印。")}));
     EXPECT_TRUE(clientWorks());
 }
 

@@ -97,6 +97,9 @@ protected:
         home = std::make_unique<TempProgramFolder>();
         ResetCommandRegistry();
         RegisterFinesWindows();
+        // The program folder read as at start: the daily log and the
+        // receipts' templates have their places.
+        ASSERT_EQ(LIB_ReadIniFile(), 0);
         ASSERT_EQ(connectClient(), 0) << g_strErrDesc.toStdString();
         SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
         ASSERT_EQ(LIB_LoadBaseData(), 0);

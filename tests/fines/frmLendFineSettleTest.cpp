@@ -15,6 +15,9 @@
 #include "LibMoney.h"
 #include "LibText.h"
 #include "PrintTable.h"
+#include "PrintingWindows.h"
+#include "basCaption.h"
+#include "previewcapture.h"
 
 // Settling and waiving at the server clock 2026-03-02 09:30:00 (T below) by
 // worker W07 at desk QT01.
@@ -1049,6 +1052,171 @@ TEST_F(FineSettle, ReceiptsAreHandedOverOnlyWithTheSwitchOn) {
     EXPECT_EQ(g_varPrintData.LastCol(), 17);
     EXPECT_EQ(g_varPrintData.Text(1, 1), QStringLiteral("P1"));
     EXPECT_EQ(g_varPrintData.Text(1, 17), QStringLiteral("ExceedFine"));
+}
+
+// ------------------------------------------------------------------ receipts after the commit
+
+namespace {
+
+const QString kWaiveQuestion = QStringLiteral("确实要免交选择的超期违约金吗？");
+
+// A preview that fails as it opens (a printer driver, memory): the exception
+// leaves the hand-over of the receipts.
+class FailingPreview : public QDialog {
+public:
+    using QDialog::QDialog;
+    int exec() override { throw std::runtime_error("the preview failed"); }
+};
+
+}  // namespace
+
+// Receipts on: they are printed through the notice preview, which is read
+// as it stands and closed as a worker closes it.
+class FineReceipts : public FineSettle {
+protected:
+    void SetUp() override {
+        FineSettle::SetUp();
+        RegisterPrintingWindows();
+        g_intPrintFineReceipt = 1;
+    }
+    void TearDown() override {
+        RestoreServerClock(dbConnInfo());
+        FineSettle::TearDown();
+    }
+    // Settles (or waives) the fines of 4.00 and 6.00 as the worker does;
+    // while the question is open the server's day turns.
+    int run(bool waive) {
+        boxes->setHandler([](const MsgRecord& r) {
+            if (r.text == W2 || r.text == kWaiveQuestion) SetServerClock(QStringLiteral("2026-03-03 00:00:05"));
+            return kMsgOk;
+        });
+        return waive ? fine->cmdCancelExceed_Click() : fine->cmdOK_Click();
+    }
+    // A fresh window over the two fines, at the clock 2026-03-02 09:30:00.
+    void reopen() {
+        TearDown();
+        SetUp();
+        openWith({4, 6});
+    }
+    QString settled() { return sql("select count(*) from exceed_fine_lst where debt_deal_flag = '1'"); }
+};
+
+// The clock failing, raising or ending the session as it is read, from the
+// operation's own reading on, or only after it: failing at the reading, the
+// operation stops before anything is written, with the report of the
+// failure; failing after it, nothing notices, for nothing asks the server's
+// clock after the commit: the receipts carry the day the operation read,
+// although the server's day turned while the question was open.
+TEST_F(FineReceipts, TheReceiptsCarryTheOperationsDayAndNoClockIsReadAfterTheCommit) {
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    for (bool waive : {false, true}) {
+        for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+            SCOPED_TRACE(waive ? "waiver" : "settlement");
+            SCOPED_TRACE(how == ClockFailure::Raise ? "the clock raises" : "the session ends");
+            for (int from : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << "failing from read " << from);
+                reopen();
+                PreviewCapture preview;
+                FailServerClockFrom(dbConnInfo(), from, how);
+                const int status = run(waive);
+                const int reads = ServerClockReads(dbConnInfo());
+                RestoreServerClock(dbConnInfo());
+                EXPECT_EQ(reads, 1) << "the operation's own reading only";
+                if (from == 1) {
+                    EXPECT_EQ(status, -1);
+                    EXPECT_EQ(boxes->texts(), ClockFailureTexts(how, raised));
+                    expectNothingWritten(QStringLiteral("10|20"));
+                    EXPECT_EQ(preview.count(), 0);
+                    continue;
+                }
+                EXPECT_EQ(status, 0);
+                EXPECT_EQ(boxes->texts(), QStringList{waive ? kWaiveQuestion : W2});
+                EXPECT_EQ(settled(), QStringLiteral("2"));
+                EXPECT_EQ(ledger().value(0).section(QLatin1Char('|'), 3, 3), kT) << "booked at the reading";
+                ASSERT_EQ(preview.count(), 1);
+                EXPECT_EQ(preview.last().strApp,
+                          waive ? QStringLiteral("超期违约金免交单") : QStringLiteral("超期违约金收款单"));
+                ASSERT_EQ(preview.last().lines(), 2);
+                for (int line = 1; line <= 2; ++line) {
+                    const QString receipt = preview.last().line(line).value(0);
+                    EXPECT_TRUE(receipt.contains(QStringLiteral("2026-03-02"))) << receipt.toStdString();
+                    EXPECT_FALSE(receipt.contains(QStringLiteral("2026-03-03"))) << receipt.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// The session ends while the receipts are on the screen, after the commit:
+// a settlement has nothing left to ask the server and closes; a waiver's
+// reload of its list fails, and the one question to connect again (and its
+// success) says that the fines were waived and the list was not reloaded.
+TEST_F(FineReceipts, TheSessionEndingAfterTheCommitIsToldWithWhatWasDone) {
+    for (bool waive : {false, true}) {
+        SCOPED_TRACE(waive ? "waiver" : "settlement");
+        reopen();
+        PreviewCapture preview;
+        preview.onShown([](frmFlexPrint*) {
+            ExecSql(dbConnInfo(),
+                    QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(g_objOraDatabase->BackendPid()));
+        });
+        EXPECT_EQ(run(waive), 0);
+        EXPECT_EQ(preview.count(), 1);
+        EXPECT_EQ(settled(), QStringLiteral("2"));
+        EXPECT_EQ(debtAndBalance(), QStringLiteral("0.00|20"));
+        if (!waive) {
+            EXPECT_EQ(boxes->texts(), QStringList{W2});
+            EXPECT_FALSE(fine->isVisible());
+            continue;
+        }
+        const QString waived = QStringLiteral("所选超期违约金已免交。欠款列表没有重新读出。");
+        EXPECT_EQ(boxes->texts(), (QStringList{kWaiveQuestion, waived + QStringLiteral("网络非正常中断，重新连接数据库？"),
+                                               QStringLiteral("数据库连接成功！") + waived}));
+        EXPECT_TRUE(fine->isVisible());
+    }
+}
+
+// A receipt that cannot be made after the commit, whatever stops it: one
+// message, leading with what was done and naming the receipt, never the
+// list's reload that did not fail; the operation stands.
+TEST_F(FineReceipts, AReceiptThatCannotBeMadeIsToldWithWhatWasDone) {
+    struct Case {
+        const char* name;
+        bool waive;
+        bool previewThrows;  // else the template file cannot be read
+        const char* told;    // the message's start
+    };
+    const Case cases[] = {
+        {"settlement, template unreadable", false, false, "交款已完成。以下通知单无法生成，没有显示：\n第1、2行：模板文件"},
+        {"waiver, template unreadable", true, false, "所选超期违约金已免交。以下通知单无法生成，没有显示：\n第1、2行：模板文件"},
+        {"settlement, preview fails", false, true, "交款已完成。收款单没有打印"},
+        {"waiver, preview fails", true, true, "所选超期违约金已免交。免交单没有打印"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        const QString lt = CfgFilePath(QStringLiteral("LT"));
+        if (c.previewThrows)
+            RegisterWindow(QStringLiteral("frmPrtABF"), [](QWidget* owner) -> QWidget* { return new FailingPreview(owner); });
+        else
+            // A folder where the template should be: it exists but cannot be read.
+            ASSERT_TRUE(QDir(lt).mkpath(QStringLiteral("LT_ExceedFine.ini")));
+        PreviewCapture preview;
+        run(c.waive);
+        QDir(lt + QStringLiteral("/LT_ExceedFine.ini")).removeRecursively();
+        const QStringList texts = boxes->texts();
+        ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('/')).toStdString();
+        EXPECT_EQ(texts[0], c.waive ? kWaiveQuestion : W2);
+        EXPECT_TRUE(texts[1].startsWith(QString::fromUtf8(c.told))) << texts[1].toStdString();
+        EXPECT_FALSE(texts[1].contains(QStringLiteral("列表"))) << texts[1].toStdString();
+        EXPECT_EQ(boxes->boxes()[1].kind, MsgKind::Error);
+        EXPECT_EQ(preview.count(), c.previewThrows ? 0 : 1);
+        EXPECT_EQ(settled(), QStringLiteral("2"));
+        EXPECT_EQ(ledger().size(), 1);
+        EXPECT_EQ(debtAndBalance(), QStringLiteral("0.00|20"));
+        EXPECT_DOUBLE_EQ(g_dblReaderDebt, 0);
+    }
 }
 
 // ------------------------------------------------------------------ two desks

@@ -3,6 +3,7 @@
 // the site's template files, and the notice grid the preview shows.
 #include <QDir>
 
+#include "LibError.h"
 #include "NoticeFixture.h"
 #include "NoticeSlips.h"
 
@@ -134,7 +135,15 @@ QVector<GroupCase> groupCases() {
 
 }  // namespace
 
-class NoticeSlips : public NoticeSuite {};
+class NoticeSlips : public NoticeSuite {
+protected:
+    // Fine receipts of copies P1, P2 ... with titles 书1, 书2 ...
+    static PrintTable fineReceipts(int n) {
+        QVector<QMap<int, QString>> lines;
+        for (int i = 1; i <= n; ++i) lines << FineReceiptLine(QStringLiteral("P%1").arg(i), QStringLiteral("书%1").arg(i));
+        return noticeRows(QStringLiteral("ExceedFine"), 17, lines);
+    }
+};
 
 // The fine window's receipt without LT_ExceedFine.ini, written out whole.
 TEST_F(NoticeSlips, ExceedFineBuiltInByteForByte) {
@@ -223,9 +232,7 @@ TEST_F(NoticeSlips, OneOrTwoToARow) {
 // it has; the log keeps every failed read, and the slips are made without
 // their date.
 TEST_F(NoticeSlips, AClockDownForThePrintIsOneMessage) {
-    QVector<QMap<int, QString>> lines;
-    for (int i = 1; i <= 3; ++i) lines << FineReceiptLine(QStringLiteral("P%1").arg(i), QStringLiteral("书%1").arg(i));
-    const PrintTable three = noticeRows(QStringLiteral("ExceedFine"), 17, lines);
+    const PrintTable three = fineReceipts(3);
     const QString raised = ClockRaisedText(dbConnInfo());
     ASSERT_FALSE(raised.isEmpty());
     const ServerClockRestorer restore{dbConnInfo()};
@@ -246,6 +253,53 @@ TEST_F(NoticeSlips, AClockDownForThePrintIsOneMessage) {
     boxes->clear();
     EXPECT_TRUE(subMakeSlips(three, 1).isEmpty());
     EXPECT_EQ(boxes->count(), 0);
+    EXPECT_TRUE(g_varPrintData.Text(1, 1).contains(kServerDate));
+}
+
+// Receipts made after their operation was committed: a clock that cannot be
+// read (raising, or the session ending as it is read) is one message at the
+// scope's end, saying what was done and that the receipts have no date,
+// never the bare report; the scope's own step is its own again afterwards.
+// Given their operation's day, the receipts carry it and ask the clock
+// nothing.
+TEST_F(NoticeSlips, AClockDownAfterACommitIsToldWithWhatWasDone) {
+    const PrintTable three = fineReceipts(3);
+    const QString raised = ClockRaisedText(dbConnInfo());
+    ASSERT_FALSE(raised.isEmpty());
+    const ServerClockRestorer restore{dbConnInfo()};
+    const QString done = QStringLiteral("交款已完成。单据上没有日期");
+    for (ClockFailure how : {ClockFailure::Raise, ClockFailure::EndSession}) {
+        SCOPED_TRACE(how == ClockFailure::Raise ? "the clock raises" : "the session ends");
+        boxes->clear();
+        {
+            LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+            FailServerClockFrom(dbConnInfo(), 1, how);
+            EXPECT_TRUE(subMakeSlips(three, 1).isEmpty());
+            RestoreServerClock(dbConnInfo());
+            EXPECT_EQ(boxes->count(), 0);
+            EXPECT_EQ(told.Missing(), QStringLiteral("收款单没有打印"));
+        }
+        if (how == ClockFailure::Raise)
+            EXPECT_EQ(boxes->texts(), QStringList{done + QStringLiteral("（") + raised + QStringLiteral("）")});
+        else
+            EXPECT_EQ(boxes->texts(), (QStringList{done + QStringLiteral("。网络非正常中断，重新连接数据库？"),
+                                                   QStringLiteral("数据库连接成功！") + done + QStringLiteral("。")}));
+        EXPECT_FALSE(g_varPrintData.Text(1, 1).contains(kServerDate));
+    }
+    SetServerClock(kServerDate + QStringLiteral(" 10:20:30"));
+
+    boxes->clear();
+    FailServerClockFrom(dbConnInfo(), 1, ClockFailure::Raise);
+    {
+        LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+        EXPECT_TRUE(subMakeSlips(three, 1, QStringLiteral("2026-03-02")).isEmpty());
+    }
+    EXPECT_EQ(ServerClockReads(dbConnInfo()), 0);
+    RestoreServerClock(dbConnInfo());
+    EXPECT_EQ(boxes->count(), 0);
+    for (int r = 1; r <= 3; ++r) EXPECT_TRUE(g_varPrintData.Text(r, 1).contains(QStringLiteral("2026-03-02")));
+    // The day given is the build's only: the next one without it asks.
+    EXPECT_TRUE(subMakeSlips(three, 1).isEmpty());
     EXPECT_TRUE(g_varPrintData.Text(1, 1).contains(kServerDate));
 }
 

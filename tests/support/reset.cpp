@@ -79,6 +79,7 @@ void ResetSharedState() {
     // Messages and error reporting.
     g_varMsgTable = SelectResult();
     LIB_ClearRunError();
+    ResetAfterCommit();
 
     // Wait windows, shared string, union-card service.
     g_objSharedString.Close();
