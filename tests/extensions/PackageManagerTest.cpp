@@ -369,8 +369,9 @@ TEST_F(Managers, UnsafePackagesShowTheMessageAndLeaveEveryFileAsItWas) {
 
 // Hostile packages: a package of about 1 MB that inflates to 1 GiB, one
 // whose entry gives more than its header says, one whose headers add up
-// past the bound, and two entries of one name. Each is refused with the
-// manager's message and a log line naming the entry and the bound; nothing
+// past the bound, one of 20,001 one-byte entries, and two entries of one
+// name. Each is refused with the manager's message and a log line naming
+// the entry and the bound, or the count; nothing
 // of it stays on disk and no node is listed, in either manager.
 TEST_F(Managers, PackagesPastTheBoundOrWithTwinNamesAreRefusedWhole) {
     folder->add(QStringLiteral("Installed"), QString::fromUtf8(addinXml(QStringLiteral("Installed"))));
@@ -400,6 +401,8 @@ TEST_F(Managers, PackagesPastTheBoundOrWithTwinNamesAreRefusedWhole) {
          {storedEntry("zvui.quorin.vek.big.1/theme.xml", themeXml("Big")), zerosEntry("zvui.quorin.vek.big.1/a.bin", 150),
           zerosEntry("zvui.quorin.vek.big.1/b.bin", 150)},
          "超过上限 256 MiB：zvui.quorin.vek.big.1/b.bin"},
+        {"20,001 entries of one byte", false, QList<RawEntry>{storedEntry("Many/addin.xml", addinXml("Many"))} + oneByteEntries(20000),
+         "压缩包有 20001 个条目，超过上限 10000 个"},
         {"a theme of one name twice", true,
          {storedEntry("zvui.quorin.vek.t.1/theme.xml", themeXml("T1")), storedEntry("zvui.quorin.vek.t.1/THEME.XML", themeXml("T2"))},
          "同名条目，未解压任何文件：zvui.quorin.vek.t.1/THEME.XML"},
