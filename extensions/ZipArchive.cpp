@@ -90,9 +90,17 @@ QList<UnzipEntry> ZipListEntries(zip* archive) {
 }
 
 QString ZipBoundText(qint64 bytes) {
-    constexpr qint64 mib = 1024 * 1024;
+    constexpr qint64 kib = 1024;
+    constexpr qint64 mib = 1024 * kib;
     if (bytes >= mib && bytes % mib == 0) return QStringLiteral("%1 MiB").arg(bytes / mib);
+    if (bytes >= kib && bytes % kib == 0) return QStringLiteral("%1 KiB").arg(bytes / kib);
     return QStringLiteral("%1 字节").arg(bytes);
+}
+
+QString ZipCheckCount(zip* archive, qint64 most) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count <= most) return QString();
+    return QStringLiteral("压缩包有 %1 个条目，超过上限 %2 个").arg(count).arg(most);
 }
 
 namespace {
@@ -166,15 +174,25 @@ QString ZipReadReason(ZipRead outcome, const QString& name, qint64 headerSize, q
 QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit) {
     // The headers first: a package that says it is too big is refused
     // without inflating anything.
+    // Each entry counts at least its floor; the reason says so when the
+    // floor, not the bytes, carried the sum past the bound.
+    const auto floorReason = [&](quint64 index) {
+        return QStringLiteral("压缩包条目（每个至少计 %1）合计超过上限 %2：%3")
+            .arg(ZipBoundText(kZipEntryFloor), ZipBoundText(limit), ZipStoredName(archive, index));
+    };
     qint64 said = 0;
+    qint64 saidBytes = 0;
     for (const quint64 index : indexes) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, index, 0, &st) != 0 || encrypted(st)) continue;
-        said += std::min(std::max<qint64>(headerSize(st), 0), limit + 1);
-        if (said > limit)
+        const qint64 size = std::min(std::max<qint64>(headerSize(st), 0), limit + 1);
+        saidBytes += size;
+        said += ZipEntryCharge(size);
+        if (saidBytes > limit)
             return QStringLiteral("压缩包条目所记大小合计超过上限 %1：%2")
                 .arg(ZipBoundText(limit), ZipStoredName(archive, index));
+        if (said > limit) return floorReason(index);
     }
     // Then what the entries really give. An entry that cannot be read is
     // left to the extraction, which reports it as it always has.
@@ -188,7 +206,8 @@ QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit)
         if (outcome == ZipRead::Failed) continue;
         if (outcome != ZipRead::Whole)
             return ZipReadReason(outcome, ZipStoredName(archive, index), headerSize(st), limit, QString());
-        total += read;
+        total += ZipEntryCharge(read);
+        if (total > limit) return floorReason(index);
     }
     return QString();
 }

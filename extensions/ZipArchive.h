@@ -51,8 +51,26 @@ QList<UnzipEntry> ZipListEntries(zip* archive);
 // deflated zeros can give GiB and fill the disk of the program folder.
 inline constexpr qint64 kZipUnpackedLimit = 256LL * 1024 * 1024;
 
-// A bound as the log names it: "256 MiB", "100 字节".
+// The most entries one package may hold: 10,000. A real add-in or theme
+// has a few hundred files; a package of a hundred thousand one-byte entries
+// is under 10 MB yet would land as as many files and inodes and keep the
+// installation busy for minutes.
+inline constexpr qint64 kZipEntryLimit = 10000;
+
+// What one entry counts against kZipUnpackedLimit at the least, whatever its
+// size: 4 KiB, the disk block and the inode that even a one-byte file takes.
+inline constexpr qint64 kZipEntryFloor = 4096;
+
+// What an entry that unpacks to bytes counts against the bound.
+inline qint64 ZipEntryCharge(qint64 bytes) { return bytes > kZipEntryFloor ? bytes : kZipEntryFloor; }
+
+// A bound as the log names it: "256 MiB", "4 KiB", "100 字节".
 QString ZipBoundText(qint64 bytes);
+
+// Why a package may not be unpacked for the number of its entries (folder
+// entries included), "" when it may; the reason names the count and the
+// bound. Asked first, before any entry is looked at.
+QString ZipCheckCount(zip* archive, qint64 most = kZipEntryLimit);
 
 // How reading one entry ended.
 enum class ZipRead {
@@ -74,10 +92,10 @@ ZipRead ZipReadEntry(zip* archive, quint64 index, qint64 room, qint64& read,
 // Why a package may not be unpacked for its sizes, "" when it may: every
 // entry is inflated without writing and its bytes are counted, so a header
 // that understates its entry counts for nothing; the entries' headers
-// together, and then the bytes they give together, must stay within limit.
-// The reason names the entry and the bound it passed. Encrypted entries are
-// never unpacked and are left out; an entry that cannot be read is left to
-// the extraction to report.
+// together, and then the bytes they give together, must stay within limit,
+// each entry counting at least kZipEntryFloor. The reason names the entry
+// and the bound it passed. Encrypted entries are never unpacked and are left
+// out; an entry that cannot be read is left to the extraction to report.
 QString ZipCheckSizes(zip* archive, qint64 limit = kZipUnpackedLimit);
 // The same for the entries of the given indexes only (those to be written).
 QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit = kZipUnpackedLimit);

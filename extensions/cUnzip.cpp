@@ -5,9 +5,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QRandomGenerator>
+
 #include <zip.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -58,11 +62,34 @@ QString unsafeEntry(zip_t* z) {
     return QString();
 }
 
-// What one run has created, so that a run refused half-way takes it all
-// back: the files that were not there and the folders it made.
-struct Created {
+// What one run has changed in the folder, so that a run refused or
+// cancelled half-way leaves the folder as it found it: the files that were
+// not there, the folders it made, and the files it replaced. A replaced file
+// is moved aside, beside itself under a name of its own, just before the new
+// one takes its place, and is deleted only when the run stands.
+struct Changes {
     QStringList files;
-    QStringList folders;  // in the order made, outer ones first
+    QStringList folders;                      // in the order made, outer ones first
+    QList<QPair<QString, QString>> replaced;  // the file, and where its old bytes wait
+
+    // Moves the file at target aside; false (the file where it was) when it
+    // cannot be.
+    bool moveAside(const QString& target, QString& kept) const {
+        const QFileInfo info(target);
+        for (int n = 0;; ++n) {
+            kept = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                   QStringLiteral(".unzip-kept-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+            if (!QFileInfo(kept).exists() && !QFileInfo(kept).isSymLink()) break;
+            if (n == 16) return false;
+        }
+        return QFile::rename(target, kept);
+    }
+    // Puts a kept file back over what stands at target now.
+    static bool putBack(const QString& kept, const QString& target) {
+        std::error_code error;
+        std::filesystem::rename(QFileInfo(kept).filesystemFilePath(), QFileInfo(target).filesystemFilePath(), error);
+        return !error;
+    }
 
     bool makeFolder(const QString& path) {
         QStringList missing;
@@ -75,9 +102,23 @@ struct Created {
         folders += missing;
         return true;
     }
-    void takeBack() const {
+    // Puts back every file the run replaced and removes what it created;
+    // says what was done, and names a replaced file that could not be put
+    // back and where its old bytes are.
+    QString takeBack() const {
+        QStringList stuck;
+        for (auto it = replaced.crbegin(); it != replaced.crend(); ++it)
+            if (!putBack(it->second, it->first)) stuck << it->first + QStringLiteral(" → ") + it->second;
         for (const QString& f : files) QFile::remove(f);
         for (auto it = folders.crbegin(); it != folders.crend(); ++it) QDir().rmdir(*it);
+        QString done = QStringLiteral("（已解压的文件已删除");
+        if (!replaced.isEmpty()) done += QStringLiteral("，被替换的文件已放回");
+        if (!stuck.isEmpty()) done += QStringLiteral("；未能放回：") + stuck.join(QStringLiteral("、"));
+        return done + QStringLiteral("）");
+    }
+    // The run stands: the old bytes of the replaced files go.
+    void settle() const {
+        for (const auto& r : replaced) QFile::remove(r.second);
     }
 };
 
@@ -132,6 +173,8 @@ QString cUnzip::CheckEntries(QStringList* topNames) const {
     QString why;
     Archive z = openArchive(m_zipFile, why);
     if (!z) return why;
+    if (const QString many = ZipCheckCount(z.get()); !many.isEmpty())
+        return many + QStringLiteral("（未解压任何文件）");
     if (const QString unsafe = unsafeEntry(z.get()); !unsafe.isEmpty()) return unsafe;
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -174,7 +217,11 @@ bool cUnzip::Unzip() {
     const zip_int64_t count = zip_get_num_entries(z.get(), 0);
 
     // First every entry is checked and every target worked out; nothing is
-    // written unless the whole archive is safe.
+    // written unless the whole archive is safe. The count comes first: it
+    // costs nothing, and a package of a hundred thousand entries is not
+    // walked entry by entry.
+    if (const QString many = ZipCheckCount(z.get()); !many.isEmpty())
+        return failRun(many + QStringLiteral("（未解压任何文件）"));
     if (const QString unsafe = unsafeEntry(z.get()); !unsafe.isEmpty()) return failRun(unsafe);
     QList<Job> jobs;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -209,15 +256,16 @@ bool cUnzip::Unzip() {
         jobs << job;
     }
 
-    // Then the sizes: every entry to be written is inflated and counted,
-    // so a package too big for the disk is refused before anything lands.
+    // Then the sizes: every entry to be written is inflated and counted
+    // (a folder too: it takes its block like a file), so a package too big
+    // for the disk is refused before anything lands.
     QList<quint64> toRead;
     for (const Job& job : jobs)
-        if (!job.folder && !job.encrypted) toRead << job.index;
+        if (!job.encrypted) toRead << job.index;
     if (const QString big = ZipCheckSizes(z.get(), toRead); !big.isEmpty())
         return failRun(big + QStringLiteral("（未解压任何文件）"));
 
-    Created created;
+    Changes created;
     if (!TestZip && !created.makeFolder(folder)) return failRun(QStringLiteral("无法创建文件夹：") + folder);
     // The bytes are counted again while they are written: the archive is
     // read a second time and need not give what it gave the first.
@@ -229,7 +277,7 @@ bool cUnzip::Unzip() {
     for (const Job& job : jobs) {
         bool cancel = false;
         emit Cancel(job.name, cancel);
-        if (cancel) return failRun(QStringLiteral("解压已取消"));
+        if (cancel) return failRun(QStringLiteral("解压已取消") + created.takeBack());
         if (job.folder) {
             if (!TestZip && !created.makeFolder(job.target)) all = false;
             continue;
@@ -277,27 +325,42 @@ bool cUnzip::Unzip() {
         }
         qint64 read = 0;
         QString error;
-        const ZipRead outcome = ZipReadEntry(
+        ZipRead outcome = ZipReadEntry(
             z.get(), job.index, kZipUnpackedLimit - total, read,
             [&out](const char* data, qint64 n) { return !out || out->write(data, n) == n; }, &error);
-        total += read;
+        // Counted as the check counted it, the floor included.
+        total += outcome == ZipRead::Whole ? ZipEntryCharge(read) : read;
+        if (outcome == ZipRead::Whole && total > kZipUnpackedLimit) outcome = ZipRead::PastLimit;
         if (outcome == ZipRead::PastHeader || outcome == ZipRead::PastLimit) {
             if (out) out->cancelWriting();
             out.reset();
-            created.takeBack();
+            const QString done = created.takeBack();
             zip_stat_t st;
             zip_stat_init(&st);
             const qint64 header =
                 zip_stat_index(z.get(), job.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
-            return failRun(ZipReadReason(outcome, job.name, header, kZipUnpackedLimit, QString()) +
-                           QStringLiteral("（已解压的文件已删除）"));
+            return failRun(ZipReadReason(outcome, job.name, header, kZipUnpackedLimit, QString()) + done);
         }
         bool good = outcome == ZipRead::Whole;
         if (outcome == ZipRead::Failed) emit Progress(1, job.name + QStringLiteral(": ") + error);
         if (out) {
             if (!good) out->cancelWriting();
-            if (!out->commit()) good = false;
+            // The file there is moved aside, not lost, so that a run refused
+            // or cancelled further on can put it back.
+            QString kept;
+            if (good && !isNew && !created.moveAside(job.target, kept)) {
+                emit Progress(1, job.target + QStringLiteral(": 原文件无法保留，未替换"));
+                out->cancelWriting();
+                good = false;
+            }
+            if (!out->commit()) {
+                good = false;
+                if (!kept.isEmpty() && !Changes::putBack(kept, job.target))
+                    emit Progress(1, job.target + QStringLiteral(": 原文件未能放回，保留为 ") + kept);
+                kept.clear();
+            }
             out.reset();
+            if (!kept.isEmpty()) created.replaced.append({job.target, kept});
             if (good && isNew) created.files << job.target;
             if (good && job.date.isValid()) {
                 QFile stamp(job.target);
@@ -306,6 +369,7 @@ bool cUnzip::Unzip() {
         }
         if (!good) all = false;
     }
+    created.settle();
     if (!all) m_lastError = QStringLiteral("部分文件未解压");
     return all;
 }

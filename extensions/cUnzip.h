@@ -17,12 +17,14 @@
 // refuses the whole run; so do two entries of one name. Encrypted entries
 // are never extracted: no password is ever passed on.
 //
-// What is unpacked is bounded: every entry to be written is first inflated
-// without writing and its bytes counted, and a run whose entries give more
-// than their headers say, or more than kZipUnpackedLimit (256 MiB) together,
-// writes nothing. The bytes are counted again while they are written; a
-// bound passed then ends the run and takes back every file and folder the
-// run created.
+// What is unpacked is bounded: an archive of more than kZipEntryLimit
+// (10,000) entries writes nothing; every entry to be written is first
+// inflated without writing and its bytes counted, each entry counting at
+// least kZipEntryFloor (4 KiB), and a run whose entries give more than their
+// headers say, or more than kZipUnpackedLimit (256 MiB) together, writes
+// nothing. The bytes are counted again while they are written; a bound
+// passed then ends the run, and so does a cancel: either way every file the
+// run replaced is put back and every file and folder it created is removed.
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -76,15 +78,17 @@ public:
     // or the whole archive when every entry or none is selected. True when
     // everything asked for was written (a file kept there by the overwrite
     // answer counts as done); False with nothing set in ZipFile, an archive
-    // that cannot be read, an unsafe or too big archive (nothing of it
-    // left), a cancelled run, an encrypted entry asked for, or a write that
+    // that cannot be read, an unsafe archive or one of too many entries or
+    // too big (nothing of it left, the folder as it was), a cancelled run
+    // (the folder as it was), an encrypted entry asked for, or a write that
     // failed.
     bool Unzip();
 
     // Checks every entry of ZipFile without writing: "" when the archive can
     // be read, every name stays below a folder, no entry is a link and none
-    // is encrypted, no two entries share a name, and the entries unpack
-    // within their headers and the bound (each is inflated and counted);
+    // is encrypted, no two entries share a name, there are no more than
+    // kZipEntryLimit entries, and the entries unpack within their headers
+    // and the bound (each is inflated and counted);
     // else why not, naming the entry. topNames (when given) gets the first step
     // of every stored name (the folders, ending in "/", and the files the
     // archive would create directly in the folder), in archive order, each

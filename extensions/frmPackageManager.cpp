@@ -250,6 +250,21 @@ void frmPackageManager::badPackage(const QString& why) {
     PlatformMessageBox(MsgKind::Error, m_variant.badPackage, kMsgTitleError, MsgButtons::Ok, kMsgOk, this);
 }
 
+QString frmPackageManager::missingDescriptor() const {
+    // A file that is no zip archive lists nothing; the listing said why.
+    if (!m_Unzip->LastError().isEmpty()) return m_Unzip->LastError();
+    // A package made with "\" between its folders lists every name whole,
+    // so its descriptor is never found; whoever reads the log should see why
+    // a package that holds one was refused.
+    const QString inFolder = QStringLiteral("\\") + m_variant.listedDescriptor;
+    for (int i = 1; i <= m_Unzip->FileCount(); ++i) {
+        const QString name = m_Unzip->FileName(i);
+        if (name.endsWith(inFolder, Qt::CaseInsensitive))
+            return QStringLiteral("压缩包条目名以“\\”分隔，找不到描述文件 %1：%2").arg(m_variant.listedDescriptor, name);
+    }
+    return QStringLiteral("压缩包中没有描述文件 %1：%2").arg(m_variant.listedDescriptor, m_Unzip->ZipFile());
+}
+
 QString frmPackageManager::checkPackage(const QString& target, QStringList& created) {
     QStringList tops;
     const QString unsafe = m_Unzip->CheckEntries(&tops);
@@ -296,7 +311,7 @@ void frmPackageManager::subInstall() {
     m_Unzip->Directory();
     if (!m_Unzip->IsExistFile(m_variant.listedDescriptor)) {
         subHideProcess();
-        badPackage(QString());
+        badPackage(missingDescriptor());
         return;
     }
     const QString target = FormatFolderPath(CollectionPath(), false);

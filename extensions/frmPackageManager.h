@@ -11,10 +11,12 @@
 // encrypted entry, a descriptor at the archive's root (its folder would be
 // the collection's folder itself), or a package folder that exists already
 // (an update in place would mix files into an installed entry) refuses the
-// package with the variant's message; so do two entries of one name and a
-// package that unpacks to more than the bound of cUnzip (256 MiB), counted
-// in the bytes actually inflated, so a header that understates its entry
-// counts for nothing. The reason, naming the entry, goes to the log. Then
+// package with the variant's message; so do two entries of one name, a
+// package of more entries than cUnzip takes (10,000) and one that unpacks
+// to more than its bound (256 MiB, each entry counting at least 4 KiB),
+// counted in the bytes actually inflated, so a header that understates its
+// entry counts for nothing. Every refusal logs its reason (the entry, the
+// bound, the count, or why no descriptor was found). Then
 // it is unpacked into the collection's folder and every descriptor becomes
 // an entry and a node. Only folders this installation created are ever
 // deleted: after a failed extraction, an unreadable descriptor, or an ID
@@ -129,6 +131,8 @@ private:
     QString checkPackage(const QString& target, QStringList& created);
     void removeCreated(const QString& target, const QStringList& created);
     void badPackage(const QString& why);
+    // Why the listing shows no descriptor, for the log.
+    QString missingDescriptor() const;
 
     PackageVariant m_variant;
     QHash<QString, QIcon> ilsTree;

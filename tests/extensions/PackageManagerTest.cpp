@@ -270,21 +270,38 @@ TEST_F(Managers, CancelInTheDialogOrTheConfirmationChangesNothing) {
     EXPECT_EQ(w->tvTree->topLevelItemCount(), 0);
 }
 
+// Refused with the message, and the log says why: no descriptor, no zip
+// archive, or names that use "\" between folders (the descriptor is then
+// never found in the listing).
 TEST_F(Managers, APackageWithoutDescriptorOrNoZipAtAllExtractsNothing) {
     frmAddinManager* w = openAddins();
     const QString noDescriptor = package(QStringLiteral("none.zpz"), {{"One/readme.txt", "text"}});
     const QString noZip = packages + QStringLiteral("/nozip.zpz");
     WriteTextFile(noZip, QStringLiteral("not an archive"));
-    for (const QString& file : {noDescriptor, noZip}) {
+    const QString backslashes =
+        package(QStringLiteral("backslashes.zpz"), {{"One\\addin.xml", addinXml(QStringLiteral("One"))}, {"One\\a.txt", "a"}});
+    const struct {
+        QString file;
+        QString logged;
+    } cases[] = {
+        {noDescriptor, QStringLiteral("压缩包中没有描述文件 addin.xml：") + noDescriptor},
+        {noZip, noZip + QStringLiteral(": ")},
+        {backslashes, QStringLiteral("压缩包条目名以“\\”分隔，找不到描述文件 addin.xml：One\\addin.xml")},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.file.toStdString();
         boxes->clear();
-        install(w, file);
-        ASSERT_EQ(boxes->count(), 2) << file.toStdString();
+        const qsizetype linesBefore = logText().count(QLatin1Char('\n'));
+        install(w, c.file);
+        ASSERT_EQ(boxes->count(), 2) << label;
         EXPECT_EQ(boxes->boxes()[1].text, kAddinBad);
         EXPECT_EQ(boxes->boxes()[1].title, QStringLiteral("错误提示"));
         EXPECT_EQ(boxes->boxes()[1].kind, MsgKind::Error);
         EXPECT_EQ(filesUnder(folder->addins), QStringList());
         EXPECT_EQ(w->tvTree->topLevelItemCount(), 0) << "the placeholder node is gone";
         EXPECT_TRUE(w->strip->picProcess->isHidden());
+        EXPECT_EQ(logText().count(QLatin1Char('\n')), linesBefore + 1) << label << ": one line per refusal";
+        EXPECT_TRUE(logText().contains(c.logged)) << label << ": " << logText().toStdString();
     }
 }
 
@@ -369,8 +386,9 @@ TEST_F(Managers, UnsafePackagesShowTheMessageAndLeaveEveryFileAsItWas) {
 
 // Hostile packages: a package of about 1 MB that inflates to 1 GiB, one
 // whose entry gives more than its header says, one whose headers add up
-// past the bound, and two entries of one name. Each is refused with the
-// manager's message and a log line naming the entry and the bound; nothing
+// past the bound, one of 20,001 one-byte entries, and two entries of one
+// name. Each is refused with the manager's message and a log line naming
+// the entry and the bound, or the count; nothing
 // of it stays on disk and no node is listed, in either manager.
 TEST_F(Managers, PackagesPastTheBoundOrWithTwinNamesAreRefusedWhole) {
     folder->add(QStringLiteral("Installed"), QString::fromUtf8(addinXml(QStringLiteral("Installed"))));
@@ -400,6 +418,8 @@ TEST_F(Managers, PackagesPastTheBoundOrWithTwinNamesAreRefusedWhole) {
          {storedEntry("zvui.quorin.vek.big.1/theme.xml", themeXml("Big")), zerosEntry("zvui.quorin.vek.big.1/a.bin", 150),
           zerosEntry("zvui.quorin.vek.big.1/b.bin", 150)},
          "超过上限 256 MiB：zvui.quorin.vek.big.1/b.bin"},
+        {"20,001 entries of one byte", false, QList<RawEntry>{storedEntry("Many/addin.xml", addinXml("Many"))} + oneByteEntries(20000),
+         "压缩包有 20001 个条目，超过上限 10000 个"},
         {"a theme of one name twice", true,
          {storedEntry("zvui.quorin.vek.t.1/theme.xml", themeXml("T1")), storedEntry("zvui.quorin.vek.t.1/THEME.XML", themeXml("T2"))},
          "同名条目，未解压任何文件：zvui.quorin.vek.t.1/THEME.XML"},

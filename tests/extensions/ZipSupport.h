@@ -123,6 +123,43 @@ inline RawEntry zerosEntry(const QByteArray& name, int mib, qint64 said = -1) {
     return e;
 }
 
+// n entries of one byte each, "Many/1.txt" to "Many/<n>.txt", as the
+// package that lands as a file and an inode per byte.
+inline QList<RawEntry> oneByteEntries(int n, const QByteArray& folder = "Many/") {
+    QList<RawEntry> out;
+    out.reserve(n);
+    for (int i = 1; i <= n; ++i) out << storedEntry(folder + QByteArray::number(i) + ".txt", "1");
+    return out;
+}
+
+// A deflated entry of data whose packed bytes are data itself in one stored
+// block: its packed bytes can later be swapped, in place and at the same
+// length, for deflate data that gives far more (swellingDeflate).
+inline RawEntry storedBlockEntry(const QByteArray& name, const QByteArray& data) {
+    RawEntry e = storedEntry(name, data);
+    const auto n = static_cast<quint16>(data.size());
+    e.method = 8;
+    e.packed = QByteArray(1, '\x01');  // the final block, stored
+    e.packed.append(char(n & 0xFF)).append(char(n >> 8)).append(char(~n & 0xFF)).append(char((~n >> 8) & 0xFF));
+    e.packed += data;
+    return e;
+}
+
+// Deflate data of exactly length bytes that gives a MiB of zeros and some
+// bytes more: the MiB, then a final stored block filling the rest. Empty
+// when length is too short for the MiB.
+inline QByteArray swellingDeflate(int length) {
+    quint32 crc = 0;
+    QByteArray out = deflatedZeros(1, crc);
+    out.chop(2);  // not yet the end: the stored block below is
+    const int rest = length - static_cast<int>(out.size()) - 5;
+    if (rest < 0 || rest > 0xFFFF) return {};
+    const auto n = static_cast<quint16>(rest);
+    out.append('\x01').append(char(n & 0xFF)).append(char(n >> 8)).append(char(~n & 0xFF)).append(char((~n >> 8) & 0xFF));
+    out += QByteArray(rest, 'z');
+    return out;
+}
+
 // Writes a zip archive of the entries exactly as given (no data
 // descriptors, no zip64: every size below 4 GiB). False when it cannot.
 inline bool writeRawZip(const QString& path, const QList<RawEntry>& entries) {

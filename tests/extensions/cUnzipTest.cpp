@@ -1,5 +1,6 @@
 // Listing and extracting packages, on archives the tests build.
 #include "testsupport.h"
+#include "AddinSupport.h"
 #include "ZipSupport.h"
 
 #include <QDir>
@@ -223,18 +224,44 @@ TEST_F(Unzip, ExistingFilesAreKeptUnlessTheAnswerOrOptionSaysReplace) {
     EXPECT_TRUE(unzip.Unzip());
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(contents(target + "/a.txt"), "new");
+    EXPECT_EQ(filesUnder(target), QStringList{"a.txt"}) << "no copy of the old file is left";
 }
 
-TEST_F(Unzip, CancelStopsTheRun) {
-    load({{"a.txt", "a"}, {"b.txt", "b"}});
+// A cancel stops the run and leaves the folder as the run found it: the
+// file it replaced holds its old bytes again, what it created is gone (the
+// folder itself too when the run made it), and no kept copy stays behind.
+TEST_F(Unzip, ACancelledRunPutsBackWhatItReplacedAndRemovesWhatItMade) {
+    load({{"a.txt", "new a"}, {"sub/", {}, Item::Folder}, {"sub/b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
     QStringList seen;
+    QString stopAt;
     QObject::connect(&unzip, &cUnzip::Cancel, [&](const QString& name, bool& cancel) {
         seen << name;
-        cancel = name == "b.txt";
+        cancel = name == stopAt;
     });
+
+    // Nothing there before: the run's own folder goes as well.
+    stopAt = "c.txt";
     EXPECT_FALSE(unzip.Unzip());
-    EXPECT_EQ(seen, (QStringList{"a.txt", "b.txt"}));
-    EXPECT_EQ(filesUnder(target), QStringList{"a.txt"});
+    EXPECT_EQ(seen, (QStringList{"a.txt", "sub/", "sub/b.txt", "c.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(unzip.LastError().startsWith(QStringLiteral("解压已取消"))) << unzip.LastError().toStdString();
+
+    // A folder with files of its own, one of them replaced before the cancel.
+    QDir().mkpath(target);
+    WriteTextFile(target + "/a.txt", "old a");
+    WriteTextFile(target + "/mine.txt", "mine");
+    unzip.OverwriteExisting = true;
+    stopAt = "d.txt";
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_EQ(contents(target + "/a.txt"), "old a");
+    EXPECT_EQ(filesUnder(target), (QStringList{"a.txt", "mine.txt"}));
+    EXPECT_TRUE(unzip.LastError().contains(QStringLiteral("被替换的文件已放回"))) << unzip.LastError().toStdString();
+
+    // Not cancelled, the same run stands and keeps no copy of the old file.
+    stopAt.clear();
+    EXPECT_TRUE(unzip.Unzip()) << unzip.LastError().toStdString();
+    EXPECT_EQ(contents(target + "/a.txt"), "new a");
+    EXPECT_EQ(filesUnder(target), (QStringList{"a.txt", "c.txt", "d.txt", "mine.txt", "sub", "sub/b.txt"}));
 }
 
 TEST_F(Unzip, NoArchiveOrABadOneFails) {
@@ -342,6 +369,7 @@ TEST_F(Unzip, PackagesPastTheirHeadersOrTheBoundAreRefusedWhole) {
          "同名条目，未解压任何文件：twin/ADDIN.XML"},
         {"a file and a folder of one name", {storedEntry("Twin", "x"), storedEntry("Twin/", "")},
          "同名条目，未解压任何文件：Twin/"},
+        {"20,001 entries of one byte", oneByteEntries(20001), "压缩包有 20001 个条目，超过上限 10000 个（未解压任何文件）"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(writeRawZip(zipPath, c.entries)) << c.label;
@@ -417,4 +445,94 @@ TEST_F(Unzip, AnHonestPackageOfZerosIsWrittenWhole) {
     EXPECT_EQ(QFileInfo(target + QStringLiteral("/Fine/zeros.bin")).size(), 3 * kMiB);
     EXPECT_EQ(contents(target + QStringLiteral("/Fine/zeros.bin")), QByteArray(3 * kMiB, '\0'));
     EXPECT_EQ(contents(target + QStringLiteral("/Fine/addin.xml")), QByteArray("<a/>"));
+}
+
+// The number of entries is bounded apart from their bytes: 10,000 pass, one
+// more does not, folder entries counted too.
+TEST_F(Unzip, TheEntryCountIsBoundedAtTenThousand) {
+    ASSERT_EQ(kZipEntryLimit, 10000);
+    const struct {
+        int files;
+        bool folder;
+        QString why;
+    } cases[] = {
+        {10000, false, ""},
+        {10001, false, "压缩包有 10001 个条目，超过上限 10000 个"},
+        {9999, true, ""},
+        {10000, true, "压缩包有 10001 个条目，超过上限 10000 个"},
+    };
+    for (const auto& c : cases) {
+        QList<RawEntry> entries = oneByteEntries(c.files);
+        if (c.folder) entries.prepend(storedEntry("Many/", ""));
+        ASSERT_TRUE(writeRawZip(zipPath, entries));
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &error);
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(ZipCheckCount(z), c.why) << c.files << (c.folder ? " and a folder" : "");
+        zip_discard(z);
+    }
+}
+
+// Every entry counts at least 4 KiB against the bound, whatever its bytes:
+// 255 MiB and 256 one-byte files fill the 256 MiB exactly, one file more
+// passes it although its bytes do not; a folder entry counts as a file.
+TEST_F(Unzip, EachEntryCountsAtLeastFourKiB) {
+    ASSERT_EQ(kZipEntryFloor, 4096);
+    QList<RawEntry> entries{zerosEntry("Small/zeros.bin", 255)};
+    entries += oneByteEntries(256, "Small/");
+    ASSERT_TRUE(writeRawZip(zipPath, entries));
+    unzip.SetZipFile(zipPath);
+    EXPECT_EQ(unzip.CheckEntries(), QString());
+
+    const QString why = QStringLiteral("压缩包条目（每个至少计 4 KiB）合计超过上限 256 MiB：");
+    for (const RawEntry& more : {storedEntry("Small/257.txt", "1"), storedEntry("Small/sub/", "")}) {
+        ASSERT_TRUE(writeRawZip(zipPath, QList<RawEntry>(entries) << more));
+        unzip.SetZipFile(zipPath);
+        unzip.UnzipFolder = target;
+        unzip.UseFolderNames = true;
+        expectRefused(unzip, dir.path(), target, why + QString::fromUtf8(more.name), more.name.constData());
+    }
+}
+
+// The package changes on the disk while it is unpacked (read a second time,
+// it gives more than its header says): the run stops there, and the file it
+// had already replaced holds its old bytes again, what it created is gone.
+TEST_F(Unzip, ARunRefusedHalfWayPutsBackWhatItReplaced) {
+    const RawEntry swell = storedBlockEntry("Pkg/swell.bin", QByteArray(8192, 'v'));
+    QByteArray padding(256 * 1024, '\0');
+    for (qsizetype i = 0; i < padding.size(); ++i) padding[i] = char((i * 7919) >> 3);
+    // The padding keeps what the check read last far from the entry, so
+    // the swapped bytes are read from the disk, not from a buffer.
+    ASSERT_TRUE(writeRawZip(zipPath, {storedEntry("Pkg/keep.txt", "new keep"), storedEntry("Pkg/new/fresh.txt", "fresh"),
+                                      swell, storedEntry("Pkg/padding.bin", padding)}));
+    const QByteArray swollen = swellingDeflate(static_cast<int>(swell.packed.size()));
+    ASSERT_EQ(swollen.size(), swell.packed.size());
+    const qsizetype at = contents(zipPath).indexOf(swell.packed);
+    ASSERT_GT(at, 0);
+
+    QDir().mkpath(target + "/Pkg");
+    WriteTextFile(target + "/Pkg/keep.txt", "old keep");
+    unzip.SetZipFile(zipPath);
+    unzip.Directory();
+    unzip.UnzipFolder = target;
+    unzip.UseFolderNames = true;
+    unzip.OverwriteExisting = true;
+    QStringList seen;
+    QObject::connect(&unzip, &cUnzip::Cancel, [&](const QString& name, bool&) {
+        // After the check, before the first write: the package is swapped.
+        if (seen.isEmpty()) {
+            QFile f(zipPath);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(at));
+            ASSERT_EQ(f.write(swollen), swollen.size());
+        }
+        seen << name;
+    });
+    EXPECT_FALSE(unzip.Unzip());
+    EXPECT_EQ(seen, (QStringList{"Pkg/keep.txt", "Pkg/new/fresh.txt", "Pkg/swell.bin"}));
+    EXPECT_TRUE(unzip.LastError().contains(QStringLiteral("大于其头部所记的 8 KiB：Pkg/swell.bin")))
+        << unzip.LastError().toStdString();
+    EXPECT_TRUE(unzip.LastError().contains(QStringLiteral("被替换的文件已放回"))) << unzip.LastError().toStdString();
+    EXPECT_EQ(contents(target + "/Pkg/keep.txt"), "old keep");
+    EXPECT_EQ(filesUnder(target), (QStringList{"Pkg", "Pkg/keep.txt"}));
 }

@@ -3,9 +3,9 @@
 // name must decode, split and pass or fail the safety check; the same for
 // the bytes taken as one stored name. The first bytes of every entry are
 // read, as extraction would read them, and the whole archive goes through
-// the checks that bound what it may unpack to (under a bound of 1 MiB, so a
-// small input that inflates far keeps a run short), and the check for two
-// entries of one name.
+// the checks that bound what it may unpack to (its number of entries, and
+// its bytes under a bound of 1 MiB, so a small input that inflates far keeps
+// a run short), and the check for two entries of one name.
 // Built and run by scripts/fuzz-zip (clang, libFuzzer, AddressSanitizer).
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     (void)ZipDuplicateName(archive);
+    (void)ZipCheckCount(archive);
+    (void)ZipCheckCount(archive, 1);
     (void)ZipCheckSizes(archive, 1 << 20);
     zip_discard(archive);
     zip_error_fini(&error);
