@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "CommandRegistry.h"
@@ -28,6 +29,7 @@
 #include "ReadersWindows.h"
 #include "basBarReadRule.h"
 #include "basCodeTable.h"
+#include "desktopkeys.h"
 #include "basLTMore.h"
 #include "settings.h"
 #include "frmBarReadRule.h"
@@ -600,6 +602,30 @@ TEST_F(RedrFind, DateRanges) {
     }
     EXPECT_EQ(s->txtFromDate->text(), "2025-01-07");
     EXPECT_FALSE(s->txtFromDate->text().contains('a'));
+}
+
+TEST_F(RedrFind, DateBoxesAnswerTheDesktopKeys) {
+    frmRedrSearch* s = openSearch();
+    s->show();
+    QApplication::setActiveWindow(s);
+    s->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    for (int kind : {3, 4}) {
+        s->optSel[kind]->click();
+        const struct {
+            QLineEdit* box;
+            QString text;
+            QString refused;
+            QString accepted;
+        } cases[] = {
+            {s->txtFromDate, "2023-01-05", "1-", ""},
+            {s->txtFromDate, "2023-01-0", "0x", "5"},
+            {s->txtToDate, "2023-1", "3/", "2"},
+            {s->txtToDate, "", "0a", "2"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(DesktopKeyFaults(c.box, c.text, c.refused, c.accepted), QStringList()) << kind;
+    }
 }
 
 TEST_F(RedrFind, InputCleanUp) {
