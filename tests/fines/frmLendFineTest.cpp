@@ -586,23 +586,13 @@ TEST_F(FineSuite, BillNumberHoldsEightyBytes) {
     EXPECT_EQ(fine->txtBillNo_KeyPress('B'), 'B');
 }
 
-namespace {
-
-// The window on top, as the worker has it while typing into it.
-void activate(QWidget* w) {
-    QApplication::setActiveWindow(w);
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-}
-
-}  // namespace
 
 TEST_F(FineSuite, PaidBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
     addFine({QStringLiteral("P1"), 4});
     addFine({QStringLiteral("P2"), 6});
     setDebt(QStringLiteral("R01"), 10);
     ASSERT_EQ(open(), 0);
-    activate(fine);
+    ASSERT_TRUE(ActivateForKeys(fine));
     QLineEdit* paid = fine->txtTrueFineExceed;
     paid->setFocus();
     ASSERT_EQ(paid->text(), QStringLiteral("10.00"));
@@ -637,45 +627,32 @@ TEST_F(FineSuite, PaidBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
 }
 
 TEST_F(FineSuite, EveryBoxWithAKeyRuleAnswersTheDesktopKeys) {
-    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
-    g_varCreditRule = MakeSelectResult(
-        {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
-         QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
-        {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    setCreditRate(-100);
     addFine({QStringLiteral("P1"), 4});
     setDebt(QStringLiteral("R01"), 4);
     ASSERT_EQ(open(), 0);
-    activate(fine);
+    ASSERT_TRUE(ActivateForKeys(fine));
     fine->chkCredit->click();
     ASSERT_TRUE(fine->txtCredit->isEnabled());
     fine->tmrCredit->stop();  // its ticks rewrite the points box between the keys
-    const struct {
-        QLineEdit* box;
-        QString text;
-        QString refused;
-        QString accepted;
-    } cases[] = {
-        {fine->txtTrueFineExceed, QStringLiteral("12.5"), QStringLiteral("a.-"), QStringLiteral("6")},
-        {fine->txtTrueFineExceed, QStringLiteral("1234.56"), QStringLiteral("7."), QString()},
-        {fine->txtBillNo, QString(80, QLatin1Char('A')), QStringLiteral("B"), QString()},
-        {fine->txtBillNo, QStringLiteral("FP-01"), QString(), QStringLiteral("x")},
-        {fine->txtCredit, QStringLiteral("12"), QStringLiteral(".a"), QStringLiteral("3")},
-        {fine->txtCredit, QStringLiteral("1234"), QStringLiteral("5"), QString()},
-    };
-    for (const auto& c : cases) EXPECT_EQ(DesktopKeyFaults(c.box, c.text, c.refused, c.accepted), QStringList());
+    EXPECT_EQ(DesktopKeyFaults({
+                  {fine->txtTrueFineExceed, QStringLiteral("12.5"), QStringLiteral("a.-"), QStringLiteral("6")},
+                  {fine->txtTrueFineExceed, QStringLiteral("1234.56"), QStringLiteral("7."), QString()},
+                  {fine->txtBillNo, QString(80, QLatin1Char('A')), QStringLiteral("B"), QString()},
+                  {fine->txtBillNo, QStringLiteral("FP-01"), QString(), QStringLiteral("x")},
+                  {fine->txtCredit, QStringLiteral("12"), QStringLiteral(".a"), QStringLiteral("3")},
+                  {fine->txtCredit, QStringLiteral("1234"), QStringLiteral("5"), QString()},
+              }),
+              QStringList());
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
 }
 
 TEST_F(FineSuite, PointsBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
-    setSysPara(QStringLiteral("50"), QStringLiteral("1"));
-    g_varCreditRule = MakeSelectResult(
-        {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
-         QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
-        {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), -100, QStringLiteral("1")}});
+    setCreditRate(-100);
     addFine({QStringLiteral("P1"), 1});
     setDebt(QStringLiteral("R01"), 1);
     ASSERT_EQ(open(), 0);
-    activate(fine);
+    ASSERT_TRUE(ActivateForKeys(fine));
     fine->chkCredit->click();
     QLineEdit* points = fine->txtCredit;
     ASSERT_EQ(QApplication::focusWidget(), points);

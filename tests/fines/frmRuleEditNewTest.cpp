@@ -562,22 +562,16 @@ TEST_F(RuleEditor, KeysAsTheWorkerTypesThem) {
 
 TEST_F(RuleEditor, EveryFieldAnswersTheDesktopKeys) {
     frmRuleEditNew* f = open(kRuleNew);
-    const struct {
-        int field;
-        QString text;
-        QString refused;
-        QString accepted;
-    } cases[] = {
-        {0, QStringLiteral("0000000012"), QString(), QString()},
-        {1, QStringLiteral("本科生"), QString(), QStringLiteral("x")},
-        {3, QStringLiteral("30"), QStringLiteral("a.- "), QStringLiteral("5")},
-        {30, QStringLiteral("7"), QStringLiteral("x"), QStringLiteral("1")},
-        {22, QStringLiteral("12345"), QStringLiteral("6a"), QString()},
-        {22, QStringLiteral("12.5"), QStringLiteral("a-"), QStringLiteral("0")},
-        {25, QStringLiteral("1.25"), QStringLiteral("3"), QString()},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DesktopKeyFaults(f->txtField[c.field], c.text, c.refused, c.accepted), QStringList()) << c.field;
+    EXPECT_EQ(DesktopKeyFaults({
+                  {f->txtField[0], QStringLiteral("0000000012"), QString(), QString()},
+                  {f->txtField[1], QStringLiteral("本科生"), QString(), QStringLiteral("x")},
+                  {f->txtField[3], QStringLiteral("30"), QStringLiteral("a.- "), QStringLiteral("5")},
+                  {f->txtField[30], QStringLiteral("7"), QStringLiteral("x"), QStringLiteral("1")},
+                  {f->txtField[22], QStringLiteral("12345"), QStringLiteral("6a"), QString()},
+                  {f->txtField[22], QStringLiteral("12.5"), QStringLiteral("a-"), QStringLiteral("0")},
+                  {f->txtField[25], QStringLiteral("1.25"), QStringLiteral("3"), QString()},
+              }),
+              QStringList());
     // A money field keeps its point: Delete right before an inner point is
     // refused, as Backspace right after it.
     QLineEdit* price = f->txtField[23];

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTest>
 
 #include "LogFixture.h"
 #include "BoxTexts.h"
@@ -136,10 +135,7 @@ TEST_F(StatJob, RangeBoxesTakeCalendarDaysAndBoundTheCount) {
 
 TEST_F(StatJob, RangeBoxesAnswerTheDesktopKeys) {
     auto w = open();
-    w->show();
-    QApplication::setActiveWindow(w.get());
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(ActivateForKeys(w.get()));
     choose(*w, frmStatJob::StatRange);
     // The boxes take their days from the calendar only: Delete and typing
     // change nothing, the caret and the focus move as in any box.

@@ -491,6 +491,15 @@ protected:
         return log;
     }
 
+    // The fine window given a reader of the demo who owes fines, as the
+    // desk hands one over; the window's status.
+    static int HandOverReaderWithFines(QWidget* fine) {
+        g_dblReaderDebt = 1;
+        g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
+                                                        "where debt_deal_flag = '0' order by 1 limit 1"));
+        return CallWindowIntProc(fine, "initShowForm");
+    }
+
     // The demo library's files, as scripts/dev-db --demo loads them.
     static void LoadDemoLibrary(const QString& conn) {
         const QString demo = TestSourceDir() + QStringLiteral("/server/demo");
@@ -656,13 +665,8 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
             search->Form_Load();
             EXPECT_GT(search->spdQueryResult->Rows(), 2) << Told();
         }
-        if (name == QLatin1String("frmLendFine")) {
-            // A reader who owes fines, as the desk hands one over.
-            g_dblReaderDebt = 1;
-            g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
-                                                            "where debt_deal_flag = '0' order by 1 limit 1"));
-            ASSERT_EQ(CallWindowIntProc(w, "initShowForm"), 0) << g_strCurCertId.toStdString() << ": " << Told();
-        }
+        if (name == QLatin1String("frmLendFine"))
+            ASSERT_EQ(HandOverReaderWithFines(w), 0) << g_strCurCertId.toStdString() << ": " << Told();
         DriveModal(
             name, [w] { return w.data(); },
             [&](QWidget* shown) {
@@ -1245,10 +1249,7 @@ TEST_F(OnScreen, FineWindowPaidBoxTakesDeleteAndTabFromTheKeyboard) {
     const QString name = QStringLiteral("frmLendFine");
     QPointer<QWidget> w = LoadRegisteredWindow(name, main);
     ASSERT_TRUE(w);
-    g_dblReaderDebt = 1;
-    g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
-                                                    "where debt_deal_flag = '0' order by 1 limit 1"));
-    ASSERT_EQ(CallWindowIntProc(w, "initShowForm"), 0) << g_strCurCertId.toStdString() << ": " << Told();
+    ASSERT_EQ(HandOverReaderWithFines(w), 0) << g_strCurCertId.toStdString() << ": " << Told();
     DriveModal(
         name, [w] { return w.data(); },
         [](QWidget* shown) {

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include "CommandRegistry.h"
@@ -606,25 +605,17 @@ TEST_F(RedrFind, DateRanges) {
 
 TEST_F(RedrFind, DateBoxesAnswerTheDesktopKeys) {
     frmRedrSearch* s = openSearch();
-    s->show();
-    QApplication::setActiveWindow(s);
-    s->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    ASSERT_TRUE(ActivateForKeys(s));
     for (int kind : {3, 4}) {
         s->optSel[kind]->click();
-        const struct {
-            QLineEdit* box;
-            QString text;
-            QString refused;
-            QString accepted;
-        } cases[] = {
-            {s->txtFromDate, "2023-01-05", "1-", ""},
-            {s->txtFromDate, "2023-01-0", "0x", "5"},
-            {s->txtToDate, "2023-1", "3/", "2"},
-            {s->txtToDate, "", "0a", "2"},
-        };
-        for (const auto& c : cases)
-            EXPECT_EQ(DesktopKeyFaults(c.box, c.text, c.refused, c.accepted), QStringList()) << kind;
+        EXPECT_EQ(DesktopKeyFaults({
+                      {s->txtFromDate, "2023-01-05", "1-", ""},
+                      {s->txtFromDate, "2023-01-0", "0x", "5"},
+                      {s->txtToDate, "2023-1", "3/", "2"},
+                      {s->txtToDate, "", "0a", "2"},
+                  }),
+                  QStringList())
+            << kind;
     }
 }
 

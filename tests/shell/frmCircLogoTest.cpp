@@ -120,10 +120,9 @@ TEST_F(LoginWindow, WorkerBoxTakesAtMostFourTypedCharacters) {
 
 TEST_F(LoginWindow, WorkerBoxAnswersTheDesktopKeys) {
     frmCircLogo* w = loginWindow();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    EXPECT_EQ(DesktopKeyFaults(w->cboUser->lineEdit(), "D001", "9x"), QStringList());
-    EXPECT_EQ(DesktopKeyFaults(w->cboUser->lineEdit(), "D00", "", "9"), QStringList());
+    ASSERT_TRUE(ActivateForKeys(w));
+    EXPECT_EQ(DesktopKeyFaults({{w->cboUser->lineEdit(), "D001", "9x", ""}, {w->cboUser->lineEdit(), "D00", "", "9"}}),
+              QStringList());
 }
 
 TEST_F(LoginWindow, WeakPasswordSwitchesToChangeAndTheChangeLogsIn) {

@@ -35,6 +35,13 @@ QString describe(const QWidget* w) {
 
 }  // namespace
 
+bool ActivateForKeys(QWidget* window) {
+    window->show();
+    QApplication::setActiveWindow(window);
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
 void PressDesktopKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier)) key = Qt::Key_Backtab;
     const QString text = DesktopKeyText(key, modifiers);
@@ -118,5 +125,11 @@ QStringList DesktopKeyFaults(QLineEdit* box, const QString& text, const QString&
             faults << QStringLiteral("%1: \"%2\" typed after \"%3\" gives \"%4\"").arg(name, accepted, text, box->text());
     }
     reset();
+    return faults;
+}
+
+QStringList DesktopKeyFaults(const QList<DesktopKeyCase>& cases) {
+    QStringList faults;
+    for (const DesktopKeyCase& c : cases) faults << DesktopKeyFaults(c.box, c.text, c.refused, c.accepted);
     return faults;
 }

@@ -4,6 +4,7 @@
 // "\x03"), which QTest's own clicks leave out, and meets the window's
 // shortcuts first. And the keys every text box answers as on any desktop,
 // whatever key filter its window puts on the box.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -15,6 +16,9 @@ class QWidget;
 // Delete, "\x03" for Ctrl+C, the character for a character key, none for
 // the arrows, Home/End, paging and Shift+Tab.
 QString DesktopKeyText(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Brings the window to the front and makes it the active one, as the worker
+// has it while typing into it; false when it never becomes active.
+bool ActivateForKeys(QWidget* window);
 // Presses and releases the key on the widget. Qt::Key_Tab with Shift
 // arrives as Qt::Key_Backtab, as the server gives it.
 void PressDesktopKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -32,3 +36,14 @@ void TypeDesktopText(QWidget* widget, const QString& text);
 // with the focus, holding `text`. Empty: no fault.
 QStringList DesktopKeyFaults(QLineEdit* box, const QString& text, const QString& refused = QString(),
                              const QString& accepted = QString());
+
+// A box, the text it holds, and what its key filter makes of characters
+// typed at the end of that text (see DesktopKeyFaults).
+struct DesktopKeyCase {
+    QLineEdit* box;
+    QString text;
+    QString refused;
+    QString accepted;
+};
+// The faults of every case, in order.
+QStringList DesktopKeyFaults(const QList<DesktopKeyCase>& cases);
