@@ -193,12 +193,21 @@ int LIB_KeyCodeOf(const QKeyEvent* event) {
     if (!event) return 0;
     switch (event->key()) {
         case Qt::Key_Backspace: return 8;
-        case Qt::Key_Tab: return 9;
         case Qt::Key_Return:
         case Qt::Key_Enter: return 13;
         case Qt::Key_Escape: return 27;
+        // The X server gives Tab the text "\t" and Delete "\x7f": they are
+        // no characters typed into the box, and a mask that refused them would
+        // keep the worker in the box and the box's text as it stands.
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Delete: return 0;
         default: break;
     }
     const QString t = event->text();
-    return t.isEmpty() ? 0 : t.at(0).unicode();
+    if (t.isEmpty()) return 0;
+    // Ctrl+C, Ctrl+V, Ctrl+A and the like arrive as control characters: the
+    // box's own commands, not typing.
+    if (t.at(0).category() == QChar::Other_Control) return 0;
+    return t.at(0).unicode();
 }

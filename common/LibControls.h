@@ -44,6 +44,9 @@ int LIB_MaskKeyPress(QLineEdit* box, int keyCode, const QString& mask);
 void LIB_AutoFitCols(PlatformGrid* grid, int firstCol, int lastCol);
 
 // The character code a key press types, as the filters above take it:
-// Backspace 8, Tab 9, Enter 13, Escape 27, else the first character typed
-// (0 when the key types nothing).
+// Backspace 8, Enter 13, Escape 27, else the first character typed. 0 for a
+// key that types no character: Tab and Shift+Tab, Delete, the arrows,
+// Home/End, paging and the Ctrl commands (copy, paste, select all). Those
+// are the box's and the window's own; a window passes them on without
+// asking its key filter, so they work in every box as on any desktop.
 int LIB_KeyCodeOf(const QKeyEvent* event);

@@ -548,6 +548,9 @@ int frmLendFine::txtCredit_KeyPress(int keyCode) {
 
 bool frmLendFine::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
+        // Tab, Delete and the caret keys type no character (code 0): they
+        // stay the box's own, so the worker leaves the paid box by Tab and
+        // the amount to pay follows as when the mouse moves on.
         const int code = LIB_KeyCodeOf(static_cast<QKeyEvent*>(e));
         if (code != 0) {
             int pass = code;

@@ -681,9 +681,9 @@ bool frmRuleEditNew::fieldKeyPress(int index, QKeyEvent* key) {
         return true;
     }
     const int code = LIB_KeyCodeOf(key);
-    // Keys that type nothing (arrows, Home, Delete) are the box's own, and
-    // Escape stays the dialog's.
-    if (code == 0 || code == 9 || code == 27) return false;
+    // Keys that type nothing (Tab, arrows, Home, Delete) are the box's own,
+    // and Escape stays the dialog's.
+    if (code == 0 || code == 27) return false;
     if (kind == Kind::Digits) return !((code >= '0' && code <= '9') || code == 8);
     if (kind == Kind::Money)
         return !RuleMoneyKeyAccept(box->text(), box->cursorPosition(), code, kFields[index].moneyDigits);

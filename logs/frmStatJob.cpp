@@ -266,8 +266,10 @@ bool frmStatJob::eventFilter(QObject* watched, QEvent* e) {
             if (watched == txtBgnDay) txtBgnDay_Click();
             else txtEndDay_Click();
         } else if (e->type() == QEvent::KeyPress) {
-            auto* box = static_cast<QLineEdit*>(watched);
-            if (LIB_MaskKeyPress(box, LIB_KeyCodeOf(static_cast<QKeyEvent*>(e)), QStringLiteral("####-##-##")) == 0)
+            // Only typed characters meet the mask; Tab, the arrows and
+            // Home/End are the box's own.
+            const int code = LIB_KeyCodeOf(static_cast<QKeyEvent*>(e));
+            if (code != 0 && LIB_MaskKeyPress(static_cast<QLineEdit*>(watched), code, QStringLiteral("####-##-##")) == 0)
                 return true;
         }
     }

@@ -745,7 +745,7 @@ bool frmRedrSearch::eventFilter(QObject* watched, QEvent* e) {
             const int code = LIB_KeyCodeOf(k);
             // Keys that type something go through the date mask; moving and
             // editing keys are the box's own.
-            if (code != 0 && code != 9 && code != 13 && code != 27 &&
+            if (code != 0 && code != 13 && code != 27 &&
                 LIB_MaskKeyPress(static_cast<QLineEdit*>(watched), code, QStringLiteral("####-##-##")) == 0)
                 return true;
         }

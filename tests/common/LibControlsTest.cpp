@@ -2,12 +2,15 @@
 // by mask, the one-cell input grid and the column fit.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 
 #include "LibControls.h"
 #include "LibDb.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
+#include "desktopkeys.h"
 #include "testsupport.h"
 
 namespace {
@@ -146,6 +149,49 @@ TEST_F(Controls, MonthMaskTestsOnlyTheYear) {
     EXPECT_EQ(LIB_MaskKeyPress(&first.edit, key("3"), QStringLiteral("####-##")), 0);
     Box other;
     EXPECT_NE(LIB_MaskKeyPress(&other.edit, key("x"), QStringLiteral("##-#")), 0) << "other dashed masks pass";
+}
+
+TEST_F(Controls, KeyCodeOfGivesTypedCharactersBackspaceEnterAndEscapeOnly) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int code;
+    };
+    const Case cases[] = {
+        {Qt::Key_Backspace, Qt::NoModifier, 8},
+        {Qt::Key_Return, Qt::NoModifier, 13},
+        {Qt::Key_Enter, Qt::KeypadModifier, 13},
+        {Qt::Key_Escape, Qt::NoModifier, 27},
+        {Qt::Key_5, Qt::NoModifier, '5'},
+        {Qt::Key_Period, Qt::NoModifier, '.'},
+        {Qt::Key_Minus, Qt::NoModifier, '-'},
+        {Qt::Key_A, Qt::NoModifier, 'a'},
+        {Qt::Key_A, Qt::ShiftModifier, 'A'},
+        {Qt::Key_Space, Qt::NoModifier, ' '},
+        // No characters: the box's and the window's own keys.
+        {Qt::Key_Tab, Qt::NoModifier, 0},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 0},
+        {Qt::Key_Delete, Qt::NoModifier, 0},
+        {Qt::Key_Left, Qt::NoModifier, 0},
+        {Qt::Key_Right, Qt::NoModifier, 0},
+        {Qt::Key_Home, Qt::NoModifier, 0},
+        {Qt::Key_End, Qt::NoModifier, 0},
+        {Qt::Key_Home, Qt::ShiftModifier, 0},
+        {Qt::Key_PageDown, Qt::NoModifier, 0},
+        {Qt::Key_Insert, Qt::NoModifier, 0},
+        {Qt::Key_F1, Qt::NoModifier, 0},
+        {Qt::Key_C, Qt::ControlModifier, 0},
+        {Qt::Key_V, Qt::ControlModifier, 0},
+        {Qt::Key_A, Qt::ControlModifier, 0},
+        {Qt::Key_Z, Qt::ControlModifier, 0},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, DesktopKeyText(c.key, c.modifiers));
+        EXPECT_EQ(LIB_KeyCodeOf(&press), c.code) << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+    // A character from an input method has no key of its own.
+    const QKeyEvent ime(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("中"));
+    EXPECT_EQ(LIB_KeyCodeOf(&ime), 0x4E2D);
 }
 
 TEST_F(Controls, StandardFontFollowsTheSettings) {

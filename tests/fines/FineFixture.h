@@ -136,6 +136,16 @@ protected:
         ASSERT_EQ(LIB_LoadBaseData(), 0);
     }
 
+    // Points offset fines (parameter 50) at the given rate of the credit
+    // kind 900002 (negative: points spent per jiao).
+    void setCreditRate(int pointsPerJiao) {
+        setSysPara(QStringLiteral("50"), QStringLiteral("1"));
+        g_varCreditRule = MakeSelectResult(
+            {QStringLiteral("credit_code"), QStringLiteral("credit_name"), QStringLiteral("credit_type"),
+             QStringLiteral("credit_num"), QStringLiteral("credit_flag")},
+            {{QStringLiteral("900002"), QStringLiteral("抵扣"), QStringLiteral("2"), pointsPerJiao, QStringLiteral("1")}});
+    }
+
     // An unsettled fine of the reader on a copy, with its closed loan-history
     // row (histRows of them; 0: none). Dates "yyyy-mm-dd"; the return time
     // is 10:00:00 of ret.

@@ -1,6 +1,7 @@
 #include "FineFixture.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "OraDatabase.h"
+#include "desktopkeys.h"
 #include "frmSelPay.h"
 
 namespace {
@@ -582,6 +584,93 @@ TEST_F(FineSuite, BillNumberHoldsEightyBytes) {
     EXPECT_EQ(fine->txtBillNo_KeyPress(8), 8);
     fine->txtBillNo->setText(QString(79, QLatin1Char('A')));
     EXPECT_EQ(fine->txtBillNo_KeyPress('B'), 'B');
+}
+
+
+TEST_F(FineSuite, PaidBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
+    addFine({QStringLiteral("P1"), 4});
+    addFine({QStringLiteral("P2"), 6});
+    setDebt(QStringLiteral("R01"), 10);
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(ActivateForKeys(fine));
+    QLineEdit* paid = fine->txtTrueFineExceed;
+    paid->setFocus();
+    ASSERT_EQ(paid->text(), QStringLiteral("10.00"));
+    PressDesktopKey(paid, Qt::Key_Home);
+    PressDesktopKey(paid, Qt::Key_Right);
+    PressDesktopKey(paid, Qt::Key_Delete);
+    EXPECT_EQ(paid->text(), QStringLiteral("1.00")) << "Delete takes the character after the caret";
+    EXPECT_EQ(paid->cursorPosition(), 1);
+    TypeDesktopText(paid, QStringLiteral("a-"));
+    EXPECT_EQ(paid->text(), QStringLiteral("1.00")) << "typed characters still meet the mask";
+    PressDesktopKey(paid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), fine->cboFineType);
+    EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 1.00"));
+    EXPECT_DOUBLE_EQ(fine->m_dblTruePay, 1);
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    PressDesktopKey(fine->cboFineType, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), paid);
+    // Emptied by keys alone, the box is checked as the worker leaves it.
+    PressDesktopKey(paid, Qt::Key_A, Qt::ControlModifier);
+    PressDesktopKey(paid, Qt::Key_Delete);
+    EXPECT_EQ(paid->text(), QString());
+    PressDesktopKey(paid, Qt::Key_Tab);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("实交款额输入错误!")});
+    EXPECT_EQ(QApplication::focusWidget(), paid) << "back to the box to put it right";
+    EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 1.00"));
+    // Put right by keys: the amount follows when the focus leaves backwards.
+    TypeDesktopText(paid, QStringLiteral("7.5"));
+    PressDesktopKey(paid, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), fine->txtAllowFine);
+    EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 7.5"));
+    EXPECT_DOUBLE_EQ(fine->m_dblTruePay, 7.5);
+}
+
+TEST_F(FineSuite, EveryBoxWithAKeyRuleAnswersTheDesktopKeys) {
+    setCreditRate(-100);
+    addFine({QStringLiteral("P1"), 4});
+    setDebt(QStringLiteral("R01"), 4);
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(ActivateForKeys(fine));
+    fine->chkCredit->click();
+    ASSERT_TRUE(fine->txtCredit->isEnabled());
+    fine->tmrCredit->stop();  // its ticks rewrite the points box between the keys
+    EXPECT_EQ(DesktopKeyFaults({
+                  {fine->txtTrueFineExceed, QStringLiteral("12.5"), QStringLiteral("a.-"), QStringLiteral("6")},
+                  {fine->txtTrueFineExceed, QStringLiteral("1234.56"), QStringLiteral("7."), QString()},
+                  {fine->txtBillNo, QString(80, QLatin1Char('A')), QStringLiteral("B"), QString()},
+                  {fine->txtBillNo, QStringLiteral("FP-01"), QString(), QStringLiteral("x")},
+                  {fine->txtCredit, QStringLiteral("12"), QStringLiteral(".a"), QStringLiteral("3")},
+                  {fine->txtCredit, QStringLiteral("1234"), QStringLiteral("5"), QString()},
+              }),
+              QStringList());
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+}
+
+TEST_F(FineSuite, PointsBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
+    setCreditRate(-100);
+    addFine({QStringLiteral("P1"), 1});
+    setDebt(QStringLiteral("R01"), 1);
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(ActivateForKeys(fine));
+    fine->chkCredit->click();
+    QLineEdit* points = fine->txtCredit;
+    ASSERT_EQ(QApplication::focusWidget(), points);
+    // What the window shows once its ticks have seen the box.
+    auto shownAfterTicks = [this](const QString& expected) {
+        QDeadlineTimer deadline(10000);
+        while (fine->lblPrint->text() != expected && !deadline.hasExpired()) QTest::qWait(20);
+        return fine->lblPrint->text();
+    };
+    TypeDesktopText(points, QStringLiteral("50"));
+    EXPECT_EQ(shownAfterTicks(QStringLiteral("本次实际支付(元)：0.95")), QStringLiteral("本次实际支付(元)：0.95"));
+    PressDesktopKey(points, Qt::Key_Home);
+    PressDesktopKey(points, Qt::Key_Delete);
+    EXPECT_EQ(points->text(), QStringLiteral("0"));
+    EXPECT_EQ(shownAfterTicks(QStringLiteral("本次实际支付(元)：1.00")), QStringLiteral("本次实际支付(元)：1.00"));
+    PressDesktopKey(points, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), points);
+    EXPECT_EQ(QApplication::focusWidget()->window(), fine.data());
 }
 
 // ------------------------------------------------------------------ payment kinds and credit points

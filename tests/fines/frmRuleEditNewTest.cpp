@@ -17,6 +17,7 @@
 #include "FinesWindows.h"
 #include "basCodeTable.h"
 #include "basLibCommon.h"
+#include "desktopkeys.h"
 #include "frmRuleEditNew.h"
 #include "gbk.h"
 #include "testsupport.h"
@@ -557,6 +558,31 @@ TEST_F(RuleEditor, KeysAsTheWorkerTypesThem) {
     type(f->txtField[23], QStringLiteral("5"));
     leave(f->txtField[23]);
     EXPECT_EQ(f->txtField[23]->text(), QStringLiteral("5.00"));
+}
+
+TEST_F(RuleEditor, EveryFieldAnswersTheDesktopKeys) {
+    frmRuleEditNew* f = open(kRuleNew);
+    EXPECT_EQ(DesktopKeyFaults({
+                  {f->txtField[0], QStringLiteral("0000000012"), QString(), QString()},
+                  {f->txtField[1], QStringLiteral("本科生"), QString(), QStringLiteral("x")},
+                  {f->txtField[3], QStringLiteral("30"), QStringLiteral("a.- "), QStringLiteral("5")},
+                  {f->txtField[30], QStringLiteral("7"), QStringLiteral("x"), QStringLiteral("1")},
+                  {f->txtField[22], QStringLiteral("12345"), QStringLiteral("6a"), QString()},
+                  {f->txtField[22], QStringLiteral("12.5"), QStringLiteral("a-"), QStringLiteral("0")},
+                  {f->txtField[25], QStringLiteral("1.25"), QStringLiteral("3"), QString()},
+              }),
+              QStringList());
+    // A money field keeps its point: Delete right before an inner point is
+    // refused, as Backspace right after it.
+    QLineEdit* price = f->txtField[23];
+    price->setFocus();
+    price->setText(QStringLiteral("12.50"));
+    price->setCursorPosition(2);
+    PressDesktopKey(price, Qt::Key_Delete);
+    EXPECT_EQ(price->text(), QStringLiteral("12.50"));
+    PressDesktopKey(price, Qt::Key_Left);
+    PressDesktopKey(price, Qt::Key_Delete);
+    EXPECT_EQ(price->text(), QStringLiteral("1.50"));
 }
 
 TEST_F(RuleEditor, HelpPanelFromTheShippedFile) {

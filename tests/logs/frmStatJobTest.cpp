@@ -13,6 +13,7 @@
 #include "BoxTexts.h"
 #include "PlatformGrid.h"
 #include "WindowSizeGuard.h"
+#include "desktopkeys.h"
 #include "frmStatJob.h"
 
 namespace {
@@ -130,6 +131,17 @@ TEST_F(StatJob, RangeBoxesTakeCalendarDaysAndBoundTheCount) {
     EXPECT_EQ(w->txtBgnDay->text(), "2023-03-06");
     w->cmdStat_Click();
     EXPECT_EQ(cells(w->spdJob).first(), "借书|0|2|0");
+}
+
+TEST_F(StatJob, RangeBoxesAnswerTheDesktopKeys) {
+    auto w = open();
+    ASSERT_TRUE(ActivateForKeys(w.get()));
+    choose(*w, frmStatJob::StatRange);
+    // The boxes take their days from the calendar only: Delete and typing
+    // change nothing, the caret and the focus move as in any box.
+    for (QLineEdit* box : {w->txtBgnDay, w->txtEndDay})
+        EXPECT_EQ(DesktopKeyFaults(box, "2023-03-05", "1-x"), QStringList());
+    EXPECT_EQ(w->txtBgnDay->text(), "2023-03-05");
 }
 
 TEST_F(StatJob, FailedCountIsReportedAndLeavesNoStaleNumbers) {

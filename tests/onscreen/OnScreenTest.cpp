@@ -68,6 +68,7 @@
 #include "frmConsign.h"
 #include "frmFind.h"
 #include "frmFlexPrint.h"
+#include "frmLendFine.h"
 #include "frmLogSearch.h"
 #include "frmMain.h"
 #include "frmPush.h"
@@ -322,6 +323,49 @@ std::string Told() {
     return r ? r->texts().join(QLatin1Char('/')).toStdString() : std::string();
 }
 
+// ---- keys as the X server delivers them
+
+// The key code the X server's keyboard gives a key symbol (0: none).
+xcb_keycode_t KeyCodeOf(xcb_keysym_t symbol) {
+    xcb_connection_t* c = XConnection();
+    if (!c) return 0;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(count)), nullptr);
+    if (!map) return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+    xcb_keycode_t found = 0;
+    for (int k = 0; k < count && !found; ++k)
+        if (symbols[k * map->keysyms_per_keycode] == symbol) found = static_cast<xcb_keycode_t>(setup->min_keycode + k);
+    std::free(map);
+    return found;
+}
+
+// Presses and releases a key on the window through the X server, with the
+// modifier state given (1 Shift, 4 Control): the toolkit reads it as it
+// reads a worker's keyboard, the key's text included.
+void PressXKey(const QWidget* window, xcb_keysym_t symbol, uint16_t state = 0) {
+    xcb_connection_t* c = XConnection();
+    const xcb_keycode_t code = KeyCodeOf(symbol);
+    ASSERT_TRUE(c && code) << "no key for symbol " << symbol;
+    const auto id = static_cast<xcb_window_t>(window->windowHandle()->winId());
+    for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t e{};
+        e.response_type = type;
+        e.detail = code;
+        e.time = XCB_CURRENT_TIME;
+        e.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        e.event = id;
+        e.same_screen = 1;
+        e.state = state;
+        xcb_send_event(c, 1, id, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE, reinterpret_cast<const char*>(&e));
+    }
+    xcb_flush(c);
+}
+
+constexpr xcb_keysym_t kXTab = 0xff09, kXHome = 0xff50, kXRight = 0xff53, kXEnd = 0xff57, kXDelete = 0xffff;
+
 // Runs `open`, which shows a modal window and returns when it has closed;
 // meanwhile waits for the window that `find` gives, checks it with `check`
 // once it is exposed, and closes it. A window that never comes up, or comes
@@ -476,6 +520,15 @@ protected:
         if (!log || !WaitMappedAndExposed(log)) return nullptr;
         log->Toolbar1_ButtonClick(QStringLiteral("go"));
         return log;
+    }
+
+    // The fine window given a reader of the demo who owes fines, as the
+    // desk hands one over; the window's status.
+    static int HandOverReaderWithFines(QWidget* fine) {
+        g_dblReaderDebt = 1;
+        g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
+                                                        "where debt_deal_flag = '0' order by 1 limit 1"));
+        return CallWindowIntProc(fine, "initShowForm");
     }
 
     // The demo library's files, as scripts/dev-db --demo loads them.
@@ -645,13 +698,8 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
             search->Form_Load();
             EXPECT_GT(search->spdQueryResult->Rows(), 2) << Told();
         }
-        if (name == QLatin1String("frmLendFine")) {
-            // A reader who owes fines, as the desk hands one over.
-            g_dblReaderDebt = 1;
-            g_strCurCertId = ExecSql(s_conn, QStringLiteral("select cert_id from exceed_fine_lst "
-                                                            "where debt_deal_flag = '0' order by 1 limit 1"));
-            ASSERT_EQ(CallWindowIntProc(w, "initShowForm"), 0) << g_strCurCertId.toStdString() << ": " << Told();
-        }
+        if (name == QLatin1String("frmLendFine"))
+            ASSERT_EQ(HandOverReaderWithFines(w), 0) << g_strCurCertId.toStdString() << ": " << Told();
         DriveModal(
             name, [w] { return w.data(); },
             [&](QWidget* shown) {
@@ -1257,4 +1305,57 @@ TEST_F(OnScreen, ReaderDetailsColumnsShownLaterShowTheirValuesWhole) {
     if (redr) redr->close();
 }
 
+// ---- keys at the worker's hand
+
+TEST_F(OnScreen, FineWindowPaidBoxTakesDeleteAndTabFromTheKeyboard) {
+    const QString name = QStringLiteral("frmLendFine");
+    QPointer<QWidget> w = LoadRegisteredWindow(name, main);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(HandOverReaderWithFines(w), 0) << g_strCurCertId.toStdString() << ": " << Told();
+    DriveModal(
+        name, [w] { return w.data(); },
+        [](QWidget* shown) {
+            auto* fine = qobject_cast<frmLendFine*>(shown);
+            ASSERT_TRUE(fine);
+            ASSERT_TRUE(WaitMappedAndExposed(fine));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(fine));
+            QLineEdit* paid = fine->txtTrueFineExceed;
+            ASSERT_FALSE(paid->isReadOnly());
+            paid->setFocus();
+            // Ctrl+A and Delete empty the box; the amount is typed anew
+            // (the mask still refuses the letter).
+            PressXKey(fine, 'a', 4);
+            PressXKey(fine, kXDelete);
+            for (char ch : {'1', '2', 'x', '.', '5', '0'}) PressXKey(fine, static_cast<xcb_keysym_t>(ch));
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->text() == QLatin1String("12.50"); }, 5000))
+                << paid->text().toStdString();
+            PressXKey(fine, kXHome);
+            PressXKey(fine, kXRight);
+            PressXKey(fine, kXDelete);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->text() == QLatin1String("1.50"); }, 5000))
+                << "Delete: " << paid->text().toStdString();
+            EXPECT_EQ(paid->cursorPosition(), 1);
+            PressXKey(fine, kXTab);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return !paid->hasFocus(); }, 5000)) << "Tab left the focus in the box";
+            EXPECT_EQ(QApplication::focusWidget(), fine->cboFineType);
+            EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 1.50"));
+            PressXKey(fine, kXTab, 1);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->hasFocus(); }, 5000)) << "Shift+Tab did not come back";
+            PressXKey(fine, kXHome);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->cursorPosition() == 0; }, 5000)) << "Home";
+            PressXKey(fine, kXEnd);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->cursorPosition() == 4; }, 5000)) << "End";
+            EXPECT_EQ(Told(), std::string());
+            QApplication::processEvents();
+            Screenshot(QStringLiteral("frmLendFine-keys"));
+        },
+        [w] {
+            if (auto* d = qobject_cast<QDialog*>(w.data())) d->exec();
+        });
+    if (w && !w->testAttribute(Qt::WA_DeleteOnClose)) ReleaseRegisteredWindow(name);
+    if (w) w->deleteLater();
+    QApplication::processEvents();
+}
+
 }  // namespace
+

@@ -28,6 +28,7 @@
 #include "ReadersWindows.h"
 #include "basBarReadRule.h"
 #include "basCodeTable.h"
+#include "desktopkeys.h"
 #include "basLTMore.h"
 #include "settings.h"
 #include "frmBarReadRule.h"
@@ -600,6 +601,22 @@ TEST_F(RedrFind, DateRanges) {
     }
     EXPECT_EQ(s->txtFromDate->text(), "2025-01-07");
     EXPECT_FALSE(s->txtFromDate->text().contains('a'));
+}
+
+TEST_F(RedrFind, DateBoxesAnswerTheDesktopKeys) {
+    frmRedrSearch* s = openSearch();
+    ASSERT_TRUE(ActivateForKeys(s));
+    for (int kind : {3, 4}) {
+        s->optSel[kind]->click();
+        EXPECT_EQ(DesktopKeyFaults({
+                      {s->txtFromDate, "2023-01-05", "1-", ""},
+                      {s->txtFromDate, "2023-01-0", "0x", "5"},
+                      {s->txtToDate, "2023-1", "3/", "2"},
+                      {s->txtToDate, "", "0a", "2"},
+                  }),
+                  QStringList())
+            << kind;
+    }
 }
 
 TEST_F(RedrFind, InputCleanUp) {

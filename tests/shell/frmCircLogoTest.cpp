@@ -19,6 +19,7 @@
 #include "frmLastUpdating.h"
 #include "PlatformGrid.h"
 #include "frmMain.h"
+#include "desktopkeys.h"
 
 class LoginWindow : public LoginFixture {
 protected:
@@ -115,6 +116,13 @@ TEST_F(LoginWindow, WorkerBoxTakesAtMostFourTypedCharacters) {
     w->cboUser->lineEdit()->selectAll();
     QTest::keyClicks(w->cboUser, "n");
     EXPECT_EQ(w->cboUser->currentText(), "n");
+}
+
+TEST_F(LoginWindow, WorkerBoxAnswersTheDesktopKeys) {
+    frmCircLogo* w = loginWindow();
+    ASSERT_TRUE(ActivateForKeys(w));
+    EXPECT_EQ(DesktopKeyFaults({{w->cboUser->lineEdit(), "D001", "9x", ""}, {w->cboUser->lineEdit(), "D00", "", "9"}}),
+              QStringList());
 }
 
 TEST_F(LoginWindow, WeakPasswordSwitchesToChangeAndTheChangeLogsIn) {
