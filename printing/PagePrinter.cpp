@@ -60,6 +60,7 @@ public:
         m_line = static_cast<int>(std::ceil(std::max(m_fm.height(), sample.height())));
         m_ideograph = m_fm.horizontalAdvance(QChar(0x6C49));
         m_shortRun = std::max(kLeastChinese * m_ideograph, Width(u"0000"));
+        m_longPart = 8 * m_ideograph;
     }
     int LineHeight() const { return m_line; }
 
@@ -149,20 +150,21 @@ public:
     // breaks): its least, the least width it can print in, its widest piece
     // (a free text's runs no wider than two Chinese characters: a longer one
     // breaks anywhere); its legible width, the least it can be read in: its
-    // widest piece (a free text's runs up to four digits whole, a year or a
-    // count) and two Chinese characters side by side, with the closing mark
-    // after the second ("结构:" of "数据结构:C语言版"), so that no line holds
-    // one character alone: one ideograph to a line reads as a column of
-    // loose characters, not as a name or a title; its tight width, the
-    // legible width with a free text's runs broken as for its least; the
-    // widths it reads well in, readable[k - 2] with k
+    // widest piece (a free text's short runs whole, a year or a count, a
+    // longer one by its widest part between its signs, see m_longPart) and
+    // two Chinese characters side by side, with the closing mark after the
+    // second ("结构:" of "数据结构:C语言版"), so that no line holds one
+    // character alone: one ideograph to a line reads as a column of loose
+    // characters, not as a name or a title; its tight width, the legible
+    // width with a free text's runs broken as for its least; the widths it
+    // reads well in, readable[k - 2] with k
     // (2 to 4) Chinese characters to a line: a short line of letters and
     // digits whole (a date with its time, a name of several words), a longer
     // one by its widest piece, and a line of Chinese k characters wide (or
     // whole when shorter; a caption at most two, "可借/数量" reads well over a
     // column of numbers), free text as a line of k Chinese characters or of
-    // letters twice as wide, its long runs broken after their signs; and its
-    // widest line.
+    // letters twice as wide, its long runs broken as for its legible width;
+    // and its widest line.
     static constexpr int kLeastChinese = 2;
     static constexpr int kReadable = 3;
     struct Needs {
@@ -177,23 +179,21 @@ public:
         for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
             const double line = Width(para);
             needs.line = std::max(needs.line, line);
-            double piece = 0;  // the widest piece (free text: its runs as they may break)
+            double piece = 0;  // the widest piece (free text: a long run by its widest part)
             double tight = 0;  // the same, a free text's runs no wider than two Chinese characters
-            double part = 0;   // free text: the widest part of a run between its signs
             double pair = 0;  // the widest two Chinese characters side by side
             double before = -1;  // the Chinese piece just before, or none
             bool chinese = false;
             for (const Piece& p : Pieces(para, breaks)) {
                 const double w = Width(p.text);
                 const bool here = wide(p.text.front());
-                if (freeText && !here && w > m_shortRun) {
-                    part = std::max(part, WidestPart(p.text));
-                    piece = std::max(piece, m_shortRun);
+                if (freeText && !here) {
+                    piece = std::max(piece, w <= m_shortRun ? w : std::min(WidestPart(p.text), m_longPart));
+                    tight = std::max(tight, std::min(w, kLeastChinese * m_ideograph));
                 } else {
-                    part = std::max(part, w);
                     piece = std::max(piece, w);
+                    tight = std::max(tight, w);
                 }
-                tight = std::max(tight, freeText && !here ? std::min(w, kLeastChinese * m_ideograph) : w);
                 if (here && before >= 0) pair = std::max(pair, before + Width(p.blanks) + w);
                 before = here ? w : -1;
                 chinese = chinese || here;
@@ -204,10 +204,8 @@ public:
             for (int j = 0; j < kReadable; ++j) {
                 const int k = j + kLeastChinese;
                 const int chars = caption ? std::min(k, kLeastChinese) : k;
-                const double letters = 2 * chars * m_ideograph;
                 const double readable =
-                    freeText ? std::max({piece, pair, std::min(part, letters),
-                                         std::min(line, chinese ? chars * m_ideograph : letters)})
+                    freeText ? std::max({piece, pair, std::min(line, (chinese ? 1 : 2) * chars * m_ideograph)})
                     : !chinese ? (line <= shortLine ? line : piece)
                                : std::max({piece, pair, std::min(line, chars * m_ideograph)});
                 needs.readable[j] = std::max(needs.readable[j], readable);
@@ -352,6 +350,11 @@ private:
     // The longest run of free text that never breaks: two Chinese
     // characters wide, or four digits (a year, a count).
     double m_shortRun = 0;
+    // The longest part of a free text's run kept whole (between its signs):
+    // eight Chinese characters wide, some fifteen letters, longer than most
+    // words. A longer one (a code without signs) breaks anywhere, rather
+    // than make the type smaller.
+    double m_longPart = 0;
     mutable std::vector<float> m_advance;
 };
 
@@ -526,15 +529,16 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     // line), then the columns keep their legible widths and share the rest.
     // A table whose legible widths are wider than the paper (a list of
     // sixteen columns on upright A4) prints in smaller type, down to the
-    // least type still read with ease. A free text's long runs never make
-    // the type smaller nor a Chinese column narrower: they break (a token in
-    // a log's transaction text is no reason to print a list in type nobody
-    // reads). Only where even the least easy type cannot keep the
-    // identifiers whole beside two Chinese characters do Chinese lines get
-    // fewer, and only a table whose identifiers alone are wider than the
-    // paper prints in smaller type still. A row is as high as its wrapped
-    // texts need. The widths on the screen play no part: the page is as wide
-    // as the paper, not the window.
+    // least type still read with ease, a free text's long runs broken
+    // after their signs. There the free text's runs break anywhere before a
+    // Chinese column gets fewer than two characters a line or the type gets
+    // smaller still: a token in a log's transaction text is no reason to
+    // print a list in type nobody reads. Only where even then the
+    // identifiers have no room beside two Chinese characters do Chinese
+    // lines get fewer, and only a table whose identifiers alone are wider
+    // than the paper prints in smaller type still. A row is as high as its
+    // wrapped texts need. The widths on the screen play no part: the page is
+    // as wide as the paper, not the window.
     constexpr int kReadable = PaperText::kReadable;
     using Breaks = PaperText::Breaks;
     const int body = bodyWidth();

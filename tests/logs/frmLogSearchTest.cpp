@@ -350,7 +350,6 @@ TEST_F(LogSearch, PrintKeepsTypeAndChineseWhateverTheTexts) {
 
     const QStringList whole = {"操作日期", "工作人员", "计算机名", "MARC记录号", "财产号", "读者证件号"};
     const QStringList chinese = {"操作类型", "业务类型", "计算机馆藏地"};
-    const QString breakSigns = "-_/.";
     QTemporaryDir dir;
     for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
         const QString name = orientation == QPageLayout::Portrait ? "log-long-texts-portrait" : "log-long-texts-landscape";
@@ -377,25 +376,10 @@ TEST_F(LogSearch, PrintKeepsTypeAndChineseWhateverTheTexts) {
             if (!c.caption && whole.contains(c.column)) {
                 EXPECT_EQ(c.lines.size(), 1) << where;
             }
-            if (IdeographCount(c.text) >= 2) {
-                // No line but the last holds a Chinese character alone, and
-                // the column is two characters wide.
-                for (int i = 0; i + 1 < c.lines.size(); ++i) {
-                    int characters = 0;
-                    for (QChar ch : c.lines[i]) characters += ch.isLetterOrNumber();
-                    EXPECT_TRUE(IdeographCount(c.lines[i]) == 0 || characters >= 2) << where;
-                }
-                EXPECT_GE(c.box.width() + 0.5, 2 * c.ideograph) << where;
-            }
+            EXPECT_TRUE(ReadsAsChinese(c)) << where;
             if (c.text.startsWith("UNBREAKABLE-") || c.text.startsWith("SELF_") || c.text.startsWith("ABCDEFGHIJ")) {
                 ++tokens;
-                // A line ends after a break sign, or holds none: its part
-                // alone was longer than the line.
-                for (int i = 0; i + 1 < c.lines.size(); ++i) {
-                    const QString& line = c.lines[i];
-                    const bool signs = std::any_of(line.begin(), line.end(), [&](QChar ch) { return breakSigns.contains(ch); });
-                    EXPECT_TRUE(breakSigns.contains(line.back()) || !signs) << where;
-                }
+                EXPECT_TRUE(BrokenAfterSigns(c)) << where;
             }
         }
         EXPECT_GT(tokens, 124) << "the tokens are read back";

@@ -1,10 +1,13 @@
 #include "printedcells.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPair>
 
+#include <algorithm>
 #include <climits>
 
 #include "PagePrinter.h"
@@ -16,6 +19,45 @@ int IdeographCount(const QString& text) {
     int n = 0;
     for (QChar ch : text) n += ch.unicode() >= 0x3400 && ch.unicode() <= 0x9FFF;
     return n;
+}
+
+bool ReadsAsChinese(const PrintedCell& cell) {
+    for (int i = 0; i + 1 < cell.lines.size(); ++i) {
+        int characters = 0;
+        for (QChar ch : cell.lines[i]) characters += ch.isLetterOrNumber();
+        if (IdeographCount(cell.lines[i]) > 0 && characters < 2) return false;
+    }
+    return IdeographCount(cell.text) < 2 || cell.box.width() + 0.5 >= 2 * cell.ideograph;
+}
+
+bool BrokenAfterSigns(const PrintedCell& cell) {
+    const QString signs = QStringLiteral("-_/.");
+    // Where the text has blanks: a line may end at any of them.
+    QVector<bool> blankBefore;
+    bool blank = false;
+    for (QChar ch : cell.text) {
+        if (ch.isSpace()) {
+            blank = true;
+            continue;
+        }
+        blankBefore << blank;
+        blank = false;
+    }
+    int start = 0;
+    for (int i = 0; i + 1 < cell.lines.size(); ++i) {
+        const QString& line = cell.lines[i];
+        const int end = start + static_cast<int>(line.size());
+        if (!line.isEmpty() && !blankBefore.value(end) && !signs.contains(line.back())) {
+            // Broken inside a run: only where the run's part on this line
+            // holds no sign (it alone was longer than the line).
+            for (int j = static_cast<int>(line.size()) - 1; j >= 0; --j) {
+                if (signs.contains(line[j])) return false;
+                if (blankBefore.value(start + j)) break;
+            }
+        }
+        start = end;
+    }
+    return true;
 }
 
 QVector<PrintedCell> PrintTableCells(frmFlexPrint* preview, const QString& pdf) {
@@ -31,6 +73,12 @@ QVector<PrintedCell> PrintTableCells(frmFlexPrint* preview, const QString& pdf) 
         const QString kept = shots + QLatin1Char('/') + pdf.section(QLatin1Char('/'), -1);
         QFile::remove(kept);
         QFile::copy(pdf, kept);
+        // And the document as 打印预览 shows it.
+        preview->resize(1000, 1300);
+        preview->menuPreview->trigger();
+        QApplication::processEvents();
+        doc->grab().save(kept.chopped(4) + QStringLiteral("-preview.png"));
+        preview->menuPreview->trigger();
     }
     QStringList captions;
     const PlatformGrid* grid = preview->grdOrder;

@@ -23,10 +23,21 @@ struct PrintedCell {
 };
 
 // Builds the preview's document for the paper it is set up for, prints it
-// to the PDF file `pdf` (also copied to QUORIN_SHOT_DIR when that is set) and
-// reads it back: every text drawn in a column of the table, caption rows
+// to the PDF file `pdf` (also copied to QUORIN_SHOT_DIR when that is set,
+// with a picture of 打印预览 beside it) and reads it back: every text drawn in a column of the table, caption rows
 // included (the row numbers' column is one of them when shown).
 QVector<PrintedCell> PrintTableCells(frmFlexPrint* preview, const QString& pdf);
 
 // The number of Chinese characters in a text.
 int IdeographCount(const QString& text);
+
+// Whether a printed text reads as Chinese does: no line but its last holds
+// a Chinese character alone, and a text of two or more of them stands in a
+// box two characters wide. True for texts without Chinese.
+bool ReadsAsChinese(const PrintedCell& cell);
+
+// Whether a text broken over lines broke inside its runs after a sign ("-",
+// "_", "/", ".") where it could: every line but the last ends at a blank of
+// the text or with a sign, or its run's part on the line holds no sign (that
+// part alone was longer than the line).
+bool BrokenAfterSigns(const PrintedCell& cell);
