@@ -147,24 +147,23 @@ public:
     }
 
     // Widths that a text's column needs (lines as the text gives them by its
-    // breaks): its least, the least width it can print in, its widest piece
-    // (a free text's runs no wider than two Chinese characters: a longer one
-    // breaks anywhere); its legible width, the least it can be read in: its
-    // widest piece (a free text's short runs whole, a year or a count, a
+    // breaks). Its least, the least width it can print in: its widest piece,
+    // a free text's runs no wider than two Chinese characters (a longer one
+    // breaks anywhere). Its legible width, the least it can be read in: its
+    // widest piece (a free text's short run whole, a year or a count, a
     // longer one by its widest part between its signs, see m_longPart) and
     // two Chinese characters side by side, with the closing mark after the
     // second ("结构:" of "数据结构:C语言版"), so that no line holds one
     // character alone: one ideograph to a line reads as a column of loose
-    // characters, not as a name or a title; its tight width, the legible
-    // width with a free text's runs broken as for its least; the widths it
-    // reads well in, readable[k - 2] with k
-    // (2 to 4) Chinese characters to a line: a short line of letters and
-    // digits whole (a date with its time, a name of several words), a longer
-    // one by its widest piece, and a line of Chinese k characters wide (or
-    // whole when shorter; a caption at most two, "可借/数量" reads well over a
-    // column of numbers), free text as a line of k Chinese characters or of
-    // letters twice as wide, its long runs broken as for its legible width;
-    // and its widest line.
+    // characters, not as a name or a title. Its tight width: the legible
+    // width with a free text's runs broken as for its least. The widths it
+    // reads well in, readable[k - 2] with k (2 to 4) Chinese characters to a
+    // line: a short line of letters and digits whole (a date with its time, a
+    // name of several words), a longer one by its widest piece, and a line of
+    // Chinese k characters wide (or whole when shorter; a caption at most
+    // two, "可借/数量" reads well over a column of numbers); free text as a
+    // line of k Chinese characters or of letters twice as wide, its long runs
+    // broken as for its legible width. And its widest line.
     static constexpr int kLeastChinese = 2;
     static constexpr int kReadable = 3;
     struct Needs {
@@ -347,8 +346,9 @@ private:
     QFontMetricsF m_fm;
     int m_line = 0;
     double m_ideograph = 0;  // the width of one Chinese character
-    // The longest run of free text that never breaks: two Chinese
-    // characters wide, or four digits (a year, a count).
+    // The longest run of free text kept whole as it stands (not by its
+    // parts) in its legible width: two Chinese characters wide, or four
+    // digits (a year, a count).
     double m_shortRun = 0;
     // The longest part of a free text's run kept whole (between its signs):
     // eight Chinese characters wide, some fifteen letters, longer than most
