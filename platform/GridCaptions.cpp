@@ -118,16 +118,38 @@ QString bareCaption(QString caption) {
 
 }  // namespace
 
+CaptionKind KindOfCaption(const QString& caption) {
+    const QString bare = bareCaption(caption);
+    if (bare.isEmpty()) return CaptionKind::Unnamed;
+    // Whole captions, and parts of captions ("正题名", "事务内容二",
+    // "处理备注").
+    static const QStringList kFreeText = {
+        QStringLiteral("题名"),     QStringLiteral("书名"),   QStringLiteral("责任者"), QStringLiteral("出版社"),
+        QStringLiteral("出版信息"), QStringLiteral("地址"),   QStringLiteral("住址"),   QStringLiteral("说明"),
+        QStringLiteral("备注"),     QStringLiteral("附注"),   QStringLiteral("摘要"),   QStringLiteral("内容"),
+    };
+    for (const QString& part : kFreeText)
+        if (bare.contains(part)) return CaptionKind::FreeText;
+    // Numbers, codes and days end their captions ("财产号", "MARC记录号",
+    // "密码", "有效截止日"); dates, times, codes and the like may stand
+    // anywhere in them ("到书日期", "登到时间", "书架代码").
+    static const QStringList kEnds = {QStringLiteral("号"), QStringLiteral("码"), QStringLiteral("日")};
+    static const QStringList kParts = {QStringLiteral("日期"),   QStringLiteral("时间"),  QStringLiteral("编号"),
+                                       QStringLiteral("代码"),   QStringLiteral("邮编"),  QStringLiteral("电话"),
+                                       QStringLiteral("计算机名"), QStringLiteral("工作站"), QStringLiteral("ISBN"),
+                                       QStringLiteral("ISSN")};
+    for (const QString& end : kEnds)
+        if (bare.endsWith(end)) return CaptionKind::Identifier;
+    for (const QString& part : kParts)
+        if (bare.contains(part, Qt::CaseInsensitive)) return CaptionKind::Identifier;
+    return CaptionKind::Unnamed;
+}
+
 bool IsFreeTextColumn(const PlatformGrid* grid, int col) {
     if (!grid || grid->FixedRows() < 1 || col < 0 || col >= grid->Cols()) return false;
-    static const QStringList kFreeText = {
-        QStringLiteral("题名"),     QStringLiteral("责任者"),   QStringLiteral("出版社"),
-        QStringLiteral("出版信息"), QStringLiteral("地址"),     QStringLiteral("住址"),
-        QStringLiteral("说明"),     QStringLiteral("备注"),     QStringLiteral("处理备注"),
-    };
-    const QString caption = bareCaption(grid->TextMatrix(grid->FixedRows() - 1, col));
-    if (caption.isEmpty()) return false;
-    return kFreeText.contains(caption) || grid->property(kFreeTextCaptions).toStringList().contains(caption);
+    const QString caption = grid->TextMatrix(grid->FixedRows() - 1, col);
+    return KindOfCaption(caption) == CaptionKind::FreeText ||
+           grid->property(kFreeTextCaptions).toStringList().contains(bareCaption(caption));
 }
 
 void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText) {

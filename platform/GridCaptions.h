@@ -33,8 +33,16 @@ void KeepRowWhole(PlatformGrid* grid, int row, int maxChars = 20);
 // of this grid by caption. Columns are never narrowed.
 void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText = {});
 
-// Whether a column holds free text: its caption (blanks ignored) is one of
-// the free-text captions, or one the grid was given by KeepValuesWhole.
+// What a column's caption (blanks ignored) says its texts are: free text
+// (titles, authors, publishers, addresses, remarks, the operation log's
+// transaction texts "事务内容一" to "事务内容三"), identifiers read at one
+// glance (numbers, codes, barcodes, call numbers, card and identity numbers,
+// dates and times, workstations, telephone numbers), or neither.
+enum class CaptionKind { Unnamed, FreeText, Identifier };
+CaptionKind KindOfCaption(const QString& caption);
+
+// Whether a column holds free text: its caption (blanks ignored) names free
+// text, or is one the grid was given by KeepValuesWhole.
 bool IsFreeTextColumn(const PlatformGrid* grid, int col);
 
 // For a grid whose texts wrap in their cells (rows as high as their texts):

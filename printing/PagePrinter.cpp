@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "GridCaptions.h"
 #include "PrintedPdf.h"
 #include "PlatformGrid.h"
 #include "units.h"
@@ -58,6 +59,8 @@ public:
         const QRectF sample = m_fm.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::TextSingleLine, QStringLiteral("W\u6C49"));
         m_line = static_cast<int>(std::ceil(std::max(m_fm.height(), sample.height())));
         m_ideograph = m_fm.horizontalAdvance(QChar(0x6C49));
+        m_shortRun = std::max(kLeastChinese * m_ideograph, Width(u"0000"));
+        m_longPart = 8 * m_ideograph;
     }
     int LineHeight() const { return m_line; }
 
@@ -77,27 +80,41 @@ public:
         return w;
     }
 
+    // How a column's texts may be broken into lines. Words: between words
+    // and Chinese characters (captions). Identifiers (numbers, codes, dates
+    // with their times, workstations) are read at one glance: a run of
+    // letters, digits and signs stays whole with the runs beside it that
+    // only blanks part ("2026-12-13 09:41:07" on one line). Free text
+    // (titles, remarks, a log's transaction texts) breaks as words do, and
+    // a run longer than its column breaks too: after "-", "_", "/" or "."
+    // where it can, else between any two characters, so that a long token
+    // never makes the type small nor the Chinese columns narrow.
+    enum class Breaks { Words, Identifier, FreeText };
+
     // The pieces a line may not be broken inside: a run of letters, digits
     // and signs ("2026-12-13", "0000012345", "CIRC-DESK-07", "I247.57/107",
-    // "120") or one ideograph with the closing mark after it. Each piece with
-    // the blanks that stand before it. An address (e-mail or web) is no
-    // identifier that must be read at one glance: as a typesetter breaks it,
-    // it may break after "@", ".", "/" and "-", so it is given as the parts
-    // between those places, without blanks between them.
+    // "120"; for identifiers with the runs only blanks part from it) or one
+    // ideograph with the closing mark after it. Each piece with the blanks
+    // that stand before it. An address (e-mail or web) is no identifier that
+    // must be read at one glance: as a typesetter breaks it, it may break
+    // after "@", ".", "/" and "-", so it is given as the parts between those
+    // places, without blanks between them.
     struct Piece {
         QStringView blanks;
         QStringView text;
     };
-    static QVector<Piece> Pieces(QStringView para) {
+    static QVector<Piece> Pieces(QStringView para, Breaks breaks = Breaks::Words) {
         QVector<Piece> out;
         int i = 0;
         const int n = static_cast<int>(para.size());
+        bool joinable = false;  // the last piece is a run an identifier's next run joins
         while (i < n) {
             const int blankStart = i;
             while (i < n && para[i].isSpace()) ++i;
             if (i >= n) break;
             const int start = i;
-            if (wide(para[i])) {
+            const bool latin = !wide(para[i]);
+            if (!latin) {
                 ++i;
                 while (i < n && closing(para[i])) ++i;
             } else {
@@ -105,7 +122,14 @@ public:
                 while (i < n && closing(para[i])) ++i;
             }
             const QStringView run = para.mid(start, i - start);
-            if (!address(run)) {
+            const bool isAddress = latin && address(run);
+            if (latin && !isAddress && joinable && breaks == Breaks::Identifier) {
+                Piece& last = out.last();
+                last.text = QStringView(last.text.data(), para.data() + i);
+                continue;
+            }
+            joinable = latin && !isAddress;
+            if (!isAddress) {
                 out.append({para.mid(blankStart, start - blankStart), run});
                 continue;
             }
@@ -123,53 +147,75 @@ public:
     }
 
     // Widths that a text's column needs (lines as the text gives them by its
-    // breaks): its widest piece, the least width it can print in; its
-    // legible width, the least it can be read in: its widest piece and two
-    // Chinese characters side by side, with the closing mark after the
+    // breaks). Its least, the least width it can print in: its widest piece,
+    // a free text's runs no wider than two Chinese characters (a longer one
+    // breaks anywhere). Its legible width, the least it can be read in: its
+    // widest piece (a free text's short run whole, a year or a count, a
+    // longer one by its widest part between its signs, see m_longPart) and
+    // two Chinese characters side by side, with the closing mark after the
     // second ("结构:" of "数据结构:C语言版"), so that no line holds one
     // character alone: one ideograph to a line reads as a column of loose
-    // characters, not as a name or a title; the widths it reads well in,
-    // readable[k - 2] with k (2 to 4) Chinese characters to a line: a short
-    // line of letters and digits whole (a date with its time, a name of
-    // several words), a longer one by its widest piece, and a line of
+    // characters, not as a name or a title. Its tight width: the legible
+    // width with a free text's runs broken as for its least. The widths it
+    // reads well in, readable[k - 2] with k (2 to 4) Chinese characters to a
+    // line: a short line of letters and digits whole (a date with its time, a
+    // name of several words), a longer one by its widest piece, and a line of
     // Chinese k characters wide (or whole when shorter; a caption at most
-    // two, "可借/数量" reads well over a column of numbers); and its widest
-    // line.
+    // two, "可借/数量" reads well over a column of numbers); free text as a
+    // line of k Chinese characters or of letters twice as wide, its long runs
+    // broken as for its legible width. And its widest line.
     static constexpr int kLeastChinese = 2;
     static constexpr int kReadable = 3;
-    void Measure(const QString& text, double shortLine, bool caption, double& widestPiece, double& legible,
-                 double (&readable)[kReadable], double& widestLine) const {
+    struct Needs {
+        double least = 0;
+        double legible = 0;
+        double tight = 0;
+        double readable[kReadable] = {};
+        double line = 0;
+    };
+    void Measure(const QString& text, double shortLine, bool caption, Breaks breaks, Needs& needs) const {
+        const bool freeText = breaks == Breaks::FreeText;
         for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
             const double line = Width(para);
-            widestLine = std::max(widestLine, line);
-            double piece = 0;
+            needs.line = std::max(needs.line, line);
+            double piece = 0;  // the widest piece (free text: a long run by its widest part)
+            double tight = 0;  // the same, a free text's runs no wider than two Chinese characters
             double pair = 0;  // the widest two Chinese characters side by side
             double before = -1;  // the Chinese piece just before, or none
             bool chinese = false;
-            for (const Piece& p : Pieces(para)) {
+            for (const Piece& p : Pieces(para, breaks)) {
                 const double w = Width(p.text);
-                piece = std::max(piece, w);
                 const bool here = wide(p.text.front());
+                if (freeText && !here) {
+                    piece = std::max(piece, w <= m_shortRun ? w : std::min(WidestPart(p.text), m_longPart));
+                    tight = std::max(tight, std::min(w, kLeastChinese * m_ideograph));
+                } else {
+                    piece = std::max(piece, w);
+                    tight = std::max(tight, w);
+                }
                 if (here && before >= 0) pair = std::max(pair, before + Width(p.blanks) + w);
                 before = here ? w : -1;
                 chinese = chinese || here;
             }
-            widestPiece = std::max(widestPiece, piece);
-            legible = std::max(legible, std::max(piece, pair));
+            needs.least = std::max(needs.least, tight);
+            needs.legible = std::max(needs.legible, std::max(piece, pair));
+            needs.tight = std::max(needs.tight, std::max(tight, pair));
             for (int j = 0; j < kReadable; ++j) {
                 const int k = j + kLeastChinese;
                 const int chars = caption ? std::min(k, kLeastChinese) : k;
-                const double least =
-                    !chinese ? (line <= shortLine ? line : piece)
-                             : std::max({piece, pair, std::min(line, chars * m_ideograph)});
-                readable[j] = std::max(readable[j], least);
+                const double readable =
+                    freeText ? std::max({piece, pair, std::min(line, (chinese ? 1 : 2) * chars * m_ideograph)})
+                    : !chinese ? (line <= shortLine ? line : piece)
+                               : std::max({piece, pair, std::min(line, chars * m_ideograph)});
+                needs.readable[j] = std::max(needs.readable[j], readable);
             }
         }
     }
 
     // The lines of a text in a width: broken between pieces only, and inside
-    // a piece only when the piece alone is wider than the width.
-    QStringList Wrap(const QString& text, double width) const {
+    // a piece only when the piece alone is wider than the width (a free
+    // text's run after a break sign where it can).
+    QStringList Wrap(const QString& text, double width, Breaks breaks = Breaks::Words) const {
         QStringList lines;
         const double room = width + 0.5;
         for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
@@ -179,7 +225,12 @@ public:
             }
             QString line;
             double used = 0;
-            for (const Piece& p : Pieces(para)) {
+            auto endLine = [&] {
+                lines << line;
+                line.clear();
+                used = 0;
+            };
+            for (const Piece& p : Pieces(para, breaks)) {
                 const double blank = line.isEmpty() ? 0 : Width(p.blanks);
                 const double w = Width(p.text);
                 if (!line.isEmpty() && used + blank + w <= room) {
@@ -188,24 +239,59 @@ public:
                     used += blank + w;
                     continue;
                 }
-                if (!line.isEmpty()) lines << line;
-                line.clear();
-                used = 0;
                 if (w <= room) {
+                    if (!line.isEmpty()) endLine();
                     line = p.text.toString();
                     used = w;
                     continue;
                 }
+                if (breaks == Breaks::FreeText && !wide(p.text.front())) {
+                    // A run longer than the column: it begins where the line
+                    // stands when a part of it fits there.
+                    QStringView rest = p.text;
+                    QStringView blanks = p.blanks;
+                    while (!rest.isEmpty()) {
+                        const double lead = line.isEmpty() ? 0 : used + Width(blanks);
+                        if (lead + Width(rest) <= room) break;
+                        int cut = 0;       // after the last break sign that fits
+                        int fitting = 0;   // the characters that fit
+                        double x = lead;
+                        for (int k = 0; k + 1 < rest.size(); ++k) {
+                            x += Width(rest.mid(k, 1));
+                            if (x > room) break;
+                            fitting = k + 1;
+                            if (breakSign(rest[k]) && !breakSign(rest[k + 1])) cut = k + 1;
+                        }
+                        if (cut == 0 && !line.isEmpty()) {
+                            endLine();
+                            continue;
+                        }
+                        // Anywhere else: as many characters as fit, but a
+                        // sign stays with the character before it.
+                        if (cut == 0) cut = fitting >= 2 && breakSign(rest[fitting]) ? fitting - 1 : std::max(1, fitting);
+                        if (!line.isEmpty()) line += blanks;
+                        line += rest.left(cut);
+                        endLine();
+                        rest = rest.mid(cut);
+                        blanks = QStringView();
+                    }
+                    if (!rest.isEmpty()) {
+                        if (!line.isEmpty()) {
+                            line += blanks;
+                            used += Width(blanks);
+                        }
+                        line += rest;
+                        used += Width(rest);
+                    }
+                    continue;
+                }
+                if (!line.isEmpty()) endLine();
                 // A piece wider than the column: cut between its characters.
                 for (int i = 0; i < p.text.size(); ++i) {
                     const int len = p.text[i].isHighSurrogate() && i + 1 < p.text.size() ? 2 : 1;
                     const QStringView ch = p.text.mid(i, len);
                     const double cw = Width(ch);
-                    if (!line.isEmpty() && used + cw > room) {
-                        lines << line;
-                        line.clear();
-                        used = 0;
-                    }
+                    if (!line.isEmpty() && used + cw > room) endLine();
                     line += ch;
                     used += cw;
                     i += len - 1;
@@ -232,6 +318,24 @@ private:
     static bool breakAfter(QChar c) {
         return c == QLatin1Char('@') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-');
     }
+    // Where a free text's long run breaks first.
+    static bool breakSign(QChar c) {
+        return c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('/') || c == QLatin1Char('.');
+    }
+    // The widest part of a run between its break signs (each part with the
+    // sign that ends it; more signs in a row stay together).
+    double WidestPart(QStringView run) const {
+        double widest = 0;
+        double part = 0;
+        for (int k = 0; k < run.size(); ++k) {
+            part += Width(run.mid(k, 1));
+            if (k + 1 < run.size() && breakSign(run[k]) && !breakSign(run[k + 1])) {
+                widest = std::max(widest, part);
+                part = 0;
+            }
+        }
+        return std::max(widest, part);
+    }
     // Marks that never begin a line: they stay with what they close (a
     // slash with the word before it: "已借/" over "最大").
     static bool closing(QChar c) {
@@ -242,8 +346,57 @@ private:
     QFontMetricsF m_fm;
     int m_line = 0;
     double m_ideograph = 0;  // the width of one Chinese character
+    // The longest run of free text kept whole as it stands (not by its
+    // parts) in its legible width: two Chinese characters wide, or four
+    // digits (a year, a count).
+    double m_shortRun = 0;
+    // The longest part of a free text's run kept whole (between its signs):
+    // eight Chinese characters wide, some fifteen letters, longer than most
+    // words. A longer one (a code without signs) breaks anywhere, rather
+    // than make the type smaller.
+    double m_longPart = 0;
     mutable std::vector<float> m_advance;
 };
+
+// Whether a text reads as an identifier: no Chinese, and one run of letters,
+// digits and signs, or several of digits and signs only (a date with its
+// time, a telephone number in groups). Words of letters side by side are
+// prose.
+bool identifierShaped(QStringView text) {
+    for (QStringView para : text.split(QLatin1Char('\n'))) {
+        int runs = 0;
+        bool letters = false;
+        bool inRun = false;
+        for (QChar c : para) {
+            if (c.unicode() >= 0x2E80 || c.isSurrogate()) return false;
+            if (c.isSpace()) {
+                inRun = false;
+                continue;
+            }
+            if (!inRun) ++runs;
+            inRun = true;
+            letters = letters || c.isLetter();
+        }
+        if (runs > 1 && letters) return false;
+    }
+    return true;
+}
+
+// How the lines of a column break when printed: as its caption names its
+// texts (free text or identifiers), else as they read: a column whose every
+// text is an identifier (codes, numbers, amounts, dates) keeps them whole,
+// any other is free text. The same rule holds for every list printed, by
+// caption and content alone.
+PaperText::Breaks ColumnBreaks(const PlatformGrid* grid, int col, int captionRow, const QVector<int>& rows) {
+    switch (captionRow >= 0 ? KindOfCaption(grid->TextMatrix(captionRow, col)) : CaptionKind::Unnamed) {
+        case CaptionKind::FreeText: return PaperText::Breaks::FreeText;
+        case CaptionKind::Identifier: return PaperText::Breaks::Identifier;
+        case CaptionKind::Unnamed: break;
+    }
+    for (int r : rows)
+        if (r >= grid->FixedRows() && !identifierShaped(grid->TextMatrix(r, col))) return PaperText::Breaks::FreeText;
+    return PaperText::Breaks::Identifier;
+}
 
 // The paper fonts of a grid's cells, each measured once.
 class PaperFonts {
@@ -362,26 +515,32 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     // lays out a table. Each column has a least width, its widest text that
     // cannot be broken (a date, a record number, a workstation's name, a
     // Latin word; Chinese breaks between any two characters, an e-mail
-    // address after its "@" and dots), a legible width (its unbreakable
-    // texts and two Chinese characters to a line), a width it reads well in
-    // (short lines of letters and digits whole, four Chinese characters to a
-    // line, two in a caption, or the whole text), and a widest, its longest
-    // line. Every column gets the width it reads well in, and what the paper
-    // has over is shared in proportion to how much more each column needs
-    // for its longest line: a title or a publisher gets room before a column
-    // of e-mail addresses, which has its whole width already. Where the
-    // paper is too narrow for that, Chinese lines get three characters, then
-    // two (whole characters: a column 3.9 characters wide shows three to a
+    // address after its "@" and dots, a free text's long run after its signs
+    // or anywhere), a legible width (its unbreakable texts and two Chinese
+    // characters to a line), a width it reads well in (short lines of
+    // letters and digits whole, four Chinese characters to a line, two in a
+    // caption, or the whole text), and a widest, its longest line. Every
+    // column gets the width it reads well in, and what the paper has over is
+    // shared in proportion to how much more each column needs for its
+    // longest line: a title or a publisher gets room before a column of
+    // e-mail addresses, which has its whole width already. Where the paper
+    // is too narrow for that, Chinese lines get three characters, then two
+    // (whole characters: a column 3.9 characters wide shows three to a
     // line), then the columns keep their legible widths and share the rest.
     // A table whose legible widths are wider than the paper (a list of
     // sixteen columns on upright A4) prints in smaller type, down to the
-    // least type still read with ease; only where even that type cannot keep
-    // the unbreakable texts whole beside two Chinese characters do Chinese
-    // lines get fewer, and only a table whose unbreakable texts alone are
-    // wider than the paper prints in smaller type still. A row is as high as
-    // its wrapped texts need. The widths on the screen play no part: the
-    // page is as wide as the paper, not the window.
+    // least type still read with ease, a free text's long runs broken
+    // after their signs. There the free text's runs break anywhere before a
+    // Chinese column gets fewer than two characters a line or the type gets
+    // smaller still: a token in a log's transaction text is no reason to
+    // print a list in type nobody reads. Only where even then the
+    // identifiers have no room beside two Chinese characters do Chinese
+    // lines get fewer, and only a table whose identifiers alone are wider
+    // than the paper prints in smaller type still. A row is as high as its
+    // wrapped texts need. The widths on the screen play no part: the page is
+    // as wide as the paper, not the window.
     constexpr int kReadable = PaperText::kReadable;
+    using Breaks = PaperText::Breaks;
     const int body = bodyWidth();
     const int n = static_cast<int>(cols.size());
     const QFont gridFont = grid->font();
@@ -392,34 +551,43 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     std::unique_ptr<PaperFonts> fonts;
     QVector<double> leastW(n);
     QVector<double> legibleW(n);
+    QVector<double> tightW(n);
     QVector<QVector<double>> readW(kReadable, QVector<double>(n));
     QVector<double> lineW(n);
     auto textOf = [&](int r, int c) -> const PaperText& {
         const QFont f = grid->CellFont(r, c);
         return fonts->Text(f == gridFont ? gridFont : f);
     };
+    // How each column's texts break: its caption rows as words, its lines
+    // as its caption names them, or as they read.
+    QVector<int> captionRows;
+    for (int r = 0; r < grid->FixedRows() && r < grid->Rows(); ++r)
+        if (!grid->RowHidden(r)) captionRows << r;
+    QVector<Breaks> columnBreaks(n);
+    for (int i = 0; i < n; ++i)
+        columnBreaks[i] = ColumnBreaks(grid, cols[i], captionRows.isEmpty() ? -1 : captionRows.last(), shownRows);
+    auto breaksOf = [&](int r, int i) { return r < grid->FixedRows() ? Breaks::Words : columnBreaks[i]; };
     auto cellWidth = [body](double text) { return std::min<double>(std::ceil(text) + 2 * kCellPad + 1, body); };
     double sumLeast = 0;
     double sumLegible = 0;
+    double sumTight = 0;
     double sumRead[kReadable] = {};
     for (int pass = 0; pass < 8; ++pass) {
         fonts = std::make_unique<PaperFonts>(fontScale);
-        sumLeast = sumLegible = 0;
+        sumLeast = sumLegible = sumTight = 0;
         std::fill(std::begin(sumRead), std::end(sumRead), 0.0);
         for (int i = 0; i < n; ++i) {
-            double piece = 0;
-            double legible = 0;
-            double readable[kReadable] = {};
-            double line = 0;
+            PaperText::Needs needs;
             for (int r : shownRows) {
                 const QString text = grid->TextMatrix(r, cols[i]);
                 if (!text.isEmpty())
-                    textOf(r, cols[i]).Measure(text, body / 4.0, r < grid->FixedRows(), piece, legible, readable, line);
+                    textOf(r, cols[i]).Measure(text, body / 4.0, r < grid->FixedRows(), breaksOf(r, i), needs);
             }
-            sumLeast += leastW[i] = cellWidth(piece);
-            sumLegible += legibleW[i] = cellWidth(legible);
-            for (int k = 0; k < kReadable; ++k) sumRead[k] += readW[k][i] = cellWidth(readable[k]);
-            lineW[i] = cellWidth(line);
+            sumLeast += leastW[i] = cellWidth(needs.least);
+            sumLegible += legibleW[i] = cellWidth(needs.legible);
+            sumTight += tightW[i] = cellWidth(needs.tight);
+            for (int k = 0; k < kReadable; ++k) sumRead[k] += readW[k][i] = cellWidth(needs.readable[k]);
+            lineW[i] = cellWidth(needs.line);
         }
         // Above the least easy type the legible widths must fit; below it,
         // only the unbreakable texts.
@@ -457,8 +625,12 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             for (int i = 0; i < n; ++i) widths[i] += over * widths[i] / total;
     } else if (sumLegible <= body) {
         share(legibleW, readW[0], body - sumLegible);
+    } else if (sumTight <= body) {
+        // Free text's long runs break where they must, before a Chinese
+        // column gets fewer than two characters a line.
+        share(tightW, legibleW, body - sumTight);
     } else {
-        share(leastW, legibleW, std::max(0.0, body - sumLeast));
+        share(leastW, tightW, std::max(0.0, body - sumLeast));
         if (sumLeast > body) {
             // Not even the smallest type fits: the columns share the paper.
             for (int i = 0; i < n; ++i) widths[i] *= body / sumLeast;
@@ -484,7 +656,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
             const QString text = grid->TextMatrix(r, cols[i]);
             if (text.isEmpty()) continue;
             const PaperText& pt = textOf(r, cols[i]);
-            const int lines = static_cast<int>(pt.Wrap(text, x[i + 1] - x[i] - 2 * kCellPad).size());
+            const int lines = static_cast<int>(pt.Wrap(text, x[i + 1] - x[i] - 2 * kCellPad, breaksOf(r, i)).size());
             need = std::max(need, lines * pt.LineHeight() + 2 * kCellPadV);
         }
         // At least the grid's least row height.
@@ -529,7 +701,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
                 const PaperText& pt = textOf(r, c);
                 const QFont font = fonts->Font(grid->CellFont(r, c));
                 Item item{Item::Text, textRect, text, font, fore, flags};
-                item.lines = pt.Wrap(text, textRect.width());
+                item.lines = pt.Wrap(text, textRect.width(), breaksOf(r, i));
                 item.lineHeight = pt.LineHeight();
                 const int style = grid->CellTextStyle(r, c);
                 if (style == 1 || style == 2) {
@@ -566,9 +738,6 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
         }
     };
 
-    QVector<int> captionRows;
-    for (int r = 0; r < grid->FixedRows() && r < grid->Rows(); ++r)
-        if (!grid->RowHidden(r)) captionRows << r;
     auto drawCaptions = [&] {
         for (int r : captionRows) {
             const int h = rowHeight(r);

@@ -29,6 +29,7 @@
 #include "msgbox.h"
 #include "pdfwords.h"
 #include "previewcapture.h"
+#include "printedcells.h"
 #include "testsupport.h"
 
 class DemoWalks : public DatabaseSuite {
@@ -173,111 +174,50 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
                                QStringLiteral("在馆数量"), QStringLiteral("电话"),     QStringLiteral("移动电话"),
                                QStringLiteral("已借/最大"), QStringLiteral("密集库排架号")};
     const QString mail = QStringLiteral("邮箱");
-    const auto ideographs = [](const QString& s) {
-        int n = 0;
-        for (QChar ch : s) n += ch.unicode() >= 0x3400 && ch.unicode() <= 0x9FFF;
-        return n;
-    };
 
     QTemporaryDir dir;
-    const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR");
     for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
         const QString name = orientation == QPageLayout::Portrait ? QStringLiteral("requests-demo-portrait")
                                                                   : QStringLiteral("requests-demo-landscape");
         SCOPED_TRACE(name.toStdString());
-        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
-        QVector<QVector<PagePrinter::TextBox>> drawn;
+        QVector<PrintedCell> cells;
         QStringList captions;
         PreviewCapture preview;
         preview.onShown([&](frmFlexPrint* p) {
             p->vpOrder->SetPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF()));
             p->subAfterPageSetup();
-            p->subPrintDoc();
-            for (int n = 1; n <= p->vpOrder->PageCount(); ++n) drawn << p->vpOrder->PageTextBoxes(n);
-            EXPECT_TRUE(p->vpOrder->PrintToPdf(pdf));
-            p->vpOrder->KillDoc();
+            cells = PrintTableCells(p, dir.filePath(name + QStringLiteral(".pdf")));
             for (int c = 1; c < p->grdOrder->Cols(); ++c)
                 if (!p->grdOrder->ColHidden(c)) captions << p->grdOrder->TextMatrix(0, c);
-            if (!shots.isEmpty()) {
-                // The document as 打印预览 shows it.
-                p->resize(1000, 1300);
-                p->menuPreview->trigger();
-                QApplication::processEvents();
-                p->vpOrder->grab().save(shots + QLatin1Char('/') + name + QStringLiteral("-preview.png"));
-                p->menuPreview->trigger();
-            }
         });
         f->cmdApplyPrint->click();
         ASSERT_EQ(preview.count(), 1);
         ASSERT_EQ(captions.size(), 15) << captions.join(' ').toStdString();
-        if (!shots.isEmpty()) {
-            QFile::remove(shots + QLatin1Char('/') + name + QStringLiteral(".pdf"));
-            QFile::copy(pdf, shots + QLatin1Char('/') + name + QStringLiteral(".pdf"));
-        }
-        const QVector<QVector<PdfWord>> words = PdfPageWords(pdf);
-        ASSERT_EQ(words.size(), drawn.size());
+        ASSERT_FALSE(cells.isEmpty());
 
-        for (int n = 0; n < drawn.size(); ++n) {
-            // The columns by their captions' left edges; the printed width of
-            // one Chinese character from the words made of them alone.
-            QHash<int, QString> columnAt;
-            int tableTop = INT_MAX;
-            for (const PagePrinter::TextBox& b : drawn[n])
-                if (captions.contains(b.text) && !columnAt.contains(b.rect.left()) &&
-                    !columnAt.values().contains(b.text)) {
-                    columnAt.insert(b.rect.left(), b.text);
-                    tableTop = std::min(tableTop, b.rect.top());
-                }
-            ASSERT_EQ(columnAt.size(), captions.size()) << "page " << n + 1;
+        QHash<QString, bool> chineseColumn;  // its lines hold Chinese
+        for (const PrintedCell& c : cells)
+            if (!c.caption && IdeographCount(c.text) > 0) chineseColumn[c.column] = true;
+        for (const QString& caption : captions)
+            EXPECT_TRUE(whole.contains(caption) || caption == mail || chineseColumn.value(caption))
+                << caption.toStdString() << " is neither read whole nor Chinese";
 
-            QHash<QString, bool> chineseColumn;  // its lines hold Chinese
-            for (const PagePrinter::TextBox& b : drawn[n])
-                if (b.rect.top() > tableTop && columnAt.contains(b.rect.left()) && ideographs(b.text) > 0)
-                    chineseColumn[columnAt.value(b.rect.left())] = true;
-            for (const QString& caption : captions)
-                EXPECT_TRUE(whole.contains(caption) || caption == mail || chineseColumn.value(caption))
-                    << caption.toStdString() << " is neither read whole nor Chinese";
-
-            QVector<bool> used(words[n].size(), false);
-            for (const PagePrinter::TextBox& b : drawn[n]) {
-                const QString column = columnAt.value(b.rect.left());
-                bool number = false;
-                b.text.toInt(&number);
-                // The page texts above and below the table are no cells.
-                if (b.rect.top() < tableTop || (column.isEmpty() && !number)) continue;
-                const QRectF box(b.rect.x() / 20.0, b.rect.y() / 20.0, b.rect.width() / 20.0, b.rect.height() / 20.0);
-                QVector<PdfWord> inside;
-                for (int k = 0; k < words[n].size(); ++k)
-                    if (!used[k] && box.contains(words[n][k].box.center())) {
-                        used[k] = true;
-                        inside << words[n][k];
-                    }
-                const QStringList lines = PdfLines(inside);
-                const std::string where =
-                    "page " + std::to_string(n + 1) + ": \"" + b.text.toStdString() + "\" as " + lines.join('|').toStdString();
-                EXPECT_EQ(lines.join(QString()), PdfPlainText(b.text)) << where;
-                EXPECT_GE(b.font.pixelSize(), 7 * 20) << where << " in type under 7 pt";
-                const bool caption = b.rect.top() == tableTop;
-                if (!caption && (column.isEmpty() || whole.contains(column))) {
-                    EXPECT_EQ(lines.size(), 1) << where;
-                } else if (!caption && column == mail) {
-                    for (int i = 0; i + 1 < lines.size(); ++i)
-                        EXPECT_TRUE(QStringLiteral("@./-").contains(lines[i].back())) << where;
-                }
-                if (caption || chineseColumn.value(column)) {
-                    // No line but a text's last holds a Chinese character
-                    // alone (its closing mark aside), and the column holds
-                    // two Chinese characters.
-                    for (int i = 0; i + 1 < lines.size(); ++i) {
-                        int characters = 0;
-                        for (QChar ch : lines[i]) characters += ch.isLetterOrNumber();
-                        EXPECT_TRUE(ideographs(lines[i]) == 0 || characters >= 2) << where;
-                    }
-                    for (const PdfWord& w : inside) {
-                        if (ideographs(b.text) < 2 || w.text.isEmpty() || ideographs(w.text) != w.text.size()) continue;
-                        EXPECT_GE(box.width() + 0.5, 2 * w.box.width() / w.text.size()) << where;
-                    }
-                }
+        for (const PrintedCell& c : cells) {
+            const std::string where = "page " + std::to_string(c.page) + ": \"" + c.text.toStdString() + "\" as " +
+                                      c.lines.join('|').toStdString();
+            EXPECT_EQ(c.lines.join(QString()), PdfPlainText(c.text)) << where;
+            EXPECT_GE(c.type, 7 * 20) << where << " in type under 7 pt";
+            const bool rowNumber = !captions.contains(c.column);
+            if (!c.caption && (rowNumber || whole.contains(c.column))) {
+                EXPECT_EQ(c.lines.size(), 1) << where;
+            } else if (!c.caption && c.column == mail) {
+                for (int i = 0; i + 1 < c.lines.size(); ++i)
+                    EXPECT_TRUE(QStringLiteral("@./-").contains(c.lines[i].back())) << where;
+            }
+            // No line but a text's last holds a Chinese character alone (its
+            // closing mark aside), and the column holds two of them.
+            if (c.caption || chineseColumn.value(c.column)) {
+                EXPECT_TRUE(ReadsAsChinese(c)) << where;
             }
         }
     }

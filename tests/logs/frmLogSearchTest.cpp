@@ -1,17 +1,25 @@
 // The operation-log search: the filter panel's lists, the select built from
 // the filters, the rows and the detail pane, the print and the split bar.
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QSet>
+#include <QTime>
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QTemporaryDir>
 
 #include "LogFixture.h"
+#include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "frmFlexPrint.h"
 #include "frmLogSearch.h"
+#include "pdfwords.h"
+#include "printedcells.h"
 #include "previewcapture.h"
 #include "units.h"
 
@@ -311,6 +319,71 @@ TEST_F(LogSearch, PrintDescribesTheQueryThatFilledTheGrid) {
     EXPECT_EQ(p.captions().value(9), "馆藏地");
     EXPECT_EQ(p.line(1).mid(0, 4), QStringList({"2026-01-05 09:00:00", "委托借出", "流通", "D001"}));
     EXPECT_TRUE(centred);
+}
+
+// The list printed on A4, upright and turned, whatever its texts: 24-letter
+// workstation names, and tokens of 35 and 36 letters in the transaction
+// texts beside Chinese ones. No type under 7 pt; the Chinese columns (the
+// operation and business types, the location, their captions) keep two
+// characters a line; dates, workers, workstations and numbers stay on one
+// line; a token breaks after "-" or "_" where it can, and only where its
+// part is longer than the line anywhere else. Read back from the PDF word by
+// word (pdftotext -bbox); with QUORIN_SHOT_DIR set the PDFs are kept there.
+TEST_F(LogSearch, PrintKeepsTypeAndChineseWhateverTheTexts) {
+    const char* operations[] = {"44007", "44001", "42012", "44003"};
+    for (int r = 1; r <= 124; ++r) {
+        const QString n = QString::number(r).rightJustified(6, '0');
+        const QStringList data[] = {
+            {"总馆取书处", "UNBREAKABLE-TOKEN-" + n + "-ABCDEFGHIJ", "保留天数由7天改为10天"},
+            {"SELF_CHECK_" + n + "_NORTH_WING", "UNBREAKABLE-TOKEN-" + n + "-ABCDEFGHIJ",
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+            {"社科阅览室", "UNBREAKABLE-TOKEN-" + n + "-ABCDEFGHIJ", QString()}};
+        addLog(operations[r % 4], "2026-01-05", QTime(8, 0).addSecs(r * 7).toString("hh:mm:ss"), "D001",
+               "WORKSTATION-LONGNAME-" + n.right(3), n.rightJustified(10, '0'), "T" + n.rightJustified(9, '0'),
+               "11010119900307" + n.right(4), data[r % 3]);
+    }
+    auto w = open("4");
+    w->cboType->setCurrentIndex(0);
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->subSearchLog();
+    ASSERT_EQ(w->spdLog->MaxRows(), 124);
+
+    const QStringList whole = {"操作日期", "工作人员", "计算机名", "MARC记录号", "财产号", "读者证件号"};
+    const QStringList chinese = {"操作类型", "业务类型", "计算机馆藏地"};
+    QTemporaryDir dir;
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const QString name = orientation == QPageLayout::Portrait ? "log-long-texts-portrait" : "log-long-texts-landscape";
+        SCOPED_TRACE(name.toStdString());
+        QVector<PrintedCell> cells;
+        PreviewCapture preview;
+        preview.onShown([&](frmFlexPrint* p) {
+            p->vpOrder->SetPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF()));
+            p->subAfterPageSetup();
+            cells = PrintTableCells(p, dir.filePath(name + ".pdf"));
+        });
+        w->Toolbar1_ButtonClick("print");
+        ASSERT_EQ(preview.count(), 1);
+        QSet<QString> columns;
+        for (const PrintedCell& c : cells) columns << c.column;
+        for (const QString& caption : whole + chinese + QStringList{"事务内容一", "事务内容二", "事务内容三"})
+            EXPECT_TRUE(columns.contains(caption)) << caption.toStdString() << " not printed";
+        int tokens = 0;
+        for (const PrintedCell& c : cells) {
+            const std::string where = "page " + std::to_string(c.page) + ", " + c.column.toStdString() + ": \"" +
+                                      c.text.toStdString() + "\" as " + c.lines.join('|').toStdString();
+            EXPECT_EQ(c.lines.join(QString()), PdfPlainText(c.text)) << where;
+            EXPECT_GE(c.type, 7 * 20) << where << " in type under 7 pt";
+            if (!c.caption && whole.contains(c.column)) {
+                EXPECT_EQ(c.lines.size(), 1) << where;
+            }
+            EXPECT_TRUE(ReadsAsChinese(c)) << where;
+            if (c.text.startsWith("UNBREAKABLE-") || c.text.startsWith("SELF_") || c.text.startsWith("ABCDEFGHIJ")) {
+                ++tokens;
+                EXPECT_TRUE(BrokenAfterSigns(c)) << where;
+            }
+        }
+        EXPECT_GT(tokens, 124) << "the tokens are read back";
+    }
 }
 
 TEST_F(LogSearch, SplitBarKeepsItsLimits) {

@@ -176,3 +176,30 @@ TEST(GridCaptions, WrappedColumnsKeepTheirUnbreakableTextsWhole) {
     EXPECT_LT(g.ColWidth(2), fm.horizontalAdvance(g.TextMatrix(2, 2))) << "Chinese and blanks break";
     EXPECT_EQ(g.ColWidth(1), 40) << "every caption and name fits by its ideographs";
 }
+
+// What the captions of the printed lists say their columns hold, blanks
+// ignored: free text, identifiers, or nothing (their texts decide).
+TEST(GridCaptions, CaptionsNameFreeTextAndIdentifiers) {
+    const struct {
+        const char* caption;
+        CaptionKind kind;
+    } cases[] = {
+        {"事务内容一", CaptionKind::FreeText},   {"事务内容二", CaptionKind::FreeText},
+        {"题名", CaptionKind::FreeText},         {"正题名", CaptionKind::FreeText},
+        {"责任者", CaptionKind::FreeText},       {"出版社", CaptionKind::FreeText},
+        {"说    明", CaptionKind::FreeText},     {"处理备注", CaptionKind::FreeText},
+        {"地址", CaptionKind::FreeText},         {"财产号", CaptionKind::Identifier},
+        {"MARC记录号", CaptionKind::Identifier}, {"读者证件号", CaptionKind::Identifier},
+        {"索书号", CaptionKind::Identifier},     {"条码号", CaptionKind::Identifier},
+        {"密集库排架号", CaptionKind::Identifier}, {"馆藏地代码", CaptionKind::Identifier},
+        {"操作日期", CaptionKind::Identifier},   {"登到时间", CaptionKind::Identifier},
+        {"有效截止日", CaptionKind::Identifier}, {"计算机名", CaptionKind::Identifier},
+        {"移动电话", CaptionKind::Identifier},   {"邮编", CaptionKind::Identifier},
+        {"ISBN", CaptionKind::Identifier},       {"操作类型", CaptionKind::Unnamed},
+        {"计算机馆藏地", CaptionKind::Unnamed},  {"姓名", CaptionKind::Unnamed},
+        {"金额", CaptionKind::Unnamed},          {"模块", CaptionKind::Unnamed},
+        {"", CaptionKind::Unnamed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(KindOfCaption(QString::fromUtf8(c.caption))), static_cast<int>(c.kind)) << c.caption;
+}

@@ -15,6 +15,7 @@
 #include "PlatformGrid.h"
 #include "PrintFixture.h"
 #include "pdfwords.h"
+#include "printedcells.h"
 
 namespace {
 
@@ -264,7 +265,9 @@ TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
         const QHash<QString, int> drawn = PrintAndReadBack(QString::fromLatin1(c.name));
         for (const QStringList& line : *c.lines)
             for (const QString& cell : line)
-                if (!cell.isEmpty()) EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+                if (!cell.isEmpty()) {
+                    EXPECT_TRUE(drawn.contains(cell)) << cell.toStdString();
+                }
 
         // The columns as printed: each text's box on the first page, by the
         // column whose caption stands above it.
@@ -312,8 +315,9 @@ TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
                 << " characters wide while these columns have width to spare: "
                 << spare.join(QLatin1Char(' ')).toStdString();
             // Turned, the paper gives every Chinese column its four characters.
-            if (c.orientation == QPageLayout::Landscape)
+            if (c.orientation == QPageLayout::Landscape) {
                 EXPECT_GE(col.width + 2, readable) << c.captions->at(i).toStdString();
+            }
         }
         w->vpOrder->KillDoc();
         w->close();
@@ -370,4 +374,53 @@ TEST_F(PrintedCells, CrowdedListPrintsSmallerTypeBeforeChineseGivesWay) {
         w = nullptr;
         QApplication::processEvents();
     }
+}
+
+// A crowded list on upright A4 whose columns say what they hold by caption
+// or by their texts: card numbers, dates and (unnamed) codes and amounts
+// stay on one line; long tokens in a remark and in an unnamed column of
+// sentences break after their signs, or anywhere when a part alone is too
+// long, while the type stays at 7 pt or more and Chinese two characters a
+// line.
+TEST_F(PrintedCells, FreeTextBreaksItsLongRunsIdentifiersStayWhole) {
+    const QStringList captions = {QStringLiteral("证件号"),   QStringLiteral("操作日期"), QStringLiteral("模块"),
+                                  QStringLiteral("金额"),     QStringLiteral("备注"),     QStringLiteral("处理结果"),
+                                  QStringLiteral("操作类型"), QStringLiteral("馆藏地"),   QStringLiteral("业务类型")};
+    const QStringList whole = {QStringLiteral("证件号"), QStringLiteral("操作日期"), QStringLiteral("模块"),
+                               QStringLiteral("金额")};
+    QVector<QStringList> lines;
+    for (int r = 1; r <= 40; ++r) {
+        const QString n = QString::number(r).rightJustified(6, QLatin1Char('0'));
+        lines << QStringList{QStringLiteral("110101199003070") + n.right(3),
+                             QStringLiteral("2026-12-13 09:41:%1").arg(r % 60, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("WORKSTATION-LONGNAME-") + n.right(3),
+                             QStringLiteral("%1.50").arg(r * 3),
+                             QStringLiteral("UNBREAKABLE-TOKEN-") + n + QStringLiteral("-ABCDEFGHIJ"),
+                             QStringLiteral("Renewed at SELF_CHECK_") + n + QStringLiteral("_NORTH_WING ") +
+                                 QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+                             QStringLiteral("委托到书保留天数修改"), QStringLiteral("总馆取书处"), QStringLiteral("流通")};
+    }
+    FillPrintTable(captions, lines);
+    Show();
+    w->vpOrder->SetOrientation(QPageLayout::Portrait);
+    w->subAfterPageSetup();
+    const QVector<PrintedCell> cells = PrintTableCells(w, dir.filePath(QStringLiteral("freetext.pdf")));
+    ASSERT_FALSE(cells.isEmpty());
+    int broken = 0;
+    for (const PrintedCell& c : cells) {
+        const std::string where = c.column.toStdString() + ": \"" + c.text.toStdString() + "\" as " +
+                                  c.lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.lines.join(QString()), PdfPlainText(c.text)) << where;
+        EXPECT_GE(c.type, 7 * 20) << where;
+        EXPECT_TRUE(ReadsAsChinese(c)) << where;
+        if (c.caption) continue;
+        if (whole.contains(c.column)) {
+            EXPECT_EQ(c.lines.size(), 1) << where;
+        }
+        if (c.column == captions[4] || c.column == captions[5]) {
+            EXPECT_TRUE(BrokenAfterSigns(c)) << where;
+            broken += c.lines.size() > 1;
+        }
+    }
+    EXPECT_GT(broken, 0) << "the tokens break (else the list tests nothing)";
 }
