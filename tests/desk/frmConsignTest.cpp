@@ -1849,7 +1849,9 @@ TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone)
             // Nothing of the desk is open: the table is the other's at once.
             while (PGresult* r = PQgetResult(other)) PQclear(r);
         }
-        if (!c.endsSession) ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+        if (!c.endsSession) {
+            ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300ms'")), 0);
+        }
         boxes->clear();
         if (c.submit) {
             onModal([](QWidget* w) {

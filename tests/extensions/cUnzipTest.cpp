@@ -312,7 +312,9 @@ TEST(UnzipCheck, EntriesAreCheckedWithoutWriting) {
         unzip.SetZipFile(path);
         QStringList tops;
         EXPECT_EQ(unzip.CheckEntries(&tops).isEmpty(), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(tops, (QStringList{"A/", "top.txt", "C/"}));
+        if (c.ok) {
+            EXPECT_EQ(tops, (QStringList{"A/", "top.txt", "C/"}));
+        }
     }
     cUnzip none;
     none.SetZipFile(dir.filePath("missing.zpz"));
@@ -428,7 +430,9 @@ TEST_F(Unzip, AReadStopsAtTheFirstBufferPastABound) {
         EXPECT_LE(read, c.mostRead) << c.index << " " << c.room;
         EXPECT_GT(read, 0) << c.index << " " << c.room;
         EXPECT_LE(handed, c.handed) << c.index << " " << c.room;
-        if (c.outcome == ZipRead::Whole) EXPECT_EQ(handed, c.handed);
+        if (c.outcome == ZipRead::Whole) {
+            EXPECT_EQ(handed, c.handed);
+        }
     }
     zip_discard(z);
 }

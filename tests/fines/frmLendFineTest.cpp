@@ -305,7 +305,9 @@ TEST(FineDemo, DISABLED_TheDemoReaderAtTheDemoDesk) {
     EXPECT_GE(f->width(), 10260 / 15);
     EXPECT_GE(f->height(), 5055 / 15);
     const QString shot = qEnvironmentVariable("QUORIN_FINE_DEMO_SHOT");
-    if (!shot.isEmpty()) EXPECT_TRUE(f->screen()->grabWindow(0).save(shot));
+    if (!shot.isEmpty()) {
+        EXPECT_TRUE(f->screen()->grabWindow(0).save(shot));
+    }
     f->cmdCancel_Click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ResetCommandRegistry();

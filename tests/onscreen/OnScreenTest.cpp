@@ -698,8 +698,9 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
             search->Form_Load();
             EXPECT_GT(search->spdQueryResult->Rows(), 2) << Told();
         }
-        if (name == QLatin1String("frmLendFine"))
+        if (name == QLatin1String("frmLendFine")) {
             ASSERT_EQ(HandOverReaderWithFines(w), 0) << g_strCurCertId.toStdString() << ": " << Told();
+        }
         DriveModal(
             name, [w] { return w.data(); },
             [&](QWidget* shown) {

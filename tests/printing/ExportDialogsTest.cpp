@@ -97,7 +97,9 @@ TEST_F(ExportDialogs, FieldListOkChecksCustomSubfields) {
         s->SetText(5, 3, QString::fromUtf8(c.us));
         EXPECT_EQ(f.cmdOK_Click(), c.ok) << c.cn << "/" << c.us;
         EXPECT_EQ(boxes.count(), c.ok ? 0 : 1);
-        if (!c.ok) EXPECT_EQ(boxes.lastText(), QStringLiteral("输入的不是正确的MARC子字段"));
+        if (!c.ok) {
+            EXPECT_EQ(boxes.lastText(), QStringLiteral("输入的不是正确的MARC子字段"));
+        }
     }
     EXPECT_EQ(g_lngExpFieldCount, 3);
     EXPECT_EQ(g_udtExpField[0].name, QStringLiteral("书名"));
