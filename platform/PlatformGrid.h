@@ -391,6 +391,10 @@ public:
     int CellRowSpan(int row, int col) const;
     int CellColSpan(int row, int col) const;
 
+    // Scrolls as the view does, the rows that will show beside the row
+    // fitted first.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void CellClicked(int row, int col);
     void CellDoubleClicked(int row, int col);
@@ -419,6 +423,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Rows waiting for their fit are fitted before the view places them
+    // (scrollTo too).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     // The colours the last range colouring gave a row without its own
@@ -574,10 +582,15 @@ private:
     // carrying fitPending.
     struct RowFit;
     std::unique_ptr<RowFit> m_fit;
-    void fitRow(int row);
+    // Fits a waiting row; true when its shown height changed.
+    bool fitRow(int row);
     // Fits the waiting rows the viewport shows (at least as many as the
     // grid's own height holds, for a grid not laid out yet).
     void fitShownRows();
+    // Fits the waiting rows from view row `from` towards view row `to` (up
+    // or down the list, hidden rows passed over) until they fill `pixels`;
+    // true when a row's shown height changed.
+    bool fitRows(int from, int to, int pixels);
 
     PlatformGridModel* m_model;
     QAbstractItemDelegate* m_delegate;
