@@ -574,6 +574,15 @@ private:
     void applyFixedColWidth();
     void emitCellChanged(int row, int col);
     void headerClicked(int section);
+    // A caption's click as the header handles it (`release`), its sort
+    // arrow put back unless the click sorted.
+    void captionReleased(const std::function<void()>& release);
+    // The width the caption of column col needs beside the sort arrow
+    // while the arrow is on it (0 otherwise), and the columns shown anew
+    // when the arrow moves to the caption of view section `section`.
+    int captionArrowWidth(int col) const;
+    void arrowMoved(int section);
+    int m_arrowSection = -1;
     void scheduleMerges();
     void mouseAt(const QPoint& viewportPos, int& row, int& col) const;
     int firstShownFixedRow() const;

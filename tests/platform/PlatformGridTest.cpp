@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "PlatformGrid.h"
+#include "gridcells.h"
 #include "units.h"
 
 namespace {
@@ -449,6 +450,50 @@ TEST(PlatformGrid, SortArrowShowsOnlyASortThatHappened) {
                      [&](int section) { header->setSortIndicator(section, Qt::DescendingOrder); });
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(1));
     EXPECT_EQ(arrow(), QStringLiteral("1-"));
+}
+
+// The sort arrow takes its room beside the caption, not from it: a column
+// fitted to its caption shows the caption whole beside the arrow while the
+// arrow is on it (in the platform's look and under the grid's own grid
+// colour), and its own width again once the arrow has moved on; the width
+// the column was given, which the print takes, stays as it was.
+TEST(PlatformGrid, ACaptionShowsWholeBesideItsSortArrow) {
+    for (const bool coloured : {false, true}) {
+        SCOPED_TRACE(coloured ? "grid colour set" : "platform look");
+        PlatformGrid g;
+        g.SetCols(3);
+        g.SetTable({{"", "b", "2"}, {"", "c", "1"}, {"", "a", "3"}});
+        g.SetTextMatrix(0, 1, QStringLiteral("新增Marc子字段"));
+        g.SetTextMatrix(0, 2, QStringLiteral("索书号"));
+        if (coloured) g.SetGridColor(QColor(0xD4, 0xD0, 0xC8));
+        g.SetAutoSizeMode(0);
+        g.AutoSize(0, 2);
+        g.SetSortOnHeaderClick(true);
+        g.resize(500, 200);
+        g.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        const int given1 = g.ColWidth(1);
+        const int given2 = g.ColWidth(2);
+        QHeaderView* header = g.horizontalHeader();
+        auto click = [&](int col) {
+            const int section = col - g.FixedCols();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                     header->height() / 2));
+        };
+        click(2);
+        EXPECT_EQ(column(g, 2), (QStringList{"1", "2", "3"}));
+        EXPECT_TRUE(CaptionWholeBesideSortArrow(&g, 2));
+        click(1);
+        EXPECT_EQ(column(g, 1), (QStringList{"a", "b", "c"}));
+        EXPECT_TRUE(CaptionWholeBesideSortArrow(&g, 1));
+        EXPECT_EQ(g.columnWidth(1), given2) << "the column the arrow left shows its own width";
+        click(1);
+        EXPECT_EQ(column(g, 1), (QStringList{"c", "b", "a"}));
+        EXPECT_TRUE(CaptionWholeBesideSortArrow(&g, 1));
+        EXPECT_EQ(g.ColWidth(1), given1);
+        EXPECT_EQ(g.ColWidth(2), given2);
+    }
 }
 
 TEST(PlatformGrid, MergedColumnsSpanEqualNeighbours) {
@@ -1210,6 +1255,8 @@ TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
         if (m.mods == Qt::ControlModifier) {
             EXPECT_EQ(g.Row(), m.key == Qt::Key_End ? lines : 1) << m.what;
         }
+        if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty())
+            g.grab().save(shots + QStringLiteral("/fitted-list-%1-%2.png").arg(&m - moves.data() + 1).arg(m.what));
     }
     // A window going to a line far off (a search finding it), down the list
     // and back up.
@@ -1279,6 +1326,8 @@ TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
         QScrollBar* bar = list.g.verticalScrollBar();
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_TRUE(list.whollyShown(FittedList::kLines)) << "the last row";
+        if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty())
+            list.g.grab().save(shots + QStringLiteral("/fitted-list-end-%1.png").arg(&c - cases.data() + 1));
         EXPECT_TRUE(list.shownFitted());
         EXPECT_EQ(list.g.rowHeight(FittedList::kLines / 2), list.g.verticalHeader()->defaultSectionSize())
             << "a row never shown still waits for its fit";

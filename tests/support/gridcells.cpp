@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeView>
 
 #include "PlatformGrid.h"
@@ -47,4 +48,26 @@ QStringList CutItems(const QTreeView* view) {
         }
     }
     return cut;
+}
+
+testing::AssertionResult CaptionWholeBesideSortArrow(const PlatformGrid* grid, int col) {
+    const QHeaderView* header = grid->horizontalHeader();
+    const int section = col - grid->FixedCols();
+    if (!header->isSortIndicatorShown() || header->sortIndicatorSection() != section)
+        return testing::AssertionFailure() << "no sort arrow on column " << col;
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.state |= QStyle::State_Horizontal;
+    opt.orientation = Qt::Horizontal;
+    opt.section = section;
+    opt.rect = QRect(0, 0, header->sectionSize(section), header->height());
+    opt.text = header->model()->headerData(section, Qt::Horizontal).toString();
+    opt.textAlignment = Qt::AlignCenter;
+    opt.sortIndicator = QStyleOptionHeader::SortDown;
+    const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header);
+    const int text = header->fontMetrics().horizontalAdvance(opt.text);
+    if (label.width() >= text) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "caption of column " << col << " " << text << " pixels wide in "
+                                       << label.width() << " beside the arrow (section " << header->sectionSize(section)
+                                       << ")";
 }

@@ -1,5 +1,7 @@
 #pragma once
 // What a grid shows of its texts, for tests of lists that must not cut them.
+#include <gtest/gtest.h>
+
 #include <QList>
 #include <QStringList>
 
@@ -15,3 +17,8 @@ QStringList CutCells(const PlatformGrid* grid, const QList<int>& cols);
 // whole in their columns, as "row,col:text": the top-level rows shown in the
 // view's visible area, one-line texts only. An empty list: every text whole.
 QStringList CutItems(const QTreeView* view);
+
+// Whether the caption of grid column col shows whole beside the sort arrow
+// that is on it: the room the style leaves the caption's text in its section
+// with the arrow drawn holds the text. The failure says the room it had.
+testing::AssertionResult CaptionWholeBesideSortArrow(const PlatformGrid* grid, int col);
