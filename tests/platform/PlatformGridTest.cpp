@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -1169,20 +1168,7 @@ public:
         QApplication::processEvents();
     }
 
-    QString shown() const {
-        const int first = g.rowAt(0);
-        const int last = g.rowAt(g.viewport()->height() - 1);
-        return QStringLiteral("rows %1 to %2 shown")
-            .arg(first < 0 ? -1 : first + g.FixedRows())
-            .arg(last < 0 ? -1 : last + g.FixedRows());
-    }
-
-    testing::AssertionResult whollyShown(int row) const {
-        const QRect cell = g.visualRect(g.model()->index(row - g.FixedRows(), 0));
-        if (cell.isValid() && g.viewport()->rect().contains(cell)) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "row " << row << " at " << cell.top() << ".." << cell.bottom() << " of "
-                                           << g.viewport()->height() << ", " << shown().toStdString();
-    }
+    testing::AssertionResult whollyShown(int row) const { return RowWhollyShown(&g, row); }
 
     // The rows on the screen show their fitted heights.
     testing::AssertionResult shownFitted() const {
@@ -1273,24 +1259,6 @@ TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
 // However a list fitted as it is shown is scrolled to its end, its last row
 // is wholly on the screen, fitted.
 TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
-    auto thumbDragged = [](QScrollBar* bar) {
-        QStyleOptionSlider opt;
-        opt.initFrom(bar);
-        opt.orientation = Qt::Vertical;
-        opt.minimum = bar->minimum();
-        opt.maximum = bar->maximum();
-        opt.sliderPosition = bar->sliderPosition();
-        opt.sliderValue = bar->value();
-        opt.singleStep = bar->singleStep();
-        opt.pageStep = bar->pageStep();
-        opt.subControls = QStyle::SC_All;
-        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
-        ASSERT_TRUE(thumb.isValid());
-        const int x = thumb.center().x();
-        QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
-        for (int y = thumb.center().y(); y < bar->height() + 40; y += 25) QTest::mouseMove(bar, QPoint(x, y));
-        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, bar->height() + 40));
-    };
     auto wheelTurned = [](FittedList& list) {
         PlatformGrid& g = list.g;
         QScrollBar* bar = g.verticalScrollBar();
@@ -1313,7 +1281,7 @@ TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
         {"the scroll bar's own move to its end", [](FittedList& l) {
              l.g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
          }},
-        {"the thumb dragged past the end", [&](FittedList& l) { thumbDragged(l.g.verticalScrollBar()); }},
+        {"the thumb dragged past the end", [](FittedList& l) { DragThumbPastTheEnd(l.g.verticalScrollBar()); }},
         {"the wheel turned to the end", [&](FittedList& l) { wheelTurned(l); }},
     };
     for (const Case& c : cases) {

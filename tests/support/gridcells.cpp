@@ -2,6 +2,9 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTreeView>
@@ -70,4 +73,40 @@ testing::AssertionResult CaptionWholeBesideSortArrow(const PlatformGrid* grid, i
     return testing::AssertionFailure() << "caption of column " << col << " " << text << " pixels wide in "
                                        << label.width() << " beside the arrow (section " << header->sectionSize(section)
                                        << ")";
+}
+
+testing::AssertionResult RowWhollyShown(const PlatformGrid* grid, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row - grid->FixedRows(), 0));
+    const QRect screen = grid->viewport()->rect();
+    // Up and down: the view may be scrolled sideways to the current cell.
+    if (cell.isValid() && cell.top() >= screen.top() && cell.bottom() <= screen.bottom())
+        return testing::AssertionSuccess();
+    const int first = grid->rowAt(0);
+    const int last = grid->rowAt(screen.height() - 1);
+    return testing::AssertionFailure() << "row " << row << " at " << cell.top() << ".." << cell.bottom() << " of "
+                                       << screen.height() << ", rows "
+                                       << (first < 0 ? -1 : first + grid->FixedRows()) << " to "
+                                       << (last < 0 ? -1 : last + grid->FixedRows()) << " shown";
+}
+
+void DragThumbPastTheEnd(QScrollBar* bar) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    if (opt.orientation == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.subControls = QStyle::SC_All;
+    const QPoint thumb =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+    const bool vertical = opt.orientation == Qt::Vertical;
+    const int end = (vertical ? bar->height() : bar->width()) + 40;
+    auto at = [&](int along) { return vertical ? QPoint(thumb.x(), along) : QPoint(along, thumb.y()); };
+    QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+    for (int along = vertical ? thumb.y() : thumb.x(); along < end; along += 25) QTest::mouseMove(bar, at(along));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, at(end));
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class PlatformGrid;
+class QScrollBar;
 class QTreeView;
 
 // The cells of the given grid columns whose texts the grid cannot show whole
@@ -22,3 +23,12 @@ QStringList CutItems(const QTreeView* view);
 // that is on it: the room the style leaves the caption's text in its section
 // with the arrow drawn holds the text. The failure says the room it had.
 testing::AssertionResult CaptionWholeBesideSortArrow(const PlatformGrid* grid, int col);
+
+// Whether grid row `row` (whole-grid numbering) lies wholly within the
+// height of the grid's viewport as the grid now lays its rows out; the
+// failure says where it lies and which rows are on the screen.
+testing::AssertionResult RowWhollyShown(const PlatformGrid* grid, int row);
+
+// The scroll bar's thumb pressed with the mouse, dragged past the bar's far
+// end and let go there, as a worker drags it to the end of a list.
+void DragThumbPastTheEnd(QScrollBar* bar);
