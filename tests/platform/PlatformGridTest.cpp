@@ -1172,10 +1172,14 @@ public:
 
     // The rows on the screen show their fitted heights.
     testing::AssertionResult shownFitted() const {
-        for (int v = std::max(0, g.rowAt(0)); v < kLines && g.rowViewportPosition(v) < g.viewport()->height(); ++v)
-            if (g.rowHeight(v) != g.RowHeight(v + g.FixedRows()))
-                return testing::AssertionFailure() << "row " << v + g.FixedRows() << " shown " << g.rowHeight(v)
-                                                   << " high, fitted " << g.RowHeight(v + g.FixedRows());
+        for (int v = std::max(0, g.rowAt(0)); v < kLines && g.rowViewportPosition(v) < g.viewport()->height(); ++v) {
+            // As shown first: asked for, a row waiting is fitted there and then.
+            const int shown = g.rowHeight(v);
+            const int fitted = g.RowHeight(v + g.FixedRows());
+            if (shown != fitted)
+                return testing::AssertionFailure() << "row " << v + g.FixedRows() << " shown " << shown
+                                                   << " high, fitted " << fitted;
+        }
         return testing::AssertionSuccess();
     }
 
