@@ -1,3 +1,8 @@
+// PlatformGrid: the grid control of the windows' lists, as the flexible and
+// the spreadsheet grids of the system address it. This file holds the grid's
+// behaviour: its cells, rows and columns (texts, sizes, hiding, colours,
+// merging), the current cell, sorting by a caption's click, the mouse on the
+// cells and captions, and editing. PlatformGridParts.h lists the other files.
 #include "PlatformGrid.h"
 
 #include <QAbstractButton>
@@ -55,6 +60,8 @@ PlatformGrid::PlatformGrid(QWidget* parent) : QTableView(parent) {
         if (i.isValid()) emit RowColChange(i.row() + m_fixedRows, i.column() + m_fixedCols);
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &PlatformGrid::headerClicked);
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder) { arrowMoved(section); });
     // Presses on the captions and row headers are the grid's too (a right
     // click on a caption opens a column's menu in the windows).
     horizontalHeader()->viewport()->installEventFilter(this);
@@ -861,6 +868,43 @@ void PlatformGrid::SetSortOnHeaderClick(bool on) {
     horizontalHeader()->setSortIndicatorShown(on);
 }
 
+// The header turns its arrow on every click it sees, before anyone has
+// sorted. A window may hold a caption's click back (to tell it from a
+// double-click) or sort nothing at all, and the arrow must not claim a sort
+// that did not happen: unless this click sorted the lines, the arrow is put
+// back as it was.
+void PlatformGrid::captionReleased(const std::function<void()>& release) {
+    QHeaderView* header = horizontalHeader();
+    const int section = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    const quint64 sorts = m_headerSorts;
+    release();
+    if (m_sortOnHeader && m_headerSorts == sorts &&
+        (header->sortIndicatorSection() != section || header->sortIndicatorOrder() != order))
+        header->setSortIndicator(section, order);
+}
+
+// The sort arrow is drawn inside its caption and takes its room from the
+// caption's text: a column fitted to its caption showed the caption cut at
+// both ends beside the arrow. While the arrow is on a column, the column
+// shows at least as wide as its caption and the arrow need (its width as
+// given stays what it was, for the print, where no arrow is).
+int PlatformGrid::captionArrowWidth(int col) const {
+    const QHeaderView* header = horizontalHeader();
+    if (col < m_fixedCols || header->isHidden() || !header->isSortIndicatorShown() ||
+        header->sortIndicatorSection() != col - m_fixedCols)
+        return 0;
+    return header->sectionSizeHint(col - m_fixedCols);
+}
+
+void PlatformGrid::arrowMoved(int section) {
+    const int from = m_arrowSection;
+    m_arrowSection = section;
+    // The column it left shows its own width again.
+    if (from >= 0 && from != section && from + m_fixedCols < m_cols) applyColumn(from + m_fixedCols);
+    if (section >= 0 && section + m_fixedCols < m_cols) applyColumn(section + m_fixedCols);
+}
+
 void PlatformGrid::headerClicked(int section) {
     if (!m_sortOnHeader) return;
     const int col = section + m_fixedCols;
@@ -961,7 +1005,9 @@ void PlatformGrid::applyColumn(int col) {
     }
     const int view = col - m_fixedCols;
     setColumnHidden(view, m_colInfo[col].hidden);
-    if (m_colInfo[col].width >= 0) setColumnWidth(view, m_colInfo[col].width);
+    const int arrow = captionArrowWidth(col);
+    if (m_colInfo[col].width >= 0) setColumnWidth(view, std::max(m_colInfo[col].width, arrow));
+    else if (columnWidth(view) < arrow) setColumnWidth(view, arrow);
 }
 
 void PlatformGrid::applyFixedColWidth() {

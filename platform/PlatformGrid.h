@@ -391,6 +391,10 @@ public:
     int CellRowSpan(int row, int col) const;
     int CellColSpan(int row, int col) const;
 
+    // Scrolls as the view does, the rows that will show beside the row
+    // fitted first.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     void CellClicked(int row, int col);
     void CellDoubleClicked(int row, int col);
@@ -419,6 +423,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Rows waiting for their fit are fitted before the view places them
+    // (scrollTo too).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void verticalScrollbarValueChanged(int value) override;
 
 private:
     // The colours the last range colouring gave a row without its own
@@ -566,6 +574,15 @@ private:
     void applyFixedColWidth();
     void emitCellChanged(int row, int col);
     void headerClicked(int section);
+    // A caption's click as the header handles it (`release`), its sort
+    // arrow put back unless the click sorted.
+    void captionReleased(const std::function<void()>& release);
+    // The width the caption of column col needs beside the sort arrow
+    // while the arrow is on it (0 otherwise), and the columns shown anew
+    // when the arrow moves to the caption of view section `section`.
+    int captionArrowWidth(int col) const;
+    void arrowMoved(int section);
+    int m_arrowSection = -1;
     void scheduleMerges();
     void mouseAt(const QPoint& viewportPos, int& row, int& col) const;
     int firstShownFixedRow() const;
@@ -574,10 +591,15 @@ private:
     // carrying fitPending.
     struct RowFit;
     std::unique_ptr<RowFit> m_fit;
-    void fitRow(int row);
+    // Fits a waiting row; true when its shown height changed.
+    bool fitRow(int row);
     // Fits the waiting rows the viewport shows (at least as many as the
     // grid's own height holds, for a grid not laid out yet).
     void fitShownRows();
+    // Fits the waiting rows from view row `from` towards view row `to` (up
+    // or down the list, hidden rows passed over) until they fill `pixels`;
+    // true when a row's shown height changed.
+    bool fitRows(int from, int to, int pixels);
 
     PlatformGridModel* m_model;
     QAbstractItemDelegate* m_delegate;

@@ -3,6 +3,7 @@
 // rows' heights are fitted as the rows are shown (see RowFit).
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <atomic>
@@ -232,7 +233,7 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     fitShownRows();
 }
 
-void PlatformGrid::fitRow(int r) {
+bool PlatformGrid::fitRow(int r) {
     m_rows[r].fitPending = false;
     // Read without detaching a row list shared with a print of the list.
     const GridRow& row = std::as_const(m_rows)[r];
@@ -254,19 +255,26 @@ void PlatformGrid::fitRow(int r) {
             last = {t, textHeight(r, c, width)};
         need = std::max(need, last.height + 6);
     }
-    if (need == fit.oneLine && row.height < 0) return;
-    if (row.height == need) return;
+    if (need == fit.oneLine && row.height < 0) return false;
+    if (row.height == need) return false;
     m_rows[r].height = need;
     setRowHeight(r - m_fixedRows, need);
+    return true;
 }
 
 void PlatformGrid::fitShownRows() {
-    if (!m_fit) return;
-    const int count = Rows() - m_fixedRows;
-    if (count <= 0) return;
+    if (!m_fit || Rows() <= m_fixedRows) return;
     const int first = std::max(0, rowAt(0));
     const int bottom = std::max(viewport()->height(), height());
-    int y = rowViewportPosition(first);
+    fitRows(first, Rows() - m_fixedRows - 1, bottom - rowViewportPosition(first));
+}
+
+bool PlatformGrid::fitRows(int from, int to, int pixels) {
+    const int count = Rows() - m_fixedRows;
+    if (!m_fit || count <= 0) return false;
+    const int step = to < from ? -1 : 1;
+    from = std::clamp(from, 0, count - 1);
+    to = std::clamp(to, 0, count - 1);
     // A grid not on the screen yet (a window still loading its list) gives
     // its row headers the heights without a repaint of each row: the
     // headers would find each row's place on the screen anew, summed over
@@ -274,10 +282,75 @@ void PlatformGrid::fitShownRows() {
     QHeaderView* rowHeaders = verticalHeader();
     const bool quiet = !isVisible() && rowHeaders->updatesEnabled();
     if (quiet) rowHeaders->setUpdatesEnabled(false);
-    for (int v = first; v < count && y < bottom; ++v) {
-        if (isRowHidden(v)) continue;
-        if (m_rows[v + m_fixedRows].fitPending) fitRow(v + m_fixedRows);
-        y += rowHeight(v);
+    bool changed = false;
+    int filled = 0;
+    for (int v = from; filled < pixels; v += step) {
+        if (!isRowHidden(v)) {
+            if (m_rows[v + m_fixedRows].fitPending && fitRow(v + m_fixedRows)) changed = true;
+            filled += rowHeight(v);
+        }
+        if (v == to) break;
     }
     if (quiet) rowHeaders->setUpdatesEnabled(true);
+    return changed;
+}
+
+// ---- the rows fitted before the view places them
+
+// The view finds where a row goes on the screen, which row is a page away
+// and where its scroll bar ends by the heights the rows have at that moment.
+// Rows still waiting for their fit have one line's height then and grow once
+// painted: scrolled by those heights, the rows above the current one pushed
+// it off the bottom of the screen, a page down skipped rows, and the bar's
+// end left the last rows below the screen. The rows that will share the
+// screen with the row are fitted first, a screenful at most, so a long list
+// is still fitted only as far as it is seen.
+
+void PlatformGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (m_fit && index.isValid()) {
+        const int row = index.row();
+        const int screen = viewport()->height();
+        const int top = rowAt(0);
+        const int last = Rows() - m_fixedRows - 1;
+        bool changed = false;
+        if (hint == PositionAtTop || (hint == EnsureVisible && top >= 0 && row < top)) {
+            // The row goes to the top, those below it fill the screen.
+            changed = fitRows(row, last, screen);
+        } else {
+            // The row may go to the bottom (or the middle): the rows above it
+            // decide where the screen starts. Rows shown above it already
+            // have their heights.
+            const int stop = hint == EnsureVisible && top >= 0 ? top : 0;
+            changed = fitRows(row, stop, screen);
+        }
+        // The bar's end moves with the heights at once: the view would put
+        // the screen's first row no further than the old end.
+        if (changed) updateGeometries();
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+QModelIndex PlatformGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = currentIndex();
+    if (m_fit && current.isValid() && (action == MovePageDown || action == MovePageUp)) {
+        // A page is the screenful of rows from the current one on, as they
+        // will be shown (measured from the current row's top or bottom).
+        const int screen = viewport()->height();
+        fitRows(current.row(), action == MovePageDown ? Rows() - m_fixedRows - 1 : 0, screen + rowHeight(current.row()));
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void PlatformGrid::verticalScrollbarValueChanged(int value) {
+    // Scrolled to the end (the thumb, the wheel, the bar's own keys): the
+    // last rows are fitted now, and the bar's end moves to where they fill
+    // the screen, with the list there. Until the list gets there they wait,
+    // as the other rows out of sight do.
+    QScrollBar* bar = verticalScrollBar();
+    if (m_fit && value == bar->maximum() && Rows() > m_fixedRows &&
+        fitRows(Rows() - m_fixedRows - 1, 0, viewport()->height())) {
+        updateGeometries();
+        bar->setValue(bar->maximum());
+    }
+    QTableView::verticalScrollbarValueChanged(value);
 }

@@ -189,19 +189,9 @@ protected:
         QHeaderView::paintEvent(e);
     }
 
-    // The header turns its arrow on every click it sees, before anyone has
-    // sorted. A window may hold a caption's click back (to tell it from a
-    // double-click) or sort nothing at all, and the arrow must not claim a
-    // sort that did not happen: unless this click sorted the lines, the
-    // arrow is put back as it was.
+    // A caption's click: the grid keeps its sort arrow true to its sorts.
     void mouseReleaseEvent(QMouseEvent* e) override {
-        const int section = sortIndicatorSection();
-        const Qt::SortOrder order = sortIndicatorOrder();
-        const quint64 sorts = g->m_headerSorts;
-        QHeaderView::mouseReleaseEvent(e);
-        if (g->m_sortOnHeader && g->m_headerSorts == sorts &&
-            (sortIndicatorSection() != section || sortIndicatorOrder() != order))
-            setSortIndicator(section, order);
+        g->captionReleased([&] { QHeaderView::mouseReleaseEvent(e); });
     }
 
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {

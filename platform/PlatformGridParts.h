@@ -2,7 +2,8 @@
 // The inner parts of PlatformGrid, shared by the files that make it up, one
 // concern a file:
 //   PlatformGrid.cpp        the cells, rows and columns, the mouse, editing
-//   PlatformGridFit.cpp     measuring texts and fitting widths and heights
+//   PlatformGridFit.cpp     measuring texts and fitting widths and heights,
+//                           the rows fitted before the view scrolls to them
 //   PlatformGridPaint.cpp   the cells' and captions' painting, the looks
 //   PlatformGridSelect.cpp  the selection and the rows it never takes
 #include <QAbstractTableModel>

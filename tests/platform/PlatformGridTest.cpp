@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,6 +14,7 @@
 #include <functional>
 
 #include "PlatformGrid.h"
+#include "gridcells.h"
 #include "units.h"
 
 namespace {
@@ -164,6 +167,9 @@ TEST(PlatformGrid, ColumnHiddenFromACaptionMenuComesBackAtItsWidth) {
         EXPECT_EQ(g.ColWidth(2), width);
         EXPECT_FALSE(g.isColumnHidden(1));
         EXPECT_EQ(g.columnWidth(1), width) << "the column shows at its width";
+        // The button goes up again (on the screen the menu takes it): a
+        // later press would find it still held and be no click.
+        QTest::mouseRelease(h->viewport(), Qt::RightButton, {}, QPoint(h->sectionViewportPosition(1) + 2, 2));
     }
 }
 
@@ -443,6 +449,50 @@ TEST(PlatformGrid, SortArrowShowsOnlyASortThatHappened) {
                      [&](int section) { header->setSortIndicator(section, Qt::DescendingOrder); });
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption(1));
     EXPECT_EQ(arrow(), QStringLiteral("1-"));
+}
+
+// The sort arrow takes its room beside the caption, not from it: a column
+// fitted to its caption shows the caption whole beside the arrow while the
+// arrow is on it (in the platform's look and under the grid's own grid
+// colour), and its own width again once the arrow has moved on; the width
+// the column was given, which the print takes, stays as it was.
+TEST(PlatformGrid, ACaptionShowsWholeBesideItsSortArrow) {
+    for (const bool coloured : {false, true}) {
+        SCOPED_TRACE(coloured ? "grid colour set" : "platform look");
+        PlatformGrid g;
+        g.SetCols(3);
+        g.SetTable({{"", "b", "2"}, {"", "c", "1"}, {"", "a", "3"}});
+        g.SetTextMatrix(0, 1, QStringLiteral("新增Marc子字段"));
+        g.SetTextMatrix(0, 2, QStringLiteral("索书号"));
+        if (coloured) g.SetGridColor(QColor(0xD4, 0xD0, 0xC8));
+        g.SetAutoSizeMode(0);
+        g.AutoSize(0, 2);
+        g.SetSortOnHeaderClick(true);
+        g.resize(500, 200);
+        g.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        const int given1 = g.ColWidth(1);
+        const int given2 = g.ColWidth(2);
+        QHeaderView* header = g.horizontalHeader();
+        auto click = [&](int col) {
+            const int section = col - g.FixedCols();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                     header->height() / 2));
+        };
+        click(2);
+        EXPECT_EQ(column(g, 2), (QStringList{"1", "2", "3"}));
+        EXPECT_TRUE(CaptionWholeBesideSortArrow(&g, 2));
+        click(1);
+        EXPECT_EQ(column(g, 1), (QStringList{"a", "b", "c"}));
+        EXPECT_TRUE(CaptionWholeBesideSortArrow(&g, 1));
+        EXPECT_EQ(g.columnWidth(1), given2) << "the column the arrow left shows its own width";
+        click(1);
+        EXPECT_EQ(column(g, 1), (QStringList{"c", "b", "a"}));
+        EXPECT_TRUE(CaptionWholeBesideSortArrow(&g, 1));
+        EXPECT_EQ(g.ColWidth(1), given1);
+        EXPECT_EQ(g.ColWidth(2), given2);
+    }
 }
 
 TEST(PlatformGrid, MergedColumnsSpanEqualNeighbours) {
@@ -1083,4 +1133,175 @@ TEST(PlatformGrid, ASharedTableNumbersLinesByPlace) {
     g.SetTable({{"", "y"}, {"", "z"}});
     EXPECT_EQ(column(g, 1), (QStringList{"y", "z"}));
     EXPECT_EQ(column(g, 0), (QStringList{"", ""}));
+}
+
+namespace {
+
+// A long list whose rows are fitted as they come into view, of one to several
+// lines each, on the screen, and what the worker sees of it.
+class FittedList {
+public:
+    static constexpr int kLines = 2000;
+
+    FittedList() {
+        g.resize(640, 420);
+        g.SetCols(3);
+        QVector<QStringList> table;
+        for (int r = 0; r < kLines; ++r)
+            table << QStringList{QString(), QString::number(r + 1), QString(4 + (r * 37) % 70, QChar(0x8BFB))};
+        g.SetTable(table);
+        g.SetColWidth(1, 70);
+        g.SetColWidth(2, 220);
+        g.SetAutoSizeMode(1);
+        g.AutoSize(1, 2);
+        g.show();
+        g.setFocus();
+    }
+
+    // The view after the events of a move are handled: every row painted
+    // (and fitted) and the view laid out for their heights.
+    void settle() {
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+            (void)g.grab();
+        }
+        QApplication::processEvents();
+    }
+
+    testing::AssertionResult whollyShown(int row) const { return RowWhollyShown(&g, row); }
+
+    // The rows on the screen show their fitted heights.
+    testing::AssertionResult shownFitted() const {
+        for (int v = std::max(0, g.rowAt(0)); v < kLines && g.rowViewportPosition(v) < g.viewport()->height(); ++v) {
+            // As shown first: asked for, a row waiting is fitted there and then.
+            const int shown = g.rowHeight(v);
+            const int fitted = g.RowHeight(v + g.FixedRows());
+            if (shown != fitted)
+                return testing::AssertionFailure() << "row " << v + g.FixedRows() << " shown " << shown
+                                                   << " high, fitted " << fitted;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    PlatformGrid g;
+};
+
+}  // namespace
+
+// Wherever the worker goes with the keys in a list fitted as it is shown,
+// the current row is wholly on the screen once the view has settled, the
+// rows shown are fitted, and rows never shown still wait for their fit.
+TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
+    FittedList list;
+    PlatformGrid& g = list.g;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    const int one = g.verticalHeader()->defaultSectionSize();
+    const int lines = FittedList::kLines;
+    ASSERT_GT(g.RowHeight(lines), 2 * one) << "the last line wraps";
+    g.SetCurrentCell(1, 1);
+    list.settle();
+
+    struct Move {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int times;
+    };
+    const std::vector<Move> moves = {
+        {"PageDown", Qt::Key_PageDown, {}, 12},  {"Down", Qt::Key_Down, {}, 25},
+        {"Up", Qt::Key_Up, {}, 30},              {"PageUp", Qt::Key_PageUp, {}, 4},
+        {"PageDown", Qt::Key_PageDown, {}, 3},   {"End", Qt::Key_End, {}, 1},
+        {"Home", Qt::Key_Home, {}, 1},           {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+        {"PageUp", Qt::Key_PageUp, {}, 3},       {"PageDown", Qt::Key_PageDown, {}, 4},
+        {"Up", Qt::Key_Up, {}, 12},              {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
+        {"PageDown", Qt::Key_PageDown, {}, 5},   {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
+    };
+    // The fitted heights of rows first..last.
+    auto heights = [&](int first, int last) {
+        int sum = 0;
+        for (int r = first; r <= last; ++r) sum += g.RowHeight(r);
+        return sum;
+    };
+    int before = g.Row();
+    for (const Move& m : moves) {
+        for (int k = 1; k <= m.times; ++k) {
+            SCOPED_TRACE(std::string(m.what) + " #" + std::to_string(k) + " from row " + std::to_string(before));
+            QTest::keyClick(&g, m.key, m.mods);
+            list.settle();
+            EXPECT_TRUE(list.whollyShown(g.Row()));
+            EXPECT_TRUE(list.shownFitted());
+            // A page is a screenful of the rows as shown: none skipped.
+            if (m.key == Qt::Key_PageDown && before < lines) {
+                EXPECT_GT(g.Row(), before);
+                EXPECT_LE(heights(before, g.Row() - 1), g.viewport()->height()) << "rows skipped";
+            }
+            if (m.key == Qt::Key_PageUp && before > 1) {
+                EXPECT_LT(g.Row(), before);
+                EXPECT_LE(heights(g.Row() + 1, before), g.viewport()->height()) << "rows skipped";
+            }
+            before = g.Row();
+        }
+        if (m.mods == Qt::ControlModifier) {
+            EXPECT_EQ(g.Row(), m.key == Qt::Key_End ? lines : 1) << m.what;
+        }
+        if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty())
+            g.grab().save(shots + QStringLiteral("/fitted-list-%1-%2.png").arg(&m - moves.data() + 1).arg(m.what));
+    }
+    // A window going to a line far off (a search finding it), down the list
+    // and back up.
+    for (int row : {1200, 1500, 1490, 1300}) {
+        SCOPED_TRACE("row " + std::to_string(row) + " made current from row " + std::to_string(g.Row()));
+        g.SetRow(row);
+        list.settle();
+        EXPECT_TRUE(list.whollyShown(row));
+        EXPECT_TRUE(list.shownFitted());
+    }
+    EXPECT_EQ(g.rowHeight(lines / 2), one) << "a row never shown still waits for its fit";
+}
+
+// However a list fitted as it is shown is scrolled to its end, its last row
+// is wholly on the screen, fitted.
+TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
+    auto wheelTurned = [](FittedList& list) {
+        PlatformGrid& g = list.g;
+        QScrollBar* bar = g.verticalScrollBar();
+        for (int notch = 0; notch < FittedList::kLines && bar->value() < bar->maximum(); ++notch) {
+            const QPointF at(g.viewport()->width() / 2.0, g.viewport()->height() / 2.0);
+            QWheelEvent wheel(at, g.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(g.viewport(), &wheel);
+            if (notch % 20 == 0) list.settle();
+        }
+    };
+    struct Case {
+        const char* how;
+        std::function<void(FittedList&)> scroll;
+    };
+    const std::vector<Case> cases = {
+        {"the scroll bar set to its end", [](FittedList& l) {
+             l.g.verticalScrollBar()->setValue(l.g.verticalScrollBar()->maximum());
+         }},
+        {"the scroll bar's own move to its end", [](FittedList& l) {
+             l.g.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+         }},
+        {"the thumb dragged past the end", [](FittedList& l) { DragThumbPastTheEnd(l.g.verticalScrollBar()); }},
+        {"the wheel turned to the end", [&](FittedList& l) { wheelTurned(l); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        FittedList list;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.g));
+        list.settle();
+        c.scroll(list);
+        list.settle();
+        QScrollBar* bar = list.g.verticalScrollBar();
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(list.whollyShown(FittedList::kLines)) << "the last row";
+        if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty())
+            list.g.grab().save(shots + QStringLiteral("/fitted-list-end-%1.png").arg(&c - cases.data() + 1));
+        EXPECT_TRUE(list.shownFitted());
+        EXPECT_EQ(list.g.rowHeight(FittedList::kLines / 2), list.g.verticalHeader()->defaultSectionSize())
+            << "a row never shown still waits for its fit";
+    }
 }

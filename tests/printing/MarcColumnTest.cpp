@@ -20,6 +20,7 @@
 #include "frmFlexPrint.h"
 #include "frmFlexPrtNode.h"
 #include "gbk.h"
+#include "gridcells.h"
 #include "msgbox.h"
 #include "PrintFixture.h"
 #include "testsupport.h"
@@ -336,5 +337,9 @@ TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
     QStringList sorted = titles;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(titles, sorted);
+    // The caption shows whole beside its arrow.
+    EXPECT_TRUE(CaptionWholeBesideSortArrow(g, 1));
+    if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty())
+        w->grab().save(shots + QStringLiteral("/marccaption-sorted.png"));
     EXPECT_EQ(boxes.count(), 0);
 }

@@ -1,11 +1,15 @@
 // The print hand-over and the preview's table: what a list window hands over
 // is what the worker sees, numbered, aligned and transposable.
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTest>
 
 #include "PlatformGrid.h"
 #include "PrintFixture.h"
+#include "gridcells.h"
 #include "msgbox.h"
 #include "units.h"
 #include "previewcapture.h"
@@ -354,5 +358,62 @@ TEST_F(FlexPrint, UntransposingRestoresTheAlignmentFound) {
     EXPECT_EQ(alignments(), found);
     EXPECT_EQ(g->CellAlignment(2, 4), PlatformGrid::FlexAlignment(1));
     EXPECT_EQ(g->CellAlignment(2, 2), Qt::AlignCenter);
+    w->close();
+}
+
+// A long log list in the preview, its remarks wrapping onto several lines and
+// its rows fitted as they come into view: the keys keep the current line
+// wholly in the table's view, and the thumb dragged to the end shows the
+// last line whole.
+TEST_F(FlexPrint, ALongWrappingListKeepsTheCurrentAndLastLineInView) {
+    const int count = 1004;
+    QVector<QStringList> lines;
+    for (int r = 1; r <= count; ++r)
+        lines << QStringList{QStringLiteral("2026-03-%1 10:%2:00").arg(1 + r % 28, 2, 10, QLatin1Char('0')).arg(r % 60, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("QT%1").arg(r % 7 + 1, 2, 10, QLatin1Char('0')), QStringLiteral("还书"),
+                             QStringLiteral("条码%1 ").arg(100000 + r) + QString(5 + (r * 37) % 120, QChar(0x8BB0)),
+                             QStringLiteral("总馆")};
+    FillPrintTable({QStringLiteral("操作时间"), QStringLiteral("工号"), QStringLiteral("操作类型"), QStringLiteral("事务内容"),
+                    QStringLiteral("计算机馆藏地")},
+                   lines);
+    frmFlexPrint* w = LoadPreview(QStringLiteral("日志查询"), 1, QStringLiteral("操作日志"));
+    w->resize(1000, 700);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    PlatformGrid* g = w->grdOrder;
+    const int last = g->Rows() - 1;
+    ASSERT_EQ(last, count + 1);
+    ASSERT_GT(g->RowHeight(last), 2 * g->verticalHeader()->defaultSectionSize()) << "the last line wraps";
+    auto settle = [&] {
+        for (int round = 0; round < 3; ++round) {
+            QApplication::processEvents();
+            (void)g->grab();
+        }
+    };
+    settle();
+
+    DragThumbPastTheEnd(g->verticalScrollBar());
+    settle();
+    EXPECT_EQ(g->verticalScrollBar()->value(), g->verticalScrollBar()->maximum());
+    EXPECT_TRUE(RowWhollyShown(g, last)) << "the thumb at the end";
+    const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR");
+    if (!shots.isEmpty()) w->grab().save(shots + QStringLiteral("/log-preview-thumb-end.png"));
+
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(g->Row(), g->FixedRows());
+    for (int page = 1; page <= 6; ++page) {
+        const int from = g->Row();
+        QTest::keyClick(g, Qt::Key_PageDown);
+        settle();
+        EXPECT_GT(g->Row(), from);
+        EXPECT_TRUE(RowWhollyShown(g, g->Row())) << "PageDown " << page << " from line " << from;
+    }
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(g->Row(), last);
+    EXPECT_TRUE(RowWhollyShown(g, last)) << "Ctrl+End";
+    if (!shots.isEmpty()) w->grab().save(shots + QStringLiteral("/log-preview-ctrl-end.png"));
     w->close();
 }
