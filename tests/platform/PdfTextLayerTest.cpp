@@ -97,7 +97,9 @@ TEST(PdfTextLayer, PrintedIdeographsAreFoundAsPrinted) {
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QByteArray after = out.readAll();
     EXPECT_EQ(misplacedObjects(after), QStringList());
-    if (radicalBefore) EXPECT_NE(before, after);
+    if (radicalBefore) {
+        EXPECT_NE(before, after);
+    }
 
     // Mending a mended file changes nothing.
     ASSERT_TRUE(PdfRestoreIdeographs(pdf));

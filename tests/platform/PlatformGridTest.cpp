@@ -1104,8 +1104,9 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
             EXPECT_EQ(shared.SharedRowTexts(r), plain.SharedRowTexts(r)) << "row " << r;
             for (int col = 0; col < plain.Cols(); ++col) {
                 const QModelIndex sm = shared.model()->index(r - 2, col - 1);
-                if (r >= 2 && col >= 1)
+                if (r >= 2 && col >= 1) {
                     EXPECT_EQ(shared.model()->data(sm), plain.model()->data(plain.model()->index(r - 2, col - 1)));
+                }
             }
         }
         EXPECT_EQ(shared.MaxTextColWidths({0, 1, 2, 3}), plain.MaxTextColWidths({0, 1, 2, 3}));
