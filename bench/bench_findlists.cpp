@@ -174,15 +174,6 @@ bool benchList(const char* name, PGconn* bare, const std::function<QString()>& s
     return listed == expected && fetched == expected;
 }
 
-// A figure of /proc/self/status in bytes (VmRSS, VmHWM); -1 when unknown.
-qint64 statusBytes(const char* key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(static_cast<int>(std::strlen(key)) + 1).trimmed().split(' ')[0].toLongLong() * 1024;
-    return -1;
-}
-
 // The high-water mark set back to what the process holds now.
 bool resetPeak() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
@@ -205,15 +196,15 @@ int freshClick(const QString& conninfo, bool apply) {
         QApplication::processEvents();
         return BenchPaintScreen(grid) ? BenchMs(t) : -1.0;
     };
-    const qint64 start = statusBytes("VmRSS:");
+    const qint64 start = BenchStatusBytes("VmRSS:");
     const bool reset = resetPeak();
     const double first = click();
-    const qint64 peak = statusBytes("VmHWM:") - start;
+    const qint64 peak = BenchStatusBytes("VmHWM:") - start;
     const int rows = grid->MaxRows();
     qint64 second = -1;
     if (reset && resetPeak()) {
         click();
-        second = statusBytes("VmHWM:") - start;
+        second = BenchStatusBytes("VmHWM:") - start;
     }
     const QByteArray sql = (apply ? f->strApplyListSql() : f->strFindListSql()).toUtf8();
     // The anchor: a plain libpq program's fetches, in a process of its own.

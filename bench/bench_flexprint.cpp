@@ -84,12 +84,15 @@ public:
         m_clock = clock;
         m_receivers.clear();
         m_paintedMs = -1;
+        m_rssAtPaint = -1;
         m_preview = nullptr;
         m_passDepth = -1;
         m_grabbed = false;
         m_previewRows = -1;
     }
     double paintedMs() const { return m_paintedMs; }
+    // The process's resident memory when the page had been painted.
+    qint64 rssAtPaint() const { return m_rssAtPaint; }
     bool grabbed() const { return m_grabbed; }
     int previewRows() const { return m_previewRows; }
 
@@ -114,6 +117,7 @@ public:
         if (followed) m_receivers.pop_back();
         if (followed && m_clock && m_passDepth == m_receivers.size()) {
             m_paintedMs = BenchMs(*m_clock);
+            m_rssAtPaint = BenchStatusBytes("VmRSS:");
             m_clock = nullptr;
             QPointer<frmFlexPrint> preview = m_preview;
             QMetaObject::invokeMethod(
@@ -145,6 +149,7 @@ private:
 
     const QElapsedTimer* m_clock = nullptr;
     double m_paintedMs = -1;
+    qint64 m_rssAtPaint = -1;
     QPointer<frmFlexPrint> m_preview;
     // The depth of the event that painted the table (-1: not yet).
     int m_passDepth = -1;
@@ -212,10 +217,13 @@ frmFind* searchedList(const QString& conninfo) {
 }
 
 // One pair in a fresh client (the child run of --click): prints "click <ms>
-// <anchor ms> <listed rows> <preview rows> <page grabbed 0/1>".
+// <anchor ms> <listed rows> <preview rows> <page grabbed 0/1> <MiB>", the
+// last the memory the click took into the process (resident) by the time
+// its page was painted: fresh memory, every page of it faulted in.
 int clickProgram(PaintWatch& app, const QString& conninfo) {
     frmFind* f = searchedList(conninfo);
     if (!f) return 1;
+    const qint64 rssBefore = BenchStatusBytes("VmRSS:");
     QElapsedTimer t;
     t.start();
     app.watch(&t);
@@ -228,8 +236,9 @@ int clickProgram(PaintWatch& app, const QString& conninfo) {
     const double click = app.paintedMs();
     const QVector<QString> cells = listTexts(f->spdApplyList);
     const double anchor = warmPlainFill(cells, 3);
-    std::printf("click %.3f %.3f %d %d %d\n", click, anchor, f->spdApplyList->MaxRows(), app.previewRows(),
-                app.grabbed() ? 1 : 0);
+    const double freshMiB = rssBefore >= 0 && app.rssAtPaint() >= 0 ? (app.rssAtPaint() - rssBefore) / 1048576.0 : -1;
+    std::printf("click %.3f %.3f %d %d %d %.1f\n", click, anchor, f->spdApplyList->MaxRows(), app.previewRows(),
+                app.grabbed() ? 1 : 0, freshMiB);
     std::fflush(stdout);
     return 0;
 }
@@ -265,7 +274,7 @@ bool makeTextsWrap(const QString& conninfo) {
 }
 
 struct Pair {
-    double click = -1, anchor = -1;
+    double click = -1, anchor = -1, freshMiB = -1;
     int listed = 0, previewRows = 0;
     bool grabbed = false;
 };
@@ -281,7 +290,7 @@ bool runPair(const QString& conninfo, Pair& p) {
         return false;
     }
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
-    if (f.size() != 6 || f[0] != "click") {
+    if (f.size() != 7 || f[0] != "click") {
         std::fprintf(stderr, "the click's client said nothing usable\n");
         return false;
     }
@@ -290,6 +299,7 @@ bool runPair(const QString& conninfo, Pair& p) {
     p.listed = f[3].toInt();
     p.previewRows = f[4].toInt();
     p.grabbed = f[5] == "1";
+    p.freshMiB = f[6].toDouble();
     return true;
 }
 
@@ -297,8 +307,9 @@ bool runMode(int lines, bool wrap, int pairs) {
     const QString conninfo = BenchServerDatabase("quorin_bench_flexprint");
     if (conninfo.isEmpty() || !BenchFillRequests(conninfo, lines) || (wrap && !makeTextsWrap(conninfo))) return false;
     std::printf("%s\n", wrap ? "wrap (titles, authors, publishers and names wrap)" : "plain");
-    std::printf("  %-4s %10s %10s %7s  %s\n", "pair", "click_ms", "anchor_ms", "ratio", "load");
+    std::printf("  %-4s %10s %10s %7s %9s  %s\n", "pair", "click_ms", "anchor_ms", "ratio", "took_MiB", "load");
     BenchPairs p;
+    QVector<double> took;
     int unpainted = 0, shownRows = -1, listed = -1;
     bool ok = true;
     for (int k = 1; k <= pairs; ++k) {
@@ -312,7 +323,9 @@ bool runMode(int lines, bool wrap, int pairs) {
         p.ratios << ratio;
         shownRows = pair.previewRows;
         listed = pair.listed;
-        std::printf("  %-4d %10.1f %10.1f %6.2fx  %s\n", k, pair.click, pair.anchor, ratio, load.constData());
+        std::printf("  %-4d %10.1f %10.1f %6.2fx %9.1f  %s\n", k, pair.click, pair.anchor, ratio, pair.freshMiB,
+                    load.constData());
+        took << pair.freshMiB;
         std::fflush(stdout);
     }
     const double target = wrap ? 3 : 2;
@@ -321,6 +334,8 @@ bool runMode(int lines, bool wrap, int pairs) {
                 p.timedMs(), listed, shownRows);
     std::printf("  ratio             %9.2fx  (target <= %gx) %s\n", p.ratio(), target,
                 p.ratio() <= target ? "OK" : "OVER TARGET");
+    std::printf("  memory taken      %9.1f MiB (median; resident growth from the click to its page painted)\n",
+                BenchMedian(took));
     if (listed != lines) {
         std::printf("  FAILED: the list showed %d lines, not %d\n", listed, lines);
         ok = false;
