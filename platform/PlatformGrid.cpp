@@ -330,12 +330,31 @@ void PlatformGrid::dropSharedRows() {
 }
 
 // The texts of the numbers 1..n, made once for the process: a print of a
-// long list numbers its lines at every preview.
+// long list numbers its lines at every preview. The digits of the numbers
+// made at once are written into one block of characters, which each text
+// reads in place: a first print of 100,000 lines made as many small
+// strings, each taking memory of its own, and fresh memory is what a
+// client's first print waits for most. The blocks are never given back:
+// the texts, and every copy taken of them, read them for the process's life.
 static const QVector<QString>& lineNumberTexts(int n) {
     static QVector<QString> numbers;
-    if (numbers.size() < n) {
-        numbers.reserve(n);
-        for (int i = static_cast<int>(numbers.size()) + 1; i <= n; ++i) numbers << QString::number(i);
+    const int from = static_cast<int>(numbers.size()) + 1;
+    if (from > n) return numbers;
+    const auto digitsOf = [](int v) {
+        int d = 1;
+        while (v >= 10) v /= 10, ++d;
+        return d;
+    };
+    qsizetype chars = 0;
+    for (int i = from; i <= n; ++i) chars += digitsOf(i);
+    auto* block = new QChar[static_cast<std::size_t>(chars)];
+    QChar* at = block;
+    numbers.reserve(n);
+    for (int i = from; i <= n; ++i) {
+        const int len = digitsOf(i);
+        for (int k = len - 1, v = i; k >= 0; --k, v /= 10) at[k] = QLatin1Char(static_cast<char>('0' + v % 10));
+        numbers << QString::fromRawData(at, len);
+        at += len;
     }
     return numbers;
 }

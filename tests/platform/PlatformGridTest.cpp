@@ -1084,3 +1084,31 @@ TEST(PlatformGrid, ASharedTableNumbersLinesByPlace) {
     EXPECT_EQ(column(g, 1), (QStringList{"y", "z"}));
     EXPECT_EQ(column(g, 0), (QStringList{"", ""}));
 }
+
+// Long lists are numbered whatever their length, the numbers of a shorter
+// list shown before a longer one staying right once the longer one is
+// numbered, and a number's text is a text like any other.
+TEST(PlatformGrid, LongSharedTablesAreNumberedThrough) {
+    const auto linesOf = [](int n) {
+        QVector<QStringList> lines(n);
+        for (int i = 0; i < n; ++i) lines[i] << QStringLiteral("L%1").arg(i + 1);
+        return lines;
+    };
+    PlatformGrid shorter, longer;
+    const QVector<QStringList> few = linesOf(1234), many = linesOf(123456);
+    shorter.SetSharedTable(few, {PlatformGrid::kLineNumber, 0});
+    longer.SetSharedTable(many, {PlatformGrid::kLineNumber, 0});
+    for (int line : {1, 9, 10, 11, 99, 100, 101, 999, 1000, 1234})
+        EXPECT_EQ(shorter.TextMatrix(line, 0), QString::number(line)) << line;
+    for (int line : {1, 9, 10, 1234, 1235, 9999, 10000, 99999, 100000, 123455, 123456})
+        EXPECT_EQ(longer.TextMatrix(line, 0), QString::number(line)) << line;
+    EXPECT_EQ(longer.TextMatrix(123456, 1), QStringLiteral("L123456"));
+    // Taken and changed elsewhere, a number changes only there.
+    QString taken = longer.TextMatrix(4321, 0);
+    taken += QLatin1Char('a');
+    EXPECT_EQ(taken, QStringLiteral("4321a"));
+    EXPECT_EQ(longer.TextMatrix(4321, 0), QStringLiteral("4321"));
+    // Read as a text ending in a null character, as C interfaces read it.
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(longer.TextMatrix(77, 0).utf16())), QStringLiteral("77"));
+    EXPECT_EQ(longer.RowTexts(100000), (QStringList{"100000", "L100000"}));
+}
