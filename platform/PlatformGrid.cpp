@@ -189,6 +189,8 @@ const QString& PlatformGrid::mappedText(int row, int col) const {
 void PlatformGrid::ownRow(int row) {
     GridRow& r = m_rows[row];
     if (!r.mapped) return;
+    // The value it carried in its shared list becomes its own.
+    if (!r.dataOwn && m_rowDataAt >= 0) r.data = RowData(row);
     QVector<QString> own(m_cols);
     for (int c = 0; c < m_cols; ++c) own[c] = mappedText(row, c);
     r.text = std::move(own);
@@ -206,6 +208,7 @@ void PlatformGrid::ownAllRows() {
     m_anyMapped = false;
     m_textAt.clear();
     m_lineNumbers.clear();
+    m_rowDataAt = -1;
 }
 
 void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
@@ -327,6 +330,7 @@ void PlatformGrid::dropSharedRows() {
     m_anyMapped = false;
     m_textAt.clear();
     m_lineNumbers.clear();
+    m_rowDataAt = -1;
 }
 
 // The texts of the numbers 1..n, made once for the process: a print of a
@@ -434,13 +438,19 @@ void PlatformGrid::ClearAll() {
 
 QVariant PlatformGrid::RowData(int row) const {
     if (row < 0 || row >= Rows()) return QVariant();
-    return m_rows[row].data.get();
+    const GridRow& r = m_rows[row];
+    if (r.mapped && !r.dataOwn && m_rowDataAt >= 0)
+        return m_rowDataAt < r.text.size() ? QVariant(r.text[m_rowDataAt]) : QVariant();
+    return r.data.get();
 }
 
 void PlatformGrid::SetRowData(int row, const QVariant& value) {
     if (row < 0 || row >= Rows()) return;
     m_rows[row].data = value;
+    m_rows[row].dataOwn = true;
 }
+
+void PlatformGrid::SetSharedRowData(int entry) { m_rowDataAt = m_anyMapped ? std::max(-1, entry) : -1; }
 
 void PlatformGrid::SetRowData(int first, int last, const std::function<QVariant(int row)>& valueOf) {
     first = std::max(0, first);
@@ -449,7 +459,10 @@ void PlatformGrid::SetRowData(int first, int last, const std::function<QVariant(
     // The rows taken apart here, once: each range then writes its own rows.
     GridRow* rows = m_rows.data();
     ForRangesSideBySide(last - first + 1, 1, [rows, first, &valueOf](int from, int to) {
-        for (int r = first + from; r < first + to; ++r) rows[r].data = valueOf(r);
+        for (int r = first + from; r < first + to; ++r) {
+            rows[r].data = valueOf(r);
+            rows[r].dataOwn = true;
+        }
     }, 20000);
 }
 

@@ -1037,6 +1037,16 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
          }},
         {"rows appended", [](PlatformGrid& g) { g.AddRows({{"", "末"}}); }},
         {"data cleared", [](PlatformGrid& g) { g.ClearData(); }},
+        {"a row's value given", [](PlatformGrid& g) { g.SetRowData(3, QStringLiteral("own")); }},
+        {"a row's value taken away", [](PlatformGrid& g) { g.SetRowData(2, QVariant()); }},
+        {"a row's value given, then sorted", [](PlatformGrid& g) {
+             g.SetRowData(4, 5);
+             g.Sort(1, false);
+         }},
+        {"a row's value given, then a cell written", [](PlatformGrid& g) {
+             g.SetRowData(2, QStringLiteral("own"));
+             g.SetTextMatrix(2, 1, QStringLiteral("改"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -1044,12 +1054,17 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
         make(shared);
         make(plain);
         shared.SetSharedTable(lines, at);
+        // Each line carries its record (entry 0) as its value, read in the
+        // line itself; the copies carry it as a value given to each row.
+        shared.SetSharedRowData(0);
         plain.SetTable(copied());
+        for (int i = 0; i < lines.size(); ++i) plain.SetRowData(i + 2, lines[i][0]);
         c.apply(shared);
         c.apply(plain);
         ASSERT_EQ(shared.Rows(), plain.Rows());
         ASSERT_EQ(shared.Cols(), plain.Cols());
         for (int r = 0; r < plain.Rows(); ++r) {
+            EXPECT_EQ(shared.RowData(r), plain.RowData(r)) << "row " << r;
             EXPECT_EQ(shared.RowTexts(r), plain.RowTexts(r)) << "row " << r;
             EXPECT_EQ(shared.SharedRowTexts(r), plain.SharedRowTexts(r)) << "row " << r;
             for (int col = 0; col < plain.Cols(); ++col) {
