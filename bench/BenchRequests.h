@@ -147,18 +147,18 @@ inline frmFind* BenchOpenClient(const QString& conninfo) {
 }
 
 // The page of the request list (apply) or the arrival list, every request
-// or arrival of the bench's day chosen.
-inline void BenchOpenList(frmFind* f, bool apply) {
+// or arrival of the day chosen (the bench's day unless given).
+inline void BenchOpenList(frmFind* f, bool apply, const QDate& day = QDate(2026, 3, 2)) {
     if (apply) {
         f->subPressCommand(QStringLiteral("ApplyList"));
-        f->dtpApplyBegin->setDate(QDate(2026, 3, 2));
-        f->dtpApplyEnd->setDate(QDate(2026, 3, 2));
+        f->dtpApplyBegin->setDate(day);
+        f->dtpApplyEnd->setDate(day);
         for (QComboBox* combo : {f->cmbApplyTeam, f->cmbApplyTeamII}) combo->setCurrentIndex(combo->count() - 1);
         f->cmbApplyTeamII_Click();
     } else {
         f->subPressCommand(QStringLiteral("FindList"));
-        f->dtpFindBegin->setDate(QDate(2026, 3, 2));
-        f->dtpFindEnd->setDate(QDate(2026, 3, 2));
+        f->dtpFindBegin->setDate(day);
+        f->dtpFindEnd->setDate(day);
         for (QComboBox* combo : {f->cmbFindTeam, f->cmbFindTeamII}) combo->setCurrentIndex(combo->count() - 1);
     }
     // The page on the screen before the click, as a worker has it: the

@@ -2,9 +2,11 @@
 // timed as the worker waits for it: the list of 100,000 requests just
 // searched in a freshly started client (logged in, the list's page open,
 // every location group and location chosen, so the print has its 15
-// columns), then the click on 打印(&P) timed to the preview's first page
-// painted (the end of the window's paint pass that first painted its
-// table's cells). Everything the click does is the window's own: the print
+// columns), then the click on 打印(&P) timed to the preview's page painted
+// as the worker sees it settle (the end of the last of the window's paint
+// passes that painted its table's cells, none following for a second: on an
+// X server the window is painted again once it has become the active one;
+// the end of the first pass is printed beside). Everything the click does is the window's own: the print
 // table from the list's grid, the page texts, the preview loaded and shown
 // modally. The click runs in a process of its own for every pair (the bench
 // starts itself again, "--click"), since the window's click takes its
@@ -67,14 +69,16 @@ namespace {
 // chosen (the location column printed too).
 const QVector<int> kPrintedCols{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-// Sees the end of the first paint of the print preview's table and notes
-// the time on the click's timer when the event that painted it (the
-// window's whole paint pass, the other widgets of the page included) is
-// done; then closes the preview as the worker would, after grabbing it (a
-// check that it shows a page). The pass is the outermost event being
-// delivered to the preview (its window or one of its widgets) when the
-// table is painted: the click's handler runs the modal preview inside an
-// event of the list window, so the pass is not an outermost event itself.
+// Sees the ends of the paints of the print preview's table and notes the
+// time on the click's timer when the event that painted it (the window's
+// whole paint pass, the other widgets of the page included) is done; once
+// the table has stayed as it is for a second (on an X server the window is
+// painted again when it becomes the active one, which the worker waits for
+// too), closes the preview as the worker would, after grabbing it (a check
+// that it shows a page). A pass is the outermost event being delivered to
+// the preview (its window or one of its widgets) when the table is painted:
+// the click's handler runs the modal preview inside an event of the list
+// window, so the pass is not an outermost event itself.
 class PaintWatch : public QApplication {
 public:
     using QApplication::QApplication;
@@ -83,14 +87,18 @@ public:
     void watch(const QElapsedTimer* clock) {
         m_clock = clock;
         m_receivers.clear();
-        m_paintedMs = -1;
+        m_firstMs = m_paintedMs = -1;
+        m_passes = 0;
         m_rssAtPaint = -1;
         m_preview = nullptr;
         m_passDepth = -1;
         m_grabbed = false;
         m_previewRows = -1;
     }
+    // The end of the table's first paint pass and of its last one.
+    double firstPaintedMs() const { return m_firstMs; }
     double paintedMs() const { return m_paintedMs; }
+    int passes() const { return m_passes; }
     // The process's resident memory when the page had been painted.
     qint64 rssAtPaint() const { return m_rssAtPaint; }
     bool grabbed() const { return m_grabbed; }
@@ -117,23 +125,31 @@ public:
         if (followed) m_receivers.pop_back();
         if (followed && m_clock && m_passDepth == m_receivers.size()) {
             m_paintedMs = BenchMs(*m_clock);
+            if (m_passes++ == 0) m_firstMs = m_paintedMs;
             m_rssAtPaint = BenchStatusBytes("VmRSS:");
-            m_clock = nullptr;
-            QPointer<frmFlexPrint> preview = m_preview;
-            QMetaObject::invokeMethod(
-                this,
-                [this, preview] {
-                    if (!preview) return;
-                    m_grabbed = !preview->grab().isNull();
-                    m_previewRows = preview->grdOrder->Rows();
-                    preview->reject();
-                },
-                Qt::QueuedConnection);
+            m_passDepth = -1;
+            settle();
         }
         return done;
     }
 
 private:
+    // The page closed once no pass has painted the table for a second.
+    void settle() {
+        if (!m_settled) {
+            m_settled = new QTimer(this);
+            m_settled->setSingleShot(true);
+            m_settled->setInterval(1000);
+            connect(m_settled, &QTimer::timeout, this, [this] {
+                m_clock = nullptr;
+                if (!m_preview) return;
+                m_grabbed = !m_preview->grab().isNull();
+                m_previewRows = m_preview->grdOrder->Rows();
+                m_preview->reject();
+            });
+        }
+        m_settled->start();
+    }
     // The preview whose table's cells `receiver` is; nullptr for any other.
     static frmFlexPrint* previewOfTable(QObject* receiver) {
         auto* w = qobject_cast<QWidget*>(receiver);
@@ -148,12 +164,14 @@ private:
     }
 
     const QElapsedTimer* m_clock = nullptr;
-    double m_paintedMs = -1;
+    double m_firstMs = -1, m_paintedMs = -1;
+    int m_passes = 0;
     qint64 m_rssAtPaint = -1;
     QPointer<frmFlexPrint> m_preview;
-    // The depth of the event that painted the table (-1: not yet).
+    // The depth of the event painting the table (-1: none).
     int m_passDepth = -1;
     QVector<QPointer<QObject>> m_receivers;
+    QTimer* m_settled = nullptr;
     bool m_grabbed = false;
     int m_previewRows = -1;
 };
@@ -204,7 +222,14 @@ double warmPlainFill(const QVector<QString>& cells, int fills) {
 frmFind* searchedList(const QString& conninfo) {
     frmFind* f = BenchOpenClient(conninfo);
     if (!f) return nullptr;
-    BenchOpenList(f, true);
+    // The requests' day as the database has it (the on-screen script moves
+    // them to the window's default day, today).
+    SelectResult day;
+    if (LIB_DB_SelectData(QStringLiteral("select substr(min(relegate_date), 1, 10) from relegate_lst"), day, 0) < 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(g_strErrDesc));
+        return nullptr;
+    }
+    BenchOpenList(f, true, QDate::fromString(day.text(0, 2), QStringLiteral("yyyy-MM-dd")));
     f->cmdApplySearch->click();
     QApplication::processEvents();
     f->repaint();
@@ -217,9 +242,11 @@ frmFind* searchedList(const QString& conninfo) {
 }
 
 // One pair in a fresh client (the child run of --click): prints "click <ms>
-// <anchor ms> <listed rows> <preview rows> <page grabbed 0/1> <MiB>", the
-// last the memory the click took into the process (resident) by the time
-// its page was painted: fresh memory, every page of it faulted in.
+// <anchor ms> <listed rows> <preview rows> <page grabbed 0/1> <MiB> <first
+// ms> <passes>": the click timed to the table's last paint pass, the memory
+// the click took into the process (resident) by then (fresh memory, every
+// page of it faulted in), and the end of the table's first paint pass and
+// the number of passes.
 int clickProgram(PaintWatch& app, const QString& conninfo) {
     frmFind* f = searchedList(conninfo);
     if (!f) return 1;
@@ -237,8 +264,8 @@ int clickProgram(PaintWatch& app, const QString& conninfo) {
     const QVector<QString> cells = listTexts(f->spdApplyList);
     const double anchor = warmPlainFill(cells, 3);
     const double freshMiB = rssBefore >= 0 && app.rssAtPaint() >= 0 ? (app.rssAtPaint() - rssBefore) / 1048576.0 : -1;
-    std::printf("click %.3f %.3f %d %d %d %.1f\n", click, anchor, f->spdApplyList->MaxRows(), app.previewRows(),
-                app.grabbed() ? 1 : 0, freshMiB);
+    std::printf("click %.3f %.3f %d %d %d %.1f %.3f %d\n", click, anchor, f->spdApplyList->MaxRows(), app.previewRows(),
+                app.grabbed() ? 1 : 0, freshMiB, app.firstPaintedMs(), app.passes());
     std::fflush(stdout);
     return 0;
 }
@@ -274,8 +301,8 @@ bool makeTextsWrap(const QString& conninfo) {
 }
 
 struct Pair {
-    double click = -1, anchor = -1, freshMiB = -1;
-    int listed = 0, previewRows = 0;
+    double click = -1, anchor = -1, freshMiB = -1, first = -1;
+    int listed = 0, previewRows = 0, passes = 0;
     bool grabbed = false;
 };
 
@@ -290,7 +317,7 @@ bool runPair(const QString& conninfo, Pair& p) {
         return false;
     }
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
-    if (f.size() != 7 || f[0] != "click") {
+    if (f.size() != 9 || f[0] != "click") {
         std::fprintf(stderr, "the click's client said nothing usable\n");
         return false;
     }
@@ -300,6 +327,8 @@ bool runPair(const QString& conninfo, Pair& p) {
     p.previewRows = f[4].toInt();
     p.grabbed = f[5] == "1";
     p.freshMiB = f[6].toDouble();
+    p.first = f[7].toDouble();
+    p.passes = f[8].toInt();
     return true;
 }
 
@@ -307,9 +336,10 @@ bool runMode(int lines, bool wrap, int pairs) {
     const QString conninfo = BenchServerDatabase("quorin_bench_flexprint");
     if (conninfo.isEmpty() || !BenchFillRequests(conninfo, lines) || (wrap && !makeTextsWrap(conninfo))) return false;
     std::printf("%s\n", wrap ? "wrap (titles, authors, publishers and names wrap)" : "plain");
-    std::printf("  %-4s %10s %10s %7s %9s  %s\n", "pair", "click_ms", "anchor_ms", "ratio", "took_MiB", "load");
+    std::printf("  %-4s %10s %10s %7s %9s %9s  %s\n", "pair", "click_ms", "anchor_ms", "ratio", "took_MiB", "first_ms",
+                "load");
     BenchPairs p;
-    QVector<double> took;
+    QVector<double> took, firsts;
     int unpainted = 0, shownRows = -1, listed = -1;
     bool ok = true;
     for (int k = 1; k <= pairs; ++k) {
@@ -323,15 +353,18 @@ bool runMode(int lines, bool wrap, int pairs) {
         p.ratios << ratio;
         shownRows = pair.previewRows;
         listed = pair.listed;
-        std::printf("  %-4d %10.1f %10.1f %6.2fx %9.1f  %s\n", k, pair.click, pair.anchor, ratio, pair.freshMiB,
-                    load.constData());
+        std::printf("  %-4d %10.1f %10.1f %6.2fx %9.1f %9.1f  %s%s\n", k, pair.click, pair.anchor, ratio, pair.freshMiB,
+                    pair.first, load.constData(),
+                    pair.passes > 1 ? qPrintable(QStringLiteral(" (table painted %1 times)").arg(pair.passes)) : "");
         took << pair.freshMiB;
+        firsts << pair.first;
         std::fflush(stdout);
     }
     const double target = wrap ? 3 : 2;
     std::printf("  plain grid fill   %9.1f ms  (warm; median of %d)\n", p.anchorMs(), pairs);
-    std::printf("  print click       %9.1f ms  (%d lines listed, %d preview rows; fresh client, to the first page painted)\n",
+    std::printf("  print click       %9.1f ms  (%d lines listed, %d preview rows; fresh client, to the page painted)\n",
                 p.timedMs(), listed, shownRows);
+    std::printf("  of it, first pass %9.1f ms  (median; the end of the table's first paint pass)\n", BenchMedian(firsts));
     std::printf("  ratio             %9.2fx  (target <= %gx) %s\n", p.ratio(), target,
                 p.ratio() <= target ? "OK" : "OVER TARGET");
     std::printf("  memory taken      %9.1f MiB (median; resident growth from the click to its page painted)\n",
