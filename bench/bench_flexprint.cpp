@@ -3,12 +3,13 @@
 // searched in a freshly started client (logged in, the list's page open,
 // every location group and location chosen, so the print has its 15
 // columns), then the click on 打印(&P) timed to the preview's page painted
-// as the worker sees it settle (the end of the last of the window's paint
-// passes that painted its table's cells, none following for a second: on an
-// X server the window is painted again once it has become the active one;
-// the end of the first pass is printed beside). Everything the click does is the window's own: the print
-// table from the list's grid, the page texts, the preview loaded and shown
-// modally. The click runs in a process of its own for every pair (the bench
+// as the worker sees it settle: the end of the last of the window's paint
+// passes that painted its table's cells otherwise than the pass before (rows
+// fitted to their texts once shown are painted again), none following for a
+// second (the end of the first pass is printed beside; on an X server the
+// window is painted again, alike, once it has become the active one).
+// Everything the click does is the window's own: the print table from the
+// list's grid, the page texts, the preview loaded and shown modally. The click runs in a process of its own for every pair (the bench
 // starts itself again, "--click"), since the window's click takes its
 // memory from a heap that no earlier print has used: a second click in the
 // same process reuses what the first one freed and is not what a worker
@@ -44,7 +45,9 @@
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWindow>
@@ -70,12 +73,11 @@ namespace {
 const QVector<int> kPrintedCols{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // Sees the ends of the paints of the print preview's table and notes the
-// time on the click's timer when the event that painted it (the window's
-// whole paint pass, the other widgets of the page included) is done; once
-// the table has stayed as it is for a second (on an X server the window is
-// painted again when it becomes the active one, which the worker waits for
-// too), closes the preview as the worker would, after grabbing it (a check
-// that it shows a page). A pass is the outermost event being delivered to
+// time on the click's timer when the event that painted it otherwise than
+// before (the window's whole paint pass, the other widgets of the page
+// included) is done; once no pass has painted the table for a second,
+// closes the preview as the worker would, after grabbing it (a check that it
+// shows a page). A pass is the outermost event being delivered to
 // the preview (its window or one of its widgets) when the table is painted:
 // the click's handler runs the modal preview inside an event of the list
 // window, so the pass is not an outermost event itself.
@@ -88,7 +90,8 @@ public:
         m_clock = clock;
         m_receivers.clear();
         m_firstMs = m_paintedMs = -1;
-        m_passes = 0;
+        m_passes = m_changes = 0;
+        m_shown.clear();
         m_rssAtPaint = -1;
         m_preview = nullptr;
         m_passDepth = -1;
@@ -99,6 +102,8 @@ public:
     double firstPaintedMs() const { return m_firstMs; }
     double paintedMs() const { return m_paintedMs; }
     int passes() const { return m_passes; }
+    // The passes that showed the table otherwise than the last one.
+    int changes() const { return m_changes; }
     // The process's resident memory when the page had been painted.
     qint64 rssAtPaint() const { return m_rssAtPaint; }
     bool grabbed() const { return m_grabbed; }
@@ -124,9 +129,17 @@ public:
         const bool done = QApplication::notify(receiver, e);
         if (followed) m_receivers.pop_back();
         if (followed && m_clock && m_passDepth == m_receivers.size()) {
-            m_paintedMs = BenchMs(*m_clock);
-            if (m_passes++ == 0) m_firstMs = m_paintedMs;
-            m_rssAtPaint = BenchStatusBytes("VmRSS:");
+            const double ms = BenchMs(*m_clock);
+            // A pass that painted the table as it was (the window become
+            // the active one) shows the worker nothing new.
+            const QVector<int> shown = m_preview ? shownShape(m_preview->grdOrder) : QVector<int>();
+            if (m_passes++ == 0 || shown != m_shown) {
+                m_paintedMs = ms;
+                if (m_passes == 1) m_firstMs = ms;
+                m_rssAtPaint = BenchStatusBytes("VmRSS:");
+                m_shown = shown;
+                ++m_changes;
+            }
             m_passDepth = -1;
             settle();
         }
@@ -150,6 +163,19 @@ private:
         }
         m_settled->start();
     }
+    // Where the table's rows and columns on the screen stand and how large
+    // they are: a pass that shows them as the last one did shows the same
+    // page (the texts do not change in between).
+    static QVector<int> shownShape(const PlatformGrid* g) {
+        QVector<int> shape{g->verticalScrollBar()->value(), g->horizontalScrollBar()->value(),
+                           g->horizontalHeader()->height()};
+        const int bottom = g->viewport()->height(), right = g->viewport()->width();
+        for (int r = g->rowAt(0); r >= 0 && g->rowViewportPosition(r) < bottom; ++r)
+            shape << r << g->rowViewportPosition(r) << g->rowHeight(r);
+        for (int c = g->columnAt(0); c >= 0 && g->columnViewportPosition(c) < right; ++c)
+            shape << c << g->columnViewportPosition(c) << g->columnWidth(c);
+        return shape;
+    }
     // The preview whose table's cells `receiver` is; nullptr for any other.
     static frmFlexPrint* previewOfTable(QObject* receiver) {
         auto* w = qobject_cast<QWidget*>(receiver);
@@ -165,7 +191,8 @@ private:
 
     const QElapsedTimer* m_clock = nullptr;
     double m_firstMs = -1, m_paintedMs = -1;
-    int m_passes = 0;
+    int m_passes = 0, m_changes = 0;
+    QVector<int> m_shown;
     qint64 m_rssAtPaint = -1;
     QPointer<frmFlexPrint> m_preview;
     // The depth of the event painting the table (-1: none).
@@ -243,10 +270,10 @@ frmFind* searchedList(const QString& conninfo) {
 
 // One pair in a fresh client (the child run of --click): prints "click <ms>
 // <anchor ms> <listed rows> <preview rows> <page grabbed 0/1> <MiB> <first
-// ms> <passes>": the click timed to the table's last paint pass, the memory
-// the click took into the process (resident) by then (fresh memory, every
-// page of it faulted in), and the end of the table's first paint pass and
-// the number of passes.
+// ms> <changes> <passes>": the click timed to the table's last paint pass
+// that changed it, the memory the click took into the process (resident) by
+// then (fresh memory, every page of it faulted in), the end of the table's
+// first paint pass, and the passes that changed the table among all.
 int clickProgram(PaintWatch& app, const QString& conninfo) {
     frmFind* f = searchedList(conninfo);
     if (!f) return 1;
@@ -264,8 +291,8 @@ int clickProgram(PaintWatch& app, const QString& conninfo) {
     const QVector<QString> cells = listTexts(f->spdApplyList);
     const double anchor = warmPlainFill(cells, 3);
     const double freshMiB = rssBefore >= 0 && app.rssAtPaint() >= 0 ? (app.rssAtPaint() - rssBefore) / 1048576.0 : -1;
-    std::printf("click %.3f %.3f %d %d %d %.1f %.3f %d\n", click, anchor, f->spdApplyList->MaxRows(), app.previewRows(),
-                app.grabbed() ? 1 : 0, freshMiB, app.firstPaintedMs(), app.passes());
+    std::printf("click %.3f %.3f %d %d %d %.1f %.3f %d %d\n", click, anchor, f->spdApplyList->MaxRows(),
+                app.previewRows(), app.grabbed() ? 1 : 0, freshMiB, app.firstPaintedMs(), app.changes(), app.passes());
     std::fflush(stdout);
     return 0;
 }
@@ -302,7 +329,7 @@ bool makeTextsWrap(const QString& conninfo) {
 
 struct Pair {
     double click = -1, anchor = -1, freshMiB = -1, first = -1;
-    int listed = 0, previewRows = 0, passes = 0;
+    int listed = 0, previewRows = 0, changes = 0, passes = 0;
     bool grabbed = false;
 };
 
@@ -317,7 +344,7 @@ bool runPair(const QString& conninfo, Pair& p) {
         return false;
     }
     const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').constLast().split(' ');
-    if (f.size() != 9 || f[0] != "click") {
+    if (f.size() != 10 || f[0] != "click") {
         std::fprintf(stderr, "the click's client said nothing usable\n");
         return false;
     }
@@ -328,7 +355,8 @@ bool runPair(const QString& conninfo, Pair& p) {
     p.grabbed = f[5] == "1";
     p.freshMiB = f[6].toDouble();
     p.first = f[7].toDouble();
-    p.passes = f[8].toInt();
+    p.changes = f[8].toInt();
+    p.passes = f[9].toInt();
     return true;
 }
 
@@ -355,7 +383,10 @@ bool runMode(int lines, bool wrap, int pairs) {
         listed = pair.listed;
         std::printf("  %-4d %10.1f %10.1f %6.2fx %9.1f %9.1f  %s%s\n", k, pair.click, pair.anchor, ratio, pair.freshMiB,
                     pair.first, load.constData(),
-                    pair.passes > 1 ? qPrintable(QStringLiteral(" (table painted %1 times)").arg(pair.passes)) : "");
+                    pair.passes > 1 ? qPrintable(QStringLiteral(" (table painted %1 times, %2 of them changed)")
+                                                     .arg(pair.passes)
+                                                     .arg(pair.changes))
+                                    : "");
         took << pair.freshMiB;
         firsts << pair.first;
         std::fflush(stdout);
