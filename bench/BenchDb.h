@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "LibDb.h"
 #include "LibError.h"
@@ -32,6 +33,15 @@ inline bool BenchExec(PGconn* c, const char* sql) { return BenchExec(c, QByteArr
 
 // Milliseconds since the timer started, to the microsecond.
 inline double BenchMs(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// A figure of /proc/self/status in bytes (VmRSS, VmHWM); -1 when unknown.
+inline qint64 BenchStatusBytes(const char* key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(static_cast<int>(std::strlen(key)) + 1).trimmed().split(' ')[0].toLongLong() * 1024;
+    return -1;
+}
 
 // The median of some timings (or sizes): the upper one of an even count,
 // 0 of none.

@@ -339,7 +339,8 @@ void frmFind::cmdApplyPrint_Click() {
              << QStringLiteral("移动电话") << QStringLiteral("邮箱") << QStringLiteral("已借/最大")
              << QStringLiteral("密集库排架号");
     cols << 9 << 10 << 11 << 12 << 13 << 14 << 15;
-    FillPrintTableFromGrid(spdApplyList, captions, cols, [this](int r) { return m_varApplyList.text(1, r + 1); });
+    // The record number is the select's field 1, in the lines the list shows.
+    FillPrintTableFromGrid(spdApplyList, captions, cols, [this](int r) { return m_varApplyList.text(1, r + 1); }, 1);
     const QString app = QStringLiteral("委托申请清单");
     FlexPrintShowList(this, app,
                 {app, QStringLiteral("申请起始日期：") + m_strApplyBegin, QStringLiteral("申请截止日期：") + m_strApplyEnd,
@@ -492,7 +493,7 @@ void frmFind::cmdFindPrint_Click() {
                                QStringLiteral("读者条码号"), QStringLiteral("电话"),       QStringLiteral("移动电话"),
                                QStringLiteral("送书地")};
     FillPrintTableFromGrid(spdFindList, captions, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15},
-                   [this](int r) { return m_varFindList.text(3, r + 1); });
+                   [this](int r) { return m_varFindList.text(3, r + 1); }, 3);
     const QString app = optType[1]->isChecked()   ? QStringLiteral("委托到书清单(已接收)")
                         : optType[2]->isChecked() ? QStringLiteral("委托到书清单(未接收)")
                                                   : QStringLiteral("委托到书清单(全部)");

@@ -17,10 +17,6 @@
 #include <poll.h>
 #ifdef __GLIBC__
 #include <malloc.h>
-#include <cstdint>
-#include <cstdlib>
-#include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace {
@@ -42,31 +38,22 @@ int s_answerBound = kOraDefaultAnswerBound;
 // large back to the system at once and faults fresh pages in for the next
 // list, which costs more than reading the rows. Keep them in the process.
 //
-// The heap also keeps room ahead of what it holds, and that room is handed
-// over in pages of 2 MiB where the system offers them: a client's first long
-// list takes a hundred megabytes of fresh memory at once (the server's rows,
-// their table, the grid's lines), and fresh memory handed over 4 KiB at a
-// time costs the first search more than reading its rows. The room is only
-// address space until it is used.
+// The heap also grows by room ahead of what it needs, so a client's first
+// long list (a hundred megabytes at once: the server's rows, their table,
+// the grid's lines) does not grow it a block at a time. The room is only
+// address space until it is used, and it is handed over in the system's
+// ordinary pages: asked for in pages of 2 MiB, every page first touched was
+// cleared whole, and where the system hands such pages over afresh (a
+// virtual machine's memory never used before) each cost milliseconds: a
+// first print of 100,000 requests waited 200 ms for its preview instead of
+// 60, and the first search gained nothing.
 void OraKeepFreedMemory() {
 #ifdef __GLIBC__
     static const bool done = [] {
-        constexpr std::size_t kMiB = std::size_t(1) << 20;
-        mallopt(M_MMAP_THRESHOLD, static_cast<int>(64 * kMiB));
-        mallopt(M_TRIM_THRESHOLD, static_cast<int>(128 * kMiB));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        constexpr std::size_t kAhead = 256 * kMiB, kPage = 2 * kMiB;
-        mallopt(M_TOP_PAD, static_cast<int>(kAhead));
-        // A block the heap has no room for makes it grow by the room ahead;
-        // freed, it leaves that room (the heap keeps M_TOP_PAD when it
-        // trims). Everything from the block on is fresh address space.
-        if (void* probe = std::malloc(32 * kMiB)) {
-            const auto from = (reinterpret_cast<std::uintptr_t>(probe) + kPage - 1) / kPage * kPage;
-            std::free(probe);
-            const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-            if (end > from) madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
-        }
-#endif
+        constexpr int kMiB = 1 << 20;
+        mallopt(M_MMAP_THRESHOLD, 64 * kMiB);
+        mallopt(M_TRIM_THRESHOLD, 128 * kMiB);
+        mallopt(M_TOP_PAD, 256 * kMiB);
         return true;
     }();
     (void)done;

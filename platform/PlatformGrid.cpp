@@ -196,6 +196,8 @@ const QString& PlatformGrid::mappedText(int row, int col) const {
 void PlatformGrid::ownRow(int row) {
     GridRow& r = m_rows[row];
     if (!r.mapped) return;
+    // The value it carried in its shared list becomes its own.
+    if (!r.dataOwn && m_rowDataAt >= 0) r.data = RowData(row);
     QVector<QString> own(m_cols);
     for (int c = 0; c < m_cols; ++c) own[c] = mappedText(row, c);
     r.text = std::move(own);
@@ -213,6 +215,7 @@ void PlatformGrid::ownAllRows() {
     m_anyMapped = false;
     m_textAt.clear();
     m_lineNumbers.clear();
+    m_rowDataAt = -1;
 }
 
 void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
@@ -334,15 +337,35 @@ void PlatformGrid::dropSharedRows() {
     m_anyMapped = false;
     m_textAt.clear();
     m_lineNumbers.clear();
+    m_rowDataAt = -1;
 }
 
 // The texts of the numbers 1..n, made once for the process: a print of a
-// long list numbers its lines at every preview.
+// long list numbers its lines at every preview. The digits of the numbers
+// made at once are written into one block of characters, which each text
+// reads in place: a first print of 100,000 lines made as many small
+// strings, each taking memory of its own, and fresh memory is what a
+// client's first print waits for most. The blocks are never given back:
+// the texts, and every copy taken of them, read them for the process's life.
 static const QVector<QString>& lineNumberTexts(int n) {
     static QVector<QString> numbers;
-    if (numbers.size() < n) {
-        numbers.reserve(n);
-        for (int i = static_cast<int>(numbers.size()) + 1; i <= n; ++i) numbers << QString::number(i);
+    const int from = static_cast<int>(numbers.size()) + 1;
+    if (from > n) return numbers;
+    const auto digitsOf = [](int v) {
+        int d = 1;
+        while (v >= 10) v /= 10, ++d;
+        return d;
+    };
+    qsizetype chars = 0;
+    for (int i = from; i <= n; ++i) chars += digitsOf(i);
+    auto* block = new QChar[static_cast<std::size_t>(chars)];
+    QChar* at = block;
+    numbers.reserve(n);
+    for (int i = from; i <= n; ++i) {
+        const int len = digitsOf(i);
+        for (int k = len - 1, v = i; k >= 0; --k, v /= 10) at[k] = QLatin1Char(static_cast<char>('0' + v % 10));
+        numbers << QString::fromRawData(at, len);
+        at += len;
     }
     return numbers;
 }
@@ -422,13 +445,19 @@ void PlatformGrid::ClearAll() {
 
 QVariant PlatformGrid::RowData(int row) const {
     if (row < 0 || row >= Rows()) return QVariant();
-    return m_rows[row].data.get();
+    const GridRow& r = m_rows[row];
+    if (r.mapped && !r.dataOwn && m_rowDataAt >= 0)
+        return m_rowDataAt < r.text.size() ? QVariant(r.text[m_rowDataAt]) : QVariant();
+    return r.data.get();
 }
 
 void PlatformGrid::SetRowData(int row, const QVariant& value) {
     if (row < 0 || row >= Rows()) return;
     m_rows[row].data = value;
+    m_rows[row].dataOwn = true;
 }
+
+void PlatformGrid::SetSharedRowData(int entry) { m_rowDataAt = m_anyMapped ? std::max(-1, entry) : -1; }
 
 void PlatformGrid::SetRowData(int first, int last, const std::function<QVariant(int row)>& valueOf) {
     first = std::max(0, first);
@@ -437,7 +466,10 @@ void PlatformGrid::SetRowData(int first, int last, const std::function<QVariant(
     // The rows taken apart here, once: each range then writes its own rows.
     GridRow* rows = m_rows.data();
     ForRangesSideBySide(last - first + 1, 1, [rows, first, &valueOf](int from, int to) {
-        for (int r = first + from; r < first + to; ++r) rows[r].data = valueOf(r);
+        for (int r = first + from; r < first + to; ++r) {
+            rows[r].data = valueOf(r);
+            rows[r].dataOwn = true;
+        }
     }, 20000);
 }
 

@@ -132,6 +132,12 @@ public:
     // numbers): the rows are taken in ranges side by side, so valueOf runs
     // on several threads at once and must only read.
     void SetRowData(int first, int last, const std::function<QVariant(int row)>& valueOf);
+    // The rows of a shared table (SetSharedTable) carry their list's entry
+    // `entry` as their value, as text, until one is given a value of its own:
+    // a long list's record numbers, already in its lines, carried without a
+    // value made for every row. Negative: none. Kept while the rows stay
+    // shared; a row that gets a list of its own keeps the value it carried.
+    void SetSharedRowData(int entry);
 
     // ---- sizes (pixels; twips and spreadsheet character units convert)
     int ColWidth(int col) const;
@@ -510,6 +516,9 @@ private:
         bool fitPending = false;
         // `text` is a list shared from SetSharedTable, read through m_textAt.
         bool mapped = false;
+        // A shared row given a value of its own (SetRowData): it no longer
+        // carries its list's entry (SetSharedRowData).
+        bool dataOwn = false;
     };
     struct ColInfo {
         int width = -1;
@@ -557,6 +566,8 @@ private:
     QVector<int> m_textAt;
     QVector<QString> m_lineNumbers;
     bool m_anyMapped = false;
+    // The entry of the shared rows' lists each carries as its value (-1: none).
+    int m_rowDataAt = -1;
     const CellStyle* styleOf(int row, int col) const;
     // The height of a row of one line of text, as AutoSize fits rows.
     int oneLineHeight() const;

@@ -115,7 +115,7 @@ void FillPrintTable(const QStringList& captions, const QVector<QStringList>& lin
 }
 
 void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& gridCols,
-                            const std::function<QString(int row)>& recordOfRow) {
+                            const std::function<QString(int row)>& recordOfRow, int recordEntry) {
     // The grid's own lists of its rows go into the table, each shared: the
     // list on screen and the printed one hold the same texts once.
     // Taken in ranges side by side: each line is a list handed on whole and
@@ -131,11 +131,16 @@ void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& caption
         if (entry == PlatformGrid::kLineNumber) shared = false;
         sharedAt << entry;
     }
+    // The record numbers read where the shared lists hold them: a long list
+    // hands its records on without a copy of each (a first print's fresh
+    // memory is what the worker waits for most).
+    const bool recordsShared = shared && recordEntry >= 0;
+    if (recordsShared) sharedAt[0] = recordEntry;
     QVector<QStringList> lines(rows);
     QStringList records;
-    if (recordOfRow) records.resize(rows);
+    if (recordOfRow && !recordsShared) records.resize(rows);
     QStringList* line = lines.data();
-    QString* record = recordOfRow ? records.data() : nullptr;
+    QString* record = recordOfRow && !recordsShared ? records.data() : nullptr;
     ForRangesSideBySide(rows, 1, [grid, line, record, shared, &recordOfRow](int from, int to) {
         for (int i = from; i < to; ++i) {
             line[i] = shared ? grid->SharedList(i + 1) : grid->SharedRowTexts(i + 1);

@@ -127,9 +127,12 @@ void FillPrintTable(const QStringList& captions, const QVector<QStringList>& lin
 // takes the grid's column gridCols[c - 1], column 0 recordOfRow(row) (empty
 // without one). The grid's rows are shared, not copied. A long list's rows
 // are taken in ranges side by side: recordOfRow runs on several threads at
-// once and must only read.
+// once and must only read. recordEntry: where the lists a grid shows shared
+// from elsewhere (SetSharedTable) hold each line's record number; while
+// every row still shows its shared list, column 0 reads it there and
+// recordOfRow is not called (negative: always recordOfRow).
 void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& captions, const QVector<int>& gridCols,
-                            const std::function<QString(int row)>& recordOfRow);
+                            const std::function<QString(int row)>& recordOfRow, int recordEntry = -1);
 // Steps 2, 3 and 5: opens the preview with record numbers (m_iSimplePrint 0)
 // and report name `app`, writes page texts 0..info.size()-1 and shows it
 // modally. Without a registered preview the worker is told so.

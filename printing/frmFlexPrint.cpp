@@ -437,9 +437,12 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     beginFill(grid, m + 1);
     QVector<QStringList> shared;
     QVector<int> at;
+    // Where the shared lines hold their record numbers (-1: not in them).
+    int recordAt = -1;
     if (g_varPrintData.SharedLines(shared, at) && shared.size() == n && at.size() == m + 1) {
         // The list's own lines, shown as they stand (nothing copied), their
         // numbers in column 0.
+        recordAt = at[0];
         at[0] = m_iAddOrder == 1 ? PlatformGrid::kLineNumber : -1;
         grid->SetSharedTable(shared, at);
     } else {
@@ -461,7 +464,14 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     }
     for (int c = 0; c <= m; ++c) grid->SetCellBackColor(0, c, ColorFromBgr(0xE0E0E0));
     for (int c = 1; c <= m; ++c) grid->SetTextMatrix(1, c, g_varPrintData.Text(0, c));
-    grid->SetRowData(1, n + 1, [](int row) { return g_varPrintData.Cell(row - 1, 0); });
+    if (recordAt >= 0) {
+        // Each line carries the record number its list holds (the list's
+        // lines are not gone over for them).
+        grid->SetRowData(1, g_varPrintData.Cell(0, 0));
+        grid->SetSharedRowData(recordAt);
+    } else {
+        grid->SetRowData(1, n + 1, [](int row) { return g_varPrintData.Cell(row - 1, 0); });
+    }
     if (grid->TextMatrix(0, 0).isEmpty()) grid->SetTextMatrix(0, 0, QStringLiteral("序号"));
     finishFill(grid);
     grid->SetAutoSizeMode(1);

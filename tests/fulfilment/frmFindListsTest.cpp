@@ -228,6 +228,11 @@ TEST_F(FindArrivalList, PrintTitleFollowsTheOptionAndBatchReceiptReadsTheList) {
     EXPECT_EQ(p.captions().value(12), "送书地");
     EXPECT_EQ(p.pageTexts.value(0), "委托到书清单(全部)");
     EXPECT_EQ(p.pageTexts.value(5), "总计：2册");
+    // Each line carries its copy's record.
+    for (int n = 1; n <= p.lines(); ++n)
+        EXPECT_EQ(p.rowData.value(n + 1).toString(),
+                  sql("select marc_rec_no from item where prop_no = " + LIB_SqlQuote(p.line(n).value(2))))
+            << n;
 
     // The batch receipt receives the listed arrival of R01 (both card rows
     // stand for the same record).

@@ -1087,6 +1087,16 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
          }},
         {"rows appended", [](PlatformGrid& g) { g.AddRows({{"", "末"}}); }},
         {"data cleared", [](PlatformGrid& g) { g.ClearData(); }},
+        {"a row's value given", [](PlatformGrid& g) { g.SetRowData(3, QStringLiteral("own")); }},
+        {"a row's value taken away", [](PlatformGrid& g) { g.SetRowData(2, QVariant()); }},
+        {"a row's value given, then sorted", [](PlatformGrid& g) {
+             g.SetRowData(4, 5);
+             g.Sort(1, false);
+         }},
+        {"a row's value given, then a cell written", [](PlatformGrid& g) {
+             g.SetRowData(2, QStringLiteral("own"));
+             g.SetTextMatrix(2, 1, QStringLiteral("改"));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -1094,12 +1104,17 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
         make(shared);
         make(plain);
         shared.SetSharedTable(lines, at);
+        // Each line carries its record (entry 0) as its value, read in the
+        // line itself; the copies carry it as a value given to each row.
+        shared.SetSharedRowData(0);
         plain.SetTable(copied());
+        for (int i = 0; i < lines.size(); ++i) plain.SetRowData(i + 2, lines[i][0]);
         c.apply(shared);
         c.apply(plain);
         ASSERT_EQ(shared.Rows(), plain.Rows());
         ASSERT_EQ(shared.Cols(), plain.Cols());
         for (int r = 0; r < plain.Rows(); ++r) {
+            EXPECT_EQ(shared.RowData(r), plain.RowData(r)) << "row " << r;
             EXPECT_EQ(shared.RowTexts(r), plain.RowTexts(r)) << "row " << r;
             EXPECT_EQ(shared.SharedRowTexts(r), plain.SharedRowTexts(r)) << "row " << r;
             for (int col = 0; col < plain.Cols(); ++col) {
@@ -1305,4 +1320,32 @@ TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
         EXPECT_EQ(list.g.rowHeight(FittedList::kLines / 2), list.g.verticalHeader()->defaultSectionSize())
             << "a row never shown still waits for its fit";
     }
+}
+
+// Long lists are numbered whatever their length, the numbers of a shorter
+// list shown before a longer one staying right once the longer one is
+// numbered, and a number's text is a text like any other.
+TEST(PlatformGrid, LongSharedTablesAreNumberedThrough) {
+    const auto linesOf = [](int n) {
+        QVector<QStringList> lines(n);
+        for (int i = 0; i < n; ++i) lines[i] << QStringLiteral("L%1").arg(i + 1);
+        return lines;
+    };
+    PlatformGrid shorter, longer;
+    const QVector<QStringList> few = linesOf(1234), many = linesOf(123456);
+    shorter.SetSharedTable(few, {PlatformGrid::kLineNumber, 0});
+    longer.SetSharedTable(many, {PlatformGrid::kLineNumber, 0});
+    for (int line : {1, 9, 10, 11, 99, 100, 101, 999, 1000, 1234})
+        EXPECT_EQ(shorter.TextMatrix(line, 0), QString::number(line)) << line;
+    for (int line : {1, 9, 10, 1234, 1235, 9999, 10000, 99999, 100000, 123455, 123456})
+        EXPECT_EQ(longer.TextMatrix(line, 0), QString::number(line)) << line;
+    EXPECT_EQ(longer.TextMatrix(123456, 1), QStringLiteral("L123456"));
+    // Taken and changed elsewhere, a number changes only there.
+    QString taken = longer.TextMatrix(4321, 0);
+    taken += QLatin1Char('a');
+    EXPECT_EQ(taken, QStringLiteral("4321a"));
+    EXPECT_EQ(longer.TextMatrix(4321, 0), QStringLiteral("4321"));
+    // Read as a text ending in a null character, as C interfaces read it.
+    EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(longer.TextMatrix(77, 0).utf16())), QStringLiteral("77"));
+    EXPECT_EQ(longer.RowTexts(100000), (QStringList{"100000", "L100000"}));
 }

@@ -117,3 +117,48 @@ TEST_F(PrintTableSharing, AListSharingItsRowsPrintsWhatItShows) {
     EXPECT_EQ(g_varPrintData.Text(2, 1), QStringLiteral("三国演义"));
     EXPECT_EQ(rows[1].size(), 3) << "the shared rows stay as they were";
 }
+
+// A list whose shared lines hold each line's record hands the records on in
+// the lines: the print table and the preview read them there, the record
+// routine is not asked, and a record follows its line wherever the list
+// sorted it. Once a row of the list has been written, the routine gives them.
+TEST_F(PrintTableSharing, RecordsTravelInTheListsLines) {
+    const QVector<QStringList> rows{{"1001", QStringLiteral("I242/1"), QStringLiteral("红楼梦")},
+                                    {"1002", QStringLiteral("I242/2"), QStringLiteral("三国演义")},
+                                    {"1003", QStringLiteral("I242/3"), QStringLiteral("水浒传")}};
+    PlatformGrid list;
+    list.SetSharedTable(rows, {-1, 2, 1});
+    list.Sort(1, false);  // the lines no longer in the select's order
+    int asked = 0;
+    const auto print = [&] {
+        FillPrintTableFromGrid(&list, {QStringLiteral("书名"), QStringLiteral("索书号")}, {1, 2},
+                               [&](int r) {
+                                   ++asked;
+                                   return QStringLiteral("R%1").arg(r);
+                               },
+                               0);
+    };
+    print();
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(g_lngPrintRows, 3);
+    for (int r = 1; r <= 3; ++r) {
+        const QString callNo = g_varPrintData.Text(r, 2);
+        EXPECT_EQ(g_varPrintData.Text(r, 0), QStringLiteral("100") + callNo.right(1)) << r;
+        EXPECT_EQ(g_varPrintData.Cell(r, 0).toString(), g_varPrintData.Text(r, 0));
+    }
+    frmFlexPrint* w = LoadPreview(QStringLiteral("委托申请清单"), 0, QStringLiteral("委托申请清单"));
+    PlatformGrid* g = w->grdOrder;
+    ASSERT_EQ(g->Rows(), 5);
+    for (int r = 2; r < 5; ++r) EXPECT_EQ(g->RowData(r).toString(), g_varPrintData.Text(r - 1, 0)) << r;
+    // Sorted in the preview, each line keeps its record.
+    g->Sort(2, true);
+    for (int r = 2; r < 5; ++r)
+        EXPECT_EQ(g->RowData(r).toString(), QStringLiteral("100") + g->TextMatrix(r, 2).right(1)) << r;
+    w->close();
+
+    list.SetTextMatrix(2, 1, QStringLiteral("改过"));
+    print();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(g_varPrintData.Text(2, 0), QStringLiteral("R2"));
+    EXPECT_EQ(g_varPrintData.Text(2, 1), QStringLiteral("改过"));
+}
