@@ -17,8 +17,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -92,15 +94,18 @@ PlatformGrid::Kind PlatformGrid::GridKind() const {
 }
 
 bool PlatformGrid::validCell(int row, int col) const {
-    return row >= 0 && row < m_rows.size() && col >= 0 && col < m_cols;
+    return row >= 0 && row < Rows() && col >= 0 && col < m_cols;
 }
 
-int PlatformGrid::Rows() const { return static_cast<int>(m_rows.size()); }
+int PlatformGrid::Rows() const { return static_cast<int>(m_rows.size()) + m_inPlace.count; }
 
 void PlatformGrid::SetRows(int rows) {
     rows = std::max(0, rows);
+    if (rows == Rows()) return;
+    // Lines shown in place that stay get their entries; they go whole with
+    // the data rows.
+    if (m_inPlace.count > 0 && rows > m_fixedRows) makeRowEntries();
     const int old = Rows();
-    if (rows == old) return;
     const int keepFixed = std::min(m_fixedRows, rows);
     // Shared rows kept in their places keep their numbers; the numbers move
     // only when the fixed rows change.
@@ -115,6 +120,7 @@ void PlatformGrid::SetRows(int rows) {
             // A grid emptied of its lines keeps their room (not their
             // texts): the next long list takes the same room, where room
             // given back would have been taken by the rows read meanwhile.
+            m_inPlace = LinesInPlace();
             m_rows.resize(rows);
             for (int r = 0; r < rows; ++r)
                 if (m_rows[r].text.size() != m_cols) m_rows[r].text.resize(m_cols);
@@ -179,21 +185,126 @@ static const QString& noText() {
     return none;
 }
 
+// The texts of a shared table's line numbers, made a block at a time as
+// they are first read: a long list's print shows a screenful of them, and
+// its preview numbered all its 100,000 lines before the first page showed.
+// A block, once made, serves every grid of the process: the digits of its
+// numbers are written into one block of characters, which each text reads
+// in place (a first print made a small string of its own for every number,
+// each taking fresh memory), so blocks are never given back: the texts, and
+// every copy taken of them, read them for the process's life. Read on
+// several threads at once (columns measured side by side).
+struct PlatformGrid::LineNumbers {
+    static constexpr int kBlock = 1024;
+    explicit LineNumbers(int n)
+        : count(n), blocks(new std::atomic<const QString*>[static_cast<std::size_t>((n + kBlock - 1) / kBlock)]()) {}
+    // The text of line `line` (from 0) as the number line + 1.
+    const QString& text(int line) const {
+        if (line < 0 || line >= count) return noText();
+        std::atomic<const QString*>& at = blocks[static_cast<std::size_t>(line / kBlock)];
+        const QString* block = at.load(std::memory_order_acquire);
+        if (!block) {
+            block = numbers(line / kBlock);
+            at.store(block, std::memory_order_release);
+        }
+        return block[line % kBlock];
+    }
+    // The texts of the numbers k * kBlock + 1 .. (k + 1) * kBlock.
+    static const QString* numbers(int k) {
+        static std::mutex lock;
+        static QHash<int, const QString*> made;
+        const std::lock_guard<std::mutex> hold(lock);
+        const QString*& block = made[k];
+        if (block) return block;
+        const auto digitsOf = [](qint64 v) {
+            int d = 1;
+            while (v >= 10) v /= 10, ++d;
+            return d;
+        };
+        const qint64 from = static_cast<qint64>(k) * kBlock + 1;
+        qsizetype chars = 0;
+        for (qint64 i = from; i < from + kBlock; ++i) chars += digitsOf(i);
+        auto* at = new QChar[static_cast<std::size_t>(chars)];
+        auto* texts = new QString[kBlock];
+        for (int j = 0; j < kBlock; ++j) {
+            const qint64 i = from + j;
+            const int len = digitsOf(i);
+            qint64 v = i;
+            for (int d = len - 1; d >= 0; --d, v /= 10) at[d] = QLatin1Char(static_cast<char>('0' + v % 10));
+            texts[j] = QString::fromRawData(at, len);
+            at += len;
+        }
+        block = texts;
+        return block;
+    }
+    int count;
+    std::unique_ptr<std::atomic<const QString*>[]> blocks;
+};
+
 // A shared row's entry for column col (a line number is not one).
-const QString& PlatformGrid::mappedEntry(const GridRow& r, int col) const {
+const QString& PlatformGrid::mappedEntry(const QStringList& line, int col) const {
     const int at = m_textAt.value(col, -1);
-    return at >= 0 && at < r.text.size() ? r.text[at] : noText();
+    return at >= 0 && at < line.size() ? line[at] : noText();
 }
 
 const QString& PlatformGrid::mappedText(int row, int col) const {
-    if (m_textAt.value(col, -1) == kLineNumber) {
-        const int line = row - m_fixedRows;
-        return line >= 0 && line < m_lineNumbers.size() ? m_lineNumbers[line] : noText();
+    if (m_textAt.value(col, -1) == kLineNumber) return m_lineNumbers ? m_lineNumbers->text(row - m_fixedRows) : noText();
+    return mappedEntry(inPlace(row) ? lineInPlace(row) : m_rows[row].text, col);
+}
+
+void PlatformGrid::makeRowEntries() {
+    if (m_inPlace.count == 0) return;
+    LinesInPlace lines = std::move(m_inPlace);
+    m_inPlace = LinesInPlace();
+    // The same rows, in the same places: nothing the view knows changes.
+    m_rows.reserve(m_fixedRows + lines.count);
+    for (int k = 0; k < lines.count; ++k) {
+        GridRow& r = m_rows.emplaceBack();
+        r.text = lines.lines.at(lines.first + k);
+        r.mapped = true;
+        if (!lines.heights.empty()) r.height = lines.heights[static_cast<std::size_t>(k)];
+        if (!lines.fitPending.empty()) r.fitPending = lines.fitPending[static_cast<std::size_t>(k)];
     }
-    return mappedEntry(m_rows[row], col);
+}
+
+int PlatformGrid::ownHeight(int row) const {
+    if (!inPlace(row)) return m_rows[row].height;
+    const auto k = static_cast<std::size_t>(row - m_fixedRows);
+    return k < m_inPlace.heights.size() ? m_inPlace.heights[k] : -1;
+}
+
+void PlatformGrid::setOwnHeight(int row, int pixels) {
+    if (!inPlace(row)) {
+        m_rows[row].height = pixels;
+        return;
+    }
+    if (m_inPlace.heights.empty()) {
+        if (pixels < 0) return;
+        m_inPlace.heights.assign(static_cast<std::size_t>(m_inPlace.count), -1);
+    }
+    m_inPlace.heights[static_cast<std::size_t>(row - m_fixedRows)] = pixels;
+}
+
+bool PlatformGrid::fitPendingAt(int row) const {
+    if (!inPlace(row)) return m_rows[row].fitPending;
+    const auto k = static_cast<std::size_t>(row - m_fixedRows);
+    return k < m_inPlace.fitPending.size() && m_inPlace.fitPending[k];
+}
+
+void PlatformGrid::setFitPending(int row, bool pending) {
+    if (!inPlace(row)) {
+        m_rows[row].fitPending = pending;
+        return;
+    }
+    if (m_inPlace.fitPending.empty()) {
+        if (!pending) return;
+        m_inPlace.fitPending.assign(static_cast<std::size_t>(m_inPlace.count), false);
+    }
+    m_inPlace.fitPending[static_cast<std::size_t>(row - m_fixedRows)] = pending;
 }
 
 void PlatformGrid::ownRow(int row) {
+    if (inPlace(row)) makeRowEntries();
     GridRow& r = m_rows[row];
     if (!r.mapped) return;
     // The value it carried in its shared list becomes its own.
@@ -211,10 +322,11 @@ QString& PlatformGrid::cellRef(int row, int col) {
 
 void PlatformGrid::ownAllRows() {
     if (!m_anyMapped) return;
+    makeRowEntries();
     for (int r = 0; r < m_rows.size(); ++r) ownRow(r);
     m_anyMapped = false;
     m_textAt.clear();
-    m_lineNumbers.clear();
+    m_lineNumbers.reset();
     m_rowDataAt = -1;
 }
 
@@ -229,8 +341,8 @@ void PlatformGrid::SetTextMatrix(int row, int col, const QString& text) {
 }
 
 QStringList PlatformGrid::RowTexts(int row) const {
-    if (row < 0 || row >= m_rows.size()) return {};
-    if (m_rows[row].mapped) {
+    if (row < 0 || row >= Rows()) return {};
+    if (inPlace(row) || m_rows[row].mapped) {
         QStringList texts;
         texts.reserve(m_cols);
         for (int c = 0; c < m_cols; ++c) texts << mappedText(row, c);
@@ -240,8 +352,8 @@ QStringList PlatformGrid::RowTexts(int row) const {
 }
 
 QStringList PlatformGrid::SharedRowTexts(int row) const {
-    if (row < 0 || row >= m_rows.size()) return {};
-    if (m_rows[row].mapped) return RowTexts(row);
+    if (row < 0 || row >= Rows()) return {};
+    if (inPlace(row) || m_rows[row].mapped) return RowTexts(row);
     return m_rows[row].text;
 }
 
@@ -315,8 +427,17 @@ bool PlatformGrid::AllRowsShared() const {
     return true;
 }
 
+bool PlatformGrid::SharedLinesInPlace(QVector<QStringList>& lines, qsizetype& first) const {
+    if (m_inPlace.count == 0) return false;
+    lines = m_inPlace.lines;
+    first = m_inPlace.first;
+    return true;
+}
+
 QStringList PlatformGrid::SharedList(int row) const {
-    if (row < 0 || row >= m_rows.size() || !m_rows[row].mapped) return {};
+    if (row < 0 || row >= Rows()) return {};
+    if (inPlace(row)) return lineInPlace(row);
+    if (!m_rows[row].mapped) return {};
     return m_rows[row].text;
 }
 
@@ -333,41 +454,12 @@ void PlatformGrid::startTable(int width, qsizetype lines) {
 // The last shared table's rows go (the fixed rows were never shared).
 void PlatformGrid::dropSharedRows() {
     if (!m_anyMapped) return;
+    m_inPlace = LinesInPlace();
     m_rows.resize(std::min<qsizetype>(m_rows.size(), m_fixedRows));
     m_anyMapped = false;
     m_textAt.clear();
-    m_lineNumbers.clear();
+    m_lineNumbers.reset();
     m_rowDataAt = -1;
-}
-
-// The texts of the numbers 1..n, made once for the process: a print of a
-// long list numbers its lines at every preview. The digits of the numbers
-// made at once are written into one block of characters, which each text
-// reads in place: a first print of 100,000 lines made as many small
-// strings, each taking memory of its own, and fresh memory is what a
-// client's first print waits for most. The blocks are never given back:
-// the texts, and every copy taken of them, read them for the process's life.
-static const QVector<QString>& lineNumberTexts(int n) {
-    static QVector<QString> numbers;
-    const int from = static_cast<int>(numbers.size()) + 1;
-    if (from > n) return numbers;
-    const auto digitsOf = [](int v) {
-        int d = 1;
-        while (v >= 10) v /= 10, ++d;
-        return d;
-    };
-    qsizetype chars = 0;
-    for (int i = from; i <= n; ++i) chars += digitsOf(i);
-    auto* block = new QChar[static_cast<std::size_t>(chars)];
-    QChar* at = block;
-    numbers.reserve(n);
-    for (int i = from; i <= n; ++i) {
-        const int len = digitsOf(i);
-        for (int k = len - 1, v = i; k >= 0; --k, v /= 10) at[k] = QLatin1Char(static_cast<char>('0' + v % 10));
-        numbers << QString::fromRawData(at, len);
-        at += len;
-    }
-    return numbers;
 }
 
 void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at, qsizetype first,
@@ -377,15 +469,16 @@ void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVecto
     const qsizetype end = count < 0 ? rows.size() : std::min(rows.size(), first + count);
     const qsizetype lines = std::max<qsizetype>(0, end - first);
     m_model->reset([&] {
-        startTable(width, lines);
+        startTable(width, 0);
         m_textAt = at;
         m_textAt.resize(width, -1);
-        if (m_textAt.contains(kLineNumber)) m_lineNumbers = lineNumberTexts(static_cast<int>(lines));
+        if (m_textAt.contains(kLineNumber)) m_lineNumbers = std::make_unique<LineNumbers>(static_cast<int>(lines));
         m_anyMapped = lines > 0;
-        for (qsizetype k = first; k < end; ++k) {
-            GridRow& r = m_rows.emplaceBack();
-            r.text = rows[k];
-            r.mapped = true;
+        // The lines are shown where they stand: no entry is made for each.
+        if (lines > 0) {
+            m_inPlace.lines = rows;
+            m_inPlace.first = first;
+            m_inPlace.count = static_cast<int>(lines);
         }
     });
     textsChanged();
@@ -398,6 +491,7 @@ void PlatformGrid::AddRows(const QVector<QStringList>& rows) {
     int width = m_cols;
     for (const QStringList& r : rows) width = std::max(width, static_cast<int>(r.size()));
     if (width > m_cols) SetCols(width);
+    makeRowEntries();
     const int first = Rows();
     auto append = [&] {
         for (const QStringList& cells : rows) {
@@ -445,6 +539,10 @@ void PlatformGrid::ClearAll() {
 
 QVariant PlatformGrid::RowData(int row) const {
     if (row < 0 || row >= Rows()) return QVariant();
+    if (inPlace(row)) {
+        const QStringList& line = lineInPlace(row);
+        return m_rowDataAt >= 0 && m_rowDataAt < line.size() ? QVariant(line[m_rowDataAt]) : QVariant();
+    }
     const GridRow& r = m_rows[row];
     if (r.mapped && !r.dataOwn && m_rowDataAt >= 0)
         return m_rowDataAt < r.text.size() ? QVariant(r.text[m_rowDataAt]) : QVariant();
@@ -453,6 +551,7 @@ QVariant PlatformGrid::RowData(int row) const {
 
 void PlatformGrid::SetRowData(int row, const QVariant& value) {
     if (row < 0 || row >= Rows()) return;
+    if (inPlace(row)) makeRowEntries();
     m_rows[row].data = value;
     m_rows[row].dataOwn = true;
 }
@@ -463,6 +562,7 @@ void PlatformGrid::SetRowData(int first, int last, const std::function<QVariant(
     first = std::max(0, first);
     last = std::min(Rows() - 1, last);
     if (first > last || !valueOf) return;
+    if (inPlace(last)) makeRowEntries();
     // The rows taken apart here, once: each range then writes its own rows.
     GridRow* rows = m_rows.data();
     ForRangesSideBySide(last - first + 1, 1, [rows, first, &valueOf](int from, int to) {
@@ -524,16 +624,16 @@ int PlatformGrid::RowHeight(int row) const {
     // A row still waiting for its fit is fitted when asked for: the height
     // the grid gives is always the fitted one. (Fitting changes no text,
     // only the view's height of the row.)
-    if (m_rows[row].fitPending && m_fit) const_cast<PlatformGrid*>(this)->fitRow(row);
-    if (m_rows[row].height >= 0) return m_rows[row].height;
+    if (m_fit && fitPendingAt(row)) const_cast<PlatformGrid*>(this)->fitRow(row);
+    if (const int own = ownHeight(row); own >= 0) return own;
     if (row >= m_fixedRows) return rowHeight(row - m_fixedRows);
     return horizontalHeader()->sizeHint().height();
 }
 
 void PlatformGrid::SetRowHeight(int row, int pixels) {
     if (row < 0 || row >= Rows()) return;
-    m_rows[row].fitPending = false;  // a height set wins over a fit waiting
-    m_rows[row].height = std::max(0, pixels);
+    setFitPending(row, false);  // a height set wins over a fit waiting
+    setOwnHeight(row, std::max(0, pixels));
     if (row >= m_fixedRows) setRowHeight(row - m_fixedRows, pixels);
     else horizontalHeader()->setFixedHeight(pixels);
 }
@@ -573,7 +673,7 @@ void PlatformGrid::SetColHidden(int col, bool hidden) {
 
 bool PlatformGrid::RowHidden(int row) const {
     if (row < 0 || row >= Rows()) return false;
-    return m_rows[row].hidden;
+    return rowHiddenAt(row);
 }
 
 void PlatformGrid::SetRowHidden(int row, bool hidden) {
@@ -587,6 +687,15 @@ void PlatformGrid::SetRowHidden(int row, bool hidden) {
         m_rows[row].hidden = hidden;
         applyCaptionRows();
         return;
+    }
+    if (inPlace(row)) {
+        // A line shown in place is never hidden: only hiding it gives it
+        // an entry.
+        if (!hidden) {
+            setRowHidden(row - m_fixedRows, false);
+            return;
+        }
+        makeRowEntries();
     }
     m_rows[row].hidden = hidden;
     setRowHidden(row - m_fixedRows, hidden);
@@ -636,7 +745,7 @@ void PlatformGrid::SetCellAlignment(int row, int col, Qt::Alignment a) {
 }
 
 const PlatformGrid::CellStyle* PlatformGrid::styleOf(int row, int col) const {
-    if (!validCell(row, col)) return nullptr;
+    if (!validCell(row, col) || inPlace(row)) return nullptr;
     const RowLook* look = m_rows[row].lookOf();
     if (!look) return nullptr;
     auto it = look->style.constFind(col);
@@ -646,6 +755,7 @@ const PlatformGrid::CellStyle* PlatformGrid::styleOf(int row, int col) const {
 PlatformGrid::CellStyle& PlatformGrid::styleRef(int row, int col) {
     // A bold cell or a font of its own measures otherwise.
     textsChanged();
+    if (inPlace(row)) makeRowEntries();
     return m_rows[row].ownLook().style[col];
 }
 
@@ -667,21 +777,25 @@ void setOwnColours(QVector<QColor>& colours, int cols, int col1, int col2, const
 }  // namespace
 
 QColor PlatformGrid::CellBackColor(int row, int col) const {
-    return validCell(row, col) ? ownColour(m_rows[row].lookOf() ? &m_rows[row].lookOf()->back : nullptr, col) : QColor();
+    if (!validCell(row, col) || inPlace(row)) return QColor();
+    return ownColour(m_rows[row].lookOf() ? &m_rows[row].lookOf()->back : nullptr, col);
 }
 
 void PlatformGrid::SetCellBackColor(int row, int col, const QColor& c) {
     if (!validCell(row, col)) return;
+    if (inPlace(row)) makeRowEntries();
     setOwnColours(m_rows[row].ownLook().back, m_cols, col, col, c);
     m_model->cellChanged(row, col);
 }
 
 QColor PlatformGrid::CellForeColor(int row, int col) const {
-    return validCell(row, col) ? ownColour(m_rows[row].lookOf() ? &m_rows[row].lookOf()->fore : nullptr, col) : QColor();
+    if (!validCell(row, col) || inPlace(row)) return QColor();
+    return ownColour(m_rows[row].lookOf() ? &m_rows[row].lookOf()->fore : nullptr, col);
 }
 
 void PlatformGrid::SetCellForeColor(int row, int col, const QColor& c) {
     if (!validCell(row, col)) return;
+    if (inPlace(row)) makeRowEntries();
     setOwnColours(m_rows[row].ownLook().fore, m_cols, col, col, c);
     m_model->cellChanged(row, col);
 }
@@ -717,7 +831,9 @@ void PlatformGrid::setRangeColours(QVector<QColor> RowLook::*colours, int row1, 
             (*m_rangeFillLook).*colours = m_rangeFill;
             m_rangeFillWhich = colours;
         }
-        for (int r = std::max(0, std::min(row1, row2)); r <= std::min(Rows() - 1, std::max(row1, row2)); ++r) {
+        const int lastRow = std::min(Rows() - 1, std::max(row1, row2));
+        if (lastRow >= 0 && inPlace(lastRow)) makeRowEntries();
+        for (int r = std::max(0, std::min(row1, row2)); r <= lastRow; ++r) {
             GridRow& row = m_rows[r];
             if (!row.look) {
                 row.look = m_rangeFillLook;
@@ -864,8 +980,10 @@ void PlatformGrid::Sort(int col, bool ascending) {
     if (col < 0 || col >= m_cols || Rows() <= m_fixedRows + 1) return;
     // Line numbers sorted by are the lines' own from here on.
     if (m_anyMapped && m_textAt.value(col, -1) == kLineNumber) ownAllRows();
+    // Each line takes its place of its own.
+    makeRowEntries();
     auto textOf = [this, col](const GridRow& r) -> const QString& {
-        return r.mapped ? mappedEntry(r, col) : r.text[col];
+        return r.mapped ? mappedEntry(r.text, col) : r.text[col];
     };
     auto less = [&textOf](const GridRow& a, const GridRow& b) {
         const QString& x = textOf(a);
@@ -968,10 +1086,16 @@ void PlatformGrid::SetMergeCol(int col, bool on) {
     RefreshMerges();
 }
 
-bool PlatformGrid::MergeRow(int row) const { return row >= 0 && row < Rows() && m_rows[row].merge; }
+bool PlatformGrid::MergeRow(int row) const {
+    return row >= 0 && row < Rows() && !inPlace(row) && m_rows[row].merge;
+}
 
 void PlatformGrid::SetMergeRow(int row, bool on) {
     if (row < 0 || row >= Rows()) return;
+    if (inPlace(row)) {
+        if (!on) return;
+        makeRowEntries();
+    }
     m_rows[row].merge = on;
     if (on) m_mergeRowsMarked = true;
     RefreshMerges();
@@ -993,7 +1117,7 @@ void PlatformGrid::RefreshMerges() {
         // Rows marked as merging: runs of equal texts across the data columns
         // (a long list none of whose rows was ever marked is not gone over).
         for (int r = m_fixedRows; m_mergeRowsMarked && r < Rows(); ++r) {
-            if (!m_rows[r].merge) continue;
+            if (!MergeRow(r)) continue;
             int c = m_fixedCols;
             while (c < m_cols) {
                 int end = c + 1;
@@ -1009,7 +1133,7 @@ void PlatformGrid::RefreshMerges() {
             while (r < Rows()) {
                 int end = r + 1;
                 const QString& t = cellText(r, col);
-                while (end < Rows() && !t.isEmpty() && !m_rows[end].merge && !m_rows[r].merge &&
+                while (end < Rows() && !t.isEmpty() && !MergeRow(end) && !MergeRow(r) &&
                        cellText(end, col) == t)
                     ++end;
                 if (end - r > 1) setSpan(r - m_fixedRows, col - m_fixedCols, end - r, 1);
@@ -1066,10 +1190,18 @@ void PlatformGrid::applyShape() {
     // model, so a row of the new list would stay hidden where an old one was.
     // While the view hides none, only the rows to hide are told.
     const bool viewHides = verticalHeader()->hiddenSectionCount() > 0;
-    for (int r = m_fixedRows; r < Rows(); ++r) {
+    for (int r = m_fixedRows; r < m_rows.size(); ++r) {
         const GridRow& row = m_rows[r];
         if (row.hidden || viewHides) setRowHidden(r - m_fixedRows, row.hidden);
         if (row.height >= 0) setRowHeight(r - m_fixedRows, row.height);
+    }
+    // Lines shown in place are never hidden, and none has a height of its
+    // own until one is fitted or given one: a long list is not gone over.
+    if (m_inPlace.count > 0 && (viewHides || !m_inPlace.heights.empty())) {
+        for (int r = m_fixedRows; r < Rows(); ++r) {
+            if (viewHides) setRowHidden(r - m_fixedRows, false);
+            if (const int own = ownHeight(r); own >= 0) setRowHeight(r - m_fixedRows, own);
+        }
     }
 }
 

@@ -117,6 +117,12 @@ public:
     int SharedEntryOf(int col) const { return m_anyMapped ? m_textAt.value(col, -1) : -1; }
     // The list a row shares (empty when the row has a list of its own).
     QStringList SharedList(int row) const;
+    // While every row after the fixed ones still shows its shared list as
+    // SetSharedTable placed it (none written, moved, sorted, styled or given
+    // a value since), the lists it took and where the first row's stands in
+    // them (the rows are lines first..first+MaxRows()-1 of them, in order):
+    // a print of the list hands them on whole. False otherwise.
+    bool SharedLinesInPlace(QVector<QStringList>& lines, qsizetype& first) const;
     // Appends rows in one pass.
     void AddRows(const QVector<QStringList>& rows);
     // Empties the texts of the data cells (fixed rows and columns kept), and
@@ -548,11 +554,12 @@ private:
     // A cell's text, read without detaching a row list shared with others
     // (row and col valid).
     const QString& cellText(int row, int col) const {
+        if (row >= m_rows.size()) return mappedText(row, col);
         const GridRow& r = m_rows[row];
         return r.mapped ? mappedText(row, col) : r.text[col];
     }
     const QString& mappedText(int row, int col) const;
-    const QString& mappedEntry(const GridRow& r, int col) const;
+    const QString& mappedEntry(const QStringList& line, int col) const;
     // The cell to write: a shared row first gets a list of its own.
     QString& cellRef(int row, int col);
     void ownRow(int row);
@@ -564,8 +571,52 @@ private:
     // Where SetSharedTable's rows keep each column, and the line numbers they
     // show (kept while shared rows remain).
     QVector<int> m_textAt;
-    QVector<QString> m_lineNumbers;
+    struct LineNumbers;
+    std::unique_ptr<LineNumbers> m_lineNumbers;
     bool m_anyMapped = false;
+
+    // The lines of a shared table shown where they stand (SetSharedTable):
+    // while none of them has anything of its own, the rows after the fixed
+    // ones are lines first..first+count-1 of `lines`, in that order, and the
+    // grid keeps no entry (GridRow) of each; m_rows holds the fixed rows
+    // alone. A print of a long list shows a hundred thousand lines, and an
+    // entry made for every one was what its preview waited for most, beside
+    // the entries the list on the screen had made for the same lines.
+    // Whatever gives one of the rows something of its own (a look, a value,
+    // a hidden state, a written cell, a place of its own) first gives every
+    // row its entry (makeRowEntries), as a shared table's rows had them.
+    struct LinesInPlace {
+        QVector<QStringList> lines;
+        qsizetype first = 0;
+        int count = 0;
+        // The rows' heights (-1: none of their own); empty until a row has one.
+        std::vector<int> heights;
+        // The rows waiting for the last row fit; empty when none waits.
+        std::vector<bool> fitPending;
+    };
+    LinesInPlace m_inPlace;
+    // Whether a row (a valid one) is one of the lines shown in place.
+    bool inPlace(int row) const { return row >= m_rows.size(); }
+    const QStringList& lineInPlace(int row) const {
+        return m_inPlace.lines.at(m_inPlace.first + (row - m_fixedRows));
+    }
+    void makeRowEntries();
+    // Row `row`'s height of its own (-1: none) and whether it waits for the
+    // last row fit, wherever the row is kept.
+    int ownHeight(int row) const;
+    void setOwnHeight(int row, int pixels);
+    bool fitPendingAt(int row) const;
+    void setFitPending(int row, bool pending);
+    // Every data row back to the default height (none of its own).
+    void forgetRowHeights();
+    bool rowHiddenAt(int row) const { return !inPlace(row) && m_rows[row].hidden; }
+    bool rowStyledAt(int row) const { return !inPlace(row) && m_rows[row].styled(); }
+    // The lines shown in place numbered (kLineNumber): their numbers are
+    // 1..count, whatever their order, and a column of them is measured as
+    // such (measureNumbers), not line by line.
+    bool numbersInPlace(int col) const {
+        return m_inPlace.count > 0 && m_textAt.value(col, -1) == kLineNumber;
+    }
     // The entry of the shared rows' lists each carries as its value (-1: none).
     int m_rowDataAt = -1;
     const CellStyle* styleOf(int row, int col) const;

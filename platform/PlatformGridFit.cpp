@@ -82,18 +82,27 @@ QVector<int> PlatformGrid::measureColWidths(const QVector<int>& cols, int cap) c
     std::vector<WidestText*> into;
     for (WidestText& w : measures) into.push_back(&w);
     const int n = static_cast<int>(measured.size());
-    MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
-        const GridRow& row = m_rows[r];
-        const bool rowStyled = row.styled();
+    // A column of the numbers of lines shown in place is measured by its
+    // numbers, not line by line: its lines' texts are taken from the fixed
+    // rows alone.
+    std::vector<bool> numbered(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int col = measured[static_cast<std::size_t>(k)];
+        numbered[static_cast<std::size_t>(k)] = col >= 0 && numbersInPlace(col);
+    }
+    MeasureSideBySide(into, Rows(), n, [&](int r, auto&& add) {
+        const bool rowStyled = rowStyledAt(r);
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
-            if (col < 0) continue;
+            if (col < 0 || (r >= m_fixedRows && numbered[static_cast<std::size_t>(k)])) continue;
             const QString& t = cellText(r, col);
             if (t.isEmpty()) continue;
             const CellStyle* s = rowStyled ? styleOf(r, col) : nullptr;
             add(2 * k + ((s && s->bold == 1) || r < m_fixedRows ? 1 : 0), t);
         }
     });
+    for (int k = 0; k < n; ++k)
+        if (numbered[static_cast<std::size_t>(k)]) measures[static_cast<std::size_t>(2 * k)].addNumbers(m_inPlace.count);
     QVector<int> widths;
     widths.reserve(n);
     for (int k = 0; k < n; ++k) {
@@ -117,6 +126,13 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     std::vector<WidestText*> into;
     for (WidestText& w : measures) into.push_back(&w);
     const int n = static_cast<int>(measured.size());
+    // Line numbers are single runs: a column of the numbers of lines shown
+    // in place is measured by its numbers (see measureColWidths).
+    std::vector<bool> numbered(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const int col = measured[static_cast<std::size_t>(k)];
+        numbered[static_cast<std::size_t>(k)] = col >= 0 && numbersInPlace(col);
+    }
     const auto ownFont = [this](int r, int col) {
         const CellStyle* s = styleOf(r, col);
         return s && (s->hasFont || s->bold >= 0) && CellFontBold(r, col);
@@ -124,13 +140,12 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     // Whether any cell was left for its own font: a list without one is not
     // gone over a second time for them.
     std::atomic<bool> ownFonts{false};
-    MeasureSideBySide(into, static_cast<int>(m_rows.size()), n, [&](int r, auto&& add) {
-        const GridRow& row = m_rows[r];
-        if (row.hidden) return;
-        const bool rowStyled = row.styled();
+    MeasureSideBySide(into, Rows(), n, [&](int r, auto&& add) {
+        if (rowHiddenAt(r)) return;
+        const bool rowStyled = rowStyledAt(r);
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
-            if (col < 0) continue;
+            if (col < 0 || (r >= m_fixedRows && numbered[static_cast<std::size_t>(k)])) continue;
             const QString& t = cellText(r, col);
             if (t.isEmpty()) continue;
             if (rowStyled && ownFont(r, col)) {
@@ -140,12 +155,15 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
             add(k, t);
         }
     }, true);
+    for (int k = 0; k < n; ++k)
+        if (numbered[static_cast<std::size_t>(k)]) measures[static_cast<std::size_t>(k)].addNumbers(m_inPlace.count);
     QVector<int> widths;
     widths.reserve(n);
     for (WidestText& w : measures) widths << w.widest();
     // The cells in fonts of their own: few (captions made bold, a marked
     // line), each font measured apart.
     std::vector<std::pair<QFont, std::unique_ptr<WidestText>>> fonts;
+    // (Lines shown in place have no font of their own.)
     for (int r = 0; ownFonts.load(std::memory_order_relaxed) && r < m_rows.size(); ++r) {
         const GridRow& row = m_rows[r];
         if (row.hidden || !row.styled()) continue;
@@ -166,6 +184,11 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
 
 // ---- fitting
 
+void PlatformGrid::forgetRowHeights() {
+    for (int r = m_fixedRows; r < m_rows.size(); ++r) m_rows[r].height = -1;
+    m_inPlace.heights.clear();
+}
+
 void PlatformGrid::SetRowHeightMin(int pixels) {
     m_rowHeightMin = std::max(0, pixels);
     // The height AutoSize gives a row of one line: set before a list is
@@ -174,7 +197,7 @@ void PlatformGrid::SetRowHeightMin(int pixels) {
     verticalHeader()->setDefaultSectionSize(oneLineHeight());
     // Every data row now has the default height (see AutoSize), and a fit
     // still waiting would give rows the heights of the old least height.
-    for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+    forgetRowHeights();
     m_fit.reset();
 }
 
@@ -218,7 +241,7 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     // only when it changes, and then the rows' heights are known no more.
     if (verticalHeader()->defaultSectionSize() != oneLine) {
         verticalHeader()->setDefaultSectionSize(oneLine);
-        for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].height = -1;
+        forgetRowHeights();
     }
     auto fit = std::make_unique<RowFit>(font());
     fit->oneLine = oneLine;
@@ -229,14 +252,14 @@ void PlatformGrid::AutoSize(int col1, int col2) {
     // serve this one.
     if (m_fit && m_fit->font == fit->font) fit->advance = std::move(m_fit->advance);
     m_fit = std::move(fit);
-    for (int r = m_fixedRows; r < Rows(); ++r) m_rows[r].fitPending = true;
+    for (int r = m_fixedRows; r < m_rows.size(); ++r) m_rows[r].fitPending = true;
+    if (m_inPlace.count > 0) m_inPlace.fitPending.assign(static_cast<std::size_t>(m_inPlace.count), true);
     fitShownRows();
 }
 
 bool PlatformGrid::fitRow(int r) {
-    m_rows[r].fitPending = false;
-    // Read without detaching a row list shared with a print of the list.
-    const GridRow& row = std::as_const(m_rows)[r];
+    setFitPending(r, false);
+    const bool rowStyled = rowStyledAt(r);
     RowFit& fit = *m_fit;
     int need = fit.oneLine;
     for (int c = 0; c < fit.widths.size() && c < m_cols; ++c) {
@@ -244,7 +267,7 @@ bool PlatformGrid::fitRow(int r) {
         if (width == 0) continue;
         const QString& t = cellText(r, c);
         if (t.isEmpty()) continue;
-        const CellStyle* st = !row.styled() ? nullptr : styleOf(r, c);
+        const CellStyle* st = !rowStyled ? nullptr : styleOf(r, c);
         if (st && (st->hasFont || st->bold >= 0)) {
             need = std::max(need, textHeight(r, c, width) + 6);
             continue;
@@ -255,9 +278,10 @@ bool PlatformGrid::fitRow(int r) {
             last = {t, textHeight(r, c, width)};
         need = std::max(need, last.height + 6);
     }
-    if (need == fit.oneLine && row.height < 0) return false;
-    if (row.height == need) return false;
-    m_rows[r].height = need;
+    const int own = ownHeight(r);
+    if (need == fit.oneLine && own < 0) return false;
+    if (own == need) return false;
+    setOwnHeight(r, need);
     setRowHeight(r - m_fixedRows, need);
     return true;
 }
@@ -286,7 +310,7 @@ bool PlatformGrid::fitRows(int from, int to, int pixels) {
     int filled = 0;
     for (int v = from; filled < pixels; v += step) {
         if (!isRowHidden(v)) {
-            if (m_rows[v + m_fixedRows].fitPending && fitRow(v + m_fixedRows)) changed = true;
+            if (fitPendingAt(v + m_fixedRows) && fitRow(v + m_fixedRows)) changed = true;
             filled += rowHeight(v);
         }
         if (v == to) break;

@@ -52,7 +52,7 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         if (parent.isValid()) return 0;
-        return std::max(0, static_cast<int>(g->m_rows.size()) - g->m_fixedRows);
+        return std::max(0, g->Rows() - g->m_fixedRows);
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         if (parent.isValid()) return 0;
@@ -141,7 +141,7 @@ public:
         } else {
             const int row = section + g->m_fixedRows;
             if (role == Qt::DisplayRole) {
-                if (row >= g->m_rows.size()) return QVariant();
+                if (row >= g->Rows()) return QVariant();
                 QStringList parts;
                 for (int c = 0; c < g->m_fixedCols; ++c)
                     if (!g->ColHidden(c)) parts << g->cellText(row, c);

@@ -101,6 +101,21 @@ public:
     }
     int layOut(QStringView text) const { return m_exact.horizontalAdvance(text.toString()); }
 
+    // The number among 1..last whose estimate is widest (ASCII digits are
+    // estimated exactly, see estimate()).
+    QString widestNumber(int last) {
+        qint64 first[10];
+        qint64 after[10][10];
+        for (int a = 0; a < 10; ++a) {
+            kind(char16_t(u'0' + a));
+            first[a] = m_advance[u'0' + a];
+        }
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b)
+                after[a][b] = m_advance[u'0' + b] + kerning(char16_t(u'0' + a), char16_t(u'0' + b));
+        return WidestNumberByAdvances(last, first, after);
+    }
+
     static std::shared_ptr<FontAdvances> of(const QFont& font) {
         static QHash<QString, std::shared_ptr<FontAdvances>> fonts;
         std::shared_ptr<FontAdvances>& f = fonts[font.key()];
@@ -215,6 +230,48 @@ private:
     std::vector<qint32> m_asciiAfter = std::vector<qint32>(128 * 128, kUnknownKerning);
     QHash<quint32, qint32> m_kerning;
 };
+
+QString WidestNumberByAdvances(int last, const qint64 (&first)[10], const qint64 (&after)[10][10]) {
+    if (last < 1) return QString();
+    // Each length of number is gone over digit by digit, keeping for each
+    // last digit the widest way to it; for the length of `last`, the ways
+    // whose digits are those of `last` so far apart (they may not go above
+    // its next digit).
+    const QByteArray top = QByteArray::number(last);
+    struct Way {
+        qint64 width = -1;  // -1: none
+        QByteArray digits;
+    };
+    const auto offer = [](Way& way, qint64 width, const QByteArray& digits) {
+        if (way.width < 0 || width > way.width) way = {width, digits};
+    };
+    Way best;
+    for (qsizetype length = 1; length <= top.size(); ++length) {
+        const bool bounded = length == top.size();
+        Way ways[10][2];  // [last digit][the digits so far those of `last`]
+        for (int d = 1; d < 10; ++d) {
+            if (bounded && d > top[0] - '0') continue;
+            offer(ways[d][bounded && d == top[0] - '0' ? 1 : 0], first[d], QByteArray(1, char('0' + d)));
+        }
+        for (qsizetype at = 1; at < length; ++at) {
+            Way next[10][2];
+            for (int d = 0; d < 10; ++d)
+                for (int tight = 0; tight < 2; ++tight) {
+                    const Way& way = ways[d][tight];
+                    if (way.width < 0) continue;
+                    const int most = tight ? top[at] - '0' : 9;
+                    for (int e = 0; e <= most; ++e)
+                        offer(next[e][tight && e == most ? 1 : 0], way.width + after[d][e], way.digits + char('0' + e));
+                }
+            for (int d = 0; d < 10; ++d)
+                for (int tight = 0; tight < 2; ++tight) ways[d][tight] = std::move(next[d][tight]);
+        }
+        for (const auto& byDigit : ways)
+            for (const Way& way : byDigit)
+                if (way.width >= 0 && (best.width < 0 || way.width > best.width)) best = way;
+    }
+    return QString::fromLatin1(best.digits);
+}
 
 namespace {
 
@@ -386,6 +443,13 @@ bool WidestText::takeRuns(QStringView text, bool lookUp) {
     return true;
 }
 
+void WidestText::addNumbers(int last) {
+    if (last < 1 || capped()) return;
+    m_made.push_back(m_font->widestNumber(last));
+    // The text's characters stay where they are while the vector grows.
+    take(m_made.back(), true);
+}
+
 void WidestText::merge(WidestText& other) {
     Q_ASSERT(other.m_font == m_font);
     for (const Candidate& c : other.m_candidates)
@@ -394,6 +458,8 @@ void WidestText::merge(WidestText& other) {
     m_bestExact = std::max(m_bestExact, other.m_bestExact);
     m_widestLaidOut = std::max(m_widestLaidOut, other.m_widestLaidOut);
     m_laidOut += other.m_laidOut;
+    for (QString& made : other.m_made) m_made.push_back(std::move(made));
+    other.m_made.clear();
     other.m_candidates.clear();
     other.m_bestLower = other.m_bestExact = -1;
     other.m_widestLaidOut = 0;
@@ -422,6 +488,7 @@ int WidestText::widest() {
         ++m_laidOut;
     }
     m_candidates.clear();
+    m_made.clear();
     m_bestLower = m_bestExact = -1;
     m_widestLaidOut = 0;
     std::fill(std::begin(m_seen), std::end(m_seen), Seen());

@@ -64,6 +64,11 @@ public:
     // addKnownRuns as addKnown (false: add the text with addRuns after).
     void addRuns(QStringView text) { takeRuns(text, true); }
     bool addKnownRuns(QStringView text) { return takeRuns(text, false); }
+    // The numbers 1..last as texts (a long list's line numbers), without a
+    // text made for each: the number the font makes widest is found from
+    // the advances and kerning of its digits, and added (the measure keeps
+    // its text). For the thread the font was made on, as add().
+    void addNumbers(int last);
     // Takes what other (same font) has seen; other starts afresh.
     void merge(WidestText& other);
     // Pixels the widest text added needs (0 when none); then starts afresh.
@@ -88,6 +93,9 @@ private:
     int m_widestLaidOut = 0;  // pixels, of texts laid out as they are
     int m_laidOut = 0;
     qint64 m_cap64 = 0;
+    // Texts made by the measure itself (addNumbers), kept while it may lay
+    // them out.
+    std::vector<QString> m_made;
     // The texts added last, by where they are (a list repeats a text row
     // after row, or a few rows apart): not estimated again.
     struct Seen {
@@ -97,6 +105,13 @@ private:
     static constexpr int kSeenSlots = 64;
     Seen m_seen[kSeenSlots];
 };
+
+// The number among 1..last whose width is largest, a number's width being
+// the advance of its first digit (first[d]) and the advance of each digit
+// after the one before it (after[prev][next], kerning included): the
+// widest of a long list's line numbers, found from its digits without the
+// numbers. Empty when last < 1.
+QString WidestNumberByAdvances(int last, const qint64 (&first)[10], const qint64 (&after)[10][10]);
 
 // Whether a wrapped line may break at c: blanks and ideographs.
 inline bool BreaksLineAt(char16_t u) {

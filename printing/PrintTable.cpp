@@ -15,6 +15,7 @@ void PrintTable::Redim(int lastRow, int lastCol) {
     m_cells.clear();
     m_shared = false;
     m_lines.clear();
+    m_first = 0;
     m_at.clear();
     m_captions.clear();
     m_records.clear();
@@ -29,12 +30,15 @@ void PrintTable::Redim(int lastRow, int lastCol) {
 }
 
 void PrintTable::SetLines(const QStringList& captions, const QVector<QStringList>& lines, const QVector<int>& at,
-                          const QStringList& records) {
+                          const QStringList& records, qsizetype first, qsizetype count) {
     Redim(-1, -1);
     m_shared = true;
-    m_lastRow = static_cast<int>(lines.size());
+    first = std::clamp<qsizetype>(first, 0, lines.size());
+    count = count < 0 ? lines.size() - first : std::min(count, lines.size() - first);
+    m_lastRow = static_cast<int>(count);
     m_lastCol = static_cast<int>(captions.size());
     m_lines = lines;
+    m_first = first;
     m_at = at;
     m_at.resize(m_lastCol + 1, -1);
     m_captions = captions;
@@ -47,13 +51,14 @@ const QString* PrintTable::lineCell(int row, int col) const {
     if (row == 0) return col >= 1 && col <= m_captions.size() ? &m_captions.at(col - 1) : nullptr;
     const int at = m_at.at(col);
     if (at < 0) return col == 0 && row <= m_records.size() ? &m_records.at(row - 1) : nullptr;
-    const QStringList& line = m_lines.at(row - 1);
+    const QStringList& line = m_lines.at(m_first + row - 1);
     return at < line.size() ? &line.at(at) : nullptr;
 }
 
-bool PrintTable::SharedLines(QVector<QStringList>& lines, QVector<int>& at) const {
+bool PrintTable::SharedLines(QVector<QStringList>& lines, qsizetype& first, QVector<int>& at) const {
     if (!m_shared || !m_written.isEmpty()) return false;
     lines = m_lines;
+    first = m_first;
     at = m_at;
     return true;
 }
@@ -136,6 +141,16 @@ void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& caption
     // memory is what the worker waits for most).
     const bool recordsShared = shared && recordEntry >= 0;
     if (recordsShared) sharedAt[0] = recordEntry;
+    // A list still showing its lists where they stand hands them on whole:
+    // nothing is gone over line by line.
+    QVector<QStringList> inPlace;
+    qsizetype first = 0;
+    if (shared && (recordsShared || !recordOfRow) && grid->SharedLinesInPlace(inPlace, first)) {
+        g_varPrintData.SetLines(captions, inPlace, sharedAt, {}, first, rows);
+        g_lngPrintRows = g_varPrintData.LastRow();
+        g_lngPrintCols = g_varPrintData.LastCol();
+        return;
+    }
     QVector<QStringList> lines(rows);
     QStringList records;
     if (recordOfRow && !recordsShared) records.resize(rows);

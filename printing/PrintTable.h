@@ -61,9 +61,12 @@ public:
     // lines[r - 1], whose cell in column c is its entry at[c] (none when
     // at[c] is negative or past the line's end). Column 0 is the entry at[0]
     // or, when that is negative, records[r - 1] (empty without records).
-    // The lists are shared, not copied.
+    // The lists are shared, not copied. With `first` and `count`, line r is
+    // lines[first + r - 1] and there are `count` of them (the lines of a
+    // list that hands on the lists it shows whole, see
+    // PlatformGrid::SharedLinesInPlace).
     void SetLines(const QStringList& captions, const QVector<QStringList>& lines, const QVector<int>& at,
-                  const QStringList& records = {});
+                  const QStringList& records = {}, qsizetype first = 0, qsizetype count = -1);
     // Back to undimensioned.
     void Clear();
     int LastRow() const { return m_lastRow; }
@@ -72,10 +75,11 @@ public:
         return row >= 0 && col >= 0 && row <= m_lastRow && col <= m_lastCol;
     }
 
-    // The lines as SetLines took them and the entry of each column 0..M in
-    // them (negative: none), while no cell has been written since: a
-    // preview shows them as they stand. False for a table filled by cells.
-    bool SharedLines(QVector<QStringList>& lines, QVector<int>& at) const;
+    // The lines as SetLines took them, where line 1 stands in them, and the
+    // entry of each column 0..M in them (negative: none), while no cell has
+    // been written since: a preview shows them as they stand (lines
+    // first..first+LastRow()-1). False for a table filled by cells.
+    bool SharedLines(QVector<QStringList>& lines, qsizetype& first, QVector<int>& at) const;
 
     QVariant Cell(int row, int col) const;
     // The cell as text, as the preview shows it.
@@ -93,6 +97,7 @@ private:
     // captions and the records of column 0, and the cells written since.
     bool m_shared = false;
     QVector<QStringList> m_lines;
+    qsizetype m_first = 0;
     QVector<int> m_at;
     QStringList m_captions;
     QStringList m_records;

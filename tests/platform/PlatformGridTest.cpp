@@ -1097,6 +1097,24 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
              g.SetRowData(2, QStringLiteral("own"));
              g.SetTextMatrix(2, 1, QStringLiteral("改"));
          }},
+        {"a row hidden", [](PlatformGrid& g) { g.SetRowHidden(3, true); }},
+        {"a row hidden and shown again", [](PlatformGrid& g) {
+             g.SetRowHidden(3, true);
+             g.SetRowHidden(3, false);
+         }},
+        {"a row shown that was never hidden", [](PlatformGrid& g) { g.SetRowHidden(4, false); }},
+        {"a row's height set", [](PlatformGrid& g) { g.SetRowHeight(3, 41); }},
+        {"rows fitted, then sorted", [](PlatformGrid& g) {
+             g.SetColWidth(1, 12);
+             g.SetAutoSizeMode(1);
+             g.AutoSize(1, 4);
+             (void)g.RowHeight(3);
+             g.Sort(1, false);
+         }},
+        {"a cell coloured", [](PlatformGrid& g) { g.SetCellBackColor(3, 2, QColor(Qt::red)); }},
+        {"rows coloured as a range", [](PlatformGrid& g) { g.SetRangeForeColor(2, 1, 4, 2, QColor(Qt::blue)); }},
+        {"a cell made bold", [](PlatformGrid& g) { g.SetCellFontBold(4, 1, true); }},
+        {"a row marked as merging", [](PlatformGrid& g) { g.SetMergeRow(2, true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
@@ -1117,7 +1135,13 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
             EXPECT_EQ(shared.RowData(r), plain.RowData(r)) << "row " << r;
             EXPECT_EQ(shared.RowTexts(r), plain.RowTexts(r)) << "row " << r;
             EXPECT_EQ(shared.SharedRowTexts(r), plain.SharedRowTexts(r)) << "row " << r;
+            EXPECT_EQ(shared.RowHidden(r), plain.RowHidden(r)) << "row " << r;
+            EXPECT_EQ(shared.RowHeight(r), plain.RowHeight(r)) << "row " << r;
+            EXPECT_EQ(shared.MergeRow(r), plain.MergeRow(r)) << "row " << r;
             for (int col = 0; col < plain.Cols(); ++col) {
+                EXPECT_EQ(shared.CellBackColor(r, col), plain.CellBackColor(r, col)) << r << " " << col;
+                EXPECT_EQ(shared.CellForeColor(r, col), plain.CellForeColor(r, col)) << r << " " << col;
+                EXPECT_EQ(shared.CellFontBold(r, col), plain.CellFontBold(r, col)) << r << " " << col;
                 const QModelIndex sm = shared.model()->index(r - 2, col - 1);
                 if (r >= 2 && col >= 1) {
                     EXPECT_EQ(shared.model()->data(sm), plain.model()->data(plain.model()->index(r - 2, col - 1)));
@@ -1125,6 +1149,7 @@ TEST(PlatformGrid, ASharedTableReadsTheListsLinesThroughItsColumns) {
             }
         }
         EXPECT_EQ(shared.MaxTextColWidths({0, 1, 2, 3}), plain.MaxTextColWidths({0, 1, 2, 3}));
+        EXPECT_EQ(shared.UnbreakableColWidths({0, 1, 2, 3}), plain.UnbreakableColWidths({0, 1, 2, 3}));
         // The list keeps its lines as they were.
         EXPECT_EQ(lines[1], (QStringList{"r2", "乙", "y", "10"}));
         EXPECT_EQ(lines[2], (QStringList{"r3", "丙", "z", "8"}));
@@ -1154,18 +1179,26 @@ TEST(PlatformGrid, ASharedTableNumbersLinesByPlace) {
 namespace {
 
 // A long list whose rows are fitted as they come into view, of one to several
-// lines each, on the screen, and what the worker sees of it.
+// lines each, on the screen, and what the worker sees of it: the grid's own
+// copies of its lines, or lines shown where they stand (a print of a list).
 class FittedList {
 public:
     static constexpr int kLines = 2000;
 
-    FittedList() {
+    explicit FittedList(bool shared = false) {
         g.resize(640, 420);
         g.SetCols(3);
         QVector<QStringList> table;
         for (int r = 0; r < kLines; ++r)
             table << QStringList{QString(), QString::number(r + 1), QString(4 + (r * 37) % 70, QChar(0x8BFB))};
-        g.SetTable(table);
+        if (shared) {
+            // A line more on each side in the lists they are taken from.
+            table.prepend({QStringLiteral("before")});
+            table << QStringList{QStringLiteral("after")};
+            g.SetSharedTable(table, {-1, 1, 2}, 1, kLines);
+        } else {
+            g.SetTable(table);
+        }
         g.SetColWidth(1, 70);
         g.SetColWidth(2, 220);
         g.SetAutoSizeMode(1);
@@ -1204,11 +1237,13 @@ public:
 
 }  // namespace
 
+namespace {
+
 // Wherever the worker goes with the keys in a list fitted as it is shown,
 // the current row is wholly on the screen once the view has settled, the
 // rows shown are fitted, and rows never shown still wait for their fit.
-TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
-    FittedList list;
+void keyMovesKeepTheCurrentRowOnTheScreen(bool shared) {
+    FittedList list(shared);
     PlatformGrid& g = list.g;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
     const int one = g.verticalHeader()->defaultSectionSize();
@@ -1274,11 +1309,25 @@ TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
         EXPECT_TRUE(list.shownFitted());
     }
     EXPECT_EQ(g.rowHeight(lines / 2), one) << "a row never shown still waits for its fit";
+    EXPECT_EQ(g.TextMatrix(lines, 1), QString::number(lines));
 }
+
+}  // namespace
+
+TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
+    keyMovesKeepTheCurrentRowOnTheScreen(false);
+}
+
+// The same of a long print's lines, shown where they stand in its list.
+TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfLinesShownInPlace) {
+    keyMovesKeepTheCurrentRowOnTheScreen(true);
+}
+
+namespace {
 
 // However a list fitted as it is shown is scrolled to its end, its last row
 // is wholly on the screen, fitted.
-TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
+void scrolledToItsEndShowsItsLastRowWhole(bool shared) {
     auto wheelTurned = [](FittedList& list) {
         PlatformGrid& g = list.g;
         QScrollBar* bar = g.verticalScrollBar();
@@ -1306,7 +1355,7 @@ TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        FittedList list;
+        FittedList list(shared);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.g));
         list.settle();
         c.scroll(list);
@@ -1321,6 +1370,14 @@ TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
             << "a row never shown still waits for its fit";
     }
 }
+
+}  // namespace
+
+TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
+    scrolledToItsEndShowsItsLastRowWhole(false);
+}
+
+TEST(PlatformGrid, LinesShownInPlaceScrolledToTheirEndShowTheLastWhole) { scrolledToItsEndShowsItsLastRowWhole(true); }
 
 // Long lists are numbered whatever their length, the numbers of a shorter
 // list shown before a longer one staying right once the longer one is
@@ -1348,4 +1405,100 @@ TEST(PlatformGrid, LongSharedTablesAreNumberedThrough) {
     // Read as a text ending in a null character, as C interfaces read it.
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(longer.TextMatrix(77, 0).utf16())), QStringLiteral("77"));
     EXPECT_EQ(longer.RowTexts(100000), (QStringList{"100000", "L100000"}));
+}
+
+// A long numbered list measures its numbers as a grid holding them as texts
+// does, whether its lines are shown in place, are rows of the grid's own
+// (one of them coloured), or have made the numbers their own (sorted by
+// them), the numbers then read side by side on the machine's cores.
+TEST(PlatformGrid, ALongListsNumbersMeasureAsTheirTexts) {
+    constexpr int kLines = 54321;
+    QVector<QStringList> lines(kLines), copies(kLines);
+    for (int i = 0; i < kLines; ++i) {
+        lines[i] << QStringLiteral("L%1").arg(i + 1);
+        copies[i] << QString::number(i + 1) << lines[i][0];
+    }
+    PlatformGrid plain;
+    plain.SetTable(copies);
+    const QVector<int> widths = plain.MaxTextColWidths({0, 1});
+    const QVector<int> unbreakable = plain.UnbreakableColWidths({0, 1});
+    struct Case {
+        const char* how;
+        std::function<void(PlatformGrid&)> apply;
+    };
+    const std::vector<Case> cases{
+        {"shown in place", [](PlatformGrid&) {}},
+        {"rows of the grid's own", [](PlatformGrid& g) { g.SetCellBackColor(5, 1, QColor(Qt::red)); }},
+        {"numbers of their own", [](PlatformGrid& g) { g.Sort(0, true); }},
+    };
+    for (const Case& c : cases) {
+        PlatformGrid g;
+        g.SetSharedTable(lines, {PlatformGrid::kLineNumber, 0});
+        c.apply(g);
+        EXPECT_EQ(g.MaxTextColWidths({0, 1}), widths) << c.how;
+        EXPECT_EQ(g.UnbreakableColWidths({0, 1}), unbreakable) << c.how;
+        EXPECT_EQ(g.TextMatrix(kLines, 0), QString::number(kLines)) << c.how;
+    }
+}
+
+// Lines shown in place stay the lists they were handed as, handed on whole,
+// while they are shown, fitted, measured and given heights (as a print's
+// preview shows them); whatever gives one of them something of its own
+// makes them the grid's rows, each still showing its line.
+TEST(PlatformGrid, LinesShownInPlaceAreHandedOnWholeUntilOneHasSomethingOfItsOwn) {
+    const QVector<QStringList> lines{{"before"}, {"丙"}, {"甲"}, {"乙"}, {"after"}};
+    struct Case {
+        const char* change;
+        std::function<void(PlatformGrid&)> apply;
+        bool inPlace;
+        QStringList shown;
+    };
+    const QStringList asGiven{"丙", "甲", "乙"};
+    const std::vector<Case> cases{
+        {"nothing", [](PlatformGrid&) {}, true, asGiven},
+        {"shown, fitted, measured and given a height", [](PlatformGrid& g) {
+             g.resize(300, 200);
+             g.SetAutoSizeMode(1);
+             g.AutoSize(1);
+             g.show();
+             QApplication::processEvents();
+             (void)g.grab();
+             (void)g.RowHeight(3);
+             (void)g.MaxTextColWidths({0, 1});
+             (void)g.UnbreakableColWidths({0, 1});
+             g.SetRowHeight(2, 33);
+             g.SetRowHidden(3, false);
+             g.RefreshMerges();
+         }, true, asGiven},
+        {"a cell written", [](PlatformGrid& g) { g.SetTextMatrix(2, 1, QStringLiteral("改")); }, false,
+         {"丙", "改", "乙"}},
+        {"sorted", [](PlatformGrid& g) { g.Sort(1, true); }, false, {"丙", "乙", "甲"}},
+        {"a row hidden", [](PlatformGrid& g) { g.SetRowHidden(3, true); }, false, asGiven},
+        {"a cell coloured", [](PlatformGrid& g) { g.SetCellForeColor(3, 1, QColor(Qt::red)); }, false, asGiven},
+        {"a row's value given", [](PlatformGrid& g) { g.SetRowData(2, 7); }, false, asGiven},
+        {"a row added", [](PlatformGrid& g) { g.AddRows({{"", "丁"}}); }, false, {"丙", "甲", "乙", "丁"}},
+        {"rows cut", [](PlatformGrid& g) { g.SetRows(3); }, false, {"丙", "甲"}},
+        {"emptied", [](PlatformGrid& g) { g.SetMaxRows(0); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        PlatformGrid g;
+        g.SetCols(2);
+        g.SetSharedTable(lines, {PlatformGrid::kLineNumber, 0}, 1, 3);
+        c.apply(g);
+        QVector<QStringList> handed;
+        qsizetype first = -1;
+        EXPECT_EQ(g.SharedLinesInPlace(handed, first), c.inPlace);
+        if (c.inPlace) {
+            EXPECT_EQ(handed.constData(), lines.constData());
+            EXPECT_EQ(first, 1);
+        }
+        EXPECT_EQ(column(g, 1), c.shown);
+        // The lines are numbered; a row added is not one of them.
+        QStringList numbers;
+        for (int i = 1; i <= c.shown.size(); ++i) numbers << (i <= lines.size() - 2 ? QString::number(i) : QString());
+        EXPECT_EQ(column(g, 0), numbers);
+        EXPECT_EQ(g.model()->rowCount(), c.shown.size());
+    }
+    EXPECT_EQ(lines[1], QStringList{"丙"}) << "the lists stay as they were";
 }

@@ -193,3 +193,65 @@ TEST(TextWidths, LongListsMeasuredSideBySideComeOutExact) {
         EXPECT_EQ(unbreakable[1], laidOutWidest(g.font(), runs2)) << c.what;
     }
 }
+
+// The widest of a long list's line numbers is found from its digits alone,
+// as wide as the widest of the numbers laid out one by one, in the fonts
+// there are, for lists ending at the turn of a digit and inside one.
+TEST(TextWidths, TheWidestLineNumberIsFoundWithoutTheNumbers) {
+    PlatformGrid grid;
+    QFont bigger = grid.font();
+    bigger.setPointSize(15);
+    QFont bold = grid.font();
+    bold.setBold(true);
+    std::vector<QFont> fonts{grid.font(), bigger, bold, QFont(QStringLiteral("SimSun"), 9)};
+    for (const char* family : {"URW Bookman", "Z003", "C059", "URW Gothic", "Nimbus Sans", "DejaVu Serif"})
+        fonts.emplace_back(QString::fromLatin1(family), 11);
+    QStringList numbers;
+    for (int last : {1, 2, 7, 9, 10, 11, 19, 20, 99, 100, 101, 108, 199, 999, 1000, 1234, 4321, 9999, 10000, 23456}) {
+        while (numbers.size() < last) numbers << QString::number(numbers.size() + 1);
+        for (const QFont& font : fonts) {
+            WidestText w(font);
+            w.addNumbers(last);
+            EXPECT_EQ(w.widest(), laidOutWidest(font, numbers)) << last << " in " << qPrintable(font.toString());
+        }
+    }
+    WidestText none(grid.font());
+    none.addNumbers(0);
+    EXPECT_EQ(none.widest(), 0);
+}
+
+// Whatever the digits' advances and their kerning (fonts whose digits differ
+// in width, pairs kerned either way), the number found widest from them is
+// as wide as the widest of all the numbers summed one by one.
+TEST(TextWidths, TheWidestNumberIsFoundFromItsDigitsWhateverTheirAdvances) {
+    QRandomGenerator random(7);
+    for (int table = 0; table < 60; ++table) {
+        qint64 first[10];
+        qint64 after[10][10];
+        // Now and then all digits alike, else each of its own; kerning of
+        // a few pairs, as fonts kern.
+        const bool alike = table % 5 == 0;
+        for (int d = 0; d < 10; ++d) first[d] = alike ? 420 : 300 + static_cast<qint64>(random.bounded(300));
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b)
+                after[a][b] = first[b] + (random.bounded(4) == 0 ? static_cast<qint64>(random.bounded(121)) - 60 : 0);
+        const auto widthOf = [&](const QByteArray& digits) {
+            qint64 w = first[digits[0] - '0'];
+            for (qsizetype k = 1; k < digits.size(); ++k) w += after[digits[k - 1] - '0'][digits[k] - '0'];
+            return w;
+        };
+        qint64 widest = -1;
+        int upTo = 0;
+        for (int last : {1, 5, 9, 10, 37, 99, 100, 305, 999, 1000, 2019, 7777, 9999, 10000, 31416}) {
+            for (; upTo < last; ++upTo) widest = std::max(widest, widthOf(QByteArray::number(upTo + 1)));
+            const QString found = WidestNumberByAdvances(last, first, after);
+            ASSERT_FALSE(found.isEmpty());
+            EXPECT_LE(found.toInt(), last);
+            EXPECT_GE(found.toInt(), 1);
+            EXPECT_EQ(widthOf(found.toLatin1()), widest) << "table " << table << ", numbers up to " << last;
+        }
+    }
+    const qint64 first[10] = {};
+    const qint64 after[10][10] = {};
+    EXPECT_TRUE(WidestNumberByAdvances(0, first, after).isEmpty());
+}

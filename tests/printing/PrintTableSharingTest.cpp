@@ -162,3 +162,59 @@ TEST_F(PrintTableSharing, RecordsTravelInTheListsLines) {
     EXPECT_EQ(g_varPrintData.Text(2, 0), QStringLiteral("R2"));
     EXPECT_EQ(g_varPrintData.Text(2, 1), QStringLiteral("改过"));
 }
+
+// A list showing a select's lines where they stand, in their order, hands
+// the select's lists on whole, the records in them: the table and the
+// preview read the lines there, line 1 being the list's first row; what
+// each does afterwards (the preview sorting, the list writing a cell)
+// reaches neither the other nor the lists.
+TEST_F(PrintTableSharing, AListShowingLinesInPlaceHandsThemOnWhole) {
+    const QVector<QStringList> rows{{"header", "of", "the select"},
+                                    {"1001", QStringLiteral("I242/1"), QStringLiteral("红楼梦")},
+                                    {"1002", QStringLiteral("I242/2"), QStringLiteral("三国演义")},
+                                    {"1003", QStringLiteral("I242/3"), QStringLiteral("水浒传")},
+                                    {"after", "the", "list"}};
+    PlatformGrid list;
+    list.SetSharedTable(rows, {-1, 2, 1}, 1, 3);
+    int asked = 0;
+    FillPrintTableFromGrid(&list, {QStringLiteral("书名"), QStringLiteral("索书号")}, {1, 2},
+                           [&](int r) {
+                               ++asked;
+                               return QStringLiteral("R%1").arg(r);
+                           },
+                           0);
+    EXPECT_EQ(asked, 0);
+    QVector<QStringList> handed;
+    qsizetype first = -1;
+    QVector<int> at;
+    ASSERT_TRUE(g_varPrintData.SharedLines(handed, first, at));
+    EXPECT_EQ(handed.constData(), rows.constData()) << "the select's own lists, not a list of them";
+    EXPECT_EQ(first, 1);
+    ASSERT_EQ(g_lngPrintRows, 3);
+    ASSERT_EQ(g_lngPrintCols, 2);
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(g_varPrintData.Text(r, 0), rows[r][0]) << r;
+        for (int c = 1; c <= 2; ++c) EXPECT_EQ(g_varPrintData.Text(r, c), list.TextMatrix(r, c)) << r << " " << c;
+    }
+    EXPECT_FALSE(g_varPrintData.Cell(4, 1).isValid()) << "the lines after the list are not printed";
+
+    frmFlexPrint* w = LoadPreview(QStringLiteral("委托申请清单"), 0, QStringLiteral("委托申请清单"));
+    PlatformGrid* g = w->grdOrder;
+    ASSERT_EQ(g->Rows(), 5);
+    for (int r = 2; r < 5; ++r) {
+        EXPECT_EQ(g->TextMatrix(r, 0), QString::number(r - 1));
+        EXPECT_EQ(g->TextMatrix(r, 1), rows[r - 1][2]);
+        EXPECT_EQ(g->RowData(r).toString(), rows[r - 1][0]);
+    }
+    EXPECT_EQ(g->TextMatrix(2, 1).constData(), rows[1][2].constData());
+    g->Sort(2, false);
+    EXPECT_EQ(g->TextMatrix(2, 2), QStringLiteral("I242/3"));
+    EXPECT_EQ(g->RowData(2).toString(), QStringLiteral("1003"));
+    EXPECT_EQ(g->TextMatrix(2, 0), QStringLiteral("1"));
+    EXPECT_EQ(list.TextMatrix(1, 2), QStringLiteral("I242/1")) << "the list keeps its order";
+    w->close();
+
+    list.SetTextMatrix(2, 1, QStringLiteral("改过"));
+    EXPECT_EQ(g_varPrintData.Text(2, 1), QStringLiteral("三国演义"));
+    EXPECT_EQ(rows[2][2], QStringLiteral("三国演义"));
+}
