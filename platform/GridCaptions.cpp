@@ -169,9 +169,14 @@ void KeepValuesWhole(PlatformGrid* grid, const QStringList& freeText) {
 void KeepUnbreakableWhole(PlatformGrid* grid, int firstCol) {
     if (!grid) return;
     QVector<int> cols;
+    // A column is widened only for a run wider than it shows now.
+    QVector<int> shown;
     for (int col = std::max(0, firstCol); col < grid->Cols(); ++col)
-        if (!grid->ColHidden(col)) cols << col;
-    const QVector<int> widest = grid->UnbreakableColWidths(cols);
+        if (!grid->ColHidden(col)) {
+            cols << col;
+            shown << grid->ColWidth(col) - kCellPadding;
+        }
+    const QVector<int> widest = grid->UnbreakableColWidths(cols, shown);
     for (int k = 0; k < cols.size(); ++k) {
         const int width = widest[k] > 0 ? widest[k] + kCellPadding : 0;
         if (grid->ColWidth(cols[k]) < width) grid->SetColWidth(cols[k], width);

@@ -427,10 +427,11 @@ bool PlatformGrid::AllRowsShared() const {
     return true;
 }
 
-bool PlatformGrid::SharedLinesInPlace(QVector<QStringList>& lines, qsizetype& first) const {
+bool PlatformGrid::SharedLinesInPlace(QVector<QStringList>& lines, qsizetype& first, LinesMeasured* measured) const {
     if (m_inPlace.count == 0) return false;
     lines = m_inPlace.lines;
     first = m_inPlace.first;
+    if (measured) *measured = m_inPlace.measured;
     return true;
 }
 
@@ -463,7 +464,7 @@ void PlatformGrid::dropSharedRows() {
 }
 
 void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at, qsizetype first,
-                                  qsizetype count) {
+                                  qsizetype count, const LinesMeasured& measured) {
     const int width = std::max(1, static_cast<int>(at.size()));
     first = std::clamp<qsizetype>(first, 0, rows.size());
     const qsizetype end = count < 0 ? rows.size() : std::min(rows.size(), first + count);
@@ -479,6 +480,7 @@ void PlatformGrid::SetSharedTable(const QVector<QStringList>& rows, const QVecto
             m_inPlace.lines = rows;
             m_inPlace.first = first;
             m_inPlace.count = static_cast<int>(lines);
+            m_inPlace.measured = measured;
         }
     });
     textsChanged();

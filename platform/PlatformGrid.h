@@ -106,10 +106,19 @@ public:
     // or added keep the rows shared). The line numbers follow the lines'
     // places (after a sort too), as a renumbering would. `first` and `count`
     // take a part of `rows` (from `first` to the end when count is
-    // negative).
+    // negative). `measured`: what another grid showing the same lines
+    // measured of them (see SharedLinesInPlace), in the part taken or more.
     static constexpr int kLineNumber = -2;
+    // What a grid showing lines in place measured of them: in `font`, the
+    // widest text of the lines' entry e (the key; pixels, without margins),
+    // for the entries whose column it measured whole. A text's unbreakable
+    // runs are parts of it, none wider than it.
+    struct LinesMeasured {
+        QFont font;
+        QHash<int, int> widest;
+    };
     void SetSharedTable(const QVector<QStringList>& rows, const QVector<int>& at, qsizetype first = 0,
-                        qsizetype count = -1);
+                        qsizetype count = -1, const LinesMeasured& measured = LinesMeasured());
     // For a print of a shared table: whether every row after the fixed rows
     // still shares its list whole (none written since), and where column c
     // reads it (as SetSharedTable's `at`; -1 for a grid not shared).
@@ -121,8 +130,10 @@ public:
     // SetSharedTable placed it (none written, moved, sorted, styled or given
     // a value since), the lists it took and where the first row's stands in
     // them (the rows are lines first..first+MaxRows()-1 of them, in order):
-    // a print of the list hands them on whole. False otherwise.
-    bool SharedLinesInPlace(QVector<QStringList>& lines, qsizetype& first) const;
+    // a print of the list hands them on whole, with what the grid measured
+    // of them (`measured`, when given), which spares the print measuring
+    // them again. False otherwise.
+    bool SharedLinesInPlace(QVector<QStringList>& lines, qsizetype& first, LinesMeasured* measured = nullptr) const;
     // Appends rows in one pass.
     void AddRows(const QVector<QStringList>& rows);
     // Empties the texts of the data cells (fixed rows and columns kept), and
@@ -172,7 +183,11 @@ public:
     // Pixels the longest text of each column that a wrapped line cannot
     // break needs (a run between blanks and ideographs; 0 for none), each in
     // the font its cell shows in, shown rows only, without the cell margins.
-    QVector<int> UnbreakableColWidths(const QVector<int>& cols) const;
+    // With `past`, only runs needing more than past[k] pixels matter to the
+    // caller: a column whose lines shown in place are known to need no more
+    // (LinesMeasured) is not gone over line by line, and answers a width of
+    // at most past[k] (its fixed rows' runs, or 0).
+    QVector<int> UnbreakableColWidths(const QVector<int>& cols, const QVector<int>& past = {}) const;
     double MaxTextColWidthChars(int col) const;
     bool ExtendLastCol() const;
     void SetExtendLastCol(bool on);
@@ -593,6 +608,8 @@ private:
         std::vector<int> heights;
         // The rows waiting for the last row fit; empty when none waits.
         std::vector<bool> fitPending;
+        // What this grid or another showing the same lines measured of them.
+        mutable LinesMeasured measured;
     };
     LinesInPlace m_inPlace;
     // Whether a row (a valid one) is one of the lines shown in place.

@@ -90,7 +90,8 @@ QVector<int> PlatformGrid::measureColWidths(const QVector<int>& cols, int cap) c
         const int col = measured[static_cast<std::size_t>(k)];
         numbered[static_cast<std::size_t>(k)] = col >= 0 && numbersInPlace(col);
     }
-    MeasureSideBySide(into, Rows(), n, [&](int r, auto&& add) {
+    const bool onlyFixed = std::all_of(numbered.begin(), numbered.end(), [](bool b) { return b; });
+    MeasureSideBySide(into, onlyFixed ? std::min(Rows(), m_fixedRows) : Rows(), n, [&](int r, auto&& add) {
         const bool rowStyled = rowStyledAt(r);
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
@@ -103,16 +104,35 @@ QVector<int> PlatformGrid::measureColWidths(const QVector<int>& cols, int cap) c
     });
     for (int k = 0; k < n; ++k)
         if (numbered[static_cast<std::size_t>(k)]) measures[static_cast<std::size_t>(2 * k)].addNumbers(m_inPlace.count);
+    // The widest text of each entry of lines shown in place, measured whole
+    // (no cap reached), is kept with the lines: a print of the list needs
+    // them, and measures the lines no more (see LinesMeasured).
+    LinesMeasured* kept = nullptr;
+    if (m_inPlace.count > 0) {
+        kept = &m_inPlace.measured;
+        if (kept->font != font() || kept->font.resolveMask() != font().resolveMask()) *kept = LinesMeasured{font(), {}};
+    }
     QVector<int> widths;
     widths.reserve(n);
     for (int k = 0; k < n; ++k) {
-        if (measured[static_cast<std::size_t>(k)] < 0) widths << 0;
-        else widths << std::max(measures[2 * k].widest(), measures[2 * k + 1].widest()) + margins;
+        const int col = measured[static_cast<std::size_t>(k)];
+        if (col < 0) {
+            widths << 0;
+            continue;
+        }
+        WidestText& lines = measures[static_cast<std::size_t>(2 * k)];
+        const bool whole = !lines.capped();
+        const int plain = lines.widest();
+        widths << std::max(plain, measures[static_cast<std::size_t>(2 * k + 1)].widest()) + margins;
+        // (The lines shown in place are in the plain measure alone: they have
+        // no look of their own.)
+        const int entry = m_textAt.value(col, -1);
+        if (kept && whole && entry >= 0) kept->widest.insert(entry, plain);
     }
     return widths;
 }
 
-QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const {
+QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols, const QVector<int>& past) const {
     // The many cells in the grid's font are measured side by side (see
     // MaxTextColWidths); a cell of a font of its own, bold or other, is
     // measured in that font afterwards.
@@ -127,12 +147,26 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     for (WidestText& w : measures) into.push_back(&w);
     const int n = static_cast<int>(measured.size());
     // Line numbers are single runs: a column of the numbers of lines shown
-    // in place is measured by its numbers (see measureColWidths).
-    std::vector<bool> numbered(static_cast<std::size_t>(n));
+    // in place is measured by its numbers (see measureColWidths). A column
+    // of lines shown in place whose widest text is known to need no more
+    // than past[k] has no run that needs more: its lines are not gone over.
+    std::vector<bool> numbered(static_cast<std::size_t>(n)), known(static_cast<std::size_t>(n));
+    const LinesMeasured& measuredLines = m_inPlace.measured;
+    const bool knownFont = m_inPlace.count > 0 && !measuredLines.widest.isEmpty() && measuredLines.font == font() &&
+                           measuredLines.font.resolveMask() == font().resolveMask();
     for (int k = 0; k < n; ++k) {
         const int col = measured[static_cast<std::size_t>(k)];
         numbered[static_cast<std::size_t>(k)] = col >= 0 && numbersInPlace(col);
+        if (col < 0 || !knownFont || k >= past.size()) continue;
+        const auto widest = measuredLines.widest.constFind(m_textAt.value(col, -1));
+        known[static_cast<std::size_t>(k)] = widest != measuredLines.widest.cend() && *widest <= past[k];
     }
+    // Data rows are gone over only for a column that needs them.
+    bool onlyFixed = true;
+    for (int k = 0; k < n; ++k)
+        if (measured[static_cast<std::size_t>(k)] >= 0 && !numbered[static_cast<std::size_t>(k)] &&
+            !known[static_cast<std::size_t>(k)])
+            onlyFixed = false;
     const auto ownFont = [this](int r, int col) {
         const CellStyle* s = styleOf(r, col);
         return s && (s->hasFont || s->bold >= 0) && CellFontBold(r, col);
@@ -140,12 +174,14 @@ QVector<int> PlatformGrid::UnbreakableColWidths(const QVector<int>& cols) const 
     // Whether any cell was left for its own font: a list without one is not
     // gone over a second time for them.
     std::atomic<bool> ownFonts{false};
-    MeasureSideBySide(into, Rows(), n, [&](int r, auto&& add) {
+    MeasureSideBySide(into, onlyFixed ? std::min(Rows(), m_fixedRows) : Rows(), n, [&](int r, auto&& add) {
         if (rowHiddenAt(r)) return;
         const bool rowStyled = rowStyledAt(r);
         for (int k = 0; k < n; ++k) {
             const int col = measured[static_cast<std::size_t>(k)];
-            if (col < 0 || (r >= m_fixedRows && numbered[static_cast<std::size_t>(k)])) continue;
+            if (col < 0 ||
+                (r >= m_fixedRows && (numbered[static_cast<std::size_t>(k)] || known[static_cast<std::size_t>(k)])))
+                continue;
             const QString& t = cellText(r, col);
             if (t.isEmpty()) continue;
             if (rowStyled && ownFont(r, col)) {

@@ -16,6 +16,7 @@ void PrintTable::Redim(int lastRow, int lastCol) {
     m_shared = false;
     m_lines.clear();
     m_first = 0;
+    m_measured = PlatformGrid::LinesMeasured();
     m_at.clear();
     m_captions.clear();
     m_records.clear();
@@ -30,7 +31,8 @@ void PrintTable::Redim(int lastRow, int lastCol) {
 }
 
 void PrintTable::SetLines(const QStringList& captions, const QVector<QStringList>& lines, const QVector<int>& at,
-                          const QStringList& records, qsizetype first, qsizetype count) {
+                          const QStringList& records, qsizetype first, qsizetype count,
+                          const PlatformGrid::LinesMeasured& measured) {
     Redim(-1, -1);
     m_shared = true;
     first = std::clamp<qsizetype>(first, 0, lines.size());
@@ -39,6 +41,7 @@ void PrintTable::SetLines(const QStringList& captions, const QVector<QStringList
     m_lastCol = static_cast<int>(captions.size());
     m_lines = lines;
     m_first = first;
+    m_measured = measured;
     m_at = at;
     m_at.resize(m_lastCol + 1, -1);
     m_captions = captions;
@@ -55,10 +58,12 @@ const QString* PrintTable::lineCell(int row, int col) const {
     return at < line.size() ? &line.at(at) : nullptr;
 }
 
-bool PrintTable::SharedLines(QVector<QStringList>& lines, qsizetype& first, QVector<int>& at) const {
+bool PrintTable::SharedLines(QVector<QStringList>& lines, qsizetype& first, QVector<int>& at,
+                             PlatformGrid::LinesMeasured* measured) const {
     if (!m_shared || !m_written.isEmpty()) return false;
     lines = m_lines;
     first = m_first;
+    if (measured) *measured = m_measured;
     at = m_at;
     return true;
 }
@@ -141,12 +146,13 @@ void FillPrintTableFromGrid(const PlatformGrid* grid, const QStringList& caption
     // memory is what the worker waits for most).
     const bool recordsShared = shared && recordEntry >= 0;
     if (recordsShared) sharedAt[0] = recordEntry;
-    // A list still showing its lists where they stand hands them on whole:
-    // nothing is gone over line by line.
+    // A list still showing its lists where they stand hands them on whole,
+    // with what it measured of them: nothing is gone over line by line.
     QVector<QStringList> inPlace;
     qsizetype first = 0;
-    if (shared && (recordsShared || !recordOfRow) && grid->SharedLinesInPlace(inPlace, first)) {
-        g_varPrintData.SetLines(captions, inPlace, sharedAt, {}, first, rows);
+    PlatformGrid::LinesMeasured measured;
+    if (shared && (recordsShared || !recordOfRow) && grid->SharedLinesInPlace(inPlace, first, &measured)) {
+        g_varPrintData.SetLines(captions, inPlace, sharedAt, {}, first, rows, measured);
         g_lngPrintRows = g_varPrintData.LastRow();
         g_lngPrintCols = g_varPrintData.LastCol();
         return;

@@ -38,7 +38,8 @@
 
 #include <functional>
 
-class PlatformGrid;
+#include "PlatformGrid.h"
+
 class QWidget;
 
 // A two-dimensional table of variant cells addressed by row and column, with
@@ -64,9 +65,10 @@ public:
     // The lists are shared, not copied. With `first` and `count`, line r is
     // lines[first + r - 1] and there are `count` of them (the lines of a
     // list that hands on the lists it shows whole, see
-    // PlatformGrid::SharedLinesInPlace).
+    // PlatformGrid::SharedLinesInPlace, and what the list measured of them).
     void SetLines(const QStringList& captions, const QVector<QStringList>& lines, const QVector<int>& at,
-                  const QStringList& records = {}, qsizetype first = 0, qsizetype count = -1);
+                  const QStringList& records = {}, qsizetype first = 0, qsizetype count = -1,
+                  const PlatformGrid::LinesMeasured& measured = PlatformGrid::LinesMeasured());
     // Back to undimensioned.
     void Clear();
     int LastRow() const { return m_lastRow; }
@@ -78,8 +80,10 @@ public:
     // The lines as SetLines took them, where line 1 stands in them, and the
     // entry of each column 0..M in them (negative: none), while no cell has
     // been written since: a preview shows them as they stand (lines
-    // first..first+LastRow()-1). False for a table filled by cells.
-    bool SharedLines(QVector<QStringList>& lines, qsizetype& first, QVector<int>& at) const;
+    // first..first+LastRow()-1), knowing what the list measured of them
+    // (`measured`, when given). False for a table filled by cells.
+    bool SharedLines(QVector<QStringList>& lines, qsizetype& first, QVector<int>& at,
+                     PlatformGrid::LinesMeasured* measured = nullptr) const;
 
     QVariant Cell(int row, int col) const;
     // The cell as text, as the preview shows it.
@@ -98,6 +102,7 @@ private:
     bool m_shared = false;
     QVector<QStringList> m_lines;
     qsizetype m_first = 0;
+    PlatformGrid::LinesMeasured m_measured;
     QVector<int> m_at;
     QStringList m_captions;
     QStringList m_records;

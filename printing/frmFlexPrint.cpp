@@ -438,14 +438,16 @@ void frmFlexPrint::initRawGrid(PlatformGrid* grid) {
     QVector<QStringList> shared;
     qsizetype first = 0;
     QVector<int> at;
+    PlatformGrid::LinesMeasured measured;
     // Where the shared lines hold their record numbers (-1: not in them).
     int recordAt = -1;
-    if (g_varPrintData.SharedLines(shared, first, at) && shared.size() - first >= n && at.size() == m + 1) {
+    if (g_varPrintData.SharedLines(shared, first, at, &measured) && shared.size() - first >= n && at.size() == m + 1) {
         // The list's own lines, shown as they stand (nothing copied), their
         // numbers in column 0.
         recordAt = at[0];
         at[0] = m_iAddOrder == 1 ? PlatformGrid::kLineNumber : -1;
-        grid->SetSharedTable(shared, at, first, n);
+        // What the list measured of them spares measuring them again.
+        grid->SetSharedTable(shared, at, first, n, measured);
     } else {
         // The lines, their numbers in column 0 (step by step the original
         // numbered them after the copy; the texts are the same). Each line

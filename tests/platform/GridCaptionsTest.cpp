@@ -177,6 +177,81 @@ TEST(GridCaptions, WrappedColumnsKeepTheirUnbreakableTextsWhole) {
     EXPECT_EQ(g.ColWidth(1), 40) << "every caption and name fits by its ideographs";
 }
 
+// A print of a list keeps the same texts whole whether or not it knows what
+// the list measured of its lines: codes, card numbers and addresses wider
+// than their columns widen them, whatever the list found of them (a column
+// capped in the list is measured anew), and a column whose texts the list
+// found narrow stays as it was.
+TEST(GridCaptions, APrintsUnbreakableTextsStayWholeByWhatItsListMeasured) {
+    const QString card = QStringLiteral("110101199001011234");
+    QVector<QStringList> lines{{"表头", "之前"}};
+    for (int i = 0; i < 3000; ++i) {
+        lines << QStringList{QStringLiteral("I24%1/%2").arg(i % 7).arg(i % 13),
+                             i == 2345 ? card : QStringLiteral("1101%1").arg(i),
+                             i == 77 ? QStringLiteral("reader.with.a.long.address.%1@library.example.org").arg(i)
+                                     : QStringLiteral("r%1@lib.org").arg(i),
+                             QStringLiteral("一部书名很长很长很长很长的图书 Vol.%1 与第二卷合订本").arg(i)};
+    }
+    lines << QStringList{QStringLiteral("一行之后 with-a-very-long-unbreakable-word-after-the-list")};
+    const int count = static_cast<int>(lines.size()) - 2;
+    const QVector<int> at{-1, 0, 1, 2, 3};
+    const QStringList captions{"索书号", "证件号", "邮箱", "题名"};
+    const auto captioned = [&captions](PlatformGrid& g) {
+        for (int c = 1; c <= captions.size(); ++c) g.SetTextMatrix(0, c, captions[c - 1]);
+    };
+    // The list on the screen, its cells kept whole up to its cap.
+    PlatformGrid list;
+    list.SetSharedTable(lines, at, 1, count);
+    captioned(list);
+    KeepCellsWhole(&list);
+    QVector<QStringList> handed;
+    qsizetype first = -1;
+    PlatformGrid::LinesMeasured measured;
+    ASSERT_TRUE(list.SharedLinesInPlace(handed, first, &measured));
+    EXPECT_EQ(measured.font, list.font());
+    EXPECT_TRUE(measured.widest.contains(0)) << "call numbers are measured whole";
+    EXPECT_TRUE(measured.widest.contains(1)) << "card numbers are measured whole";
+    EXPECT_FALSE(measured.widest.contains(2)) << "the cap was reached: not all addresses were measured";
+
+    struct Case {
+        const char* how;
+        QFont font;
+        bool knowing;
+    };
+    QFont bigger = list.font();
+    bigger.setPointSize(list.font().pointSize() + 5);
+    const std::vector<Case> cases{
+        {"knowing what the list measured", list.font(), true},
+        {"knowing nothing", list.font(), false},
+        {"in a font of its own", bigger, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The print's table, as the preview narrows its columns first.
+        PlatformGrid print;
+        print.setFont(c.font);
+        print.SetSharedTable(handed, {-1, 3, 2, 1, 0}, first, count,
+                             c.knowing ? measured : PlatformGrid::LinesMeasured());
+        PlatformGrid copies;
+        copies.setFont(c.font);
+        QVector<QStringList> rows;
+        for (int i = 1; i <= count; ++i) rows << QStringList{QString(), lines[i][3], lines[i][2], lines[i][1], lines[i][0]};
+        copies.SetTable(rows);
+        for (PlatformGrid* g : {&print, &copies}) {
+            for (int c = 1; c <= 4; ++c) {
+                g->SetTextMatrix(0, c, captions[4 - c]);
+                g->SetColWidth(c, 60);
+            }
+            KeepUnbreakableWhole(g, 1);
+        }
+        const QFontMetrics fm(c.font);
+        for (int col = 1; col <= 4; ++col) EXPECT_EQ(print.ColWidth(col), copies.ColWidth(col)) << "column " << col;
+        EXPECT_GT(print.ColWidth(3), fm.horizontalAdvance(card)) << "the card number shows whole";
+        EXPECT_GT(print.ColWidth(2), fm.horizontalAdvance(lines[78][2])) << "the long address shows whole";
+        EXPECT_LT(print.ColWidth(1), fm.horizontalAdvance(lines[1][3])) << "the title wraps";
+    }
+}
+
 // What the captions of the printed lists say their columns hold, blanks
 // ignored: free text, identifiers, or nothing (their texts decide).
 TEST(GridCaptions, CaptionsNameFreeTextAndIdentifiers) {

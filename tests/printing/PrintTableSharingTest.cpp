@@ -164,10 +164,10 @@ TEST_F(PrintTableSharing, RecordsTravelInTheListsLines) {
 }
 
 // A list showing a select's lines where they stand, in their order, hands
-// the select's lists on whole, the records in them: the table and the
-// preview read the lines there, line 1 being the list's first row; what
-// each does afterwards (the preview sorting, the list writing a cell)
-// reaches neither the other nor the lists.
+// the select's lists on whole, the records in them and what it measured of
+// them: the table and the preview read the lines there, line 1 being the
+// list's first row; what each does afterwards (the preview sorting, the
+// list writing a cell) reaches neither the other nor the lists.
 TEST_F(PrintTableSharing, AListShowingLinesInPlaceHandsThemOnWhole) {
     const QVector<QStringList> rows{{"header", "of", "the select"},
                                     {"1001", QStringLiteral("I242/1"), QStringLiteral("红楼梦")},
@@ -176,6 +176,7 @@ TEST_F(PrintTableSharing, AListShowingLinesInPlaceHandsThemOnWhole) {
                                     {"after", "the", "list"}};
     PlatformGrid list;
     list.SetSharedTable(rows, {-1, 2, 1}, 1, 3);
+    const int callNumbers = list.MaxTextColWidths({2}).value(0);
     int asked = 0;
     FillPrintTableFromGrid(&list, {QStringLiteral("书名"), QStringLiteral("索书号")}, {1, 2},
                            [&](int r) {
@@ -187,9 +188,13 @@ TEST_F(PrintTableSharing, AListShowingLinesInPlaceHandsThemOnWhole) {
     QVector<QStringList> handed;
     qsizetype first = -1;
     QVector<int> at;
-    ASSERT_TRUE(g_varPrintData.SharedLines(handed, first, at));
+    PlatformGrid::LinesMeasured measured;
+    ASSERT_TRUE(g_varPrintData.SharedLines(handed, first, at, &measured));
     EXPECT_EQ(handed.constData(), rows.constData()) << "the select's own lists, not a list of them";
     EXPECT_EQ(first, 1);
+    EXPECT_EQ(measured.font, list.font());
+    EXPECT_EQ(measured.widest.value(1, -1), callNumbers - 8) << "the call numbers' widest, without margins";
+    EXPECT_FALSE(measured.widest.contains(2)) << "the titles were not measured";
     ASSERT_EQ(g_lngPrintRows, 3);
     ASSERT_EQ(g_lngPrintCols, 2);
     for (int r = 1; r <= 3; ++r) {
