@@ -628,9 +628,9 @@ private:
     void forgetRowHeights();
     bool rowHiddenAt(int row) const { return !inPlace(row) && m_rows[row].hidden; }
     bool rowStyledAt(int row) const { return !inPlace(row) && m_rows[row].styled(); }
-    // The lines shown in place numbered (kLineNumber): their numbers are
-    // 1..count, whatever their order, and a column of them is measured as
-    // such (measureNumbers), not line by line.
+    // Whether column col numbers lines shown in place (kLineNumber): its
+    // texts are the numbers 1..count, and it is measured from their digits
+    // (WidestText::addNumbers), not line by line.
     bool numbersInPlace(int col) const {
         return m_inPlace.count > 0 && m_textAt.value(col, -1) == kLineNumber;
     }
