@@ -165,6 +165,13 @@ int cUnzip::Directory() {
         failRun(why);
         return 0;
     }
+    // A package of more entries than may be unpacked is not listed either:
+    // its table would hold every one of them, however many a small file
+    // packs.
+    if (const QString many = ZipCheckCount(z.get()); !many.isEmpty()) {
+        failRun(many);
+        return 0;
+    }
     m_entries += ZipListEntries(z.get());
     return 0;
 }

@@ -71,7 +71,8 @@ public:
 
     // Lists ZipFile and appends every file entry to the table with
     // FileSelected true (it does not empty the table first). An archive that
-    // cannot be read leaves the table as it was (Progress tells why). 0.
+    // cannot be read, or of more than kZipEntryLimit entries, leaves the
+    // table as it was (Progress and LastError tell why). 0.
     int Directory();
 
     // Extracts into UnzipFolder (created when missing) the selected entries,

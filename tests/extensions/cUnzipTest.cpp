@@ -474,6 +474,12 @@ TEST_F(Unzip, TheEntryCountIsBoundedAtTenThousand) {
         ASSERT_NE(z, nullptr);
         EXPECT_EQ(ZipCheckCount(z), c.why) << c.files << (c.folder ? " and a folder" : "");
         zip_discard(z);
+        // A package of too many entries is not even listed.
+        cUnzip listing;
+        listing.SetZipFile(zipPath);
+        listing.Directory();
+        EXPECT_EQ(listing.FileCount(), c.why.isEmpty() ? c.files : 0) << c.files;
+        EXPECT_EQ(listing.LastError(), c.why) << c.files;
     }
 }
 
