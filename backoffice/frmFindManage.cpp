@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -57,6 +58,9 @@ QString showDateTime(const QString& stored) {
 }
 
 QString q(const QString& text) { return LIB_SqlQuote(text); }
+
+// An arrival record by its reader and copy.
+QString arrivalKey(const QString& certId, const QString& propNo) { return certId + QChar(0x1f) + propNo; }
 
 // Optional arguments of a procedure call: a quoted text, or the bare word
 // null for "none".
@@ -310,6 +314,50 @@ int frmFindManage::intCloseArrival(const QString& pickupLocation, const QString&
     return LIB_DB_RowsAffected() > 0 ? 1 : 0;
 }
 
+int frmFindManage::intLockOpenArrivals(const QList<int>& rows, QHash<QString, QString>& keepEnds) {
+    keepEnds.clear();
+    // Each record once, in one order (cert id, property number) whichever
+    // rows are asked for: two workstations cancelling overlapping lists
+    // take the locks in the same order and do not wait for each other in
+    // a circle.
+    QList<QPair<QString, QString>> keys;
+    for (int row : rows) keys << qMakePair(spdBook->GetText(COL_CERT_ID, row), spdBook->GetText(COL_PROP_NO, row));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    // A long list in statements of a bounded length.
+    constexpr int kPerStatement = 500;
+    for (int from = 0; from < keys.size(); from += kPerStatement) {
+        QStringList pairs;
+        for (int i = from; i < std::min<int>(keys.size(), from + kPerStatement); ++i)
+            pairs << QStringLiteral("(%1, %2)").arg(q(keys[i].first), q(keys[i].second));
+        g_strSql = QStringLiteral(
+                       "select cert_id, prop_no, relegate_keep_end_date from relegate_arri_lst "
+                       "where relegate_end_flag < %1 and (cert_id, prop_no) in (%2) "
+                       "order by cert_id, prop_no FOR UPDATE")
+                       .arg(q(QStringLiteral("3")), pairs.join(QStringLiteral(", ")));
+        SelectResult locked;
+        if (LIB_DB_SelectData(g_strSql, locked, 0) < 0) return -1;
+        for (int r = 2; r < locked.RecordCount() + 2; ++r) {
+            // Two open records of one reader and copy (a fault elsewhere)
+            // count as expired only when both are: the later end decides.
+            // A record without an end date counts as ended, as the list
+            // colours it.
+            const QString key = arrivalKey(locked.text(0, r), locked.text(1, r));
+            const QString end = locked.text(2, r);
+            const auto it = keepEnds.constFind(key);
+            if (it == keepEnds.constEnd() || end > it.value()) keepEnds.insert(key, end);
+        }
+    }
+    return 0;
+}
+
+int frmFindManage::intArrivalGone() {
+    LIB_DB_Rollback();
+    LIB_ShowMsg(QStringLiteral("I该到书记录已被处理（取走或删除），没有删除。"));
+    cmbLocation_Click();
+    return -1;
+}
+
 int frmFindManage::intTakeBackHoldCounts() {
     // The uncollected hold never became the reader's loan, so the counters
     // its lending raised go back down with it.
@@ -325,7 +373,6 @@ int frmFindManage::intCancelArrival() {
     subTakeRow(row);
     const QString callNo = spdBook->GetText(COL_CALL_NO, row);
     const QString marcRecNo = spdBook->GetText(COL_MARC_REC_NO, row);
-    const QString keepEnd = spdBook->GetText(COL_KEEP_END, row);
     const QString pickup = spdBook->GetText(COL_RET_LOCA, row);
 
     // The day that decides whether the worker is asked about reservations.
@@ -348,31 +395,39 @@ int frmFindManage::intCancelArrival() {
                         LIB_ShowMsg(QStringLiteral("S有读者预约该书，是否将该书转为预约到书？")) == 1;
 
     LIB_DB_BeginTrans();
-    // The server's clock read again now that the worker has answered (the
-    // day may have turned while the question was open): its day dates the
-    // cancel and decides whether the hold has expired, its time dates the
-    // penalty's records and the hand-over's.
+    // The record as it is stored now, locked: its keep end may have been
+    // changed at another workstation (the keep days) or restarted at the
+    // pickup desk since the list was read, and it is the stored one that
+    // says whether the hold has expired and is fined.
+    QHash<QString, QString> keepEnds;
+    if (intLockOpenArrivals({row}, keepEnds) < 0) {
+        subRollbackAndReport();
+        return -1;
+    }
+    if (keepEnds.isEmpty()) return intArrivalGone();
+    const QString keepEnd = keepEnds.constBegin().value();
+    // The server's clock read under that lock, now that the worker has
+    // answered (the day may have turned while the question was open): its
+    // day dates the cancel and decides whether the hold has expired, its
+    // time dates the penalty's records and the hand-over's.
     QString now;
     if (!LIB_GetSysValue(0, now)) {
         subRollbackAndReport();
         return -1;
     }
     const QString today = now.left(10);
-    // The arrival record is closed first, and only while it is still open:
-    // its row lock keeps a desk from handing the copy over meanwhile, and a
-    // record the reader has collected since the list was loaded stops the
-    // cancel here, before the loan (now the reader's) would be deleted.
+    // The arrival record is closed before the loan is touched, and only
+    // while it is still open: its row lock keeps a desk from handing the
+    // copy over and another workstation from changing its keep days
+    // meanwhile, and a record the reader has collected since the list was
+    // loaded stops the cancel before the loan (now the reader's) would be
+    // deleted.
     const int closed = intCloseArrival(pickup, today);
     if (closed < 0) {
         subRollbackAndReport();
         return -1;
     }
-    if (closed == 0) {
-        LIB_DB_Rollback();
-        LIB_ShowMsg(QStringLiteral("I该到书记录已被处理（取走或删除），没有删除。"));
-        cmbLocation_Click();
-        return -1;
-    }
+    if (closed == 0) return intArrivalGone();
     g_strSql = QStringLiteral(
                    "select lend_date from lend_hist where prop_no_f = %1 and cert_id_f = %2 and ret_date is null "
                    "order by lend_date desc")
@@ -520,18 +575,30 @@ int frmFindManage::intClearExpiredArrivals() {
         return -1;
     };
     LIB_DB_BeginTrans();
-    // One reading of the server's clock for the whole run: the day that
-    // decides which holds have expired and dates them, and the time the
-    // penalties' records are dated from.
+    // Only the records the worker sees in the list: a record of a copy
+    // outside the listed locations keeps its loan. They are locked first,
+    // as stored now: a record collected at a desk since the list was loaded
+    // is no longer among them and keeps the reader's loan, and a keep end
+    // changed meanwhile (the keep days at another workstation, the
+    // reception restarting the keep period) is the one that decides.
+    QList<int> rows;
+    for (int row = 1; row <= spdBook->MaxRows(); ++row) rows << row;
+    QHash<QString, QString> keepEnds;
+    if (intLockOpenArrivals(rows, keepEnds) < 0) return fail();
+    // One reading of the server's clock for the whole run, under those
+    // locks: the day that decides which holds have expired and dates them,
+    // and the time the penalties' records are dated from.
     QString now;
     if (!LIB_GetSysValue(0, now)) return fail();
     const QString today = now.left(10);
-    // Only the records the worker sees in the list, one by one: a record of
-    // a copy outside the listed locations keeps its loan, and a record
-    // collected at a desk since the list was loaded keeps the reader's loan.
-    for (int row = 1; row <= spdBook->MaxRows(); ++row) {
-        if (!(spdBook->GetText(COL_KEEP_END, row) < today)) continue;
+    for (int row : rows) {
         subTakeRow(row);
+        // Each hold once, and only while its stored keep end is before
+        // today: the loan, the copy and the record of the others are left
+        // as they are.
+        const QString key = arrivalKey(m_strCertId, m_strPropNo);
+        if (!keepEnds.contains(key)) continue;
+        if (!(keepEnds.take(key) < today)) continue;
         const int closed = intCloseArrival(spdBook->GetText(COL_RET_LOCA, row), today);
         if (closed < 0) return fail();
         if (closed == 0) continue;

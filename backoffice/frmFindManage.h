@@ -11,6 +11,8 @@
 // and closes the arrival record with state '7'; an expired hold counts
 // towards the uncollected-hold penalty of system parameter 34; after a single
 // cancel the copy may go straight to the title's first reservation.
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -110,6 +112,14 @@ private:
     // dates, return location). 1 when it was still open, 0 when another desk
     // closed it meanwhile, -1 on a failure (pending).
     int intCloseArrival(const QString& pickupLocation, const QString& today);
+    // Locks the open arrival records of grid rows and reads their keep end
+    // dates as stored, by reader and copy; a record closed elsewhere since
+    // the list was read is not among them. 0, or -1 on a failure (pending).
+    int intLockOpenArrivals(const QList<int>& rows, QHash<QString, QString>& keepEnds);
+    // The single cancel's record was closed elsewhere (collected or
+    // cancelled): the transaction is undone, the worker told and the list
+    // read again. -1.
+    int intArrivalGone();
     // Takes back what lending the row's copy on hold added to the reader's
     // loan counts and the copy's and title's circulation counts; called in
     // the cancel's transaction before the hold loan is deleted. 0, or -1 on

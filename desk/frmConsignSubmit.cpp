@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+
 #include "CurrentReader.h"
 #include "LeadingNumber.h"
 #include "LibDb.h"
@@ -200,9 +202,8 @@ int frmConsign::intSubmitRequest() {
         }
 
         // The server's clock as the button is pressed: the tests before the
-        // dialog judge by it and the keep days start on its date, the one
-        // the dialog shows. Without it an arrived hold would compare as no
-        // hold and the request would have no date.
+        // dialog judge by it and the dialog counts the keep days from its
+        // date. Without it an arrived hold would compare as no hold.
         QString now;
         if (!LIB_GetSysValue(0, now)) {
             LIB_ShowDBError();
@@ -224,7 +225,6 @@ int frmConsign::intSubmitRequest() {
         m_frmReleKeepDay->exec();
         if (!alive || !m_frmReleKeepDay || !m_frmReleKeepDay->m_blnOk) return -1;
         const QString keepDays = m_frmReleKeepDay->txtKeepDay->text();
-        const QString endDate = m_frmReleKeepDay->lblEndDate->text();
         LIB_UnloadForm(m_frmReleKeepDay);
 
         // The writing transaction: the queue's lock first (two desks, or a
@@ -242,13 +242,21 @@ int frmConsign::intSubmitRequest() {
         // The worker may answer after midnight: the tests under the lock
         // judge by the day as it is now (a request or an arrived hold that
         // ended the day before counts no more), and the request is dated by
-        // this reading. Its end date stays the one the worker confirmed.
+        // this reading.
         if (!LIB_GetSysValue(0, now)) {
             LIB_DB_Rollback();
             LIB_ShowDBError();
             return -1;
         }
         today = now.left(10);
+        // The keep days the worker confirmed are counted from the request's
+        // own date, not from the day the dialog showed: confirmed after
+        // midnight, a request would otherwise keep a day less than it was
+        // given, and one kept 0 days would be stored already ended, served
+        // by nobody while it stops the reader asking for the title again.
+        // The dialog takes whole days only, so the end is never before the
+        // date; it is held there all the same, dates compared as texts.
+        const QString endDate = std::max(frmReleKeepDay::strEndDate(today, keepDays), today);
         if (n >= 0) {
             SelectResult copies;
             g_strSql = QStringLiteral(" SELECT count(*) FROM item WHERE call_no=") + quote(callNo) +

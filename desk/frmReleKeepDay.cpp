@@ -75,11 +75,13 @@ void frmReleKeepDay::Form_Activate() {
     txtKeepDay->selectAll();
 }
 
-void frmReleKeepDay::txtKeepDay_Change() {
-    const QDate begin = QDate::fromString(lblBeginDate->text(), QStringLiteral("yyyy-MM-dd"));
-    const double days = LeadingNumber(txtKeepDay->text());
-    lblEndDate->setText(begin.addDays(static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd")));
+QString frmReleKeepDay::strEndDate(const QString& beginDate, const QString& keepDays) {
+    const QDate begin = QDate::fromString(beginDate, QStringLiteral("yyyy-MM-dd"));
+    const double days = LeadingNumber(keepDays);
+    return begin.addDays(static_cast<qint64>(days)).toString(QStringLiteral("yyyy-MM-dd"));
 }
+
+void frmReleKeepDay::txtKeepDay_Change() { lblEndDate->setText(strEndDate(lblBeginDate->text(), txtKeepDay->text())); }
 
 int frmReleKeepDay::intMaximumDays() const {
     const QString text = lblMaxKeepDay->text().trimmed();

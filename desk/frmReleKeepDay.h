@@ -28,6 +28,11 @@ public:
     static int intValidKeepDays(const QString& text, int maximum);
     // The maximum shown, as whole days (0 when it shows none).
     int intMaximumDays() const;
+    // The last day a request dated beginDate ("yyyy-mm-dd") is kept with
+    // the keep days typed (their leading number; none counts 0), as
+    // "yyyy-mm-dd". The dialog shows it; the submission stores it counted
+    // from the request's own date.
+    static QString strEndDate(const QString& beginDate, const QString& keepDays);
 
     void Form_Activate();
     void txtKeepDay_Change();

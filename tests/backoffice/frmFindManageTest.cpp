@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <iostream>
@@ -869,6 +870,127 @@ TEST_F(ArrivalManagement, LockedReservationsUndoTheCancelAndWaitForTheOtherDesk)
     boxes->answer({1, 2});
     EXPECT_EQ(cancel("P01"), 0);
     EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+}
+
+// The list is read; then another workstation changes keep ends (the keep
+// days of one hold lengthened, as the pickup desk's reception restarting the
+// keep period would; another's shortened) before the worker presses "清空"
+// or "删除" with the penalty on (one expiry makes a 5.00 fine). The keep end
+// as stored, read under the record's lock, decides: the bulk cancel passes
+// over the hold kept longer (its loan, copy and record untouched; listed
+// again with its new keep end) and cancels and fines the others now ended;
+// the single cancel of the hold kept longer fines nothing, and the one
+// shortened to an end before today is fined.
+TEST_F(ArrivalManagement, TheKeepEndAsStoredUnderTheLockDecidesTheCancelAndItsPenalty) {
+    const QString fined = QStringLiteral("98|2|||5.00||D001|因超过委托到书超期限制违章");
+    const QString cancelled = QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01");
+    const QString untouched = QStringLiteral("3|1|1|2,,,");
+    struct Case {
+        const char* name;
+        const char* key;   // the command pressed
+        const char* prop;  // the row chosen for "删除"
+        QStringList states;  // of P01 (kept longer), P03 (shortened), P05 (expired as listed)
+        QStringList violations;  // of R1, R2, R3: "" none, else the fine
+        QStringList listed;      // afterwards: prop|keep days|keep end
+    } cases[] = {
+        {"清空", "DeleteOld", "", {untouched, cancelled, cancelled}, {"", fined, fined},
+         {"P01|20|2026-12-10"}},
+        {"删除 of the hold kept longer", "Delete", "P01", {cancelled, untouched, untouched}, {"", "", ""},
+         {"P03|5|2026-11-28", "P05|5|2026-11-29"}},
+        {"删除 of the hold shortened", "Delete", "P03", {untouched, cancelled, untouched}, {"", "", fined},
+         {"P01|20|2026-12-10", "P05|5|2026-11-29"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QString::fromUtf8(kClean));
+        setPenalty(QStringLiteral("1;1;5"));
+        hold("P01", "R1", -1);  // ends 2026-11-30
+        hold("P03", "R3", 3);   // ends 2026-12-04
+        hold("P05", "R2", -2);  // ends 2026-11-29
+        delete form.data();
+        open();
+        ASSERT_EQ(listed(), QStringList({"P01", "P03", "P05"}));
+        EXPECT_EQ(form->spdBook->CellForeColor(rowOf(QStringLiteral("P01")), 1), QColor(255, 0, 0));
+        EXPECT_NE(form->spdBook->CellForeColor(rowOf(QStringLiteral("P03")), 1), QColor(255, 0, 0));
+        // Another workstation, on a session of its own.
+        sql("update relegate_arri_lst set relegate_keep_days = 20, relegate_keep_end_date = '2026-12-10' "
+            "where prop_no = 'P01';"
+            "update relegate_arri_lst set relegate_keep_end_date = '2026-11-28' where prop_no = 'P03'");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        if (*c.prop) {
+            // The worker clicks the hold's row, still showing what was read.
+            PlatformGrid* g = form->spdBook;
+            const int r = rowOf(QString::fromLatin1(c.prop));
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(r - 1, 1)).center());
+            ASSERT_EQ(g->Row(), r);
+        }
+        boxes->clear();
+        boxes->answer(1);
+        QToolButton* button = form->tbFindManage->ButtonOf(QString::fromLatin1(c.key));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("确实要删除选择的记录吗？")});
+        EXPECT_EQ((QStringList{state("P01"), state("P03"), state("P05")}), c.states);
+        QStringList fines;
+        for (const char* cert : {"R1", "R2", "R3"}) fines << violations(QString::fromLatin1(cert)).join(QLatin1Char(';'));
+        EXPECT_EQ(fines, c.violations);
+        QStringList shown;
+        for (int r = 1; r <= form->spdBook->MaxRows(); ++r)
+            shown << QStringList{form->spdBook->GetText(frmFindManage::COL_PROP_NO, r),
+                                 form->spdBook->GetText(frmFindManage::COL_KEEP_DAYS, r),
+                                 form->spdBook->GetText(frmFindManage::COL_KEEP_END, r)}
+                         .join(QLatin1Char('|'));
+        EXPECT_EQ(shown, c.listed);
+        EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+}
+
+// The other workstation's change is still being written (its transaction
+// open, the record locked) as the worker presses "清空": the bulk cancel
+// waits for the record and judges the keep end that workstation then
+// commits, not the one stored before it; the hold kept longer is passed
+// over and nobody is fined for it.
+TEST_F(ArrivalManagement, TheBulkCancelWaitsForAKeepEndBeingChangedAndJudgesTheNewOne) {
+    setPenalty(QStringLiteral("1;1;5"));
+    hold("P01", "R1", -1);
+    hold("P05", "R2", -2);
+    open();
+    ASSERT_EQ(listed(), QStringList({"P01", "P05"}));
+    PGconn* other = PQconnectdb(dbConnInfo().toUtf8().constData());
+    ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+    auto run = [other](const char* q) {
+        PGresult* r = PQexec(other, q);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        return ok;
+    };
+    ASSERT_TRUE(run("begin"));
+    ASSERT_TRUE(run("update relegate_arri_lst set relegate_keep_days = 20, relegate_keep_end_date = '2026-12-10' "
+                    "where prop_no = 'P01'"));
+    // It commits as soon as the client waits for the record, and not before.
+    const QByteArray commitWhenWaited =
+        QStringLiteral("do $$ begin for i in 1..30000 loop "
+                       "exit when exists (select 1 from pg_locks where pid = %1 and not granted); "
+                       "perform pg_sleep(0.01); end loop; end $$; commit")
+            .arg(g_objOraDatabase->BackendPid())
+            .toUtf8();
+    ASSERT_EQ(PQsendQuery(other, commitWhenWaited.constData()), 1);
+    boxes->answer(1);
+    QTest::mouseClick(form->tbFindManage->ButtonOf(QStringLiteral("DeleteOld")), Qt::LeftButton);
+    bool committed = true;
+    while (PGresult* r = PQgetResult(other)) {
+        committed = committed && PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
+    PQfinish(other);
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(boxes->count(), 1) << boxes->lastText().toStdString();
+    EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,"));
+    EXPECT_TRUE(violations("R1").isEmpty());
+    EXPECT_EQ(state("P05"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01"));
+    EXPECT_EQ(violations("R2"), QStringList{QStringLiteral("98|2|||5.00||D001|因超过委托到书超期限制违章")});
+    EXPECT_EQ(listed(), QStringList{"P01"});
+    EXPECT_EQ(form->spdBook->GetText(frmFindManage::COL_KEEP_END, 1), QStringLiteral("2026-12-10"));
 }
 
 TEST_F(ArrivalManagement, ArrivalClosedElsewhereStopsTheCancel) {

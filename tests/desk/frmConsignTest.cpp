@@ -1719,7 +1719,7 @@ TEST_F(DeskSubmit, TheKeepDaysAreAskedWithNothingLockedAndTheAnswerMeetsTheQueue
 // queue's lock the submission goes by the server's date as it reads there:
 // a request that ended the day before no longer counts against the cap, an
 // arrived hold kept until the day before no longer refuses, and the request
-// is dated by that reading; its end date stays the one the worker confirmed.
+// is dated by that reading, its keep days counted from that date.
 TEST_F(DeskSubmit, TheDayUnderTheQueueLockJudgesAndDatesTheRequest) {
     struct Case {
         const char* name;
@@ -1740,11 +1740,11 @@ TEST_F(DeskSubmit, TheDayUnderTheQueueLockJudgesAndDatesTheRequest) {
     const Case cases[] = {
         {"the cap, the day stays", joins, "2026-03-10 23:59:58", QStringLiteral("该书已达到最大委托人数：3人"), three, ""},
         {"the cap, the day turns", joins, "2026-03-11 00:00:05", QString(), {"R1:4:0", "R7:1:0", "R8:2:0", "R9:3:0"},
-         "2026-03-1100:00:05|2026-03-17"},
+         "2026-03-1100:00:05|2026-03-18"},
         {"an arrived hold, the day stays", arrives, "2026-03-10 23:59:58", QStringLiteral("该读者已委托该书并已到书"),
          {"R7:1:0", "R8:2:0"}, ""},
         {"an arrived hold, the day turns", arrives, "2026-03-11 00:00:05", QString(), {"R1:3:0", "R7:1:0", "R8:2:0"},
-         "2026-03-1100:00:05|2026-03-17"},
+         "2026-03-1100:00:05|2026-03-18"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1778,6 +1778,71 @@ TEST_F(DeskSubmit, TheDayUnderTheQueueLockJudgesAndDatesTheRequest) {
                   QString::fromLatin1(c.stored));
         EXPECT_EQ(sql("select count(*) from log_detl where log_type = '44001'"), c.message.isEmpty() ? "1" : "0");
         EXPECT_FALSE(g_objOraDatabase->InTransaction());
+    }
+}
+
+// The worker presses "提交" ten seconds before midnight and confirms the
+// keep days the dialog offers (the reader type's) just before midnight or
+// just after it. The request is dated by the server's clock read under the
+// queue's lock and keeps the confirmed days from that date, the same span
+// either way: a reader type kept 0 days gets a request that still waits on
+// its own date, one of 7 days keeps 7. Listed again on that date, the
+// title counts it among the waiting requests.
+TEST_F(DeskSubmit, KeepDaysConfirmedAfterMidnightCountFromTheRequestsOwnDate) {
+    struct Case {
+        const char* days;        // the reader type's keep days
+        const char* answeredAt;  // the server's clock as the worker confirms
+        const char* offered;     // the dialog: date|keep days|end date
+        const char* stored;      // the request: date|keep days|end date
+    };
+    const Case cases[] = {
+        {"0", "2026-03-10 23:59:58", "2026-03-10|0|2026-03-10", "2026-03-1023:59:58|0|2026-03-10"},
+        {"0", "2026-03-11 00:00:05", "2026-03-10|0|2026-03-10", "2026-03-1100:00:05|0|2026-03-11"},
+        {"7", "2026-03-10 23:59:58", "2026-03-10|7|2026-03-17", "2026-03-1023:59:58|7|2026-03-17"},
+        {"7", "2026-03-11 00:00:05", "2026-03-10|7|2026-03-17", "2026-03-1100:00:05|7|2026-03-18"},
+    };
+    // The reader type as the suite has it, whatever happens here.
+    struct TypeRestorer {
+        ~TypeRestorer() {
+            ExecSql(dbConnInfo(), QStringLiteral("update reader_type set max_rele_days = 7 where redr_type_code = '1'"));
+            LoadBaseCodes();
+        }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.days << " days, confirmed at " << c.answeredAt);
+        resetData();
+        sql(QStringLiteral("update reader_type set max_rele_days = %1 where redr_type_code = '1'")
+                .arg(QLatin1String(c.days)));
+        ASSERT_EQ(LoadBaseCodes(), 0);
+        SetServerClock(QStringLiteral("2026-03-10 23:59:50"));
+        search(0, QStringLiteral("next"));  // the reader again, with the type as it is now
+        ASSERT_EQ(enter(QStringLiteral("K1")), 0);
+        search(0, QStringLiteral("I247/5"));
+        ASSERT_EQ(cells(1, {8, 10}), (QStringList{"0", "SK01"}));
+        boxes->clear();
+        QString offered;
+        onModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+            if (!dlg) return;
+            offered = QStringList{dlg->lblBeginDate->text(), dlg->txtKeepDay->text(), dlg->lblEndDate->text()}.join(
+                QLatin1Char('|'));
+            SetServerClock(QString::fromLatin1(c.answeredAt));
+            QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
+        });
+        press(1);
+        EXPECT_EQ(offered, QString::fromLatin1(c.offered));
+        EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+        EXPECT_EQ(desk->spdApplyBook->GetText(9, 1), QStringLiteral("提交成功"));
+        EXPECT_EQ(sql("select coalesce(max(relegate_date || '|' || relegate_keep_days || '|' || relegate_end_date), '') "
+                      "from relegate_lst where cert_id = 'R1' and relegate_flag = '0'"),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(sql("select count(*) from relegate_lst where cert_id = 'R1' "
+                      "and relegate_end_date >= substr(relegate_date, 1, 10)"),
+                  QStringLiteral("1"))
+            << "live by its own date";
+        // The title listed again on the request's date: one waits.
+        search(0, QStringLiteral("I247/5"));
+        EXPECT_EQ(cells(1, {8, 10}), (QStringList{"1", "SK01"}));
     }
 }
 

@@ -117,8 +117,9 @@ protected:
 
     // A desk's request page with the reader of a card loaded, the title
     // listed and the stacks row's "提交" pressed (the keep days offered are
-    // confirmed). 0 when the request was stored.
-    int submitAtDesk(const QString& card) {
+    // confirmed, after what `meanwhile` does while the dialog is open). 0
+    // when the request was stored.
+    int submitAtDesk(const QString& card, const std::function<void()>& meanwhile = {}) {
         why = QStringLiteral("desk not opened");
         if (!openDesk("Apply")) return -1;
         why = QStringLiteral("reader not loaded");
@@ -133,8 +134,11 @@ protected:
             if (desk->spdApplyBook->GetText(10, r) == QLatin1String("SK01")) row = r;
         why = QStringLiteral("no stacks row among %1 rows").arg(desk->spdApplyBook->MaxRows());
         if (row == 0) return -1;
-        onModal([](QWidget* w) {
-            if (auto* dlg = qobject_cast<frmReleKeepDay*>(w)) dlg->cmdOK->click();
+        onModal([meanwhile](QWidget* w) {
+            auto* dlg = qobject_cast<frmReleKeepDay*>(w);
+            if (!dlg) return;
+            if (meanwhile) meanwhile();
+            dlg->cmdOK->click();
         });
         emit desk->spdApplyBook->ButtonClicked(row, 9);
         why = desk->spdApplyBook->GetText(9, row) + QLatin1Char('/') + boxes->texts().join(QLatin1Char('/'));

@@ -4,6 +4,7 @@
 // desk loading a reader another desk holds.
 #include "HoldLifeFixture.h"
 
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -18,6 +19,51 @@ class HoldLife : public HoldLifeSuite {};
 // computer name switched before each step).
 TEST_F(HoldLife, TwoHoldsFromRequestToTheShelfAgain) {
     walkTwoHolds([this](Station station, const QStringList& step) { return playStep(station, step); });
+}
+
+// A reader whose type keeps requests 0 days asks for the title ten seconds
+// before midnight, and the desk's worker confirms the keep days after it.
+// The request is dated by the new day and ends on it, so the stacks serve
+// it that day: it is among the pending requests they list, and the copy
+// they scan goes to the reader.
+TEST_F(HoldLife, ARequestKeptNoDaysAndConfirmedAfterMidnightIsServedThatDay) {
+    struct TypeRestorer {
+        ~TypeRestorer() {
+            ExecSql(dbConnInfo(), QStringLiteral("update reader_type set max_rele_days = 30"));
+            LoadBaseCodes();
+        }
+    } restore;
+    sql("update reader_type set max_rele_days = 0");
+    ASSERT_EQ(LoadBaseCodes(), 0);
+    SetServerClock(QStringLiteral("2026-03-10 23:59:50"));
+    atDesk(QStringLiteral("QT01"), QStringLiteral("D001"));
+    ASSERT_EQ(submitAtDesk(QStringLiteral("K1"), [] { SetServerClock(QStringLiteral("2026-03-11 00:00:05")); }), 0)
+        << why.toStdString();
+    delete desk.data();
+    EXPECT_EQ(sql("select relegate_date || '|' || relegate_keep_days || '|' || relegate_end_date from relegate_lst"),
+              QStringLiteral("2026-03-1100:00:05|0|2026-03-11"));
+
+    // The stacks, later that day.
+    SetServerClock(QStringLiteral("2026-03-11 09:00:00"));
+    atStacks();
+    frmFind* f = openFind();
+    ASSERT_NE(f, nullptr);
+    f->subPressCommand(QStringLiteral("ApplyList"));
+    f->dtpApplyBegin->setDate(QDate(2026, 3, 11));
+    f->dtpApplyEnd->setDate(QDate(2026, 3, 11));
+    for (QComboBox* c : {f->cmbApplyTeam, f->cmbApplyTeamII}) c->setCurrentIndex(c->count() - 1);
+    f->cmbApplyTeamII_Click();
+    boxes->clear();
+    f->cmdApplySearch->click();
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+    ASSERT_EQ(f->spdApplyList->MaxRows(), 1);
+    EXPECT_EQ(f->spdApplyList->GetText(6, 1), QStringLiteral("R1"));
+    f->subPressCommand(QStringLiteral("Find"));
+    scan(f->txtFindBook, QStringLiteral("B1"));
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join('/').toStdString();
+    EXPECT_EQ(queue(), QStringList{"R1:0:1:QT01"});
+    EXPECT_EQ(arrival("P1").section(QLatin1Char('|'), 0, 2), QStringLiteral("R1|1|2026-03-1109:00:00"));
+    EXPECT_EQ(loans().size(), 1);
 }
 
 // ---------------------------------------------------------------------------
