@@ -1,18 +1,23 @@
 #include "FineFixture.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <vector>
 
 #include "OraDatabase.h"
 #include "desktopkeys.h"
+#include "desktoppaste.h"
 #include "frmSelPay.h"
 
 namespace {
@@ -673,6 +678,44 @@ TEST_F(FineSuite, PointsBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
     PressDesktopKey(points, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), points);
     EXPECT_EQ(QApplication::focusWidget()->window(), fine.data());
+}
+
+TEST_F(FineSuite, PastedBillNumbersAndPointsMeetTheKeysRules) {
+    setCreditRate(-100);
+    addFine({QStringLiteral("P1"), 4});
+    setDebt(QStringLiteral("R01"), 4);
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(ActivateForKeys(fine));
+    fine->chkCredit->click();
+    ASSERT_TRUE(fine->txtCredit->isEnabled());
+    fine->tmrCredit->stop();  // the points box as the paste leaves it
+    const QString a79(79, QLatin1Char('A'));
+    const QString fortyOne(41, QChar(0x7968));  // 票: 82 bytes
+    EXPECT_EQ(DesktopPasteFaults({
+                  // The bill number: 80 characters and 80 bytes at most; the
+                  // paste that would go over is refused whole, so the cut after
+                  // the change never takes the end of what the worker had.
+                  {fine->txtBillNo, a79, QStringLiteral("BC"), a79},
+                  {fine->txtBillNo, QString(), fortyOne, QString()},
+                  {fine->txtBillNo, a79, QStringLiteral("B"), a79 + QStringLiteral("B")},
+                  {fine->txtBillNo, QStringLiteral("FP"), QStringLiteral("-01"), QStringLiteral("FP-01")},
+                  {fine->txtBillNo, QString(), QString(40, QChar(0x7968)), QString(40, QChar(0x7968))},
+                  // The points: digits, four at most.
+                  {fine->txtCredit, QStringLiteral("12"), QStringLiteral("3.5"), QStringLiteral("12")},
+                  {fine->txtCredit, QString(), QStringLiteral("1e1"), QString()},
+                  {fine->txtCredit, QString(), QStringLiteral("-50"), QString()},
+                  {fine->txtCredit, QStringLiteral("12"), QStringLiteral("345"), QStringLiteral("12")},
+                  {fine->txtCredit, QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("1200")},
+                  {fine->txtCredit, QString(), QStringLiteral(" 50\n"), QStringLiteral("50")},
+              }),
+              QStringList());
+    boxes->clear();
+    fine->txtCredit->setFocus();
+    fine->txtCredit->setText(QStringLiteral("12"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("3.5"));
+    PressDesktopKey(fine->txtCredit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("粘贴的“3.5”不能放入“抵扣积分”：只能输入不超过4位的数字。")});
+    EXPECT_EQ(fine->txtCredit->text(), QStringLiteral("12"));
 }
 
 // ------------------------------------------------------------------ payment kinds and credit points
