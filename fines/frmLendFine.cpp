@@ -636,13 +636,29 @@ void frmLendFine::chkCredit_Click() {
     tmrCredit->stop();
 }
 
+void frmLendFine::subSetCreditText(const QString& text) {
+    // The tick runs while the worker edits the box: only a number that
+    // really changes is written, with the caret kept before the characters
+    // that followed it, so Home, Delete and typing in the middle stay the
+    // worker's.
+    const QString now = txtCredit->text();
+    if (text == now) return;
+    const int behind = static_cast<int>(now.size()) - txtCredit->cursorPosition();
+    txtCredit->setText(text);
+    txtCredit->setCursorPosition(std::max(0, static_cast<int>(text.size()) - behind));
+}
+
 void frmLendFine::tmrCredit_Timer() {
-    txtCredit->setText(QString::number(std::llabs(txtCredit->text().trimmed().toLongLong())));
+    // The box as a plain number of points ("007" is 7). An emptied box
+    // counts as 0 and stays empty while the worker types the new number:
+    // a "0" put in under the caret would stand before it.
+    const QString typed = txtCredit->text().trimmed();
+    if (!typed.isEmpty()) subSetCreditText(QString::number(std::llabs(typed.toLongLong())));
     if (!chkCredit->isChecked()) return;
     // A rate of 0 counts as none: no point is worth a fixed amount then.
     if (m_lngCreditRate == 0 || m_lngCreditRate == kNoCreditRate) return;
     const qint64 own = lblCredit->text().toLongLong();
-    if (txtCredit->text().toLongLong() > own) txtCredit->setText(QString::number(own));
+    if (txtCredit->text().toLongLong() > own) subSetCreditText(QString::number(own));
     const double points = txtCredit->text().toDouble();
     const double worth = points / m_lngCreditRate / 10;
     const double amount = m_dblTruePay + worth;
