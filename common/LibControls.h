@@ -103,6 +103,6 @@ bool LIB_TypeThrough(const LIB_KeyRule& rule, QString& text, int& caret, const Q
 
 // Holds what is put into the box without typing to the rule (see above).
 // fieldName names the box in the message ("正常借期"). For the edit line of a
-// combo box the combo box is held as well: it receives the keys. Called
-// once per box, after the window put its own key filter on it.
+// combo box the combo box is held as well: it receives the keys. A second
+// call for the same box changes nothing.
 void LIB_HoldToKeyRule(QLineEdit* box, const QString& fieldName, const LIB_KeyRule& rule);
