@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "CommandRegistry.h"
@@ -42,6 +43,11 @@ namespace {
 
 const QString kCaption = QStringLiteral("超期违约金处理");
 const QString kPrintHead = QStringLiteral("本次实际支付(元)： ");
+// The key rules of the paid box and the points box; what is pasted or
+// dropped into them meets the same rules.
+const QString kPaidMask = QStringLiteral("####.##");
+const QString kCreditMask = QStringLiteral("####");
+const int kBillNoMax = 80;
 // Text colour of a fine this desk may not collect (&H0000FF).
 const QColor kRed = ColorFromBgr(255);
 
@@ -208,6 +214,11 @@ frmLendFine::frmLendFine(QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancelExceed, &QPushButton::clicked, this, [this] { cmdCancelExceed_Click(); });
     for (QLineEdit* b : {txtTrueFineExceed, txtBillNo, txtCredit}) b->installEventFilter(this);
+    // A pasted amount would pass Tab as it stands ("1e1", "12.345") and only
+    // the settlement would read it: it is held to the keys' rule instead.
+    LIB_HoldToKeyRule(txtTrueFineExceed, QStringLiteral("实交款"), LIB_MaskKeyRule(kPaidMask));
+    LIB_HoldToKeyRule(txtBillNo, QStringLiteral("票据号"), LIB_TextLimitKeyRule(kBillNoMax, kBillNoMax));
+    LIB_HoldToKeyRule(txtCredit, QStringLiteral("抵扣积分"), LIB_MaskKeyRule(kCreditMask));
 
     Form_Load();
 }
@@ -522,7 +533,7 @@ void frmLendFine::subShowSelection() {
 }
 
 int frmLendFine::txtTrueFineExceed_KeyPress(int keyCode) {
-    return LIB_MaskKeyPress(txtTrueFineExceed, keyCode, QStringLiteral("####.##"));
+    return LIB_MaskKeyPress(txtTrueFineExceed, keyCode, kPaidMask);
 }
 
 bool frmLendFine::txtTrueFineExceed_LostFocus() {
@@ -538,12 +549,12 @@ bool frmLendFine::txtTrueFineExceed_LostFocus() {
     return false;
 }
 
-int frmLendFine::txtBillNo_KeyPress(int keyCode) { return LIB_TextLimitKey(txtBillNo, keyCode, 80); }
+int frmLendFine::txtBillNo_KeyPress(int keyCode) { return LIB_TextLimitKey(txtBillNo, keyCode, kBillNoMax); }
 
-void frmLendFine::txtBillNo_Change() { LIB_TextLimitChange(txtBillNo, 80); }
+void frmLendFine::txtBillNo_Change() { LIB_TextLimitChange(txtBillNo, kBillNoMax); }
 
 int frmLendFine::txtCredit_KeyPress(int keyCode) {
-    return LIB_MaskKeyPress(txtCredit, keyCode, QStringLiteral("####"));
+    return LIB_MaskKeyPress(txtCredit, keyCode, kCreditMask);
 }
 
 bool frmLendFine::eventFilter(QObject* watched, QEvent* e) {
@@ -559,9 +570,11 @@ bool frmLendFine::eventFilter(QObject* watched, QEvent* e) {
             else if (watched == txtCredit) pass = txtCredit_KeyPress(code);
             if (pass == 0) return true;
         }
-    } else if (e->type() == QEvent::FocusOut && watched == txtTrueFineExceed && isVisible()) {
+    } else if (e->type() == QEvent::FocusOut && watched == txtTrueFineExceed && isVisible() &&
+               static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
         // Leaving for Cancel, or for the message box the check shows itself,
-        // is no move within the window.
+        // is no move within the window; nor is the box's own menu opening
+        // over it (the worker pasting into the emptied box).
         static bool checking = false;
         QWidget* next = QApplication::focusWidget();
         const bool inWindow = next && next->window() == this && next != cmdCancel;
@@ -623,13 +636,29 @@ void frmLendFine::chkCredit_Click() {
     tmrCredit->stop();
 }
 
+void frmLendFine::subSetCreditText(const QString& text) {
+    // The tick runs while the worker edits the box: only a number that
+    // really changes is written, with the caret kept before the characters
+    // that followed it, so Home, Delete and typing in the middle stay the
+    // worker's.
+    const QString now = txtCredit->text();
+    if (text == now) return;
+    const int behind = static_cast<int>(now.size()) - txtCredit->cursorPosition();
+    txtCredit->setText(text);
+    txtCredit->setCursorPosition(std::max(0, static_cast<int>(text.size()) - behind));
+}
+
 void frmLendFine::tmrCredit_Timer() {
-    txtCredit->setText(QString::number(std::llabs(txtCredit->text().trimmed().toLongLong())));
+    // The box as a plain number of points ("007" is 7). An emptied box
+    // counts as 0 and stays empty while the worker types the new number:
+    // a "0" put in under the caret would stand before it.
+    const QString typed = txtCredit->text().trimmed();
+    if (!typed.isEmpty()) subSetCreditText(QString::number(std::llabs(typed.toLongLong())));
     if (!chkCredit->isChecked()) return;
     // A rate of 0 counts as none: no point is worth a fixed amount then.
     if (m_lngCreditRate == 0 || m_lngCreditRate == kNoCreditRate) return;
     const qint64 own = lblCredit->text().toLongLong();
-    if (txtCredit->text().toLongLong() > own) txtCredit->setText(QString::number(own));
+    if (txtCredit->text().toLongLong() > own) subSetCreditText(QString::number(own));
     const double points = txtCredit->text().toDouble();
     const double worth = points / m_lngCreditRate / 10;
     const double amount = m_dblTruePay + worth;

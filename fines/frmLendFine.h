@@ -153,6 +153,8 @@ private:
     void subSetPaidBox(double payable);
     void subSetCardVisible();
     void subPrepareCredit();
+    // Writes the points box for the timer, keeping the worker's caret.
+    void subSetCreditText(const QString& text);
     void subUnload();
     QString strFineListSql(bool forRecompute) const;
     QList<int> SelectedFineRows() const;

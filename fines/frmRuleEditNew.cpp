@@ -145,6 +145,37 @@ void roundDecimal(QString* whole, QString* fraction, int decimals) {
     *fraction = f;
 }
 
+// What the keys of a money field do, as a rule for text put in without
+// typing: the point goes in only where two decimals at most follow it, a
+// digit only where the field has room for it.
+LIB_KeyRule moneyKeyRule(int digitsBefore) {
+    LIB_KeyRule rule;
+    rule.type = [digitsBefore](QString& text, int& caret, QChar key) {
+        if (key == QLatin1Char('.')) {
+            QString t = text;
+            int c = caret;
+            RuleMoneyKeyDown(t, c, true);
+            if (t == text) return false;  // refused: the text is as it was
+            text = t;
+            caret = c;
+            return true;
+        }
+        if (!RuleMoneyKeyAccept(text, caret, key.unicode(), digitsBefore)) return false;
+        text.insert(caret, key);
+        ++caret;
+        return true;
+    };
+    rule.says = QStringLiteral("只能输入不超过%1位整数、两位小数的金额").arg(digitsBefore);
+    return rule;
+}
+
+// A field's label as the messages name it: "正常借期" for "正常借期：".
+QString fieldName(const char* label) {
+    QString name = QString::fromUtf8(label).trimmed();
+    if (name.endsWith(kFullColon)) name.chop(1);
+    return name.trimmed();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ field rules
@@ -241,6 +272,13 @@ void frmRuleEditNew::buildControls() {
                            kFields[i].kind == Kind::Money;
         txtField[i]->setVisible(shown);
         txtField[i]->installEventFilter(this);
+        // Pasted, dropped or entered by an input method, a value meets the
+        // keys' rule too: "12.5" days or "-3" would otherwise be saved as
+        // the number read from their first digits.
+        if (kFields[i].kind == Kind::Digits)
+            LIB_HoldToKeyRule(txtField[i], fieldName(kFields[i].label), LIB_DigitsKeyRule());
+        else if (kFields[i].kind == Kind::Money)
+            LIB_HoldToKeyRule(txtField[i], fieldName(kFields[i].label), moneyKeyRule(kFields[i].moneyDigits));
         connect(txtField[i], &QLineEdit::textChanged, this, [this] { cmdOK->setEnabled(true); });
         if (shown) {
             lblField[i] = new QLabel(QString::fromUtf8(kFields[i].label), this);

@@ -82,6 +82,10 @@ frmStatJob::frmStatJob(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWindo
     for (QLineEdit* box : {txtBgnDay, txtEndDay}) {
         box->setMaxLength(30);
         box->installEventFilter(this);
+        // Locked, the boxes take nothing pasted; should they ever be
+        // unlocked, a paste still meets the date mask the keys meet.
+        LIB_HoldToKeyRule(box, box == txtBgnDay ? QStringLiteral("起始日期") : QStringLiteral("截止日期"),
+                          LIB_MaskKeyRule(QStringLiteral("####-##-##")));
     }
     fl->addWidget(txtBgnDay, 4, 0);
     fl->addWidget(lblTitle[1], 4, 1);

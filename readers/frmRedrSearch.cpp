@@ -148,6 +148,25 @@ void frmRedrSearch::buildControls() {
     txtToDate = box("txtToDate", 1605);
     txtFromDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
     txtToDate->setPlaceholderText(QStringLiteral("yyyy-mm-dd"));
+    {
+        // What is pasted or dropped into a date box meets the date mask of
+        // the keys, in the modes that have it; a date the query reads in
+        // another form ("2025/3/1") goes in as the keys would type it.
+        const LIB_KeyRule mask = LIB_MaskKeyRule(QStringLiteral("####-##-##"));
+        LIB_KeyRule dates = mask;
+        dates.type = [this, mask](QString& text, int& caret, QChar key) {
+            if (m_intMode == 3 || m_intMode == 4) return mask.type(text, caret, key);
+            text.insert(caret, key);
+            ++caret;
+            return true;
+        };
+        dates.pasteForm = [](const QString& pasted) {
+            QString date;
+            return ReadDate(pasted, &date) ? date : pasted;
+        };
+        LIB_HoldToKeyRule(txtFromDate, QStringLiteral("起始日期"), dates);
+        LIB_HoldToKeyRule(txtToDate, QStringLiteral("截至日期"), dates);
+    }
     txtFromDate->hide();
     txtToDate->hide();
     connect(txtFrom, &QLineEdit::editingFinished, this, &frmRedrSearch::txtFrom_LostFocus);

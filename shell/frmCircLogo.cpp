@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "LibControls.h"
 #include "LibDb.h"
 #include "LibEnv.h"
 #include "LibError.h"
@@ -193,6 +194,17 @@ frmCircLogo::frmCircLogo(QWidget* parent) : QDialog(parent) {
 
     // The window sees every key first (F1 in any mode, Enter in the boxes).
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // A pasted worker number meets the typed limit of four characters too
+    // ("." always passes, as typed).
+    LIB_KeyRule workerNumber;
+    workerNumber.type = [](QString& text, int& caret, QChar key) {
+        if (key != QLatin1Char('.') && LIB_Trim(text).size() >= 4) return false;
+        text.insert(caret, key);
+        ++caret;
+        return true;
+    };
+    workerNumber.says = QStringLiteral("最多输入4个字符");
+    LIB_HoldToKeyRule(cboUser->lineEdit(), QStringLiteral("名称"), workerNumber);
 
     // Load: the picture's size, centred, the plain splash.
     setFixedSize(kPictureWidth, kPictureHeight);

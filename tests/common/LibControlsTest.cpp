@@ -2,6 +2,8 @@
 // by mask, the one-cell input grid and the column fit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -235,4 +237,72 @@ TEST_F(Controls, AutoFitColsFitsEveryColumnToItsLongestText) {
     EXPECT_NEAR(g.ColWidthChars(2), g.MaxTextColWidthChars(2) + 1, 0.5);
     EXPECT_LT(g.ColWidth(1), g.ColWidth(2));
     EXPECT_TRUE(g.Redraw());
+}
+
+TEST_F(Controls, TextTypedThroughAKeyRuleIsTakenWholeOrNotAtAll) {
+    struct Case {
+        const char* rule;  // a mask, or "digits" / "limit" (5 characters, 6 bytes)
+        const char* text;
+        int caret;
+        const char* typed;
+        const char* after;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"####.##", "", 0, "12.34", "12.34"},
+        {"####.##", "", 0, "1e1", nullptr},
+        {"####.##", "", 0, "12.345", nullptr},
+        {"####.##", "", 0, "12345.6", nullptr},
+        {"####.##", "123", 0, "4.", nullptr},  // the point would leave three decimals
+        {"####.##", "56", 0, "1.", "1.56"},
+        {"####", "12", 1, "3", "132"},
+        {"####", "12", 2, "3.", nullptr},
+        {"####-##-##", "", 0, "2025-03-01", "2025-03-01"},
+        {"####-##-##", "", 0, "2025/03/01", nullptr},
+        {"####-##-##", "2025-1", 6, "3", nullptr},
+        {"", "1", 1, "2\t3", nullptr},  // a tab is no typed character
+        {"", "1", 1, "2.3", "12.3"},
+        {"digits", "7", 0, "12", "127"},
+        {"digits", "", 0, "1.2", nullptr},
+        {"digits", "", 0, "-3", nullptr},
+        {"limit", "abc", 3, "de", "abcde"},
+        {"limit", "abcde", 5, "f", nullptr},
+        {"limit", "", 0, "汉字汉", "汉字汉"},
+        {"limit", "a", 1, "汉字汉", nullptr},  // 7 bytes
+    };
+    for (const Case& c : cases) {
+        const QByteArray name(c.rule);
+        const LIB_KeyRule rule = name == "digits" ? LIB_DigitsKeyRule()
+                                 : name == "limit" ? LIB_TextLimitKeyRule(5, 6)
+                                                   : LIB_MaskKeyRule(QString::fromLatin1(c.rule));
+        QString text = QString::fromUtf8(c.text);
+        int caret = c.caret;
+        const bool taken = LIB_TypeThrough(rule, text, caret, QString::fromUtf8(c.typed));
+        EXPECT_EQ(taken, c.after != nullptr) << c.rule << " [" << c.text << "] " << c.typed;
+        EXPECT_EQ(text, QString::fromUtf8(c.after ? c.after : c.text)) << c.rule << " " << c.typed;
+        if (taken) EXPECT_EQ(caret, c.caret + static_cast<int>(text.size() - QString::fromUtf8(c.text).size()));
+    }
+    EXPECT_EQ(LIB_MaskKeyRule(QStringLiteral("####.##")).says, QStringLiteral("只能输入不超过4位整数、2位小数的数字"));
+    EXPECT_EQ(LIB_MaskKeyRule(QStringLiteral("####")).says, QStringLiteral("只能输入不超过4位的数字"));
+    EXPECT_EQ(LIB_MaskKeyRule(QStringLiteral("####-##-##")).says, QStringLiteral("只能输入“yyyy-mm-dd”形式的日期"));
+}
+
+TEST_F(Controls, AnInputMethodsEntryMeetsTheKeyRuleCharacterByCharacter) {
+    // Typing through an input method: each character as a key, the ones the
+    // rule drops dropped (full-width digits are no digits here).
+    QLineEdit box;
+    LIB_HoldToKeyRule(&box, QStringLiteral("册数"), LIB_DigitsKeyRule());
+    box.setText(QStringLiteral("5"));
+    box.setCursorPosition(0);
+    QInputMethodEvent entry;
+    entry.setCommitString(QStringLiteral("1a２3"));
+    QApplication::sendEvent(&box, &entry);
+    EXPECT_EQ(box.text(), QStringLiteral("135"));
+    EXPECT_EQ(box.cursorPosition(), 2);
+    // Within the box's own limit of characters too.
+    box.setMaxLength(4);
+    box.end(false);
+    QInputMethodEvent more;
+    more.setCommitString(QStringLiteral("789"));
+    QApplication::sendEvent(&box, &more);
+    EXPECT_EQ(box.text(), QStringLiteral("1357"));
 }

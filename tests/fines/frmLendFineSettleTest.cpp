@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -17,6 +19,8 @@
 #include "PrintTable.h"
 #include "PrintingWindows.h"
 #include "basCaption.h"
+#include "desktopkeys.h"
+#include "desktoppaste.h"
 #include "previewcapture.h"
 
 // Settling and waiving at the server clock 2026-03-02 09:30:00 (T below) by
@@ -202,6 +206,68 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("5|1|1|2026-03-0209:30:00|B-7|W07|10|现场")},
                    {QStringLiteral("415|1|1|10")}, "0.00|20"}),
     [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
+
+TEST_F(FineSettle, PastedAmountsMeetThePaidBoxRuleAndOnlyWhatTypingGivesIsSettled) {
+    openWith({4});
+    ASSERT_TRUE(ActivateForKeys(fine));
+    QLineEdit* paid = fine->txtTrueFineExceed;
+    paid->setFocus();
+    ASSERT_EQ(paid->text(), QStringLiteral("4.00"));
+    // Up to 4 digits, one point and 2 decimals, as the keys take them: a
+    // paste is taken whole or not at all.
+    EXPECT_EQ(DesktopPasteFaults({
+                  {paid, QString(), QStringLiteral("1e1"), QString()},
+                  {paid, QString(), QStringLiteral("12.345"), QString()},
+                  {paid, QString(), QStringLiteral("12345.6"), QString()},
+                  {paid, QString(), QStringLiteral("-3"), QString()},
+                  {paid, QString(), QStringLiteral("abc"), QString()},
+                  {paid, QString(), QStringLiteral("1,5"), QString()},
+                  {paid, QStringLiteral("3"), QStringLiteral(".005"), QStringLiteral("3")},
+                  {paid, QStringLiteral("1234"), QStringLiteral("5"), QStringLiteral("1234")},
+                  {paid, QStringLiteral("4.00"), QStringLiteral("1"), QStringLiteral("4.00")},
+                  {paid, QString(), QStringLiteral(" 3.5\r\n"), QStringLiteral("3.5")},
+                  {paid, QStringLiteral("1"), QStringLiteral("2.25"), QStringLiteral("12.25")},
+                  {paid, QString(), QStringLiteral("1234.56"), QStringLiteral("1234.56")},
+              }),
+              QStringList());
+
+    // Pasted over the amount offered: refused with the box named, and the
+    // amount stays, still selected.
+    paid->setText(QStringLiteral("4.00"));
+    paid->selectAll();
+    boxes->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1e1"));
+    PressDesktopKey(paid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("粘贴的“1e1”不能放入“实交款”：只能输入不超过4位整数、2位小数的数字。")});
+    EXPECT_EQ(paid->selectedText(), QStringLiteral("4.00"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("12.345"));
+    PressDesktopKey(paid, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(paid->text(), QStringLiteral("4.00"));
+    PressDesktopKey(paid, Qt::Key_Tab);
+    EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 4.00"));
+    EXPECT_DOUBLE_EQ(fine->m_dblTruePay, 4);
+    EXPECT_EQ(boxes->count(), 2);
+
+    // What typing could give goes in over the selection, passes Tab as it
+    // stands and is what the settlement takes.
+    paid->setFocus();
+    paid->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("3.5"));
+    PressDesktopKey(paid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(paid->text(), QStringLiteral("3.5"));
+    PressDesktopKey(paid, Qt::Key_Tab);
+    EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 3.5"));
+    fine->txtBillNo->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("B-7"));
+    PressDesktopKey(fine->txtBillNo, Qt::Key_V, Qt::ControlModifier);
+    boxes->clear();
+    QTest::mouseClick(fine->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(boxes->texts(), QStringList{W1});
+    EXPECT_EQ(fineRows(true), QStringList{QStringLiteral("P1|3.5|B-7|2026-03-0209:30:00|1|W07|～备注1")});
+    EXPECT_EQ(ledger(), QStringList({QStringLiteral("5|0|1|2026-03-0209:30:00|B-7|W07|3.5|"),
+                                     QStringLiteral("6|0|1|2026-03-0209:30:00|B-7C|W07|0.5|")}));
+}
 
 TEST_F(FineSettle, LogRecordsAndReceiptLinesPerFine) {
     openWith({12.5, 6});

@@ -1,18 +1,23 @@
 #include "FineFixture.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QScreen>
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <vector>
 
 #include "OraDatabase.h"
 #include "desktopkeys.h"
+#include "desktoppaste.h"
 #include "frmSelPay.h"
 
 namespace {
@@ -673,6 +678,128 @@ TEST_F(FineSuite, PointsBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
     PressDesktopKey(points, Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), points);
     EXPECT_EQ(QApplication::focusWidget()->window(), fine.data());
+}
+
+TEST_F(FineSuite, PastedBillNumbersAndPointsMeetTheKeysRules) {
+    setCreditRate(-100);
+    addFine({QStringLiteral("P1"), 4});
+    setDebt(QStringLiteral("R01"), 4);
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(ActivateForKeys(fine));
+    fine->chkCredit->click();
+    ASSERT_TRUE(fine->txtCredit->isEnabled());
+    fine->tmrCredit->stop();  // the points box as the paste leaves it
+    const QString a79(79, QLatin1Char('A'));
+    const QString fortyOne(41, QChar(0x7968));  // 票: 82 bytes
+    EXPECT_EQ(DesktopPasteFaults({
+                  // The bill number: 80 characters and 80 bytes at most; the
+                  // paste that would go over is refused whole, so the cut after
+                  // the change never takes the end of what the worker had.
+                  {fine->txtBillNo, a79, QStringLiteral("BC"), a79},
+                  {fine->txtBillNo, QString(), fortyOne, QString()},
+                  {fine->txtBillNo, a79, QStringLiteral("B"), a79 + QStringLiteral("B")},
+                  {fine->txtBillNo, QStringLiteral("FP"), QStringLiteral("-01"), QStringLiteral("FP-01")},
+                  {fine->txtBillNo, QString(), QString(40, QChar(0x7968)), QString(40, QChar(0x7968))},
+                  // The points: digits, four at most.
+                  {fine->txtCredit, QStringLiteral("12"), QStringLiteral("3.5"), QStringLiteral("12")},
+                  {fine->txtCredit, QString(), QStringLiteral("1e1"), QString()},
+                  {fine->txtCredit, QString(), QStringLiteral("-50"), QString()},
+                  {fine->txtCredit, QStringLiteral("12"), QStringLiteral("345"), QStringLiteral("12")},
+                  {fine->txtCredit, QStringLiteral("1"), QStringLiteral("200"), QStringLiteral("1200")},
+                  {fine->txtCredit, QString(), QStringLiteral(" 50\n"), QStringLiteral("50")},
+              }),
+              QStringList());
+    boxes->clear();
+    fine->txtCredit->setFocus();
+    fine->txtCredit->setText(QStringLiteral("12"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("3.5"));
+    PressDesktopKey(fine->txtCredit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("粘贴的“3.5”不能放入“抵扣积分”：只能输入不超过4位的数字。")});
+    EXPECT_EQ(fine->txtCredit->text(), QStringLiteral("12"));
+}
+
+TEST_F(FineSuite, PointsBoxKeepsTheWorkersEditWhileItsTimerRuns) {
+    setCreditRate(-100);
+    addFine({QStringLiteral("P1"), 4});
+    setDebt(QStringLiteral("R01"), 4);  // the reader has 300 points
+    ASSERT_EQ(open(), 0);
+    ASSERT_TRUE(ActivateForKeys(fine));
+    fine->chkCredit->click();
+    QLineEdit* points = fine->txtCredit;
+    ASSERT_EQ(QApplication::focusWidget(), points);
+    ASSERT_TRUE(fine->tmrCredit->isActive());
+    // The timer's ticks after a step: the spy counts a tick once the
+    // window's own handler has run it.
+    QSignalSpy ticks(fine->tmrCredit, &QTimer::timeout);
+    auto ticksPass = [&] {
+        const qsizetype seen = ticks.count();
+        QDeadlineTimer deadline(60000);
+        while (ticks.count() < seen + 2 && !deadline.hasExpired()) QTest::qWait(10);
+        return ticks.count() >= seen + 2;
+    };
+    auto shows = [&](const char* amount) { return QStringLiteral("本次实际支付(元)：") + QLatin1String(amount); };
+    struct Step {
+        const char* what;
+        std::function<void()> keys;
+        const char* text;
+        int caret;
+        const char* toPay;
+    };
+    const Step steps[] = {
+        // The "0" the ticking put in stays selected: typing replaces it.
+        {"ticked", [] {}, "0", 1, "4.00"},
+        {"120 typed over it", [&] { TypeDesktopText(points, QStringLiteral("120")); }, "120", 3, "3.88"},
+        {"Home, Delete",
+         [&] {
+             PressDesktopKey(points, Qt::Key_Home);
+             PressDesktopKey(points, Qt::Key_Delete);
+         },
+         "20", 0, "3.98"},
+        {"5 typed in the middle",
+         [&] {
+             PressDesktopKey(points, Qt::Key_Right);
+             TypeDesktopText(points, QStringLiteral("5"));
+         },
+         "250", 2, "3.75"},
+        {"emptied by Backspace: counts as none and stays empty",
+         [&] {
+             PressDesktopKey(points, Qt::Key_End);
+             for (int i = 0; i < 3; ++i) PressDesktopKey(points, Qt::Key_Backspace);
+         },
+         "", 0, "4.00"},
+        {"7 typed into the empty box", [&] { TypeDesktopText(points, QStringLiteral("7")); }, "7", 1, "3.99"},
+        // What the ticks are for still happens, the caret kept before what
+        // followed it.
+        {"a leading 0 typed: the number is written plain",
+         [&] {
+             PressDesktopKey(points, Qt::Key_Home);
+             TypeDesktopText(points, QStringLiteral("0"));
+         },
+         "7", 0, "3.99"},
+        {"more than the reader has: cut to the 300 points",
+         [&] {
+             PressDesktopKey(points, Qt::Key_End);
+             TypeDesktopText(points, QStringLiteral("00"));
+         },
+         "300", 3, "3.70"},
+    };
+    for (const Step& step : steps) {
+        step.keys();
+        ASSERT_TRUE(ticksPass()) << step.what;
+        EXPECT_EQ(points->text(), QString::fromLatin1(step.text)) << step.what;
+        EXPECT_EQ(points->cursorPosition(), step.caret) << step.what;
+        EXPECT_EQ(fine->lblPrint->text(), shows(step.toPay)) << step.what;
+        if (QByteArray(step.what) == "ticked") EXPECT_EQ(points->selectedText(), QStringLiteral("0")) << step.what;
+    }
+    EXPECT_EQ(boxes->count(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
+    // A selection stays while the timer runs, so typing replaces it.
+    PressDesktopKey(points, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_TRUE(ticksPass());
+    EXPECT_EQ(points->selectedText(), QStringLiteral("300"));
+    TypeDesktopText(points, QStringLiteral("90"));
+    ASSERT_TRUE(ticksPass());
+    EXPECT_EQ(points->text(), QStringLiteral("90"));
+    EXPECT_EQ(fine->lblPrint->text(), shows("3.91"));
 }
 
 // ------------------------------------------------------------------ payment kinds and credit points

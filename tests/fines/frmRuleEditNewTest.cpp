@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "basCodeTable.h"
 #include "basLibCommon.h"
 #include "desktopkeys.h"
+#include "desktoppaste.h"
 #include "frmRuleEditNew.h"
 #include "gbk.h"
 #include "testsupport.h"
@@ -583,6 +585,78 @@ TEST_F(RuleEditor, EveryFieldAnswersTheDesktopKeys) {
     PressDesktopKey(price, Qt::Key_Left);
     PressDesktopKey(price, Qt::Key_Delete);
     EXPECT_EQ(price->text(), QStringLiteral("1.50"));
+}
+
+TEST_F(RuleEditor, PastedValuesMeetTheFieldsKeyRulesAndNothingElseIsSaved) {
+    frmRuleEditNew* f = open(kRuleNew);
+    QLineEdit* term = f->txtField[3];         // 正常借期
+    QLineEdit* quantity = f->txtField[4];     // 限借册数
+    QLineEdit* fineDays = f->txtField[21];    // 首次罚款天数
+    QLineEdit* firstPrice = f->txtField[22];  // 首次罚款单价: 5 digits, 2 decimals
+    QLineEdit* otherPrice = f->txtField[23];  // 其他罚款单价: 3 digits, 2 decimals
+    EXPECT_EQ(DesktopPasteFaults({
+                  // Refused whole: what typing could not give.
+                  {term, QString(), QStringLiteral("abc"), QString()},
+                  {quantity, QString(), QStringLiteral("12abc"), QString()},
+                  {fineDays, QString(), QStringLiteral("-3"), QString()},
+                  {term, QString(), QStringLiteral("12.5"), QString()},
+                  {term, QStringLiteral("30"), QStringLiteral("1 2"), QStringLiteral("30")},
+                  {f->txtField[30], QString(), QStringLiteral("１２"), QString()},
+                  {firstPrice, QString(), QStringLiteral("0.123456"), QString()},
+                  {otherPrice, QString(), QStringLiteral("0.123456"), QString()},
+                  {otherPrice, QString(), QStringLiteral("1234"), QString()},
+                  {firstPrice, QStringLiteral("1"), QStringLiteral("1e1"), QStringLiteral("1")},
+                  {firstPrice, QString(), QStringLiteral("-0.5"), QString()},
+                  {firstPrice, QStringLiteral("12.5"), QStringLiteral(".5"), QStringLiteral("12.5")},
+                  // Taken: what typing gives.
+                  {term, QString(), QStringLiteral(" 45\n"), QStringLiteral("45")},
+                  {quantity, QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("120")},
+                  {firstPrice, QString(), QStringLiteral("0.12"), QStringLiteral("0.12")},
+                  {firstPrice, QStringLiteral("12"), QStringLiteral(".5"), QStringLiteral("12.5")},
+                  {otherPrice, QString(), QStringLiteral("123.45"), QStringLiteral("123.45")},
+                  {otherPrice, QStringLiteral("1"), QStringLiteral("00"), QStringLiteral("100")},
+              }),
+              QStringList());
+
+    // The worker is told which field and what it takes; what was there stays.
+    for (QLineEdit* box : {term, quantity, fineDays, firstPrice, otherPrice}) box->clear();
+    type(f->txtField[0], QStringLiteral("8"));
+    type(term, QStringLiteral("30"));
+    term->selectAll();
+    boxes->clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12.5"));
+    PressDesktopKey(term, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("粘贴的“12.5”不能放入“正常借期”：只能输入数字。")});
+    EXPECT_EQ(term->text(), QStringLiteral("30"));
+    EXPECT_EQ(term->selectedText(), QStringLiteral("30"));
+
+    quantity->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12abc"));
+    PressDesktopKey(quantity, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(quantity->text(), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    EXPECT_EQ(PasteIntoBox(quantity, QStringLiteral("12"), PasteWay::Menu), QString());
+    EXPECT_EQ(quantity->text(), QStringLiteral("12"));
+
+    fineDays->setFocus();
+    EXPECT_EQ(PasteIntoBox(fineDays, QStringLiteral("-3"), PasteWay::CtrlV), QString());
+    EXPECT_EQ(fineDays->text(), QString());
+    type(fineDays, QStringLiteral("10"));
+
+    boxes->clear();
+    firstPrice->setFocus();
+    EXPECT_EQ(PasteIntoBox(firstPrice, QStringLiteral("0.123456"), PasteWay::ShiftInsert), QString());
+    EXPECT_EQ(boxes->texts(),
+              QStringList{QStringLiteral("粘贴的“0.123456”不能放入“首次罚款单价”：只能输入不超过5位整数、两位小数的金额。")});
+    EXPECT_EQ(firstPrice->text(), QString());
+    EXPECT_EQ(PasteIntoBox(firstPrice, QStringLiteral("0.12"), PasteWay::Drop), QString());
+    EXPECT_EQ(firstPrice->text(), QStringLiteral("0.12"));
+
+    boxes->clear();
+    QTest::mouseClick(f->cmdOK, Qt::LeftButton);
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    EXPECT_EQ(stored("0000000008", "norm_term, limt_lend_qty, fst_fine_days, fst_fine_price, other_fine_price"),
+              QStringLiteral("30|12|10|0.12|0"));
 }
 
 TEST_F(RuleEditor, HelpPanelFromTheShippedFile) {

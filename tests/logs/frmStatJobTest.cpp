@@ -14,6 +14,7 @@
 #include "PlatformGrid.h"
 #include "WindowSizeGuard.h"
 #include "desktopkeys.h"
+#include "desktoppaste.h"
 #include "frmStatJob.h"
 
 namespace {
@@ -142,6 +143,20 @@ TEST_F(StatJob, RangeBoxesAnswerTheDesktopKeys) {
     for (QLineEdit* box : {w->txtBgnDay, w->txtEndDay})
         EXPECT_EQ(DesktopKeyFaults(box, "2023-03-05", "1-x"), QStringList());
     EXPECT_EQ(w->txtBgnDay->text(), "2023-03-05");
+}
+
+TEST_F(StatJob, RangeBoxesTakeNothingPastedOrDropped) {
+    auto w = open();
+    ASSERT_TRUE(ActivateForKeys(w.get()));
+    choose(*w, frmStatJob::StatRange);
+    // Locked: the calendar alone gives them their days, whatever the
+    // clipboard holds.
+    EXPECT_EQ(DesktopPasteFaults({
+                  {w->txtBgnDay, "2023-03-05", "2024-01-01", "2023-03-05"},
+                  {w->txtEndDay, "2023-03-05", "abc", "2023-03-05"},
+                  {w->txtEndDay, "", "2023-03-05", ""},
+              }),
+              QStringList());
 }
 
 TEST_F(StatJob, FailedCountIsReportedAndLeavesNoStaleNumbers) {

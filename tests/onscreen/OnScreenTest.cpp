@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -364,7 +365,8 @@ void PressXKey(const QWidget* window, xcb_keysym_t symbol, uint16_t state = 0) {
     xcb_flush(c);
 }
 
-constexpr xcb_keysym_t kXTab = 0xff09, kXHome = 0xff50, kXRight = 0xff53, kXEnd = 0xff57, kXDelete = 0xffff;
+constexpr xcb_keysym_t kXTab = 0xff09, kXHome = 0xff50, kXRight = 0xff53, kXEnd = 0xff57, kXDelete = 0xffff,
+                       kXInsert = 0xff63;
 
 // Runs `open`, which shows a modal window and returns when it has closed;
 // meanwhile waits for the window that `find` gives, checks it with `check`
@@ -1349,6 +1351,61 @@ TEST_F(OnScreen, FineWindowPaidBoxTakesDeleteAndTabFromTheKeyboard) {
             EXPECT_EQ(Told(), std::string());
             QApplication::processEvents();
             Screenshot(QStringLiteral("frmLendFine-keys"));
+        },
+        [w] {
+            if (auto* d = qobject_cast<QDialog*>(w.data())) d->exec();
+        });
+    if (w && !w->testAttribute(Qt::WA_DeleteOnClose)) ReleaseRegisteredWindow(name);
+    if (w) w->deleteLater();
+    QApplication::processEvents();
+}
+
+TEST_F(OnScreen, FineWindowPaidBoxHoldsWhatIsPastedToItsKeyRule) {
+    const QString name = QStringLiteral("frmLendFine");
+    QPointer<QWidget> w = LoadRegisteredWindow(name, main);
+    ASSERT_TRUE(w);
+    ASSERT_EQ(HandOverReaderWithFines(w), 0) << g_strCurCertId.toStdString() << ": " << Told();
+    DriveModal(
+        name, [w] { return w.data(); },
+        [](QWidget* shown) {
+            auto* fine = qobject_cast<frmLendFine*>(shown);
+            ASSERT_TRUE(fine);
+            ASSERT_TRUE(WaitMappedAndExposed(fine));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(fine));
+            MessageResponder* told = MessageResponder::current();
+            ASSERT_TRUE(told);
+            QLineEdit* paid = fine->txtTrueFineExceed;
+            paid->setFocus();
+            const QString offered = paid->text();
+            QClipboard* clipboard = QGuiApplication::clipboard();
+            // Ctrl+V and Shift+Insert from the keyboard, the X clipboard set
+            // as a copy in another program sets it.
+            PressXKey(fine, 'a', 4);
+            const int before = told->count();
+            clipboard->setText(QStringLiteral("1e1"));
+            PressXKey(fine, 'v', 4);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return told->count() > before; }, 5000)) << "Ctrl+V: nothing told";
+            EXPECT_EQ(told->lastText(),
+                      QStringLiteral("粘贴的“1e1”不能放入“实交款”：只能输入不超过4位整数、2位小数的数字。"));
+            EXPECT_EQ(paid->text(), offered);
+            clipboard->setText(QStringLiteral("12.5"));
+            PressXKey(fine, kXInsert, 1);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->text() == QLatin1String("12.5"); }, 5000))
+                << "Shift+Insert: " << paid->text().toStdString();
+            // The middle button pastes the X selection where it falls.
+            if (clipboard->supportsSelection()) {
+                clipboard->setText(QStringLiteral("3x"), QClipboard::Selection);
+                const int shownBefore = told->count();
+                QTest::mouseClick(paid, Qt::MiddleButton, Qt::NoModifier, QPoint(paid->width() - 3, paid->height() / 2));
+                EXPECT_EQ(told->count(), shownBefore + 1);
+                EXPECT_EQ(paid->text(), QStringLiteral("12.5"));
+                clipboard->setText(QStringLiteral("7"), QClipboard::Selection);
+                QTest::mouseClick(paid, Qt::MiddleButton, Qt::NoModifier, QPoint(paid->width() - 3, paid->height() / 2));
+                EXPECT_EQ(paid->text(), QStringLiteral("12.57"));
+            }
+            PressXKey(fine, kXTab);
+            EXPECT_TRUE(QTest::qWaitFor([paid] { return !paid->hasFocus(); }, 5000)) << "Tab left the focus in the box";
+            EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： ") + paid->text());
         },
         [w] {
             if (auto* d = qobject_cast<QDialog*>(w.data())) d->exec();

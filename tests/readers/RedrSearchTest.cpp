@@ -29,6 +29,7 @@
 #include "basBarReadRule.h"
 #include "basCodeTable.h"
 #include "desktopkeys.h"
+#include "desktoppaste.h"
 #include "basLTMore.h"
 #include "settings.h"
 #include "frmBarReadRule.h"
@@ -617,6 +618,46 @@ TEST_F(RedrFind, DateBoxesAnswerTheDesktopKeys) {
                   QStringList())
             << kind;
     }
+}
+
+TEST_F(RedrFind, PastedDatesMeetTheDateMaskOrGoInAsTyped) {
+    frmRedrSearch* s = openSearch();
+    ASSERT_TRUE(ActivateForKeys(s));
+    for (int kind : {3, 4}) {
+        s->optSel[kind]->click();
+        EXPECT_EQ(DesktopPasteFaults({
+                      // Refused whole: what the date mask would not let through.
+                      {s->txtFromDate, "", "abc", ""},
+                      {s->txtFromDate, "", "01/05/2025", ""},
+                      {s->txtFromDate, "2025-", "13-01", "2025-"},
+                      {s->txtToDate, "", "2025-1-5x", ""},
+                      {s->txtToDate, "2025-04-01", "1", "2025-04-01"},
+                      // A date the query reads goes in as the keys type it.
+                      {s->txtFromDate, "", "2025/3/1", "2025-03-01"},
+                      {s->txtToDate, "", " 2025年4月1日 ", "2025-04-01"},
+                      {s->txtToDate, "", "20250401", "2025-04-01"},
+                      {s->txtFromDate, "2025-0", "3-01", "2025-03-01"},
+                      // The mask passes it; the query tells it is no date.
+                      {s->txtFromDate, "", "2025-02-30", "2025-02-30"},
+                  }),
+                  QStringList())
+            << kind;
+    }
+    boxes->clear();
+    s->txtFromDate->setFocus();
+    s->txtFromDate->clear();
+    ASSERT_EQ(PasteIntoBox(s->txtFromDate, "1.5.2025", PasteWay::CtrlV), "");
+    EXPECT_EQ(boxes->texts(), QStringList{"粘贴的“1.5.2025”不能放入“起始日期”：只能输入“yyyy-mm-dd”形式的日期。"});
+    // Pasted dates are looked up as typed ones.
+    s->optSel[3]->click();
+    s->txtFromDate->setFocus();
+    ASSERT_EQ(PasteIntoBox(s->txtFromDate, "2025/3/1", PasteWay::CtrlV), "");
+    s->txtToDate->setFocus();
+    ASSERT_EQ(PasteIntoBox(s->txtToDate, "2025年4月1日", PasteWay::ShiftInsert), "");
+    boxes->clear();
+    ASSERT_EQ(s->cmdQuery_Click(), 0);
+    EXPECT_EQ(boxes->count(), 0);
+    EXPECT_EQ(resultIds(*s), QStringList({"S7", "S8"}));
 }
 
 TEST_F(RedrFind, InputCleanUp) {

@@ -20,6 +20,7 @@
 #include "PlatformGrid.h"
 #include "frmMain.h"
 #include "desktopkeys.h"
+#include "desktoppaste.h"
 
 class LoginWindow : public LoginFixture {
 protected:
@@ -123,6 +124,24 @@ TEST_F(LoginWindow, WorkerBoxAnswersTheDesktopKeys) {
     ASSERT_TRUE(ActivateForKeys(w));
     EXPECT_EQ(DesktopKeyFaults({{w->cboUser->lineEdit(), "D001", "9x", ""}, {w->cboUser->lineEdit(), "D00", "", "9"}}),
               QStringList());
+}
+
+TEST_F(LoginWindow, WorkerBoxTakesAtMostFourPastedCharacters) {
+    frmCircLogo* w = loginWindow();
+    ASSERT_TRUE(ActivateForKeys(w));
+    QLineEdit* worker = w->cboUser->lineEdit();
+    EXPECT_EQ(DesktopPasteFaults({
+                  {worker, "", "D0012", ""},
+                  {worker, "D00", "12", "D00"},
+                  {worker, "", " d001 ", "d001"},
+                  {worker, "D0", "01", "D001"},
+                  {worker, "D001", ".", "D001."},
+              }),
+              QStringList());
+    boxes->clear();
+    worker->clear();
+    ASSERT_EQ(PasteIntoBox(worker, "D0012", PasteWay::CtrlV), "");
+    EXPECT_EQ(boxes->texts(), QStringList{"粘贴的“D0012”不能放入“名称”：最多输入4个字符。"});
 }
 
 TEST_F(LoginWindow, WeakPasswordSwitchesToChangeAndTheChangeLogsIn) {
