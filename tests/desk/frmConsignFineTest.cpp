@@ -67,7 +67,12 @@ protected:
             if (!fine || opened) return;
             opened = true;
             watch.stop();
+            QPointer<frmLendFine> guard(fine);
             act(fine);
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "the fine window stayed open";
+                guard->cmdCancel->click();
+            }
         });
         watch.start();
         desk->txtReader->setText(card);
@@ -185,6 +190,7 @@ TEST_F(DeskFineLoad, WithNothingFailingTheLoadGoesOnSilently) {
         }
         addFine();
         ASSERT_NE(openDesk("Apply"), nullptr);
+        boxes->setHandler([](const MsgRecord&) { return kMsgOk; });
         const bool opened = enterWithFineWindow(QStringLiteral("K1"), [&](frmLendFine* fine) {
             EXPECT_TRUE(fine->m_strDone.isEmpty());
             QTest::mouseClick(settle ? fine->cmdOK : fine->cmdCancel, Qt::LeftButton);
