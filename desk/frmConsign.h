@@ -22,6 +22,7 @@
 // the lending and return pages add their routines in the sections marked
 // below (the rest of the class stays as it is).
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -176,6 +177,9 @@ public:
     // Key up in the candidate grid: the active row is chosen as by a click
     // on its call number (moving with the arrows lists that row's title).
     void spdApplyBook_KeyUp(int keyCode);
+    // The keys pressed in the candidate grid and not yet let go: only their
+    // release is a key up there (see eventFilter).
+    QSet<int> m_setApplyBookKeys;
     // Lists under the active title row the locations holding lendable
     // copies of m_varCallNo that a rule covers for the reader; 0 or -1.
     int intShowLocations();
@@ -191,10 +195,6 @@ public:
     // failed.
     int intSubmitRequest();
     QPointer<frmReleKeepDay> m_frmReleKeepDay;  // loaded at the first submission
-    // The row whose submit button has just been pressed, until the click
-    // the grid reports after the press (-1 none): that click does not list
-    // the row anew (see subConnectTitleSearch).
-    int m_intSubmittedRow = -1;
 
     // ---- lending page
     // The book box's key press: Enter (13) takes the box text (trimmed,
@@ -266,9 +266,12 @@ private:
     void subShowArrivedHolds(const SelectResult& arrivals);
     // The overdue-fine window (opened by name) for g_strCurCertId, prepared
     // and shown modally; g_dblReaderDebt then holds what the reader still
-    // owes. Without the window installed the worker is told so.
-    void subShowFineWindow();
-    void subFillLendBook(const SelectResult& loans);
+    // owes. Without the window installed the worker is told so. done, when
+    // given, gets what the worker committed there (settled, waived,
+    // recomputed), as the window tells it; empty when nothing.
+    void subShowFineWindow(QString* done = nullptr);
+    // The loans on the lending page, those due before today in red.
+    void subFillLendBook(const SelectResult& loans, const QString& today);
     // A run-time failure inside a routine that runs SQL: the transaction
     // goes, the failure is reported and the desk closes.
     void subRunTimeFailure(const char* routine);

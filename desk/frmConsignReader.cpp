@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "CommandRegistry.h"
 #include "CurrentReader.h"
@@ -94,8 +95,9 @@ constexpr unsigned int kUnlendable = 0xC0C0C0;
 // (lost, damaged ...) bars the reader.
 const QString kLendableState = QStringLiteral("41");
 
-// The server's date "yyyy-mm-dd", asked anew at each use.
-QString today() { return LIB_GetSysValue(1).toString(); }
+// What a failure after the fine window leaves missing when its step names
+// nothing of its own.
+const QString kReaderNotAllShown = QStringLiteral("读者的信息没有全部显示");
 
 QString quote(const QString& text) { return LIB_SqlQuote(text); }
 
@@ -517,9 +519,20 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
     // Debt: the fine window first when the desk is set to open it, then the
     // limit against what is left.
     const double debt = m_varReader.number(RC_DEBT, 2);
+    // What the worker settled or waived in the fine window is committed
+    // when it closes; the rest of the load only shows the reader. A read of
+    // it that fails is told once, with what was done (and after a lost
+    // connection in each box of the reconnect), never as a bare database
+    // error the worker would take for the money not taken. The load is then
+    // refused like any other: the reader box waits for the card again.
+    std::optional<LIB_AfterCommit> told;
     if (debt >= 0.1) {
         g_dblReaderDebt = debt;
-        if (g_intFineLend == 1) subShowFineWindow();
+        if (g_intFineLend == 1) {
+            QString done;
+            subShowFineWindow(&done);
+            if (!done.isEmpty()) told.emplace(done, kReaderNotAllShown);
+        }
         txtDetail[8]->setText(LIB_MoneyText(g_dblReaderDebt));
         const double maxDebt = m_varReader.number(RC_MAX_DEBT, 2);
         if (g_dblReaderDebt >= maxDebt && blnRefuse(QStringLiteral("ELT107"), LIB_MoneyText(maxDebt))) return -1;
@@ -532,7 +545,7 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
                QStringLiteral(" FROM lend_lst,item ") + QStringLiteral(" WHERE lend_lst.cert_id=") + quote(certId) +
                QStringLiteral(" AND lend_lst.prop_no=item.prop_no") + QStringLiteral(" ORDER BY lend_lst.lend_date");
     if (LIB_DB_SelectData(g_strSql, loans, 0) < 0) {
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("读者的借阅信息没有读出，请重新输入读者证件"));
         return -1;
     }
     const int loanCount = loans.RecordCount();
@@ -542,10 +555,11 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
     }
 
     txtDetail[6]->setText(QString::number(loanCount) + QStringLiteral(" / ") + m_varReader.text(RC_MAX_LEND, 2));
-    // An empty today would let every overdue loan pass.
+    // An empty today would let every overdue loan pass. This one reading
+    // judges the loans and colours them on the lending page.
     QString now;
     if (!LIB_GetSysValue(1, now)) {
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("读不到服务器时间，读者的借阅信息没有显示，请重新输入读者证件"));
         return -1;
     }
     bool overdue = false;
@@ -565,7 +579,7 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
                quote(QStringLiteral("3")) + QStringLiteral(" AND relegate_arri_lst.relegate_keep_end_date>=") +
                quote(now) + QStringLiteral(" AND relegate_arri_lst.prop_no=item.prop_no");
     if (LIB_DB_SelectData(g_strSql, arrivals, 0) < 0) {
-        LIB_ShowDBError();
+        LIB_ShowDBError(QStringLiteral("读者的到书记录没有读出，请重新输入读者证件"));
         return -1;
     }
     if (arrivals.RecordCount() > 0) subShowArrivedHolds(arrivals);
@@ -579,15 +593,23 @@ int frmConsign::intLoadReaderFree(bool outOfValidity) {
         for (const char* key : {"ApplyList", "LendDetail"}) tbConsign->Command(QString::fromLatin1(key))->SetEnabled(true);
         return 0;
     }
-    subFillLendBook(loans);
+    subFillLendBook(loans, now);
     return 0;
 }
 
-void frmConsign::subShowFineWindow() {
+void frmConsign::subShowFineWindow(QString* done) {
     if (QWidget* fine = LoadRegisteredWindow(QStringLiteral("frmLendFine"), window())) {
         QPointer<QWidget> guard(fine);
         CallWindowIntProc(fine, "initShowForm");
-        if (auto* dialog = qobject_cast<QDialog*>(guard.data())) dialog->exec();
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data())) {
+            // Read as the window closes: it unloads itself then.
+            QMetaObject::Connection closing;
+            if (done)
+                closing = connect(dialog, &QDialog::finished, this,
+                                  [dialog, done] { *done = dialog->property("m_strDone").toString(); });
+            dialog->exec();
+            disconnect(closing);
+        }
     } else {
         // Not installed: the worker knows, and the desk goes on with the
         // debt as it stands.
@@ -625,11 +647,10 @@ void frmConsign::subShowArrivedHolds(const SelectResult& arrivals) {
     delete guard.data();
 }
 
-void frmConsign::subFillLendBook(const SelectResult& loans) {
+void frmConsign::subFillLendBook(const SelectResult& loans, const QString& now) {
     spdLendBook->SetRedraw(false);
     spdLendBook->SetMaxRows(0);
     spdLendBook->SetMaxRows(loans.RecordCount());
-    const QString now = today();
     const int lastCol = spdLendBook->MaxCols();
     for (int r = 2; r < loans.RecordCount() + 2; ++r) {
         const int row = r - 1;

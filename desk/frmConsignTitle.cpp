@@ -8,9 +8,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
-
-#include <utility>
 
 #include "LibDb.h"
 #include "LibEnv.h"
@@ -69,7 +66,15 @@ struct WaitPointer {
 void frmConsign::subConnectTitleSearch() {
     connect(txtApplyBook, &QLineEdit::returnPressed, this, [this] { txtApplyBook_KeyPress(13); });
     connect(spdApplyBook, &PlatformGrid::CellClicked, this, [this](int row, int col) {
-        if (std::exchange(m_intSubmittedRow, -1) == row) return;
+        // A click on a cell's button is that button's press: the grid
+        // reports the release that pressed it as a click of the cell too,
+        // after the press has been answered. The press is the submission
+        // only, never a choice of the row: the row keeps "提交成功" and its
+        // waiting requests as the submission left them, and a read there,
+        // after a stored request has been told, could fail with nothing
+        // saying that the request stands. Told apart by what the click is,
+        // not by when it comes: however late it arrives, it is the press's.
+        if (spdApplyBook->CellTypeAt(row, col) == PlatformGrid::CellType::Button) return;
         spdApplyBook_Click(col, row);
     });
     // A new choice in a title row's call-number list is a row choice.
@@ -79,25 +84,30 @@ void frmConsign::subConnectTitleSearch() {
     // what is submitted, whichever row was chosen before.
     connect(spdApplyBook, &PlatformGrid::ButtonClicked, this, [this](int row, int col) {
         spdApplyBook->SetActiveCell(col, row);
+        // Last: the desk may be gone when the submission returns (closed
+        // while the keep-days dialog was open), and nothing of it is
+        // touched after.
         intSubmitRequest();
-        // The grid reports the press as a click of the row right after it.
-        // That click does not list the title row anew: the press is the
-        // submission only. The row keeps "提交成功" and its waiting requests
-        // as the submission left them, and a read there, after a stored
-        // request has been told, could fail with nothing saying that the
-        // request stands (or tell a failure of the clock a second time).
-        // Marked only now: the keep-days dialog runs the events. No click
-        // in this turn of the events (a press by program): the next one is
-        // the worker's own.
-        m_intSubmittedRow = row;
-        QTimer::singleShot(0, this, [this] { m_intSubmittedRow = -1; });
     });
     spdApplyBook->installEventFilter(this);
 }
 
 bool frmConsign::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == spdApplyBook && e->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat())
-        spdApplyBook_KeyUp(static_cast<QKeyEvent*>(e)->key());
+    if (watched == spdApplyBook && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (!key->isAutoRepeat()) {
+            // A key let go over the grid is the worker's key in the grid
+            // only when the grid had its press. The Enter that answers the
+            // keep-days dialog is pressed there, and let go over the grid
+            // when the dialog has closed before the finger comes up: that
+            // release chooses no row, or the title row would be listed
+            // anew after the submission's commit.
+            if (e->type() == QEvent::KeyPress)
+                m_setApplyBookKeys.insert(key->key());
+            else if (m_setApplyBookKeys.remove(key->key()))
+                spdApplyBook_KeyUp(key->key());
+        }
+    }
     return QWidget::eventFilter(watched, e);
 }
 

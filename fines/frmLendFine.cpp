@@ -727,7 +727,9 @@ int frmLendFine::intRecomputeFines() {
         }
         if (LIB_DB_CommitTrans() < 0) return fail(QString());
         g_dblReaderDebt = total;
-        LIB_AfterCommit told(QStringLiteral("超期违约金已重新计算"), QStringLiteral("欠款列表没有重新读出"));
+        const QString done = QStringLiteral("超期违约金已重新计算");
+        subAddDone(done);
+        LIB_AfterCommit told(done, QStringLiteral("欠款列表没有重新读出"));
         initShowForm();
         return 0;
     } catch (...) {

@@ -49,6 +49,7 @@ enum FineField {
 
 class frmLendFine : public QDialog {
     Q_OBJECT
+    Q_PROPERTY(QString m_strDone MEMBER m_strDone)
 public:
     explicit frmLendFine(QWidget* parent = nullptr);
     ~frmLendFine() override;
@@ -114,6 +115,13 @@ public:
     // The receipt lines of the last settlement or waiver: line 0 empty, then
     // one per fine, cells 0..17.
     QVector<QStringList> m_varReceipt;
+    // What the window has committed while it was open, as the worker is
+    // told it ("交款已完成", "所选超期违约金已免交", "超期违约金已重新计算";
+    // several joined by "；"), empty when nothing. A caller that goes on
+    // reading once the window has closed (the desk's reader load) tells a
+    // failure of that reading with it: the worker would otherwise take a
+    // bare database error for the money not taken.
+    QString m_strDone;
 
     // ---- controls
     QGroupBox* fraFine = nullptr;
@@ -183,6 +191,8 @@ private:
     int intInsertDeposit(const QString& kind, const QString& payKind, const QString& bill, double amount,
                          const QString& remark, const QString& serverTime);
     void subWriteFineLog(int record, int row, const QString& amountText);
+    // An operation committed: its text joins m_strDone (once).
+    void subAddDone(const QString& done);
     void subAddReceiptLine(int row, const QString& paid);
 
     bool m_blnPrepared = false;

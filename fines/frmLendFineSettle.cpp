@@ -183,6 +183,11 @@ void frmLendFine::subWriteFineLog(int record, int row, const QString& amountText
     LIB_ClearError();
 }
 
+void frmLendFine::subAddDone(const QString& done) {
+    if (m_strDone.split(QStringLiteral("；")).contains(done)) return;
+    m_strDone += (m_strDone.isEmpty() ? QString() : QStringLiteral("；")) + done;
+}
+
 void frmLendFine::subAddReceiptLine(int row, const QString& paid) {
     QStringList line(18);
     for (int c = 1; c <= 10; ++c) line[c] = spdFine->TextMatrix(row, c);
@@ -417,11 +422,13 @@ int frmLendFine::cmdOK_Click() {
             return failed();
         }
         g_dblReaderDebt = newDebt;
+        const QString paidDone = QStringLiteral("交款已完成");
+        subAddDone(paidDone);
         {
             // Paid: a receipt that cannot be made is told with the payment.
             // The receipts carry the settlement's own day; nothing is asked
             // of the server after the commit.
-            LIB_AfterCommit told(QStringLiteral("交款已完成"), QStringLiteral("收款单没有打印"));
+            LIB_AfterCommit told(paidDone, QStringLiteral("收款单没有打印"));
             if (g_intPrintFineReceipt == 1)
                 HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金收款单"), this, serverTime.left(10));
         }
@@ -510,12 +517,14 @@ int frmLendFine::cmdCancelExceed_Click() {
             return -1;
         }
         g_dblReaderDebt = newDebt;
+        const QString waivedDone = QStringLiteral("所选超期违约金已免交");
+        subAddDone(waivedDone);
         cmdCancelExceed->setEnabled(false);
         txtRemark->clear();
         // Waived: a receipt or a reload that fails is told with the waiver,
         // once, naming the step that failed. The receipts carry the
         // waiver's own day.
-        LIB_AfterCommit told(QStringLiteral("所选超期违约金已免交"), QStringLiteral("免交单没有打印"));
+        LIB_AfterCommit told(waivedDone, QStringLiteral("免交单没有打印"));
         if (g_intPrintFineReceipt == 1)
             HandFineReceipts(m_varReceipt, QStringLiteral("超期违约金免交单"), this, serverTime.left(10));
         told.SetMissing(QStringLiteral("欠款列表没有重新读出"));

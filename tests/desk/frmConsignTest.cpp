@@ -2,6 +2,7 @@
 #include <QScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QThread>
 #include <QComboBox>
@@ -48,6 +49,7 @@
 #include "OraDatabase.h"
 
 #include <cstdio>
+#include <functional>
 #include <libpq-fe.h>
 #include <vector>
 
@@ -1491,6 +1493,103 @@ TEST_F(DeskSubmit, ASubmissionSendsAtMostSeventySixStatementsAndReadsTheClockAtT
     EXPECT_FALSE(all.mid(lock, insert - lock).contains(QStringLiteral("commit"))) << all.toStdString();
 }
 
+// The grid reports the press of "提交" also as a click of its cell, and the
+// Enter that answers the keep-days dialog is let go over the grid once the
+// dialog has closed. However late either comes (here after the events have
+// turned and the timers fired several times), it is the press's: the title
+// row is not listed anew, nothing reads the server's clock or the row's
+// locations after the commit, and the row keeps "提交成功" and its waiting
+// request. The worker's own click or key on the row afterwards lists it.
+TEST_F(DeskSubmit, TheClickOrKeyThatFollowsThePressNeverListsTheTitleRowAgainHoweverLate) {
+    struct Case {
+        const char* name;
+        std::function<void(frmReleKeepDay*)> answer;  // the worker confirms the keep days
+        std::function<void(PlatformGrid*)> late;      // what reaches the grid after the press
+        std::function<void(PlatformGrid*)> own;       // the worker's own choice of the title row
+    };
+    const Case cases[] = {
+        {"the grid's click of the button's cell",
+         [](frmReleKeepDay* dlg) { dlg->cmdOK->click(); },
+         [](PlatformGrid* g) { emit g->clicked(g->model()->index(0, 9 - 1)); },
+         [](PlatformGrid* g) { emit g->clicked(g->model()->index(0, 2 - 1)); }},
+        {"the release of the Enter that answered the keep-days dialog",
+         [](frmReleKeepDay* dlg) { QTest::keyPress(dlg->txtKeepDay, Qt::Key_Return); },
+         [](PlatformGrid* g) { QTest::keyRelease(g, Qt::Key_Return); },
+         [](PlatformGrid* g) {
+             g->SetActiveCell(2, 1);
+             QTest::keyClick(g, Qt::Key_Up);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql("delete from relegate_lst; delete from log_detl");
+        search(0, QStringLiteral("I247/5"));
+        ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
+        boxes->clear();
+        QStringList sent;
+        g_objOraDatabase->WatchStatements(&sent);
+        bool answered = false;
+        onModal([&](QWidget* w) {
+            if (auto* dlg = qobject_cast<frmReleKeepDay*>(w)) {
+                answered = true;
+                c.answer(dlg);
+            }
+        });
+        emit desk->spdApplyBook->ButtonClicked(1, 9);
+        ASSERT_TRUE(answered);
+        // The events turn and the timers fire several times over before the
+        // grid's follow-up arrives.
+        for (int turn = 0; turn < 5; ++turn) {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+            QApplication::processEvents();
+        }
+        c.late(desk->spdApplyBook);
+        QApplication::processEvents();
+        g_objOraDatabase->WatchStatements(nullptr);
+
+        EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+        EXPECT_EQ(requests(), QStringList{QStringLiteral("R1:I247/5:SK01:1:0")});
+        EXPECT_EQ(cells(1, {8, 9, 10}), (QStringList{"1", "提交成功", "SK01"}));
+        const QString all = sent.join(QLatin1Char('\n'));
+        EXPECT_LE(sent.size(), 76) << all.toStdString();
+        EXPECT_EQ(all.count(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive), 2) << all.toStdString();
+        const qsizetype insert = all.indexOf(QStringLiteral("INSERT INTO relegate_lst"));
+        ASSERT_GE(insert, 0);
+        const QString afterInsert = all.mid(insert);
+        EXPECT_FALSE(afterInsert.contains(QStringLiteral("sys_getserverdate"), Qt::CaseInsensitive)) << all.toStdString();
+        EXPECT_FALSE(afterInsert.contains(QStringLiteral("FROM item a,location_lst b"))) << all.toStdString();
+
+        // The worker's own choice of the row lists it as the queue stands.
+        c.own(desk->spdApplyBook);
+        EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+        EXPECT_EQ(cells(1, {8, 9, 10}), (QStringList{"1", "提交", "SK01"}));
+    }
+}
+
+// The desk goes while its keep-days dialog is open (the dialog with it): the
+// press's handler leaves the gone window alone, and nothing is written.
+TEST_F(DeskSubmit, ADeskGoneWhileTheKeepDaysDialogIsOpenIsLeftAlone) {
+    search(0, QStringLiteral("I247/5"));
+    ASSERT_EQ(desk->spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
+    const QStringList before = written();
+    bool asked = false;
+    onModal([&](QWidget* w) {
+        if (!qobject_cast<frmReleKeepDay*>(w)) return;
+        asked = true;
+        delete desk.data();
+    });
+    QPointer<PlatformGrid> grid = desk->spdApplyBook;
+    emit grid->ButtonClicked(1, 9);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(desk.isNull());
+    EXPECT_TRUE(grid.isNull());
+    EXPECT_EQ(written(), before);
+    EXPECT_EQ(lockOf("relegate_lst", "true"), QStringLiteral("free"));
+}
+
 TEST_F(DeskSubmit, TheNextRequestTakesTheNextNumberAndCancelWritesNothing) {
     sql("insert into relegate_lst (cert_id, call_no, location, relegate_no, relegate_date, relegate_end_date, relegate_flag) values"
         " ('R7', 'I247/5', 'SK02', 1, '2026-03-0109:00:00', '2026-03-31', '0'),"
@@ -2050,17 +2149,23 @@ TEST_F(DeskSubmit, KeyUpInTheListChoosesTheActiveRowsTitle) {
     // row by the keyboard; a location row keeps the list as it is.
     desk->m_varCallNo = QString();
     desk->spdApplyBook->SetActiveCell(1, 3);
-    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Down);
+    QTest::keyClick(desk->spdApplyBook, Qt::Key_Down);
     EXPECT_EQ(desk->m_varCallNo.toString(), QStringLiteral("I247/5"));
     EXPECT_EQ(desk->spdApplyBook->MaxRows(), 3);
     desk->spdApplyBook->SetText(5, 1, QString());
     desk->spdApplyBook->SetActiveCell(4, 1);
-    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Up);
+    QTest::keyClick(desk->spdApplyBook, Qt::Key_Up);
     EXPECT_EQ(desk->spdApplyBook->GetText(5, 1), QStringLiteral("闭架书库")) << "the title row's locations listed afresh";
     EXPECT_EQ(desk->spdApplyBook->MaxRows(), 3);
+    // A key let go over the grid whose press went elsewhere (the Enter that
+    // answered a dialog) is no key of the grid's.
+    desk->spdApplyBook->SetText(5, 1, QString());
+    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Return);
+    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Up);
+    EXPECT_EQ(desk->spdApplyBook->GetText(5, 1), QString());
     // An empty grid ignores the key.
     desk->spdApplyBook->SetMaxRows(0);
-    QTest::keyRelease(desk->spdApplyBook, Qt::Key_Up);
+    QTest::keyClick(desk->spdApplyBook, Qt::Key_Up);
     EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
 }
 

@@ -286,6 +286,33 @@ TEST_F(FineSettle, LogRecordsAndReceiptLinesPerFine) {
     EXPECT_EQ(g_dblReaderDebt, 0);
 }
 
+// What the window commits while it is open is kept for its caller, in the
+// words the worker is told it, each once: a recomputation, a waiver, a
+// settlement; an operation refused adds nothing.
+TEST_F(FineSettle, WhatTheWindowCommittedIsKeptForItsCaller) {
+    openWith({4, 6});
+    EXPECT_EQ(fine->m_strDone, QString());
+    fine->txtTrueFineExceed->setText(QStringLiteral("abc"));
+    EXPECT_EQ(fine->cmdOK_Click(), -1);
+    EXPECT_EQ(fine->m_strDone, QString()) << "refused";
+    EXPECT_EQ(fine->intRecomputeFines(), 0);
+    EXPECT_EQ(fine->m_strDone, QStringLiteral("超期违约金已重新计算"));
+    EXPECT_EQ(fine->intRecomputeFines(), 0);
+    EXPECT_EQ(fine->m_strDone, QStringLiteral("超期违约金已重新计算"));
+    // The second fine is waived; the first is left, then settled.
+    ASSERT_EQ(fine->spdFine->MaxRows(), 2);
+    clickRow(1);
+    fine->txtBillNo->setText(QStringLiteral("B-8"));
+    ASSERT_EQ(fine->cmdCancelExceed_Click(), 0);
+    EXPECT_EQ(fine->m_strDone, QStringLiteral("超期违约金已重新计算；所选超期违约金已免交"));
+    ASSERT_EQ(fine->spdFine->MaxRows(), 1);
+    fine->txtBillNo->setText(QStringLiteral("B-9"));
+    ASSERT_EQ(fine->cmdOK_Click(), 0);
+    EXPECT_EQ(fine->m_strDone, QStringLiteral("超期违约金已重新计算；所选超期违约金已免交；交款已完成"));
+    EXPECT_EQ(fine->property("m_strDone").toString(), fine->m_strDone) << "read by name, as the desk reads it";
+    EXPECT_EQ(sql("select count(*) from exceed_fine_lst where debt_deal_flag = '1'"), QStringLiteral("2"));
+}
+
 // A desk collects the fines of the locations its own fine list names. At
 // QT01, whose list is QT01,JY01: the fines of QT01 and JY01 (whose own list
 // does not name QT01) are preselected; those of SK01 and QT02 (whose own
