@@ -79,6 +79,7 @@ const FieldDef kFields[kRuleFieldCount] = {
     {"resp_wkr", Kind::Hidden, "", 0, 0},
 };
 
+constexpr int kDigitsMax = 9;
 constexpr int kTimeUnit = 2, kPerg = 6, kRenew = 7, kFstFinePrice = 22, kServFee = 25, kFstNoticeNo = 26,
               kPregNoticeNo = 29, kKeepBookQty = 30, kRenewCalc = 31, kRuleFlag = 32;
 
@@ -266,6 +267,10 @@ void frmRuleEditNew::buildControls() {
         txtField[i] = new QLineEdit(this);
         named(txtField[i], QStringLiteral("txtField%1").arg(i));
         if (kFields[i].maxLength > 0) txtField[i]->setMaxLength(kFields[i].maxLength);
+        // The day and count columns are whole numbers of the database's
+        // integer type: nine digits always fit, a tenth may not, and a save
+        // refused for it would close the editor with what was entered.
+        if (kFields[i].kind == Kind::Digits) txtField[i]->setMaxLength(kDigitsMax);
         if (kFields[i].kind == Kind::Digits || kFields[i].kind == Kind::Money)
             txtField[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const bool shown = kFields[i].kind == Kind::Text || kFields[i].kind == Kind::Digits ||

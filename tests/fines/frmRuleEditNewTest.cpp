@@ -540,6 +540,10 @@ TEST_F(RuleEditor, KeysAsTheWorkerTypesThem) {
     frmRuleEditNew* f = open(kRuleNew);
     type(f->txtField[3], QStringLiteral("1a2-3.4"));
     EXPECT_EQ(f->txtField[3]->text(), QStringLiteral("1234")) << "digit fields take digits only";
+    // Nine digits always fit the stored whole number; a tenth is not taken,
+    // so a save is never refused for it (which would close the editor).
+    type(f->txtField[4], QStringLiteral("123456789012"));
+    EXPECT_EQ(f->txtField[4]->text(), QStringLiteral("123456789"));
     type(f->txtField[22], QStringLiteral("123456"));
     EXPECT_EQ(f->txtField[22]->text(), QStringLiteral("12345"));
     QTest::keyClick(f->txtField[22], Qt::Key_Left);
