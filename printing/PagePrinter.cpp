@@ -79,22 +79,18 @@ public:
         }
         return w;
     }
-    // The same, and the widest part of a run between its break signs and
-    // blanks (each part with the sign that ends it; more signs in a row stay
-    // together): where a long run breaks first.
-    double Width(QStringView s, double& widestPart) const {
+    // The same, and the widest part of a run between its break signs (each
+    // part with the sign that ends it; more signs in a row stay together):
+    // where a free text's long run breaks first.
+    double Width(QStringView run, double& widestPart) const {
         double w = 0;
         double part = 0;
         widestPart = 0;
-        for (int i = 0; i < s.size(); ++i) {
-            const QChar ch = s[i];
-            if (ch.isSpace()) {
-                widestPart = std::max(widestPart, part);
-                part = 0;
-            }
+        for (int i = 0; i < run.size(); ++i) {
+            const QChar ch = run[i];
             double a;
-            if (ch.isHighSurrogate() && i + 1 < s.size()) {
-                a = m_fm.horizontalAdvance(s.mid(i, 2).toString());
+            if (ch.isHighSurrogate() && i + 1 < run.size()) {
+                a = m_fm.horizontalAdvance(run.mid(i, 2).toString());
                 ++i;
             } else {
                 float& known = m_advance[ch.unicode()];
@@ -102,9 +98,8 @@ public:
                 a = known;
             }
             w += a;
-            if (ch.isSpace()) continue;
             part += a;
-            if (i + 1 < s.size() && breakSign(s[i]) && !breakSign(s[i + 1])) {
+            if (i + 1 < run.size() && breakSign(run[i]) && !breakSign(run[i + 1])) {
                 widestPart = std::max(widestPart, part);
                 part = 0;
             }
@@ -338,8 +333,9 @@ public:
                             x += Width(rest.mid(k, 1));
                             if (x > room) break;
                             fitting = k + 1;
-                            if (rest[k].isSpace() || (!rest[k + 1].isSpace() && !(breakSign(rest[k]) && !breakSign(rest[k + 1]))))
-                                continue;
+                            if (rest[k].isSpace()) continue;
+                            const bool atBlank = rest[k + 1].isSpace();
+                            if (!atBlank && (!breakSign(rest[k]) || breakSign(rest[k + 1]))) continue;
                             cut = k + 1;
                             if (rest[k] == QLatin1Char(',') || rest[k] == QLatin1Char(';')) listCut = cut;
                         }
@@ -419,8 +415,7 @@ private:
     // Where an identifier breaks without harm: after a list's separator
     // ("M-03-1,M-03-2,M-03-5", "A、B"; not a thousands' comma, "12,500"),
     // and between a date and its time ("2026-12-13 09:41:07", also as the
-    // system keeps them, "2026-12-1309:41:07"). The piece is added to out as
-    // its parts, each after the blanks that stood before it.
+    // system keeps them, "2026-12-1309:41:07").
     static bool listSeparator(QStringView t, int k) {
         const QChar c = t[k];
         if (c == QLatin1Char(';') || c == QChar(0xFF1B) || c == QChar(0xFF0C) || c == QChar(0x3001)) return true;
@@ -445,6 +440,8 @@ private:
         return at + 5 <= t.size() && t[at].isDigit() && t[at + 1].isDigit() && t[at + 2] == QLatin1Char(':') &&
                t[at + 3].isDigit() && t[at + 4].isDigit();
     }
+    // An identifier's piece added to out as its parts between those places,
+    // each after the blanks that stood before it.
     static void SplitHarmless(const Piece& p, QVector<Piece>& out) {
         const QStringView t = p.text;
         QStringView blanks = p.blanks;
