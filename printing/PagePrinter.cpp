@@ -27,8 +27,9 @@ namespace {
 // one text line of a font.
 constexpr int kCellPad = 36;
 constexpr int kCellPadV = 30;
-// The least type a printed list is made smaller to, 7 pt, before a Chinese
-// column gets fewer than two characters a line.
+// The least type a printed list is made smaller to, 7 pt: there texts break
+// further rather than the type get smaller or a Chinese column get fewer
+// than two characters a line.
 constexpr int kLeastType = 7 * 20;
 
 int lineHeight(const QFont& twipsFont) { return static_cast<int>(std::ceil(QFontMetricsF(twipsFont).height())); }
@@ -59,7 +60,6 @@ public:
         const QRectF sample = m_fm.boundingRect(QRectF(0, 0, 1e7, 1e7), Qt::TextSingleLine, QStringLiteral("W\u6C49"));
         m_line = static_cast<int>(std::ceil(std::max(m_fm.height(), sample.height())));
         m_ideograph = m_fm.horizontalAdvance(QChar(0x6C49));
-        m_shortRun = std::max(kLeastChinese * m_ideograph, Width(u"0000"));
         m_longPart = 8 * m_ideograph;
     }
     int LineHeight() const { return m_line; }
@@ -79,26 +79,60 @@ public:
         }
         return w;
     }
+    // The same, and the widest part of a run between its break signs (each
+    // part with the sign that ends it; more signs in a row stay together):
+    // where a free text's long run breaks first.
+    double Width(QStringView run, double& widestPart) const {
+        double w = 0;
+        double part = 0;
+        widestPart = 0;
+        for (int i = 0; i < run.size(); ++i) {
+            const QChar ch = run[i];
+            double a;
+            if (ch.isHighSurrogate() && i + 1 < run.size()) {
+                a = m_fm.horizontalAdvance(run.mid(i, 2).toString());
+                ++i;
+            } else {
+                float& known = m_advance[ch.unicode()];
+                if (known < 0) known = static_cast<float>(m_fm.horizontalAdvance(ch));
+                a = known;
+            }
+            w += a;
+            part += a;
+            if (i + 1 < run.size() && breakSign(run[i]) && !breakSign(run[i + 1])) {
+                widestPart = std::max(widestPart, part);
+                part = 0;
+            }
+        }
+        widestPart = std::max(widestPart, part);
+        return w;
+    }
 
     // How a column's texts may be broken into lines. Words: between words
     // and Chinese characters (captions). Identifiers (numbers, codes, dates
     // with their times, workstations) are read at one glance: a run of
     // letters, digits and signs stays whole with the runs beside it that
-    // only blanks part ("2026-12-13 09:41:07" on one line). Free text
-    // (titles, remarks, a log's transaction texts) breaks as words do, and
-    // a run longer than its column breaks too: after "-", "_", "/" or "."
-    // where it can, else between any two characters, so that a long token
-    // never makes the type small nor the Chinese columns narrow.
+    // only blanks part ("CIRC DESK 07" on one line), but for the places
+    // where it breaks without harm: a date over its time ("2026-12-13" over
+    // "09:41:07") and a list after its separators ("M-03-1," over
+    // "M-03-2"). Only where nothing else gives room, at the least type, does
+    // an identifier break at its own signs or blanks, and between any two
+    // characters last. Free text (titles, remarks, a log's transaction
+    // texts) breaks as words do, and a run longer than its column breaks
+    // too: after "-", "_", "/", ".", "," or ";" where it can, else between
+    // any two characters, so that a long token never makes the type small
+    // nor the Chinese columns narrow.
     enum class Breaks { Words, Identifier, FreeText };
 
     // The pieces a line may not be broken inside: a run of letters, digits
     // and signs ("2026-12-13", "0000012345", "CIRC-DESK-07", "I247.57/107",
-    // "120"; for identifiers with the runs only blanks part from it) or one
-    // ideograph with the closing mark after it. Each piece with the blanks
-    // that stand before it. An address (e-mail or web) is no identifier that
-    // must be read at one glance: as a typesetter breaks it, it may break
-    // after "@", ".", "/" and "-", so it is given as the parts between those
-    // places, without blanks between them.
+    // "120"; for identifiers with the runs only blanks part from it, up to
+    // where it breaks without harm) or one ideograph with the closing mark
+    // after it. Each piece with the blanks that stand before it. An address
+    // (e-mail or web) is no identifier that must be read at one glance: as a
+    // typesetter breaks it, it may break after "@", ".", "/" and "-", so it
+    // is given as the parts between those places, without blanks between
+    // them.
     struct Piece {
         QStringView blanks;
         QStringView text;
@@ -143,63 +177,97 @@ public:
             }
             out.append({from == 0 ? para.mid(blankStart, start - blankStart) : QStringView(), run.mid(from)});
         }
+        if (breaks == Breaks::Identifier) {
+            QVector<Piece> parts;
+            parts.reserve(out.size());
+            for (const Piece& p : out) SplitHarmless(p, parts);
+            return parts;
+        }
         return out;
     }
 
     // Widths that a text's column needs (lines as the text gives them by its
-    // breaks). Its least, the least width it can print in: its widest piece,
-    // a free text's runs no wider than two Chinese characters (a longer one
-    // breaks anywhere). Its legible width, the least it can be read in: its
-    // widest piece (a free text's short run whole, a year or a count, a
-    // longer one by its widest part between its signs, see m_longPart) and
-    // two Chinese characters side by side, with the closing mark after the
-    // second ("结构:" of "数据结构:C语言版"), so that no line holds one
-    // character alone: one ideograph to a line reads as a column of loose
-    // characters, not as a name or a title. Its tight width: the legible
-    // width with a free text's runs broken as for its least. The widths it
-    // reads well in, readable[k - 2] with k (2 to 4) Chinese characters to a
-    // line: a short line of letters and digits whole (a date with its time, a
-    // name of several words), a longer one by its widest piece, and a line of
-    // Chinese k characters wide (or whole when shorter; a caption at most
-    // two, "可借/数量" reads well over a column of numbers); free text as a
-    // line of k Chinese characters or of letters twice as wide, its long runs
-    // broken as for its legible width. And its widest line.
+    // breaks), from the widest it may want to the least it can print in:
+    // - readable[k - 2], the widths it reads well in with k (2 to 4) Chinese
+    //   characters to a line: a short line of letters and digits whole (a
+    //   date with its time, a name of several words), a longer one by its
+    //   widest piece, and a line of Chinese k characters wide (or whole when
+    //   shorter; a caption at most two, "可借/数量" reads well over a column
+    //   of numbers); free text as a line of k Chinese characters or of
+    //   letters twice as wide, its long runs broken as for its legible width;
+    // - legible, the least it can be read in: its widest piece (a free
+    //   text's run whole up to some fifteen letters, a call number or a code
+    //   in a transaction text; a longer one by its widest part between its
+    //   signs, see m_longPart) and two Chinese characters side by side, with
+    //   the closing mark after the second ("结构:" of "数据结构:C语言版"), or
+    //   one with a short number after it, so that no line holds one
+    //   character alone: one ideograph to a line reads as a column of loose
+    //   characters, not as a name or a title;
+    // - tight: the legible width with a free text's long runs broken
+    //   anywhere, no wider than two Chinese characters;
+    // - broken: every run of letters, digits and signs broken, no wider than
+    //   two Chinese characters (in a width between the two, an identifier
+    //   breaks at its own signs and blanks where it can); Chinese still two
+    //   to a line;
+    // - least: the same with one Chinese character to a line, for a table of
+    //   more columns than the paper holds at two;
+    // and its widest line.
     static constexpr int kLeastChinese = 2;
     static constexpr int kReadable = 3;
     struct Needs {
         double least = 0;
-        double legible = 0;
+        double broken = 0;
         double tight = 0;
+        double legible = 0;
         double readable[kReadable] = {};
         double line = 0;
     };
     void Measure(const QString& text, double shortLine, bool caption, Breaks breaks, Needs& needs) const {
         const bool freeText = breaks == Breaks::FreeText;
+        const double pairWide = kLeastChinese * m_ideograph;
         for (QStringView para : QStringView(text).split(QLatin1Char('\n'))) {
             const double line = Width(para);
             needs.line = std::max(needs.line, line);
-            double piece = 0;  // the widest piece (free text: a long run by its widest part)
-            double tight = 0;  // the same, a free text's runs no wider than two Chinese characters
-            double pair = 0;  // the widest two Chinese characters side by side
+            double piece = 0;   // the widest piece (free text: a long run by its widest part)
+            double tight = 0;   // the same, a free text's long runs broken anywhere
+            double broken = 0;  // every run broken anywhere
+            double least = 0;   // the same, Chinese one character a line
+            double pair = 0;    // the widest two Chinese characters side by side
             double before = -1;  // the Chinese piece just before, or none
             bool chinese = false;
             for (const Piece& p : Pieces(para, breaks)) {
-                const double w = Width(p.text);
                 const bool here = wide(p.text.front());
-                if (freeText && !here) {
-                    piece = std::max(piece, w <= m_shortRun ? w : std::min(WidestPart(p.text), m_longPart));
-                    tight = std::max(tight, std::min(w, kLeastChinese * m_ideograph));
-                } else {
+                double part = 0;  // a free text's run: its widest part between signs
+                const double w = freeText && !here ? Width(p.text, part) : Width(p.text);
+                if (here) {
                     piece = std::max(piece, w);
-                    tight = std::max(tight, w);
+                    least = std::max(least, w);
+                } else {
+                    const double anywhere = std::min(w, pairWide);
+                    if (freeText && w > m_longPart) {
+                        piece = std::max(piece, std::min(part, m_longPart));
+                        tight = std::max(tight, anywhere);
+                    } else {
+                        piece = std::max(piece, w);
+                        tight = std::max(tight, w);
+                    }
+                    broken = std::max(broken, anywhere);
+                    least = std::max(least, anywhere);
                 }
-                if (here && before >= 0) pair = std::max(pair, before + Width(p.blanks) + w);
+                // A Chinese character with the one after it; or with the
+                // short run of letters or digits after it ("为10" of "由7天改
+                // 为10天"), which a line takes whole or not at all (in free
+                // text a longer one is broken to start beside it).
+                if (before >= 0 && (here || w <= pairWide)) pair = std::max(pair, before + Width(p.blanks) + w);
                 before = here ? w : -1;
                 chinese = chinese || here;
             }
-            needs.least = std::max(needs.least, tight);
-            needs.legible = std::max(needs.legible, std::max(piece, pair));
+            tight = std::max(tight, least);
+            broken = std::max(broken, least);
+            needs.least = std::max(needs.least, least);
+            needs.broken = std::max(needs.broken, std::max(broken, pair));
             needs.tight = std::max(needs.tight, std::max(tight, pair));
+            needs.legible = std::max(needs.legible, std::max(piece, pair));
             for (int j = 0; j < kReadable; ++j) {
                 const int k = j + kLeastChinese;
                 const int chars = caption ? std::min(k, kLeastChinese) : k;
@@ -213,8 +281,9 @@ public:
     }
 
     // The lines of a text in a width: broken between pieces only, and inside
-    // a piece only when the piece alone is wider than the width (a free
-    // text's run after a break sign where it can).
+    // a piece only when the piece alone is wider than the width: a free
+    // text's run or an identifier after a sign or at a blank where it can,
+    // else between any two characters.
     QStringList Wrap(const QString& text, double width, Breaks breaks = Breaks::Words) const {
         QStringList lines;
         const double room = width + 0.5;
@@ -245,24 +314,40 @@ public:
                     used = w;
                     continue;
                 }
-                if (breaks == Breaks::FreeText && !wide(p.text.front())) {
-                    // A run longer than the column: it begins where the line
-                    // stands when a part of it fits there.
+                if (breaks != Breaks::Words && !wide(p.text.front())) {
+                    // A run longer than the column. Free text: it begins
+                    // where the line stands when a part of it fits there. An
+                    // identifier begins a line of its own.
+                    const bool flowing = breaks == Breaks::FreeText;
+                    if (!flowing && !line.isEmpty()) endLine();
                     QStringView rest = p.text;
                     QStringView blanks = p.blanks;
                     while (!rest.isEmpty()) {
                         const double lead = line.isEmpty() ? 0 : used + Width(blanks);
                         if (lead + Width(rest) <= room) break;
-                        int cut = 0;       // after the last break sign that fits
+                        int cut = 0;       // after the last break sign, or at the last blank, that fits
+                        int listCut = 0;   // after the last list separator that fits
                         int fitting = 0;   // the characters that fit
                         double x = lead;
                         for (int k = 0; k + 1 < rest.size(); ++k) {
                             x += Width(rest.mid(k, 1));
                             if (x > room) break;
                             fitting = k + 1;
-                            if (breakSign(rest[k]) && !breakSign(rest[k + 1])) cut = k + 1;
+                            if (rest[k].isSpace()) continue;
+                            const bool atBlank = rest[k + 1].isSpace();
+                            if (!atBlank && (!breakSign(rest[k]) || breakSign(rest[k + 1]))) continue;
+                            cut = k + 1;
+                            if (rest[k] == QLatin1Char(',') || rest[k] == QLatin1Char(';')) listCut = cut;
                         }
-                        if (cut == 0 && !line.isEmpty()) {
+                        // A list ("M-03-1,M-03-2,...") breaks between its
+                        // items rather than inside one.
+                        if (listCut > 0) cut = listCut;
+                        // Where no part fits beside what the line holds, the
+                        // run begins a line of its own; but a Chinese
+                        // character is not left alone on its line.
+                        const bool lone = fitting > 0 && !line.isEmpty() && wide(line.front()) &&
+                                          (line.size() == 1 || (line.size() == 2 && closing(line[1])));
+                        if (cut == 0 && !line.isEmpty() && !lone) {
                             endLine();
                             continue;
                         }
@@ -273,6 +358,8 @@ public:
                         line += rest.left(cut);
                         endLine();
                         rest = rest.mid(cut);
+                        // The blanks a line ends at are not carried over.
+                        while (!rest.isEmpty() && rest.front().isSpace()) rest = rest.mid(1);
                         blanks = QStringView();
                     }
                     if (!rest.isEmpty()) {
@@ -318,23 +405,75 @@ private:
     static bool breakAfter(QChar c) {
         return c == QLatin1Char('@') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-');
     }
-    // Where a free text's long run breaks first.
+    // Where a long run (a free text's, or an identifier's when nothing else
+    // gives room) breaks first: after its own signs, and after a list's
+    // separators.
     static bool breakSign(QChar c) {
-        return c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('/') || c == QLatin1Char('.');
+        return c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('/') || c == QLatin1Char('.') ||
+               c == QLatin1Char(',') || c == QLatin1Char(';');
     }
-    // The widest part of a run between its break signs (each part with the
-    // sign that ends it; more signs in a row stay together).
-    double WidestPart(QStringView run) const {
-        double widest = 0;
-        double part = 0;
-        for (int k = 0; k < run.size(); ++k) {
-            part += Width(run.mid(k, 1));
-            if (k + 1 < run.size() && breakSign(run[k]) && !breakSign(run[k + 1])) {
-                widest = std::max(widest, part);
-                part = 0;
-            }
+    // Where an identifier breaks without harm: after a list's separator
+    // ("M-03-1,M-03-2,M-03-5", "A、B"; not a thousands' comma, "12,500"),
+    // and between a date and its time ("2026-12-13 09:41:07", also as the
+    // system keeps them, "2026-12-1309:41:07").
+    static bool listSeparator(QStringView t, int k) {
+        const QChar c = t[k];
+        if (c == QLatin1Char(';') || c == QChar(0xFF1B) || c == QChar(0xFF0C) || c == QChar(0x3001)) return true;
+        if (c != QLatin1Char(',')) return false;
+        // Three digits and no more after a digit's comma: a thousands' comma.
+        int digits = 0;
+        while (k + 1 + digits < t.size() && t[k + 1 + digits].isDigit()) ++digits;
+        return !(k > 0 && t[k - 1].isDigit() && digits == 3);
+    }
+    static bool dateEndsAt(QStringView t, int end) {
+        // yyyy-mm-dd (or with "/" or "."), not the end of a longer number.
+        if (end < 10) return false;
+        const QStringView d = t.mid(end - 10, 10);
+        for (int k : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (!d[k].isDigit()) return false;
+        const QChar s = d[4];
+        if (d[7] != s || (s != QLatin1Char('-') && s != QLatin1Char('/') && s != QLatin1Char('.'))) return false;
+        return end == 10 || !t[end - 11].isLetterOrNumber();
+    }
+    static bool timeStartsAt(QStringView t, int at) {
+        // hh:mm, with seconds or not.
+        return at + 5 <= t.size() && t[at].isDigit() && t[at + 1].isDigit() && t[at + 2] == QLatin1Char(':') &&
+               t[at + 3].isDigit() && t[at + 4].isDigit();
+    }
+    // An identifier's piece added to out as its parts between those places,
+    // each after the blanks that stood before it.
+    static void SplitHarmless(const Piece& p, QVector<Piece>& out) {
+        const QStringView t = p.text;
+        QStringView blanks = p.blanks;
+        if (wide(t.front())) {
+            out.append(p);
+            return;
         }
-        return std::max(widest, part);
+        int from = 0;
+        for (int k = 0; k < t.size(); ++k) {
+            int next = -1;  // where the next part begins
+            int end = -1;   // where this one ends
+            if (listSeparator(t, k)) {
+                end = k + 1;
+                next = end;
+            } else if (k >= 10 && k > from && t[k - 1].isDigit() && dateEndsAt(t, k)) {
+                int at = k;
+                while (at < t.size() && t[at].isSpace()) ++at;
+                if (timeStartsAt(t, at)) {
+                    end = k;
+                    next = at;
+                }
+            }
+            if (end <= from || next >= t.size()) continue;
+            // The blanks after a separator go with the next part.
+            while (next < t.size() && t[next].isSpace()) ++next;
+            if (next >= t.size()) continue;
+            out.append({blanks, t.mid(from, end - from)});
+            blanks = t.mid(end, next - end);
+            from = next;
+            k = next - 1;
+        }
+        out.append({blanks, t.mid(from)});
     }
     // Marks that never begin a line: they stay with what they close (a
     // slash with the word before it: "已借/" over "最大").
@@ -346,14 +485,12 @@ private:
     QFontMetricsF m_fm;
     int m_line = 0;
     double m_ideograph = 0;  // the width of one Chinese character
-    // The longest run of free text kept whole as it stands (not by its
-    // parts) in its legible width: two Chinese characters wide, or four
-    // digits (a year, a count).
-    double m_shortRun = 0;
-    // The longest part of a free text's run kept whole (between its signs):
-    // eight Chinese characters wide, some fifteen letters, longer than most
-    // words. A longer one (a code without signs) breaks anywhere, rather
-    // than make the type smaller.
+    // The longest run of free text kept whole in its legible width, and
+    // the longest part of a longer run kept whole (between its signs): eight
+    // Chinese characters wide, some fifteen letters, longer than most words
+    // and the call numbers and codes a transaction text names. A longer one
+    // (a code without signs) breaks anywhere, rather than make the type
+    // smaller.
     double m_longPart = 0;
     mutable std::vector<float> m_advance;
 };
@@ -396,6 +533,29 @@ PaperText::Breaks ColumnBreaks(const PlatformGrid* grid, int col, int captionRow
     for (int r : rows)
         if (r >= grid->FixedRows() && !identifierShaped(grid->TextMatrix(r, col))) return PaperText::Breaks::FreeText;
     return PaperText::Breaks::Identifier;
+}
+
+// Widths from base widths towards target widths that the paper holds (the
+// bases fit, the targets do not): every column as wide as its target or a
+// common width, whichever is less, but no narrower than its base. The
+// widest columns give way first, and alone where the others fit.
+QVector<double> WidestFirst(const QVector<double>& base, const QVector<double>& target, double body) {
+    const int n = static_cast<int>(base.size());
+    auto sumAt = [&](double level) {
+        double sum = 0;
+        for (int i = 0; i < n; ++i) sum += std::max(base[i], std::min(target[i], level));
+        return sum;
+    };
+    double low = 0;
+    double high = 0;
+    for (int i = 0; i < n; ++i) high = std::max(high, target[i]);
+    for (int step = 0; step < 60 && high - low > 0.01; ++step) {
+        const double mid = (low + high) / 2;
+        (sumAt(mid) <= body ? low : high) = mid;
+    }
+    QVector<double> widths(n);
+    for (int i = 0; i < n; ++i) widths[i] = std::max(base[i], std::min(target[i], low));
+    return widths;
 }
 
 // The paper fonts of a grid's cells, each measured once.
@@ -512,33 +672,32 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
         if (!grid->RowHidden(r)) shownRows << r;
 
     // Every text prints whole, and the columns are laid out as a typesetter
-    // lays out a table. Each column has a least width, its widest text that
-    // cannot be broken (a date, a record number, a workstation's name, a
-    // Latin word; Chinese breaks between any two characters, an e-mail
-    // address after its "@" and dots, a free text's long run after its signs
-    // or anywhere), a legible width (its unbreakable texts and two Chinese
-    // characters to a line), a width it reads well in (short lines of
-    // letters and digits whole, four Chinese characters to a line, two in a
-    // caption, or the whole text), and a widest, its longest line. Every
-    // column gets the width it reads well in, and what the paper has over is
-    // shared in proportion to how much more each column needs for its
-    // longest line: a title or a publisher gets room before a column of
-    // e-mail addresses, which has its whole width already. Where the paper
-    // is too narrow for that, Chinese lines get three characters, then two
-    // (whole characters: a column 3.9 characters wide shows three to a
-    // line), then the columns keep their legible widths and share the rest.
-    // A table whose legible widths are wider than the paper (a list of
-    // sixteen columns on upright A4) prints in smaller type, down to the
-    // least type still read with ease, a free text's long runs broken
-    // after their signs. There the free text's runs break anywhere before a
-    // Chinese column gets fewer than two characters a line or the type gets
-    // smaller still: a token in a log's transaction text is no reason to
-    // print a list in type nobody reads. Only where even then the
-    // identifiers have no room beside two Chinese characters do Chinese
-    // lines get fewer, and only a table whose identifiers alone are wider
-    // than the paper prints in smaller type still. A row is as high as its
-    // wrapped texts need. The widths on the screen play no part: the page is
-    // as wide as the paper, not the window.
+    // lays out a table. Each column has widths it needs (see
+    // PaperText::Measure): a width it reads well in (short lines of letters
+    // and digits whole, four Chinese characters to a line, two in a
+    // caption, or the whole text), a legible width (identifiers whole, a
+    // date over its time, a list's items one under the other, two Chinese
+    // characters to a line), narrower ones where texts break further, and a
+    // widest, its longest line. Every column gets the width it reads well
+    // in, and what the paper has over is shared in proportion to how much
+    // more each column needs for its longest line: a title or a publisher
+    // gets room before a column of e-mail addresses, which has its whole
+    // width already. Where the paper is too narrow for that, Chinese lines
+    // get three characters, then two (whole characters: a column 3.9
+    // characters wide shows three to a line), then the columns keep their
+    // legible widths and share the rest. A table whose legible widths are
+    // wider than the paper (a list of sixteen columns on upright A4) prints
+    // in smaller type: the largest in which its identifiers are whole, down
+    // to 7 pt, the least type still read with ease. There, before the type
+    // gets smaller still or a Chinese column gets fewer than two characters
+    // a line, a free text's long runs break anywhere, then identifiers, the
+    // widest first, at their own signs where they can: a card number or a
+    // workstation's name is no reason to print a list in type nobody
+    // reads. Only a table of more columns than the paper holds at two
+    // Chinese characters each (some 28 on upright A4) gets one character a
+    // line, and smaller type. A row is as high as its wrapped texts need.
+    // The widths on the screen play no part: the page is as wide as the
+    // paper, not the window.
     constexpr int kReadable = PaperText::kReadable;
     using Breaks = PaperText::Breaks;
     const int body = bodyWidth();
@@ -550,6 +709,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     double fontScale = 1.0;
     std::unique_ptr<PaperFonts> fonts;
     QVector<double> leastW(n);
+    QVector<double> brokenW(n);
     QVector<double> legibleW(n);
     QVector<double> tightW(n);
     QVector<QVector<double>> readW(kReadable, QVector<double>(n));
@@ -569,12 +729,13 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     auto breaksOf = [&](int r, int i) { return r < grid->FixedRows() ? Breaks::Words : columnBreaks[i]; };
     auto cellWidth = [body](double text) { return std::min<double>(std::ceil(text) + 2 * kCellPad + 1, body); };
     double sumLeast = 0;
+    double sumBroken = 0;
     double sumLegible = 0;
     double sumTight = 0;
     double sumRead[kReadable] = {};
     for (int pass = 0; pass < 8; ++pass) {
         fonts = std::make_unique<PaperFonts>(fontScale);
-        sumLeast = sumLegible = sumTight = 0;
+        sumLeast = sumBroken = sumLegible = sumTight = 0;
         std::fill(std::begin(sumRead), std::end(sumRead), 0.0);
         for (int i = 0; i < n; ++i) {
             PaperText::Needs needs;
@@ -584,16 +745,21 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
                     textOf(r, cols[i]).Measure(text, body / 4.0, r < grid->FixedRows(), breaksOf(r, i), needs);
             }
             sumLeast += leastW[i] = cellWidth(needs.least);
+            sumBroken += brokenW[i] = cellWidth(needs.broken);
             sumLegible += legibleW[i] = cellWidth(needs.legible);
             sumTight += tightW[i] = cellWidth(needs.tight);
             for (int k = 0; k < kReadable; ++k) sumRead[k] += readW[k][i] = cellWidth(needs.readable[k]);
             lineW[i] = cellWidth(needs.line);
         }
-        // Above the least easy type the legible widths must fit; below it,
-        // only the unbreakable texts.
+        // Above the least easy type the legible widths must fit. At it the
+        // texts break as far as they must, identifiers last, but Chinese
+        // keeps two characters a line: only a table of more columns than
+        // the paper holds at two characters each gets one, and then smaller
+        // type.
         const bool aboveFloor = fontScale > floorScale * (1 + 1e-9);
+        const bool atFloor = !aboveFloor && fontScale > floorScale * (1 - 1e-9);
+        if (aboveFloor ? sumLegible <= body : sumLeast <= body || (atFloor && sumBroken <= body)) break;
         const double need = aboveFloor ? sumLegible : sumLeast;
-        if (need <= body) break;
         // The type shrinks, the cells' padding does not.
         const double padding = n * (2.0 * kCellPad + 1);
         double next = fontScale * std::max(0.05, (body - padding) / std::max(1.0, need - padding));
@@ -629,8 +795,14 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
         // Free text's long runs break where they must, before a Chinese
         // column gets fewer than two characters a line.
         share(tightW, legibleW, body - sumTight);
+    } else if (sumBroken <= body) {
+        // Then identifiers, the widest first: a workstation's long name or a
+        // card number of thirty letters breaks before a date, a code or a
+        // record number. Each breaks at its own signs and blanks where it
+        // can, and anywhere only where a part alone is wider than its column.
+        widths = WidestFirst(brokenW, tightW, body);
     } else {
-        share(leastW, tightW, std::max(0.0, body - sumLeast));
+        share(leastW, brokenW, std::max(0.0, body - sumLeast));
         if (sumLeast > body) {
             // Not even the smallest type fits: the columns share the paper.
             for (int i = 0; i < n; ++i) widths[i] *= body / sumLeast;

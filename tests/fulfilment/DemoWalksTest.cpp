@@ -154,8 +154,9 @@ TEST_F(DemoWalks, StacksWalkOfTheReadmeServesItsReaders) {
 // 申请清单 of the demo printed on A4, upright and turned: every column of
 // Chinese text (titles, authors, publishers, names, locations) holds at
 // least two characters a line, in type no smaller than 7 pt; call numbers,
-// cards, phone numbers, counts and shelf codes stay on one line, and an
-// e-mail address breaks, if at all, only after "@", ".", "/" or "-". Read
+// cards, phone numbers and counts stay on one line, the shelves of a title
+// break, if at all, only after their commas, and an e-mail address only
+// after "@", ".", "/" or "-". Read
 // back from the PDF word by word (pdftotext -bbox) in the box each text was
 // drawn in. With QUORIN_SHOT_DIR set the PDFs are kept there.
 TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
@@ -172,8 +173,9 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
     // Texts that must be read at one glance, and the addresses.
     const QStringList whole = {QStringLiteral("索书号"),   QStringLiteral("证件号"),   QStringLiteral("可借数量"),
                                QStringLiteral("在馆数量"), QStringLiteral("电话"),     QStringLiteral("移动电话"),
-                               QStringLiteral("已借/最大"), QStringLiteral("密集库排架号")};
+                               QStringLiteral("已借/最大")};
     const QString mail = QStringLiteral("邮箱");
+    const QString shelves = QStringLiteral("密集库排架号");
 
     QTemporaryDir dir;
     for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
@@ -199,7 +201,7 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
         for (const PrintedCell& c : cells)
             if (!c.caption && IdeographCount(c.text) > 0) chineseColumn[c.column] = true;
         for (const QString& caption : captions)
-            EXPECT_TRUE(whole.contains(caption) || caption == mail || chineseColumn.value(caption))
+            EXPECT_TRUE(whole.contains(caption) || caption == mail || caption == shelves || chineseColumn.value(caption))
                 << caption.toStdString() << " is neither read whole nor Chinese";
 
         for (const PrintedCell& c : cells) {
@@ -208,7 +210,9 @@ TEST_F(DemoWalks, RequestListPrintsChineseTwoCharactersALine) {
             EXPECT_EQ(c.lines.join(QString()), PdfPlainText(c.text)) << where;
             EXPECT_GE(c.type, 7 * 20) << where << " in type under 7 pt";
             const bool rowNumber = !captions.contains(c.column);
-            if (!c.caption && (rowNumber || whole.contains(c.column))) {
+            if (!c.caption && c.column == shelves) {
+                EXPECT_EQ(IdentifierFault(c), QString()) << where;  // its shelves after their commas at most
+            } else if (!c.caption && (rowNumber || whole.contains(c.column))) {
                 EXPECT_EQ(c.lines.size(), 1) << where;
             } else if (!c.caption && c.column == mail) {
                 for (int i = 0; i + 1 < c.lines.size(); ++i)

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QHash>
+#include <QPair>
 #include <QSet>
 #include <QTime>
 #include <QResizeEvent>
@@ -325,8 +327,8 @@ TEST_F(LogSearch, PrintDescribesTheQueryThatFilledTheGrid) {
 // workstation names, and tokens of 35 and 36 letters in the transaction
 // texts beside Chinese ones. No type under 7 pt; the Chinese columns (the
 // operation and business types, the location, their captions) keep two
-// characters a line; dates, workers, workstations and numbers stay on one
-// line; a token breaks after "-" or "_" where it can, and only where its
+// characters a line; workers, workstations and numbers stay on one line, a
+// date with its time or over it; a token breaks after "-" or "_" where it can, and only where its
 // part is longer than the line anywhere else. Read back from the PDF word by
 // word (pdftotext -bbox); with QUORIN_SHOT_DIR set the PDFs are kept there.
 TEST_F(LogSearch, PrintKeepsTypeAndChineseWhateverTheTexts) {
@@ -373,7 +375,9 @@ TEST_F(LogSearch, PrintKeepsTypeAndChineseWhateverTheTexts) {
                                       c.text.toStdString() + "\" as " + c.lines.join('|').toStdString();
             EXPECT_EQ(c.lines.join(QString()), PdfPlainText(c.text)) << where;
             EXPECT_GE(c.type, 7 * 20) << where << " in type under 7 pt";
-            if (!c.caption && whole.contains(c.column)) {
+            if (!c.caption && c.column == "操作日期") {
+                EXPECT_EQ(IdentifierFault(c), QString()) << where;
+            } else if (!c.caption && whole.contains(c.column)) {
                 EXPECT_EQ(c.lines.size(), 1) << where;
             }
             EXPECT_TRUE(ReadsAsChinese(c)) << where;
@@ -383,6 +387,176 @@ TEST_F(LogSearch, PrintKeepsTypeAndChineseWhateverTheTexts) {
             }
         }
         EXPECT_GT(tokens, 124) << "the tokens are read back";
+    }
+}
+
+namespace {
+
+// Seventeen shelf marks of one title, as a list gives them.
+QString seventeenShelves() {
+    QStringList shelves;
+    for (int k = 1; k <= 17; ++k) shelves << QStringLiteral("M-03-%1").arg(k);
+    return shelves.join(',');
+}
+
+}  // namespace
+
+// The log printed on A4, upright and turned, with identifiers as long as a
+// site keeps them: 18-digit cards, 12-letter copies and 24-letter
+// workstations; and identifiers that alone are wider than the paper (46-
+// letter workstations, 30-letter cards, 20-letter copies). In every case no
+// type under 7 pt, every column of Chinese (the types, the location, the
+// captions, "序号" over the row numbers) two characters a line, every row's
+// texts all there in their row and the rows in order. Identifiers print
+// whole, a date over its time or a list after its commas where that gives
+// room; they break at their signs, and anywhere only where a part alone is
+// too long, in 7 pt only. Read back from the PDF word by word (pdftotext
+// -bbox); with QUORIN_SHOT_DIR set the PDFs are kept there.
+TEST_F(LogSearch, PrintKeepsTheFloorWhateverTheIdentifiers) {
+    struct Case {
+        const char* name;
+        int rows;
+        QString (*computer)(const QString& n);
+        QString (*card)(const QString& n);
+        QString (*copy)(const QString& n);
+    };
+    const Case cases[] = {
+        {"log-identifiers", 44, [](const QString& n) { return "WORKSTATION-LONGNAME-" + n.right(3); },
+         [](const QString& n) { return "11010119900307" + n.right(4); },
+         [](const QString& n) { return "T" + n.rightJustified(11, '0'); }},
+        {"log-wider-than-paper", 30,
+         [](const QString& n) { return "SELF-SERVICE-KIOSK-NORTH-WING-READING-ROOM-" + n.right(3); },
+         [](const QString& n) { return "110101199003071234ABCDEFGHI" + n.right(3); },
+         [](const QString& n) { return "T" + n.rightJustified(19, '0'); }},
+    };
+    const char* operations[] = {"44007", "44001", "60042", "42012"};
+    const QStringList identifiers = {"序号", "操作日期", "工作人员", "计算机名", "MARC记录号", "财产号", "读者证件号"};
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        sql("delete from log_detl");
+        for (int r = 1; r <= c.rows; ++r) {
+            const QString n = QString::number(r).rightJustified(6, '0');
+            const QStringList data[] = {
+                {"总馆取书处", "UNBREAKABLE-TOKEN-" + n + "-ABCDEFGHIJ", "保留天数由7天改为10天"},
+                {"SELF_CHECK_" + n + "_NORTH_WING", "I246.57/156", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"},
+                {"Solvane", "密码输入错误,登录失败", QString()},
+                {"社科阅览室", seventeenShelves(), "2.50"}};
+            addLog(operations[r % 4], "2026-01-05", QTime(8, 0).addSecs(r * 7).toString("hh:mm:ss"), "D001",
+                   c.computer(n), n.rightJustified(10, '0'), c.copy(n), c.card(n), data[r % 4]);
+        }
+        auto w = open("4");
+        w->cboType->setCurrentIndex(0);
+        setPeriod(*w, "2026-01-05", "2026-01-05");
+        w->subSearchLog();
+        ASSERT_EQ(w->spdLog->MaxRows(), c.rows);
+        // Each row's texts by caption, as the log shows them.
+        QVector<QHash<QString, QString>> shown(c.rows + 1);
+        for (int r = 1; r <= c.rows; ++r) {
+            shown[r].insert("序号", QString::number(r));
+            for (int col = 1; col <= w->spdLog->MaxCols(); ++col)
+                if (!w->spdLog->GetText(col, r).isEmpty())
+                    shown[r].insert(w->spdLog->GetText(col, 0), w->spdLog->GetText(col, r));
+        }
+
+        for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+            const QString name = QString::fromLatin1(c.name) +
+                                 (orientation == QPageLayout::Portrait ? "-portrait" : "-landscape");
+            SCOPED_TRACE(name.toStdString());
+            QVector<PrintedCell> cells;
+            PreviewCapture preview;
+            preview.onShown([&](frmFlexPrint* p) {
+                p->vpOrder->SetPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF()));
+                p->subAfterPageSetup();
+                cells = PrintTableCells(p, dir.filePath(name + ".pdf"));
+            });
+            w->Toolbar1_ButtonClick("print");
+            ASSERT_EQ(preview.count(), 1);
+            ASSERT_FALSE(cells.isEmpty());
+
+            // The rows by their row numbers: where each row stands.
+            QHash<QPair<int, int>, int> rowAt;
+            QVector<QPair<int, int>> order;
+            for (const PrintedCell& p : cells)
+                if (!p.caption && p.column == "序号") {
+                    rowAt.insert({p.page, qRound(p.box.top())}, p.text.toInt());
+                    order << QPair<int, int>(p.page, qRound(p.box.top()));
+                }
+            ASSERT_EQ(order.size(), c.rows);
+            for (int k = 0; k < order.size(); ++k) {
+                EXPECT_EQ(rowAt.value(order[k]), k + 1) << "the rows in order";
+                if (k > 0) {
+                    EXPECT_LT(order[k - 1], order[k]);
+                }
+            }
+            QVector<QHash<QString, QString>> printed(c.rows + 1);
+            int broken = 0;
+            for (const PrintedCell& p : cells) {
+                const std::string where = "page " + std::to_string(p.page) + ", " + p.column.toStdString() +
+                                          ": \"" + p.text.toStdString() + "\" as " + p.lines.join('|').toStdString() +
+                                          " in " + std::to_string(p.type / 20.0) + " pt";
+                EXPECT_EQ(p.lines.join(QString()), PdfPlainText(p.text)) << where;
+                EXPECT_GE(p.type, 7 * 20) << where << " in type under 7 pt";
+                EXPECT_TRUE(ReadsAsChinese(p)) << where;
+                if (p.caption) continue;
+                const int row = rowAt.value({p.page, qRound(p.box.top())});
+                ASSERT_GT(row, 0) << where << " stands in no row";
+                printed[row].insert(p.column, p.text);
+                if (identifiers.contains(p.column)) {
+                    EXPECT_EQ(IdentifierFault(p), QString()) << where;
+                    broken += p.lines.size() > 1 && p.column != "操作日期";
+                }
+                if (p.text.startsWith("M-03-")) {
+                    EXPECT_TRUE(BrokenAfterSigns(p)) << where;
+                }
+            }
+            for (int r = 1; r <= c.rows; ++r) EXPECT_EQ(printed[r], shown[r]) << "row " << r;
+            if (c.rows == 30 && orientation == QPageLayout::Portrait) {
+                EXPECT_GT(broken, 0) << "identifiers wider than the paper break (else the case tests nothing)";
+            }
+        }
+    }
+}
+
+// The demo's own log of a day (two logins, a request and a loan, with the
+// call numbers they name) prints its call numbers whole, upright and turned:
+// the type gets smaller for them, not under 7 pt.
+TEST_F(LogSearch, DemoLogKeepsItsCallNumbersWhole) {
+    addLog("60042", "2026-01-05", "08:00:05", "D001", "DEMO-PC", "", "", "", {"Solvane"});
+    addLog("44001", "2026-01-05", "09:20:18", "D001", "DEMO-PC", "0000000008", "", "R0009", {"闭架书库", "I246.57/156"});
+    addLog("44002", "2026-01-05", "09:21:40", "D001", "DEMO-PC", "0000000001", "T000103", "R0003",
+           {"总馆借书处", "I247.57/107"});
+    addLog("60042", "2026-01-05", "10:02:33", "D001", "DEMO-PC", "", "", "", {"Solvane"});
+    auto w = open("4");
+    w->cboType->setCurrentIndex(0);
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->subSearchLog();
+    ASSERT_EQ(w->spdLog->MaxRows(), 4);
+    QTemporaryDir dir;
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const QString name = orientation == QPageLayout::Portrait ? "log-demo-portrait" : "log-demo-landscape";
+        SCOPED_TRACE(name.toStdString());
+        QVector<PrintedCell> cells;
+        PreviewCapture preview;
+        preview.onShown([&](frmFlexPrint* p) {
+            p->vpOrder->SetPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF()));
+            p->subAfterPageSetup();
+            cells = PrintTableCells(p, dir.filePath(name + ".pdf"));
+        });
+        w->Toolbar1_ButtonClick("print");
+        ASSERT_EQ(preview.count(), 1);
+        QStringList calls;
+        for (const PrintedCell& p : cells) {
+            const std::string where = p.column.toStdString() + ": \"" + p.text.toStdString() + "\" as " +
+                                      p.lines.join('|').toStdString() + " in " + std::to_string(p.type / 20.0) + " pt";
+            EXPECT_EQ(p.lines.join(QString()), PdfPlainText(p.text)) << where;
+            EXPECT_GE(p.type, 7 * 20) << where;
+            EXPECT_TRUE(ReadsAsChinese(p)) << where;
+            if (p.text.startsWith("I24")) {
+                calls << p.text;
+                EXPECT_EQ(p.lines.size(), 1) << where;
+            }
+        }
+        EXPECT_EQ(calls, QStringList({"I246.57/156", "I247.57/107"}));
     }
 }
 

@@ -34,6 +34,48 @@ QString longNote(int r) {
         .left(30 + (r * 7) % 60);
 }
 
+// The request list (申请清单) as the fulfilment window prints it: its 15
+// captions, and n lines from five of the demo's requests.
+QStringList requestListCaptions() {
+    return {QStringLiteral("索书号"),     QStringLiteral("题名"),     QStringLiteral("责任者"),
+            QStringLiteral("出版社"),     QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),
+            QStringLiteral("姓名"),       QStringLiteral("馆藏地"),   QStringLiteral("可借数量"),
+            QStringLiteral("在馆数量"),   QStringLiteral("电话"),     QStringLiteral("移动电话"),
+            QStringLiteral("邮箱"),       QStringLiteral("已借/最大"), QStringLiteral("密集库排架号")};
+}
+
+QVector<QStringList> requestLines(int n) {
+    struct Line {
+        const char *call, *title, *author, *publisher, *place, *card, *name, *location, *email, *shelf;
+    };
+    const Line demo[] = {
+        {"I247.57/107", "活着", "余华著", "作家出版社", "社科阅览室", "C0001", "张晓明", "社科书库",
+         "zhangxm@library.example", "MJ-03-12-05"},
+        {"I247.57/2", "平凡的世界", "路遥著", "北京十月文艺出版社", "总馆取书处", "C0009", "吴换卡", "总馆书库",
+         "wuhk@library.example", "MJ-01-02-11"},
+        {"I247.55/12", "三体", "刘慈欣著", "重庆出版社", "借阅一部", "C0012", "李四", "密集书库",
+         "lisi.reader@library.example", "MJ-11-07-02"},
+        {"G250/3", "图书馆学基础教程", "吴慰慈, 董焱编著", "高等教育出版社", "社科阅览室", "C0060", "欧阳明月",
+         "社科书库", "oym@library.example", "MJ-05-01-08"},
+        {"K203/55", "中国古代藏书楼研究", "任继愈主编", "中华书局", "古籍阅览室", "RW001", "王芳", "古籍书库",
+         "wangfang2019@library.example", "GJ-02-03-01"},
+    };
+    QVector<QStringList> requests;
+    for (int r = 0; r < n; ++r) {
+        const Line& l = demo[r % 5];
+        requests << QStringList{QString::fromUtf8(l.call),     QString::fromUtf8(l.title),
+                                QString::fromUtf8(l.author),   QString::fromUtf8(l.publisher),
+                                QString::fromUtf8(l.place),    QString::fromUtf8(l.card),
+                                QString::fromUtf8(l.name),     QString::fromUtf8(l.location),
+                                QString::number(r % 3),        QString::number(r % 4 + 1),
+                                QStringLiteral("010-6275%1").arg(1200 + r),
+                                QStringLiteral("1380013%1").arg(8000 + r),
+                                QString::fromUtf8(l.email),    QStringLiteral("%1/10").arg(r % 10),
+                                QString::fromUtf8(l.shelf)};
+    }
+    return requests;
+}
+
 }  // namespace
 
 class PrintedCells : public PrintFixture {
@@ -131,14 +173,18 @@ TEST_F(PrintedCells, LongListPrintsEveryCellWhole) {
     EXPECT_GT(wrapped, 0) << "the longest titles wrap (else the list tests nothing)";
 }
 
-// Wide tables: too many columns for the paper at the list's type size; the
-// type gets smaller, the texts stay whole.
-TEST_F(PrintedCells, TooWideTablePrintsSmallerButWhole) {
+// Wide tables: too many columns for the paper at the list's type size. The
+// type gets smaller, down to 7 pt, the texts whole; where even 7 pt cannot
+// hold them whole (on upright A4 14 columns of dates with their times, even
+// dates over times, or 24 of workstation names) the type stays at 7 pt and
+// the texts break, after their signs where they can.
+TEST_F(PrintedCells, TooWideTablePrintsSmallerDownTo7Pt) {
     struct Case {
         int cols;
         const char* cell;
+        bool atFloor;  // whether the texts break in 7 pt
     };
-    const Case cases[] = {{14, "2026-12-13 09:41:07"}, {24, "CIRC-DESK-07"}, {9, "0000012345"}};
+    const Case cases[] = {{14, "2026-12-13 09:41:07", true}, {24, "CIRC-DESK-07", true}, {9, "0000012345", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cols);
         QStringList captions;
@@ -153,12 +199,23 @@ TEST_F(PrintedCells, TooWideTablePrintsSmallerButWhole) {
         FillPrintTable(captions, lines);
         Show();
         const QHash<QString, int> drawn = PrintAndReadBack(QStringLiteral("wide%1").arg(c.cols));
-        const QString cell = QString::fromUtf8(c.cell);
-        EXPECT_TRUE(drawn.contains(cell));
-        if (!cell.contains(QLatin1Char(' '))) {
-            EXPECT_EQ(drawn.value(cell), 1);
-        }
         for (int r = 1; r <= 105; ++r) EXPECT_EQ(drawn.value(QString::number(r)), 1) << r;
+        const QVector<PrintedCell> cells = PrintTableCells(w, dir.filePath(QStringLiteral("wide%1-cells.pdf").arg(c.cols)));
+        const int listType = PagePrinter::TwipsFont(w->grdOrder->font()).pixelSize();
+        const QString cell = QString::fromUtf8(c.cell);
+        int broken = 0;
+        for (const PrintedCell& p : cells) {
+            const std::string where = p.column.toStdString() + ": \"" + p.text.toStdString() + "\" as " +
+                                      p.lines.join(QLatin1Char('|')).toStdString() + " in " +
+                                      std::to_string(p.type / 20.0) + " pt";
+            EXPECT_LT(p.type, listType) << where << ": the type is not made smaller";
+            EXPECT_EQ(p.type > 7 * 20, !c.atFloor) << where;
+            EXPECT_TRUE(ReadsAsChinese(p)) << where;
+            if (p.caption || p.text != cell) continue;
+            EXPECT_EQ(IdentifierFault(p), QString()) << where;
+            broken += p.lines.size() > (cell.contains(QLatin1Char(' ')) ? 2 : 1);
+        }
+        EXPECT_EQ(broken > 0, c.atFloor);
         w->close();
         w = nullptr;
         QApplication::processEvents();
@@ -196,39 +253,8 @@ TEST_F(PrintedCells, FirstFillShowsTheWidthsOfARefill) {
 // than four characters (or its longest text) while another column has width
 // to spare, that is more than its longest text needs on one line.
 TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
-    struct Line {
-        const char *call, *title, *author, *publisher, *place, *card, *name, *location, *email, *shelf;
-    };
-    const Line demo[] = {
-        {"I247.57/107", "活着", "余华著", "作家出版社", "社科阅览室", "C0001", "张晓明", "社科书库",
-         "zhangxm@library.example", "MJ-03-12-05"},
-        {"I247.57/2", "平凡的世界", "路遥著", "北京十月文艺出版社", "总馆取书处", "C0009", "吴换卡", "总馆书库",
-         "wuhk@library.example", "MJ-01-02-11"},
-        {"I247.55/12", "三体", "刘慈欣著", "重庆出版社", "借阅一部", "C0012", "李四", "密集书库",
-         "lisi.reader@library.example", "MJ-11-07-02"},
-        {"G250/3", "图书馆学基础教程", "吴慰慈, 董焱编著", "高等教育出版社", "社科阅览室", "C0060", "欧阳明月",
-         "社科书库", "oym@library.example", "MJ-05-01-08"},
-        {"K203/55", "中国古代藏书楼研究", "任继愈主编", "中华书局", "古籍阅览室", "RW001", "王芳", "古籍书库",
-         "wangfang2019@library.example", "GJ-02-03-01"},
-    };
-    QVector<QStringList> requests;
-    for (int r = 0; r < 24; ++r) {
-        const Line& l = demo[r % 5];
-        requests << QStringList{QString::fromUtf8(l.call),     QString::fromUtf8(l.title),
-                                QString::fromUtf8(l.author),   QString::fromUtf8(l.publisher),
-                                QString::fromUtf8(l.place),    QString::fromUtf8(l.card),
-                                QString::fromUtf8(l.name),     QString::fromUtf8(l.location),
-                                QString::number(r % 3),        QString::number(r % 4 + 1),
-                                QStringLiteral("010-6275%1").arg(1200 + r),
-                                QStringLiteral("1380013%1").arg(8000 + r),
-                                QString::fromUtf8(l.email),    QStringLiteral("%1/10").arg(r % 10),
-                                QString::fromUtf8(l.shelf)};
-    }
-    const QStringList requestCaptions = {
-        QStringLiteral("索书号"),   QStringLiteral("题名"),     QStringLiteral("责任者"),   QStringLiteral("出版社"),
-        QStringLiteral("委托馆藏地"), QStringLiteral("证件号"),   QStringLiteral("姓名"),     QStringLiteral("馆藏地"),
-        QStringLiteral("可借数量"), QStringLiteral("在馆数量"), QStringLiteral("电话"),     QStringLiteral("移动电话"),
-        QStringLiteral("邮箱"),     QStringLiteral("已借/最大"), QStringLiteral("密集库排架号")};
+    const QVector<QStringList> requests = requestLines(24);
+    const QStringList requestCaptions = requestListCaptions();
     QVector<QStringList> log;
     const char* operations[] = {"委托到书保留天数修改", "委托申请", "取消委托申请", "委托到书通知"};
     for (int r = 0; r < 30; ++r)
@@ -328,12 +354,12 @@ TEST_F(PrintedCells, ListsPrintChineseColumnsReadably) {
 
 // Crowded lists on upright A4: Chinese columns beside telephone numbers. The
 // type is made smaller before a Chinese column gets fewer than two
-// characters a line, but not below 7 pt; there only the Chinese columns give
-// way, the telephone numbers stay whole.
-TEST_F(PrintedCells, CrowdedListPrintsSmallerTypeBeforeChineseGivesWay) {
+// characters a line, but not below 7 pt; there the telephone numbers break
+// after their dash, and the Chinese columns keep two characters a line.
+TEST_F(PrintedCells, CrowdedListPrintsSmallerTypeThenBreaksIdentifiersBeforeChinese) {
     struct Case {
         int chinese, phones;
-        bool twoALine;  // whether 7 pt leaves Chinese two characters a line
+        bool phonesWhole;  // whether 7 pt leaves the telephone numbers whole
     };
     const Case cases[] = {{10, 5, true}, {16, 5, false}};
     const QString title = QStringLiteral("图书馆学基础教程");
@@ -353,32 +379,98 @@ TEST_F(PrintedCells, CrowdedListPrintsSmallerTypeBeforeChineseGivesWay) {
         Show();
         w->vpOrder->SetOrientation(QPageLayout::Portrait);
         w->subAfterPageSetup();
-        const QHash<QString, int> drawn = PrintAndReadBack(QStringLiteral("crowded%1").arg(c.chinese));
-        w->subPrintDoc();
-        int type = 0;
-        for (const PagePrinter::TextBox& b : w->vpOrder->PageTextBoxes(1))
-            if (b.text == title) type = b.font.pixelSize();
-        w->vpOrder->KillDoc();
+        const QVector<PrintedCell> cells = PrintTableCells(w, dir.filePath(QStringLiteral("crowded%1.pdf").arg(c.chinese)));
+        ASSERT_FALSE(cells.isEmpty());
         const int listType = PagePrinter::TwipsFont(w->grdOrder->font()).pixelSize();
-        EXPECT_LT(type, listType) << "the type is not made smaller";
-        EXPECT_GE(type, 7 * 20) << "the type is made smaller than 7 pt";
-        if (c.twoALine) {
-            EXPECT_LE(drawn.value(title), (title.size() + 1) / 2) << "fewer than two characters a line";
-        } else {
-            EXPECT_EQ(type, 7 * 20);
-            EXPECT_GT(drawn.value(title), (title.size() + 1) / 2);
+        int phonesBroken = 0;
+        for (const PrintedCell& p : cells) {
+            const std::string where = p.column.toStdString() + ": \"" + p.text.toStdString() + "\" as " +
+                                      p.lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(p.lines.join(QString()), PdfPlainText(p.text)) << where;
+            EXPECT_LT(p.type, listType) << "the type is not made smaller";
+            EXPECT_GE(p.type, 7 * 20) << where << " in type under 7 pt";
+            EXPECT_TRUE(ReadsAsChinese(p)) << where;
+            if (p.text == title) {
+                EXPECT_LE(p.lines.size(), (title.size() + 1) / 2) << where << ": fewer than two characters a line";
+            }
+            if (!p.caption && p.column.startsWith(QStringLiteral("电话"))) {
+                EXPECT_EQ(IdentifierFault(p), QString()) << where;
+                phonesBroken += p.lines.size() > 1;
+            }
         }
-        for (const QStringList& line : lines)
-            for (int i = c.chinese; i < line.size(); ++i) EXPECT_EQ(drawn.value(line[i]), 1) << line[i].toStdString();
+        if (c.phonesWhole) {
+            EXPECT_EQ(phonesBroken, 0);
+        } else {
+            EXPECT_GT(phonesBroken, 0);
+        }
         w->close();
         w = nullptr;
         QApplication::processEvents();
     }
 }
 
+// 申请清单 with a title on seventeen shelves: its 密集库排架号
+// ("M-03-1,M-03-2,…", some 120 letters) is a list, not one identifier that
+// must be read at one glance. Upright and turned, it breaks after its
+// commas, and the list prints in the type it has without that title; every
+// Chinese column keeps two characters a line, and the other identifiers
+// break, if at all, only in 7 pt.
+TEST_F(PrintedCells, ShelfListBreaksAfterItsCommas) {
+    const QStringList captions = requestListCaptions();
+    const QStringList identifiers = {QStringLiteral("序号"),     QStringLiteral("索书号"),  QStringLiteral("证件号"),
+                                     QStringLiteral("可借数量"), QStringLiteral("在馆数量"), QStringLiteral("电话"),
+                                     QStringLiteral("移动电话"), QStringLiteral("已借/最大"), QStringLiteral("密集库排架号")};
+    QStringList shelves;
+    for (int k = 1; k <= 17; ++k) shelves << QStringLiteral("M-03-%1").arg(k);
+    const QString seventeen = shelves.join(QLatin1Char(','));
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const QString name = orientation == QPageLayout::Portrait ? QStringLiteral("shelves-portrait")
+                                                                  : QStringLiteral("shelves-landscape");
+        SCOPED_TRACE(name.toStdString());
+        auto print = [&](const QVector<QStringList>& lines, const QString& file) {
+            FillPrintTable(captions, lines);
+            Show();
+            w->vpOrder->SetOrientation(orientation);
+            w->subAfterPageSetup();
+            const QVector<PrintedCell> cells = PrintTableCells(w, dir.filePath(file));
+            w->close();
+            w = nullptr;
+            QApplication::processEvents();
+            return cells;
+        };
+        QVector<QStringList> lines = requestLines(24);
+        int typeWithout = 0;
+        for (const PrintedCell& p : print(lines, name + QStringLiteral("-without.pdf")))
+            if (!p.caption) typeWithout = std::max(typeWithout, p.type);
+        lines[6][14] = seventeen;
+        const QVector<PrintedCell> cells = print(lines, name + QStringLiteral(".pdf"));
+        ASSERT_FALSE(cells.isEmpty());
+        bool listed = false;
+        for (const PrintedCell& p : cells) {
+            const std::string where = "page " + std::to_string(p.page) + ", " + p.column.toStdString() + ": \"" +
+                                      p.text.toStdString() + "\" as " + p.lines.join(QLatin1Char('|')).toStdString() +
+                                      " in " + std::to_string(p.type / 20.0) + " pt";
+            EXPECT_EQ(p.lines.join(QString()), PdfPlainText(p.text)) << where;
+            EXPECT_GE(p.type, 7 * 20) << where << " in type under 7 pt";
+            EXPECT_TRUE(ReadsAsChinese(p)) << where;
+            if (p.caption) continue;
+            EXPECT_EQ(p.type, typeWithout) << where;
+            if (identifiers.contains(p.column)) {
+                EXPECT_EQ(IdentifierFault(p), QString()) << where;
+            }
+            if (p.text == seventeen) {
+                listed = true;
+                EXPECT_GT(p.lines.size(), 1) << where;
+                for (int i = 0; i + 1 < p.lines.size(); ++i) EXPECT_TRUE(p.lines[i].endsWith(QLatin1Char(','))) << where;
+            }
+        }
+        EXPECT_TRUE(listed) << "the seventeen shelves are printed";
+    }
+}
+
 // A crowded list on upright A4 whose columns say what they hold by caption
-// or by their texts: card numbers, dates and (unnamed) codes and amounts
-// stay on one line; long tokens in a remark and in an unnamed column of
+// or by their texts: card numbers and (unnamed) codes and amounts stay on
+// one line, a date with its time or over it; long tokens in a remark and in an unnamed column of
 // sentences break after their signs, or anywhere when a part alone is too
 // long, while the type stays at 7 pt or more and Chinese two characters a
 // line.
@@ -414,7 +506,9 @@ TEST_F(PrintedCells, FreeTextBreaksItsLongRunsIdentifiersStayWhole) {
         EXPECT_GE(c.type, 7 * 20) << where;
         EXPECT_TRUE(ReadsAsChinese(c)) << where;
         if (c.caption) continue;
-        if (whole.contains(c.column)) {
+        if (c.column == captions[1]) {
+            EXPECT_EQ(IdentifierFault(c), QString()) << where;  // the date over its time at most
+        } else if (whole.contains(c.column)) {
             EXPECT_EQ(c.lines.size(), 1) << where;
         }
         if (c.column == captions[4] || c.column == captions[5]) {

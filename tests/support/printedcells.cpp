@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPair>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <climits>
@@ -31,7 +32,7 @@ bool ReadsAsChinese(const PrintedCell& cell) {
 }
 
 bool BrokenAfterSigns(const PrintedCell& cell) {
-    const QString signs = QStringLiteral("-_/.");
+    const QString signs = QStringLiteral("-_/.,;");
     // Where the text has blanks: a line may end at any of them.
     QVector<bool> blankBefore;
     bool blank = false;
@@ -58,6 +59,22 @@ bool BrokenAfterSigns(const PrintedCell& cell) {
         start = end;
     }
     return true;
+}
+
+QString IdentifierFault(const PrintedCell& cell) {
+    if (cell.lines.size() <= 1) return QString();
+    static const QRegularExpression dateTime(
+        QStringLiteral("^(\\d{4}[-/.]\\d{2}[-/.]\\d{2})\\s*(\\d{2}:\\d{2}(:\\d{2})?)$"));
+    if (const QRegularExpressionMatch m = dateTime.match(cell.text.trimmed()); m.hasMatch())
+        if (cell.lines == QStringList{m.captured(1), m.captured(2)}) return QString();
+    if (!BrokenAfterSigns(cell)) return QStringLiteral("broken inside a part between its signs");
+    for (int i = 0; i + 1 < cell.lines.size(); ++i) {
+        const QString& line = cell.lines[i];
+        if (line.endsWith(QLatin1Char(',')) || line.endsWith(QLatin1Char(';')) || line.endsWith(QChar(0x3001)))
+            continue;  // a list's item
+        if (cell.type > 7 * 20) return QStringLiteral("broken in type over 7 pt");
+    }
+    return QString();
 }
 
 QVector<PrintedCell> PrintTableCells(frmFlexPrint* preview, const QString& pdf) {

@@ -37,7 +37,14 @@ int IdeographCount(const QString& text);
 bool ReadsAsChinese(const PrintedCell& cell);
 
 // Whether a text broken over lines broke inside its runs after a sign ("-",
-// "_", "/", ".") where it could: every line but the last ends at a blank of
-// the text or with a sign, or its run's part on the line holds no sign (that
-// part alone was longer than the line).
+// "_", "/", ".", ",", ";") where it could: every line but the last ends at a
+// blank of the text or with a sign, or its run's part on the line holds no
+// sign (that part alone was longer than the line).
 bool BrokenAfterSigns(const PrintedCell& cell);
+
+// What is wrong with how an identifier (a number, a code, a date with its
+// time, a workstation's name, a list of shelf marks) printed; empty when
+// nothing is. It may print whole on one line, its date over its time, or a
+// list broken after its separators (",", ";"); any other break only in the
+// least type, 7 pt, and after its signs where it could (BrokenAfterSigns).
+QString IdentifierFault(const PrintedCell& cell);
