@@ -974,8 +974,13 @@ int PagePrinter::PrintAsLaidOut(QPrinter* printer, const std::function<void()>& 
     m_rowsToLast = -1;
     m_passesDone = 0;
     m_lastWanted = run.LastPage();
-    // The pages are counted first: every page carries the count.
+    // The pages are counted first: every page carries the count. A few pages
+    // asked for (the first ones, the page on the screen) are kept as the
+    // count goes by and printed once it is known, so a long list is laid out
+    // once for them; more are laid out again and printed one at a time.
     m_flow = Flow::Count;
+    m_gather = run.LastPage() - run.FirstPage() < kGatheredPages;
+    m_gathered.clear();
     m_pageTotal = 0;
     build();
     m_rowsCounted = m_rowsDone;
@@ -986,12 +991,23 @@ int PagePrinter::PrintAsLaidOut(QPrinter* printer, const std::function<void()>& 
         m_lastWanted = std::min(run.LastPage(), pages);
         asked = run.FirstPage() <= m_lastWanted;
         m_flow = Flow::Print;
-        for (int pass = 0; asked && pass < run.Passes() && !run.Cancelled(); ++pass) {
-            build();
-            ++m_passesDone;
+        m_stopped = false;
+        for (int pass = 0; asked && pass < run.Passes() && !run.Cancelled() && !run.Failed(); ++pass) {
+            if (!m_gather) {
+                build();
+                ++m_passesDone;
+                continue;
+            }
+            for (const Gathered& g : std::as_const(m_gathered)) {
+                m_pages = {g.page};
+                m_pageNo = g.number;
+                outputPage();
+                if (m_stopped) break;
+            }
         }
     }
     m_flow = Flow::Keep;
+    m_gathered.clear();
     m_pages.clear();
     m_building = false;
     m_overlayPage = -1;
@@ -1007,35 +1023,40 @@ int PagePrinter::PrintAsLaidOut(QPrinter* printer, const std::function<void()>& 
 void PagePrinter::finishPage() {
     if (m_flow == Flow::Count) {
         if (m_pageNo == m_lastWanted) m_rowsToLast = m_rowsDone;
+        if (m_gather && m_run && m_run->Wants(m_pageNo)) m_gathered.append({m_pageNo, std::move(m_pages.last())});
         return;
     }
     if (m_flow != Flow::Print || !m_run) return;
-    if (m_run->Wants(m_pageNo)) {
-        // Its overlays (the page number) while it is at hand.
-        m_overlayFirst = m_overlayLast = m_pageNo;
-        emit EndDocNotice();
-        m_overlayFirst = 1;
-        m_overlayLast = 0;
-        m_overlayPage = -1;
-        const double sx = m_runPrinter->logicalDpiX() / 1440.0;
-        const double sy = m_runPrinter->logicalDpiY() / 1440.0;
-        for (int copy = 0; copy < m_run->PageCopies(); ++copy) {
-            QPainter* p = m_run->NextSheet();
-            if (!p) {
-                m_stopped = true;
-                return;
-            }
-            p->save();
-            p->scale(sx, sy);
-            paintPage(*p, static_cast<int>(m_pages.size()) - 1);
-            p->restore();
-        }
-    }
+    if (m_run->Wants(m_pageNo)) outputPage();
     if (m_pageNo >= m_lastWanted) m_stopped = true;
 }
 
+void PagePrinter::outputPage() {
+    // Its overlays (the page number) while it is at hand.
+    m_overlayFirst = m_overlayLast = m_pageNo;
+    emit EndDocNotice();
+    m_overlayFirst = 1;
+    m_overlayLast = 0;
+    m_overlayPage = -1;
+    const double sx = m_runPrinter->logicalDpiX() / 1440.0;
+    const double sy = m_runPrinter->logicalDpiY() / 1440.0;
+    for (int copy = 0; copy < m_run->PageCopies(); ++copy) {
+        QPainter* p = m_run->NextSheet();
+        if (!p) {
+            m_stopped = true;
+            return;
+        }
+        p->save();
+        p->scale(sx, sy);
+        paintPage(*p, static_cast<int>(m_pages.size()) - 1);
+        p->restore();
+    }
+}
+
 bool PagePrinter::keepsPage() const {
-    return m_flow == Flow::Keep || (m_flow == Flow::Print && m_run && m_run->Wants(m_pageNo));
+    if (m_flow == Flow::Keep) return true;
+    const bool printing = m_flow == Flow::Print || (m_flow == Flow::Count && m_gather);
+    return printing && m_run && m_run->Wants(m_pageNo);
 }
 
 bool PagePrinter::flowOn(qint64 rows) {

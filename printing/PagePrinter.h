@@ -172,6 +172,7 @@ private:
     // is asked for); whether its page is kept (drawn) at all; whether the
     // laying out goes on at the next row of the grid.
     void finishPage();
+    void outputPage();
     bool keepsPage() const;
     bool flowOn(qint64 rows);
     int bodyWidth() const { return PageWidth() - m_marginLeft - m_marginRight; }
@@ -209,4 +210,12 @@ private:
     qint64 m_rowsCounted = 0;
     qint64 m_rowsToLast = -1;
     int m_passesDone = 0;
+    // The few pages asked for, kept from the counting pass.
+    static constexpr int kGatheredPages = 20;
+    struct Gathered {
+        int number = 0;
+        Page page;
+    };
+    bool m_gather = false;
+    QVector<Gathered> m_gathered;
 };

@@ -170,8 +170,9 @@ TEST_F(PrintRange, DialogChoicesPrintThePagesAndCopiesAsked) {
         for (int i = 0; i < s.numbers.size(); ++i) {
             EXPECT_EQ(s.totals[i], 10) << "sheet " << i + 1;
             // The sheet holds what that page of the document holds.
-            if (s.numbers[i] >= 1 && s.numbers[i] <= 10)
+            if (s.numbers[i] >= 1 && s.numbers[i] <= 10) {
                 EXPECT_EQ(s.cells[i], pageCells[s.numbers[i] - 1]) << "sheet " << i + 1;
+            }
         }
         EXPECT_EQ(w->vpOrder->PageCount(), 0) << "printing keeps no document";
     }
@@ -208,7 +209,9 @@ TEST_F(PrintRange, CurrentPageIsThePageThePreviewShows) {
             ASSERT_TRUE(PrintWith(pdf, c));
             const Sheets s = ReadSheets(pdf);
             EXPECT_EQ(s.numbers, QVector<int>(copies, page)) << "page " << page;
-            if (!s.cells.isEmpty()) EXPECT_EQ(s.cells[0], pageCells[page - 1]);
+            if (!s.cells.isEmpty()) {
+                EXPECT_EQ(s.cells[0], pageCells[page - 1]);
+            }
             // Printing discards the document, as it always has: the
             // preview shows it again when switched to anew.
             w->menuPreview->trigger();
@@ -270,38 +273,45 @@ TEST_F(PrintRange, LaidOutPageByPageAsTheWholeDocument) {
     p->close();
 }
 
-// A long list asked for its first three pages prints three pages, numbered
-// of the whole count, and leaves no document behind.
-TEST_F(PrintRange, FirstPagesOfALongListAreThoseOfTheWholeDocument) {
+// A long list asked for some of its pages prints those, numbered of the
+// whole count, as the whole document has them, and leaves no document
+// behind: its first three pages (kept as the pages are counted) and 25 pages
+// in the middle (laid out again after the count, the rest not).
+TEST_F(PrintRange, PagesOfALongListAreThoseOfTheWholeDocument) {
     CloseTenPages();
     FillSized(3, 6000);
     frmFlexPrint* p = LoadPreview(QStringLiteral("委托申请清单"), 1);
     p->subPrintDoc();
     const int pages = p->vpOrder->PageCount();
-    QVector<QStringList> first;
-    for (int n = 1; n <= 3; ++n) {
+    QVector<QStringList> whole;
+    for (int n = 1; n <= pages; ++n) {
         QStringList cells;
         for (const QString& t : p->vpOrder->PageTexts(n))
             if (QRegularExpression(QStringLiteral("^\\d+-\\d+$")).match(t).hasMatch()) cells << t;
-        first << cells;
+        whole << cells;
     }
     p->vpOrder->KillDoc();
-    ASSERT_GT(pages, 100);
+    ASSERT_GT(pages, 130);
 
-    const QString pdf = dir.filePath(QStringLiteral("first3.pdf"));
-    bool seen = false;
-    auto waiting = OnNextModal<QPrintDialog>([&](QPrintDialog* d) {
-        seen = true;
-        FillInAndPrint(d, pdf, {DialogChoice::FromTo, 1, 3});
-    });
-    p->menuPrint->trigger();
-    *waiting = false;
-    ASSERT_TRUE(seen);
-    const Sheets s = ReadSheets(pdf);
-    EXPECT_EQ(s.numbers, (QVector<int>{1, 2, 3}));
-    EXPECT_EQ(s.totals, QVector<int>(3, pages));
-    EXPECT_EQ(s.cells, first);
-    EXPECT_EQ(p->vpOrder->PageCount(), 0);
+    for (const auto& [from, to] : {std::pair{1, 3}, std::pair{100, 124}}) {
+        SCOPED_TRACE(from);
+        const QString pdf = dir.filePath(QStringLiteral("from%1.pdf").arg(from));
+        bool seen = false;
+        auto waiting = OnNextModal<QPrintDialog>([&, from = from, to = to](QPrintDialog* d) {
+            seen = true;
+            FillInAndPrint(d, pdf, {DialogChoice::FromTo, from, to});
+        });
+        p->menuPrint->trigger();
+        *waiting = false;
+        ASSERT_TRUE(seen);
+        const Sheets s = ReadSheets(pdf);
+        QVector<int> asked;
+        for (int n = from; n <= to; ++n) asked << n;
+        EXPECT_EQ(s.numbers, asked);
+        EXPECT_EQ(s.totals, QVector<int>(asked.size(), pages));
+        EXPECT_EQ(s.cells, whole.mid(from - 1, asked.size()));
+        EXPECT_EQ(p->vpOrder->PageCount(), 0);
+    }
     p->close();
 }
 
@@ -361,7 +371,10 @@ TEST_F(PrintRangeProgress, ProgressWindowShowsAndItsCancelEndsThePrint) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(shown) << "the progress window is gone with the print";
         EXPECT_EQ(QFileInfo::exists(pdf), !cancel);
-        if (!cancel) EXPECT_EQ(ReadSheets(pdf).numbers.size(), ReadSheets(pdf).totals.value(0));
+        if (!cancel) {
+            const Sheets s = ReadSheets(pdf);
+            EXPECT_EQ(s.numbers.size(), s.totals.value(0)) << "every page once";
+        }
         EXPECT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
         EXPECT_EQ(p->vpOrder->PageCount(), 0);
         p->close();
