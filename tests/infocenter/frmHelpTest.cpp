@@ -429,6 +429,9 @@ TEST_F(HelpBrowser, PrintsThePagesAndCopiesAsked) {
         return pages;
     };
     const QStringList all = sheets(QStringLiteral("all.pdf"), [](QPrinter&) {});
+    if (qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR"))  // to look at it
+        QFile::copy(out.filePath(QStringLiteral("all.pdf")),
+                    qEnvironmentVariable("QUORIN_SCREENSHOT_DIR") + QStringLiteral("/helppage.pdf"));
     ASSERT_GE(all.size(), 3);
     EXPECT_TRUE(all.join(QString()).contains(QStringLiteral("Paragraph 150 of")));
     const QStringList second = sheets(QStringLiteral("second.pdf"), [](QPrinter& p) {
