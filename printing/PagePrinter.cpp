@@ -780,7 +780,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     drawCaptions();
     for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
         if (grid->RowHidden(r)) continue;
-        if (!flowOn(shownRows.size())) break;
+        if (!flowOn(shownRows.size() - captionRows.size())) break;
         const int h = rowHeight(r);
         bool continuing = false;
         if (CurrentY + h > flowBottom() && CurrentY > m_marginTop + captionHeight) {
@@ -1063,19 +1063,23 @@ bool PagePrinter::flowOn(qint64 rows) {
     if (m_flow == Flow::Keep) return true;
     if (m_stopped) return false;
     // The rows laid out, shown now and then: the count of the pages takes
-    // every row, each print of the pages asked for those up to the last.
+    // every row, each print of the pages asked for (when they are not kept
+    // from the count) those up to the last. The worker sees the share done
+    // as lines of his list.
     if ((++m_rowsDone & 63) != 0 || !m_run) return true;
-    const int passes = m_run->Passes();
-    qint64 done = 0;
-    qint64 total = 0;
+    const int passes = m_gather ? 0 : m_run->Passes();
+    double done = 0;
+    double total = 0;
     if (m_flow == Flow::Count) {
         done = m_rowsDone;
-        total = rows * (1 + passes);
+        total = rows * (1.0 + passes);
     } else {
         done = m_rowsCounted + m_passesDone * m_rowsToLast + m_rowsDone;
         total = m_rowsCounted + passes * m_rowsToLast;
     }
-    if (!m_run->Progress(done, std::max(done, total))) m_stopped = true;
+    const qint64 lines = std::max<qint64>(1, rows);
+    const qint64 shown = static_cast<qint64>(lines * std::min(1.0, done / std::max(1.0, total)));
+    if (!m_run->Progress(shown, lines)) m_stopped = true;
     return !m_stopped;
 }
 

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -345,6 +346,7 @@ TEST_F(PrintRangeProgress, ProgressWindowShowsAndItsCancelEndsThePrint) {
         // The progress window as it shows, once, and what it says then.
         QPointer<frmShowRate> shown;
         bool modal = false;
+        QString count;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (shown) return;
@@ -352,6 +354,7 @@ TEST_F(PrintRangeProgress, ProgressWindowShowsAndItsCancelEndsThePrint) {
                 if (auto* rate = qobject_cast<frmShowRate*>(top); rate && rate->isVisible()) {
                     shown = rate;
                     modal = QApplication::activeModalWidget() == rate;
+                    count = rate->lblCount->text();
                     if (cancel) QTest::mouseClick(rate->cmdCancel, Qt::LeftButton);
                 }
         });
@@ -368,6 +371,8 @@ TEST_F(PrintRangeProgress, ProgressWindowShowsAndItsCancelEndsThePrint) {
         ASSERT_TRUE(seen);
         EXPECT_TRUE(shown) << "the progress window showed";
         EXPECT_TRUE(modal) << "over the preview, which waits for the print";
+        // The work counted in the list's lines.
+        EXPECT_TRUE(count.startsWith(QStringLiteral("总计 3000条, 现 "))) << count.toStdString();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(shown) << "the progress window is gone with the print";
         EXPECT_EQ(QFileInfo::exists(pdf), !cancel);
