@@ -122,10 +122,11 @@ public:
     // current page, copies) the document that `build` builds (StartDoc to
     // EndDoc), one page at a time: a first run of `build` counts the pages
     // (every page carries their number), then each page asked for is laid
-    // out, painted and dropped, and the run ends after the last of them.
-    // Only a page is ever held, whatever the document's length; a long run
-    // shows the progress window, whose cancel ends it. Returns the sheets
-    // printed (0: none).
+    // out, painted and dropped, and the run ends after the last of them; a
+    // few pages asked for (at most twenty) are instead kept from the count
+    // and printed once it is known. Only those or a page are ever held,
+    // whatever the document's length; a long run shows the progress window,
+    // whose cancel ends it. Returns the sheets printed (0: none).
     int PrintAsLaidOut(QPrinter* printer, const std::function<void()>& build, int currentPage = 0);
     // The same to a PDF file, every page once.
     int PrintToPdf(const QString& fileName, const std::function<void()>& build);
