@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -23,7 +22,7 @@
 #include <unordered_map>
 
 #include "LibEnv.h"
-#include "PrintedPdf.h"
+#include "PrintRun.h"
 #include "syserror.h"
 
 // ---- path texts ---------------------------------------------------------
@@ -242,13 +241,7 @@ constexpr double kPageNumberTopTwips = 360.0;
 
 bool ChoosePrinterOrPdf(QPrinter& printer, QWidget* parent, const QString& pdfName) {
     if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QDir(folder).filePath(pdfName));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setObjectName(QStringLiteral("dlgPrint"));
-    return dialog.exec() == QDialog::Accepted;
+    return LIB_PrintDialog(printer, parent, pdfName);
 }
 
 bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, const QString& header,
@@ -263,8 +256,6 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
     // The whole sheet is the drawing area, so the margins are measured from
     // the paper's edge as the text box's owner gave them.
     printer->setFullPage(true);
-    QPainter painter;
-    if (!painter.begin(printer)) return false;
 
     const double dotsPerTwip = printer->resolution() / 1440.0;
     const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
@@ -280,14 +271,14 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
     const int pages = std::max(1, doc.pageCount());
 
     const QFont headFont = box->font();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0) printer->newPage();
+    // The pages and copies the print dialog asked for, one sheet at a time.
+    const int printed = LIB_PrintPages(*printer, pages, [&](QPainter& painter, int number) {
+        const int page = number - 1;
         painter.setFont(headFont);
         const QFontMetricsF fm(headFont, printer);
-        const QString number = QStringLiteral("- %1 -").arg(page + 1);
+        const QString text = QStringLiteral("- %1 -").arg(number);
         painter.drawText(
-            QPointF(body.right() - fm.horizontalAdvance(number), kPageNumberTopTwips * dotsPerTwip + fm.ascent()),
-            number);
+            QPointF(body.right() - fm.horizontalAdvance(text), kPageNumberTopTwips * dotsPerTwip + fm.ascent()), text);
         if (!header.isEmpty())
             painter.drawText(QPointF((paper.width() - fm.horizontalAdvance(header)) / 2,
                                      top * dotsPerTwip / 2 + fm.ascent()),
@@ -299,16 +290,14 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
 
         // The laid-out document is cut into pages of the body's height; the
         // layout never splits a line across that cut.
-        painter.save();
         painter.translate(body.left(), body.top() - page * body.height());
         const QRectF slice(0, page * body.height(), body.width(), body.height());
         painter.setClipRect(slice);
         doc.drawContents(&painter, slice);
-        painter.restore();
-    }
-    if (!painter.end()) return false;
-    LIB_MendPrintedPdf(*printer, QStringLiteral("PrintRichText"));
-    return true;
+    });
+    // A cancel, or pages the document does not have (the worker was told),
+    // is no failure of the printer.
+    return printed >= 0;
 }
 
 // ---- the program's windows ----------------------------------------------

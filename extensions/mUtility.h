@@ -109,8 +109,9 @@ bool ChoosePrinterOrPdf(QPrinter& printer, QWidget* parent, const QString& pdfNa
 // twips below the top of the paper, the header (when not empty) is centred
 // halfway down the top margin and the footer (when not empty) centred halfway
 // down the bottom margin. An empty text prints one page with number and
-// header only. printer null: the default printer. False when the printer
-// cannot be opened (what was printed before stays printed).
+// header only. The pages and copies are those the print dialog set on the
+// printer. printer null: the default printer. False when the printer cannot
+// be opened (what was printed before stays printed).
 bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, const QString& header,
                    const QString& footer, QPrinter* printer = nullptr);
 

@@ -1,5 +1,6 @@
 #include "frmHelp.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDir>
 #include <QDomDocument>
@@ -8,22 +9,23 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QSizeGrip>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
+#include <memory>
 
 #include "HelpPages.h"
 #include "ItemTextsWhole.h"
 #include "LeadingNumber.h"
 #include "LibEnv.h"
-#include "PrintedPdf.h"
+#include "PrintRun.h"
 #include "LibError.h"
 #include "ModuleTable.h"
 #include "TwipsLayout.h"
@@ -406,8 +408,7 @@ void frmHelp::tbStandard_ButtonClick(const QString& key) {
         ShowContents(m_buttons.value(key)->isChecked());
     } else if (key == QLatin1String("Print")) {
         QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() == QDialog::Accepted) PrintPage(printer);
+        if (LIB_PrintDialog(printer, this, QStringLiteral("帮助.pdf"))) PrintPage(printer);
     }
     // "Search" and "Upgrade" do nothing.
 }
@@ -433,8 +434,32 @@ void frmHelp::Navigate(const QString& path) {
 }
 
 void frmHelp::PrintPage(QPrinter& printer) {
-    wbHelp->print(&printer);
-    LIB_MendPrintedPdf(printer, QStringLiteral("frmHelp.PrintPage"));
+    // The page laid out for the paper as a browser prints it: 2 cm around the
+    // text, each sheet's number under the text at the right; the pages and
+    // copies the print dialog asked for.
+    printer.setFullPage(true);
+    const double dotsPerCm = printer.resolution() / 2.54;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF body(2 * dotsPerCm, 2 * dotsPerCm, paper.width() - 4 * dotsPerCm, paper.height() - 4 * dotsPerCm);
+    // A copy for the paper; its pictures come from the page shown.
+    std::unique_ptr<QTextDocument> doc(wbHelp->document()->clone(wbHelp->document()));
+    doc->documentLayout()->setPaintDevice(&printer);
+    doc->setPageSize(body.size());
+    const int pages = std::max(1, doc->pageCount());
+    const QFont font = doc->defaultFont();
+    LIB_PrintPages(printer, pages, [&](QPainter& painter, int number) {
+        const int page = number - 1;
+        painter.setFont(font);
+        const QFontMetricsF fm(font, &printer);
+        const QString text = QString::number(number);
+        painter.drawText(QPointF(body.right() - fm.horizontalAdvance(text),
+                                 body.bottom() + fm.ascent() + printer.resolution() * 5 / 72.0),
+                         text);
+        painter.translate(body.left(), body.top() - page * body.height());
+        const QRectF slice(0, page * body.height(), body.width(), body.height());
+        painter.setClipRect(slice);
+        doc->drawContents(&painter, slice);
+    });
 }
 
 void frmHelp::wbHelp_LinkClicked(const QUrl& link) {

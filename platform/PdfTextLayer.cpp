@@ -255,95 +255,139 @@ qsizetype digitsEnd(const QByteArray& s, qsizetype i) {
     return i;
 }
 
+// The file is read a piece at a time, never whole: a printed list of
+// thousands of pages is mended in the memory of its maps.
+constexpr qint64 kChunk = 1 << 20;
+// How far before a map its stream's dictionary may begin.
+constexpr qint64 kDictionaryWindow = 4096;
+
+// Bytes of the file from `from` (fewer at its end; empty when unreadable).
+QByteArray readAt(QFile& f, qint64 from, qint64 count) {
+    if (from < 0 || count <= 0 || !f.seek(from)) return {};
+    return f.read(count);
+}
+
+// The offsets of every occurrence of `needle` in the file.
+std::vector<qint64> findAll(QFile& f, const QByteArray& needle) {
+    std::vector<qint64> out;
+    const qint64 size = f.size();
+    for (qint64 from = 0; from < size; from += kChunk) {
+        // Each piece overlaps the next by the needle less one byte, so an
+        // occurrence across their border is seen once.
+        const QByteArray piece = readAt(f, from, kChunk + needle.size() - 1);
+        for (qsizetype at = piece.indexOf(needle); at >= 0 && at < kChunk; at = piece.indexOf(needle, at + 1))
+            out.push_back(from + at);
+    }
+    return out;
+}
+
 // The edits that mend every ToUnicode map of the file, with the lengths of
 // their streams.
-std::vector<Edit> cmapEdits(const QByteArray& pdf) {
+std::vector<Edit> cmapEdits(QFile& f) {
     static const QByteArray kCmap("/CIDInit /ProcSet findresource begin");
     std::vector<Edit> edits;
-    for (qsizetype at = pdf.indexOf(kCmap); at >= 0; at = pdf.indexOf(kCmap, at + kCmap.size())) {
+    for (const qint64 at : findAll(f, kCmap)) {
         // The stream's data begins with the map: "stream" and its line end
         // stand right before it, the dictionary with its length before that.
-        qsizetype keyword = at - 7;
-        if (keyword >= 0 && pdf.mid(keyword, 7) == "stream\n") {
-        } else if (keyword - 1 >= 0 && pdf.mid(keyword - 1, 8) == "stream\r\n") {
+        const qint64 base = std::max<qint64>(0, at - kDictionaryWindow);
+        const QByteArray head = readAt(f, base, at - base);
+        qsizetype keyword = head.size() - 7;
+        if (keyword >= 0 && head.mid(keyword, 7) == "stream\n") {
+        } else if (keyword - 1 >= 0 && head.mid(keyword - 1, 8) == "stream\r\n") {
             keyword -= 1;
         } else {
             continue;
         }
-        const qsizetype dict = pdf.lastIndexOf("<<", keyword);
-        const qsizetype lengthKey = pdf.indexOf("/Length", dict);
+        const qsizetype dict = head.lastIndexOf("<<", keyword);
+        const qsizetype lengthKey = head.indexOf("/Length", dict);
         if (dict < 0 || lengthKey < 0 || lengthKey > keyword) continue;
-        const qsizetype numStart = skipBlanks(pdf, lengthKey + 7);
-        const qsizetype numEnd = digitsEnd(pdf, numStart);
+        const qsizetype numStart = skipBlanks(head, lengthKey + 7);
+        const qsizetype numEnd = digitsEnd(head, numStart);
         if (numEnd == numStart) continue;
         // An indirect length ("12 0 R") is not this code's to change.
-        const qsizetype after = skipBlanks(pdf, numEnd);
-        if (after < keyword && std::isdigit(static_cast<unsigned char>(pdf[after]))) continue;
+        const qsizetype after = skipBlanks(head, numEnd);
+        if (after < keyword && std::isdigit(static_cast<unsigned char>(head[after]))) continue;
         bool ok = false;
-        const qsizetype length = pdf.mid(numStart, numEnd - numStart).toLongLong(&ok);
-        if (!ok || at + length > pdf.size() || pdf.indexOf("endstream", at + length) != skipBlanks(pdf, at + length))
-            continue;
-        const QByteArray cmap = pdf.mid(at, length);
+        const qsizetype length = head.mid(numStart, numEnd - numStart).toLongLong(&ok);
+        if (!ok || at + length > f.size()) continue;
+        // The map and what follows it: "endstream" after blanks.
+        const QByteArray stream = readAt(f, at, length + 64);
+        if (stream.size() < length || stream.indexOf("endstream", length) != skipBlanks(stream, length)) continue;
+        const QByteArray cmap = stream.left(length);
         const QByteArray mended = mendCmap(cmap);
         if (mended == cmap) continue;
-        edits.push_back({numStart, numEnd, QByteArray::number(mended.size())});
+        edits.push_back({base + numStart, base + numEnd, QByteArray::number(mended.size())});
         edits.push_back({at, at + length, mended});
     }
     return edits;
 }
 
-// The file with the edits made and its cross-reference table moved with
-// them; empty when the table cannot be read.
-QByteArray applyEdits(const QByteArray& pdf, const std::vector<Edit>& edits) {
-    const qsizetype startxref = pdf.lastIndexOf("startxref");
-    if (startxref < 0) return {};
-    const qsizetype numStart = skipBlanks(pdf, startxref + 9);
-    const qsizetype numEnd = digitsEnd(pdf, numStart);
+// Copies the file's bytes [from, to) to out; false when they cannot be.
+bool copyRange(QFile& in, QIODevice& out, qint64 from, qint64 to) {
+    while (from < to) {
+        const QByteArray piece = readAt(in, from, std::min(kChunk, to - from));
+        if (piece.isEmpty() || out.write(piece) != piece.size()) return false;
+        from += piece.size();
+    }
+    return true;
+}
+
+// Writes the file with the edits made and its cross-reference table moved
+// with them; false when the table cannot be read or the copy not written.
+bool applyEdits(QFile& in, QIODevice& out, const std::vector<Edit>& edits) {
+    const qint64 size = in.size();
+    const qint64 tailStart = std::max<qint64>(0, size - 1024);
+    const QByteArray tail = readAt(in, tailStart, size - tailStart);
+    const qsizetype tailStartxref = tail.lastIndexOf("startxref");
+    if (tailStartxref < 0) return false;
+    const qint64 startxref = tailStart + tailStartxref;
+    const qsizetype tailNumStart = skipBlanks(tail, tailStartxref + 9);
+    const qsizetype tailNumEnd = digitsEnd(tail, tailNumStart);
+    const qint64 numStart = tailStart + tailNumStart;
+    const qint64 numEnd = tailStart + tailNumEnd;
     bool ok = false;
-    const qsizetype xref = pdf.mid(numStart, numEnd - numStart).toLongLong(&ok);
-    if (!ok || xref < 0 || xref >= startxref || pdf.mid(xref, 4) != "xref") return {};
+    const qint64 xref = tail.mid(tailNumStart, tailNumEnd - tailNumStart).toLongLong(&ok);
+    if (!ok || xref < 0 || xref >= startxref || readAt(in, xref, 4) != "xref") return false;
     for (const Edit& e : edits)
-        if (e.to > xref) return {};
-    auto moved = [&edits](qsizetype offset) {
-        qsizetype shift = 0;
+        if (e.to > xref) return false;
+    auto moved = [&edits](qint64 offset) {
+        qint64 shift = 0;
         for (const Edit& e : edits)
             if (e.from < offset) shift += e.with.size() - (e.to - e.from);
         return offset + shift;
     };
-    QByteArray out;
-    out.reserve(pdf.size() + 4096);
-    qsizetype copied = 0;
+    // The table: subsections of "first count" and entries of 20 bytes, each
+    // beginning with its object's ten-digit offset (read from the table
+    // itself, whose offsets count from its start).
+    const QByteArray original = readAt(in, xref, numStart - xref);
+    if (original.size() != numStart - xref) return false;
+    const qsizetype tableEnd = startxref - xref;
+    QByteArray table = original;
+    qsizetype i = skipBlanks(original, 4);
+    while (i < tableEnd && std::isdigit(static_cast<unsigned char>(original[i]))) {
+        const qsizetype firstEnd = digitsEnd(original, i);
+        const qsizetype countStart = skipBlanks(original, firstEnd);
+        const qsizetype countEnd = digitsEnd(original, countStart);
+        const int count = original.mid(countStart, countEnd - countStart).toInt(&ok);
+        if (!ok) return false;
+        qsizetype entry = skipBlanks(original, countEnd);
+        for (int k = 0; k < count; ++k, entry += 20) {
+            if (entry + 18 > tableEnd) return false;
+            if (original[entry + 17] != 'n') continue;
+            const qint64 offset = original.mid(entry, 10).toLongLong(&ok);
+            if (!ok) return false;
+            table.replace(entry, 10, QByteArray::number(moved(offset)).rightJustified(10, '0'));
+        }
+        i = skipBlanks(original, entry);
+    }
+    qint64 copied = 0;
     for (const Edit& e : edits) {
-        out += pdf.mid(copied, e.from - copied);
-        out += e.with;
+        if (!copyRange(in, out, copied, e.from) || out.write(e.with) != e.with.size()) return false;
         copied = e.to;
     }
-    // The table: subsections of "first count" and entries of 20 bytes, each
-    // beginning with its object's ten-digit offset.
-    qsizetype i = skipBlanks(pdf, xref + 4);
-    QByteArray table = pdf.mid(xref, numStart - xref);
-    const qsizetype tableShift = -xref;
-    while (i < startxref && std::isdigit(static_cast<unsigned char>(pdf[i]))) {
-        const qsizetype firstEnd = digitsEnd(pdf, i);
-        const qsizetype countStart = skipBlanks(pdf, firstEnd);
-        const qsizetype countEnd = digitsEnd(pdf, countStart);
-        const int count = pdf.mid(countStart, countEnd - countStart).toInt(&ok);
-        if (!ok) return {};
-        qsizetype entry = skipBlanks(pdf, countEnd);
-        for (int k = 0; k < count; ++k, entry += 20) {
-            if (entry + 18 > startxref) return {};
-            if (pdf[entry + 17] != 'n') continue;
-            const qsizetype offset = pdf.mid(entry, 10).toLongLong(&ok);
-            if (!ok) return {};
-            table.replace(entry + tableShift, 10, QByteArray::number(moved(offset)).rightJustified(10, '0'));
-        }
-        i = skipBlanks(pdf, entry);
-    }
-    out += pdf.mid(copied, xref - copied);
-    out += table;
-    out += QByteArray::number(moved(xref));
-    out += pdf.mid(numEnd);
-    return out;
+    const QByteArray newXref = QByteArray::number(moved(xref));
+    return copyRange(in, out, copied, xref) && out.write(table) == table.size() &&
+           out.write(newXref) == newXref.size() && copyRange(in, out, numEnd, size);
 }
 
 }  // namespace PdfTextLayerParts
@@ -363,15 +407,16 @@ bool PdfRestoreIdeographs(const QString& fileName, QString* why) {
     };
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) return fail(in.errorString());
-    const QByteArray pdf = in.readAll();
-    in.close();
-    const std::vector<Edit> edits = cmapEdits(pdf);
+    const std::vector<Edit> edits = cmapEdits(in);
     if (edits.empty()) return true;
-    const QByteArray mended = applyEdits(pdf, edits);
-    if (mended.isEmpty()) return fail(QStringLiteral("the text layer could not be mended"));
+    // Written beside the file and put in its place only when whole.
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
-    out.write(mended);
+    if (!applyEdits(in, out, edits)) {
+        const QString error = out.error() != QFileDevice::NoError ? out.errorString() : QString();
+        out.cancelWriting();
+        return fail(error.isEmpty() ? QStringLiteral("the text layer could not be mended") : error);
+    }
     if (!out.commit()) return fail(out.errorString());
     return true;
 }

@@ -7,8 +7,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -17,6 +15,8 @@
 #include <vector>
 
 #include "GridCaptions.h"
+#include "LibMsg.h"
+#include "PrintRun.h"
 #include "PrintedPdf.h"
 #include "PlatformGrid.h"
 #include "units.h"
@@ -631,16 +631,29 @@ void PagePrinter::StartDoc() {
     m_pages.clear();
     m_building = true;
     m_overlayPage = -1;
+    m_pageNo = 0;
+    m_stopped = false;
+    m_rowsDone = 0;
     newPage();
 }
 
 void PagePrinter::newPage() {
+    if (m_flow != Flow::Keep && !m_pages.isEmpty()) {
+        if (!m_stopped) finishPage();
+        m_pages.clear();
+    }
     m_pages.append(Page());
+    ++m_pageNo;
     CurrentX = m_marginLeft;
     CurrentY = m_marginTop;
 }
 
+// An overlay on a page that is not at hand (printing as laid out): dropped.
+constexpr int kOverlayElsewhere = -2;
+
 void PagePrinter::Paragraph(const QString& text) {
+    if (m_overlayPage == kOverlayElsewhere) return;
+    if (m_flow != Flow::Keep && m_stopped && m_overlayPage < 0) return;
     if (m_pages.isEmpty()) StartDoc();
     const QFont f = TwipsFont(Font);
     const int flags = alignFlags(TextAlign) | Qt::TextWordWrap;
@@ -658,7 +671,7 @@ void PagePrinter::Paragraph(const QString& text) {
 }
 
 void PagePrinter::RenderGrid(const PlatformGrid* grid) {
-    if (!grid) return;
+    if (!grid || (m_flow != Flow::Keep && m_stopped)) return;
     if (m_pages.isEmpty()) StartDoc();
     const_cast<PlatformGrid*>(grid)->RefreshMerges();
     // The shown columns (one dragged shut on the screen is not shown), and
@@ -840,6 +853,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     QVector<int> spanUntil(grid->Cols(), -1);
 
     auto drawRow = [&](int r, int top, int h, bool continuing) {
+        if (!keepsPage()) return;  // a page laid out only to be counted or passed
         Page& page = m_pages.last();
         for (int i = 0; i < n; ++i) {
             const int c = cols[i];
@@ -938,6 +952,7 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
     drawCaptions();
     for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
         if (grid->RowHidden(r)) continue;
+        if (!flowOn(shownRows.size() - captionRows.size())) break;
         const int h = rowHeight(r);
         bool continuing = false;
         if (CurrentY + h > flowBottom() && CurrentY > m_marginTop + captionHeight) {
@@ -962,6 +977,12 @@ void PagePrinter::RenderGrid(const PlatformGrid* grid) {
 void PagePrinter::EndDoc() {
     if (m_pages.isEmpty()) return;
     m_building = false;
+    if (m_flow != Flow::Keep) {
+        if (!m_stopped) finishPage();
+        if (m_flow == Flow::Count) m_pageTotal = m_pageNo;
+        m_pages.clear();
+        return;
+    }
     emit EndDocNotice();
     if (m_preview) RefreshPreview();
 }
@@ -973,8 +994,25 @@ void PagePrinter::KillDoc() {
     if (m_preview) RefreshPreview();
 }
 
+int PagePrinter::PageCount() const {
+    switch (m_flow) {
+        case Flow::Keep: return static_cast<int>(m_pages.size());
+        case Flow::Count: return m_pageNo;
+        case Flow::Print: return m_pageTotal;
+    }
+    return 0;
+}
+
+int PagePrinter::FirstOverlayPage() const { return m_flow == Flow::Keep ? 1 : m_overlayFirst; }
+int PagePrinter::LastOverlayPage() const { return m_flow == Flow::Keep ? PageCount() : m_overlayLast; }
+
 void PagePrinter::StartOverlay(int page) {
     if (page < 1 || page > PageCount()) return;
+    if (m_flow != Flow::Keep) {
+        // Only the page just laid out is at hand.
+        m_overlayPage = page == m_pageNo && !m_pages.isEmpty() ? static_cast<int>(m_pages.size()) - 1 : kOverlayElsewhere;
+        return;
+    }
     m_overlayPage = page - 1;
 }
 
@@ -1080,20 +1118,144 @@ bool PagePrinter::PrintToPdf(const QString& fileName) const {
     return PrintTo(&printer) > 0 && QFileInfo::exists(fileName);
 }
 
-bool PagePrinter::PrintDoc(QWidget* dialogParent) {
+bool PagePrinter::PrintDoc(QWidget* dialogParent, const std::function<void()>& build, int currentPage) {
     QPrinter printer(QPrinter::HighResolution);
     configurePrinter(printer);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        // No printer on this machine: the dialog offers the PDF file.
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                  QStringLiteral("/print.pdf"));
-    }
-    QPrintDialog dlg(&printer, dialogParent);
-    if (dlg.exec() != QDialog::Accepted) return false;
+    // The dialog first: it needs no page of the document.
+    if (!LIB_PrintDialog(printer, dialogParent, QStringLiteral("print.pdf"), currentPage)) return false;
     printer.setFullPage(true);
-    return PrintTo(&printer) > 0;
+    PrintAsLaidOut(&printer, build, currentPage);
+    return true;
 }
+
+int PagePrinter::PrintToPdf(const QString& fileName, const std::function<void()>& build) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    configurePrinter(printer);
+    const int sheets = PrintAsLaidOut(&printer, build);
+    return sheets > 0 && QFileInfo::exists(fileName) ? sheets : 0;
+}
+
+int PagePrinter::PrintAsLaidOut(QPrinter* printer, const std::function<void()>& build, int currentPage) {
+    if (!printer || !build || m_flow != Flow::Keep) return 0;
+    PrintRun run(*printer, currentPage);
+    m_run = &run;
+    m_runPrinter = printer;
+    m_rowsCounted = 0;
+    m_rowsToLast = -1;
+    m_passesDone = 0;
+    m_lastWanted = run.LastPage();
+    // The pages are counted first: every page carries the count. A few pages
+    // asked for (the first ones, the page on the screen) are kept as the
+    // count goes by and printed once it is known, so a long list is laid out
+    // once for them; more are laid out again and printed one at a time.
+    m_flow = Flow::Count;
+    m_gather = run.LastPage() - run.FirstPage() < kGatheredPages;
+    m_gathered.clear();
+    m_pageTotal = 0;
+    build();
+    m_rowsCounted = m_rowsDone;
+    if (m_rowsToLast < 0) m_rowsToLast = m_rowsDone;
+    const int pages = m_pageTotal;
+    bool asked = true;
+    if (!run.Cancelled() && pages > 0) {
+        m_lastWanted = std::min(run.LastPage(), pages);
+        asked = run.FirstPage() <= m_lastWanted;
+        m_flow = Flow::Print;
+        m_stopped = false;
+        for (int pass = 0; asked && pass < run.Passes() && !run.Cancelled() && !run.Failed(); ++pass) {
+            if (!m_gather) {
+                build();
+                ++m_passesDone;
+                continue;
+            }
+            for (const Gathered& g : std::as_const(m_gathered)) {
+                m_pages = {g.page};
+                m_pageNo = g.number;
+                outputPage();
+                if (m_stopped) break;
+            }
+        }
+    }
+    m_flow = Flow::Keep;
+    m_gathered.clear();
+    m_pages.clear();
+    m_building = false;
+    m_overlayPage = -1;
+    m_pageNo = 0;
+    m_stopped = false;
+    m_run = nullptr;
+    m_runPrinter = nullptr;
+    const bool printed = run.Finish();
+    if (!asked) LIB_ShowMsg(PrintRun::NoPageText(pages));
+    return printed ? run.Sheets() : 0;
+}
+
+void PagePrinter::finishPage() {
+    if (m_flow == Flow::Count) {
+        if (m_pageNo == m_lastWanted) m_rowsToLast = m_rowsDone;
+        if (m_gather && m_run && m_run->Wants(m_pageNo)) m_gathered.append({m_pageNo, std::move(m_pages.last())});
+        return;
+    }
+    if (m_flow != Flow::Print || !m_run) return;
+    if (m_run->Wants(m_pageNo)) outputPage();
+    if (m_pageNo >= m_lastWanted) m_stopped = true;
+}
+
+void PagePrinter::outputPage() {
+    // Its overlays (the page number) while it is at hand.
+    m_overlayFirst = m_overlayLast = m_pageNo;
+    emit EndDocNotice();
+    m_overlayFirst = 1;
+    m_overlayLast = 0;
+    m_overlayPage = -1;
+    const double sx = m_runPrinter->logicalDpiX() / 1440.0;
+    const double sy = m_runPrinter->logicalDpiY() / 1440.0;
+    for (int copy = 0; copy < m_run->PageCopies(); ++copy) {
+        QPainter* p = m_run->NextSheet();
+        if (!p) {
+            m_stopped = true;
+            return;
+        }
+        p->save();
+        p->scale(sx, sy);
+        paintPage(*p, static_cast<int>(m_pages.size()) - 1);
+        p->restore();
+    }
+}
+
+bool PagePrinter::keepsPage() const {
+    if (m_flow == Flow::Keep) return true;
+    const bool printing = m_flow == Flow::Print || (m_flow == Flow::Count && m_gather);
+    return printing && m_run && m_run->Wants(m_pageNo);
+}
+
+bool PagePrinter::flowOn(qint64 rows) {
+    if (m_flow == Flow::Keep) return true;
+    if (m_stopped) return false;
+    // The rows laid out, shown now and then: the count of the pages takes
+    // every row, each print of the pages asked for (when they are not kept
+    // from the count) those up to the last. The worker sees the share done
+    // as lines of his list.
+    if ((++m_rowsDone & 63) != 0 || !m_run) return true;
+    const int passes = m_gather ? 0 : m_run->Passes();
+    double done = 0;
+    double total = 0;
+    if (m_flow == Flow::Count) {
+        done = m_rowsDone;
+        total = rows * (1.0 + passes);
+    } else {
+        done = m_rowsCounted + m_passesDone * m_rowsToLast + m_rowsDone;
+        total = m_rowsCounted + passes * m_rowsToLast;
+    }
+    const qint64 lines = std::max<qint64>(1, rows);
+    const qint64 shown = static_cast<qint64>(lines * std::min(1.0, done / std::max(1.0, total)));
+    if (!m_run->Progress(shown, lines)) m_stopped = true;
+    return !m_stopped;
+}
+
+int PagePrinter::PreviewPage() const { return m_preview && isVisible() ? m_preview->currentPage() : 0; }
 
 bool PagePrinter::PrintDialog(int which, QWidget* dialogParent) {
     QPrinter printer(QPrinter::HighResolution);

@@ -18,8 +18,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 
 class PlatformGrid;
+class PrintRun;
 class QPrinter;
 class QPrintPreviewWidget;
 class QPainter;
@@ -79,11 +82,17 @@ public:
     // the printable width is scaled down to it.
     void RenderGrid(const PlatformGrid* grid);
     // Ends the document: the end-of-document notice lets the owner add its
-    // overlays (page numbers).
+    // overlays (page numbers) on the pages FirstOverlayPage() to
+    // LastOverlayPage(). A document kept whole has them all at hand; one
+    // printed as it is laid out (PrintAsLaidOut) has only the page just laid
+    // out, and the notice comes for each page printed, its number then known
+    // with the count of the pages.
     void EndDoc();
     void KillDoc();
-    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    int PageCount() const;
     bool Building() const { return m_building; }
+    int FirstOverlayPage() const;
+    int LastOverlayPage() const;
     void StartOverlay(int page);
     void EndOverlay();
     // Every text drawn on a page (tests and look-ups), in drawing order, and
@@ -103,9 +112,26 @@ public:
     int PrintTo(QPrinter* printer) const;
     // Writes the document to a PDF file; false when it cannot be written.
     bool PrintToPdf(const QString& fileName) const;
-    // The system's print dialog first, then printing; without a printer the
-    // dialog writes a PDF file that the worker names. False when cancelled.
-    bool PrintDoc(QWidget* dialogParent);
+    // The system's print dialog at once (nothing is laid out before it), then
+    // the pages it asked for printed as they are laid out (PrintAsLaidOut);
+    // without a printer the dialog writes a PDF file that the worker names.
+    // currentPage > 0 offers that page as the current one. False when the
+    // dialog was cancelled.
+    bool PrintDoc(QWidget* dialogParent, const std::function<void()>& build, int currentPage = 0);
+    // Prints on a printer already set up (by the print dialog: its range,
+    // current page, copies) the document that `build` builds (StartDoc to
+    // EndDoc), one page at a time: a first run of `build` counts the pages
+    // (every page carries their number), then each page asked for is laid
+    // out, painted and dropped, and the run ends after the last of them; a
+    // few pages asked for (at most twenty) are instead kept from the count
+    // and printed once it is known. Only those or a page are ever held,
+    // whatever the document's length; a long run shows the progress window,
+    // whose cancel ends it. Returns the sheets printed (0: none).
+    int PrintAsLaidOut(QPrinter* printer, const std::function<void()>& build, int currentPage = 0);
+    // The same to a PDF file, every page once.
+    int PrintToPdf(const QString& fileName, const std::function<void()>& build);
+    // The page shown in the document's preview (0 while it is not shown).
+    int PreviewPage() const;
     // The printer setup (0) or page setup (1) dialog; true when confirmed (the
     // page size, orientation and, from the page setup, margins are taken).
     bool PrintDialog(int which, QWidget* dialogParent);
@@ -143,6 +169,13 @@ private:
     };
 
     void newPage();
+    // Printing as laid out: the page just laid out is done (printed when it
+    // is asked for); whether its page is kept (drawn) at all; whether the
+    // laying out goes on at the next row of the grid.
+    void finishPage();
+    void outputPage();
+    bool keepsPage() const;
+    bool flowOn(qint64 rows);
     int bodyWidth() const { return PageWidth() - m_marginLeft - m_marginRight; }
     int bodyBottom() const { return PageHeight() - m_marginBottom; }
     int flowBottom() const { return bodyBottom() - std::max(0, BottomReserve); }
@@ -159,4 +192,31 @@ private:
     int m_overlayPage = -1;
     QPrintPreviewWidget* m_preview = nullptr;
     QPrinter* m_previewPrinter = nullptr;
+
+    // Printing as laid out: the pass that counts the pages, or one that
+    // prints those asked for; each page is dropped as the next begins.
+    enum class Flow { Keep, Count, Print };
+    Flow m_flow = Flow::Keep;
+    PrintRun* m_run = nullptr;
+    QPrinter* m_runPrinter = nullptr;
+    int m_pageNo = 0;             // the page being laid out, from 1
+    int m_pageTotal = 0;          // the document's pages, as counted
+    int m_lastWanted = INT_MAX;   // the last page asked for
+    bool m_stopped = false;       // nothing more is laid out in this pass
+    int m_overlayFirst = 1;
+    int m_overlayLast = 0;
+    // Progress, in rows laid out: in this pass; in the counting pass; up to
+    // the end of the last page asked for; and the print passes done.
+    qint64 m_rowsDone = 0;
+    qint64 m_rowsCounted = 0;
+    qint64 m_rowsToLast = -1;
+    int m_passesDone = 0;
+    // The few pages asked for, kept from the counting pass.
+    static constexpr int kGatheredPages = 20;
+    struct Gathered {
+        int number = 0;
+        Page page;
+    };
+    bool m_gather = false;
+    QVector<Gathered> m_gathered;
 };

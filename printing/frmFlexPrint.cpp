@@ -932,8 +932,10 @@ void frmFlexPrint::vpOrder_EndDoc() {
     vpOrder->Font = font();
     vpOrder->TextColor = palette().color(QPalette::WindowText);
     vpOrder->TextAlign = 2;
+    // Every page of a document kept whole; of one printed as it is laid out,
+    // the page just laid out.
     const int pages = vpOrder->PageCount();
-    for (int n = 1; n <= pages; ++n) {
+    for (int n = vpOrder->FirstOverlayPage(); n <= vpOrder->LastOverlayPage(); ++n) {
         vpOrder->StartOverlay(n);
         vpOrder->CurrentX = x;
         vpOrder->CurrentY = y;
@@ -946,16 +948,17 @@ void frmFlexPrint::vpOrder_EndDoc() {
 }
 
 int frmFlexPrint::PrintToPdf(const QString& fileName) {
-    subPrintDoc();
-    const int pages = vpOrder->PageCount();
-    const bool ok = pages > 0 && vpOrder->PrintToPdf(fileName);
+    const int pages = vpOrder->PrintToPdf(fileName, [this] { subPrintDoc(); });
     vpOrder->KillDoc();
-    return ok ? pages : 0;
+    return pages;
 }
 
 void frmFlexPrint::menuPrint_Click() {
-    subPrintDoc();
-    if (vpOrder->PageCount() > 0) vpOrder->PrintDoc(this);
+    // The print dialog at once, whatever the list's length; then the pages
+    // it asks for are built and printed one at a time, so a long list is
+    // neither laid out whole first nor held in memory. The page shown in the
+    // printed document's preview is offered as the current page.
+    vpOrder->PrintDoc(this, [this] { subPrintDoc(); }, m_blnPageView ? 0 : vpOrder->PreviewPage());
     // Printed or not, the document goes: the preview shows nothing after.
     vpOrder->KillDoc();
 }

@@ -95,8 +95,9 @@ public:
     virtual void subLayout();
     // Builds the printed document from the page texts and the table.
     virtual void subPrintDoc();
-    // Builds the document and writes it to a PDF file, then discards it
-    // (printing without the dialog); the number of pages written.
+    // Writes the document to a PDF file as it is built, a page at a time,
+    // then discards it (printing without the dialog); the number of pages
+    // written.
     int PrintToPdf(const QString& fileName);
     // After a confirmed printer or page setup: the document is built again
     // and the page laid out again for the new paper.

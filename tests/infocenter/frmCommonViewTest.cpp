@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -97,6 +98,58 @@ TEST_F(CommonView, PrintsEveryPageWithTheCaptionAndItsNumber) {
     }
     EXPECT_TRUE(text.contains("第1条"));
     EXPECT_TRUE(text.contains("第150条"));
+}
+
+// The pages and copies the print dialog sets on the printer: the agreement
+// asked for pages 2 to 3 twice prints them twice, collated or page by page
+// as asked; pages it does not have are refused with its length.
+TEST_F(CommonView, PrintsThePagesAndCopiesAsked) {
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("第%1条 本系统仅供本馆工作人员使用。").arg(i);
+    frmCommonView view;
+    view.rtxtLicense->setPlainText(lines.join("\n"));
+    QTemporaryDir dir;
+    const struct {
+        bool collate;
+        QStringList numbers;
+    } cases[] = {{true, {"-2-", "-3-", "-2-", "-3-"}}, {false, {"-2-", "-2-", "-3-", "-3-"}}};
+    for (const auto& c : cases) {
+        const QString pdf = dir.filePath(c.collate ? "collated.pdf" : "uncollated.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 3);
+        printer.setCopyCount(2);
+        printer.setCollateCopies(c.collate);
+        ASSERT_TRUE(view.subPrint(printer));
+        QProcess p;
+        p.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput())
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .remove(QLatin1Char(' '));
+        QStringList numbers;
+        for (const QString& page : text.split(QLatin1Char('\f'))) {
+            if (page.trimmed().isEmpty()) continue;
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("-\\d+-")).match(page);
+            numbers << (m.hasMatch() ? m.captured(0) : QString());
+            EXPECT_TRUE(page.contains("Quorin最终用户许可协议"));
+        }
+        EXPECT_EQ(numbers, c.numbers) << c.collate;
+        EXPECT_FALSE(text.contains("第1条本系统")) << "page 1 is not asked for";
+    }
+    EXPECT_EQ(boxes->count(), 0) << boxes->lastText().toStdString();
+    const QString none = dir.filePath("none.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(none);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(40, 41);
+    EXPECT_TRUE(view.subPrint(printer)) << "no failure of the printer";
+    EXPECT_FALSE(QFileInfo::exists(none));
+    ASSERT_EQ(boxes->count(), 1);
+    EXPECT_TRUE(boxes->lastText().startsWith(QStringLiteral("所选的页不在文档中：文档共 "))) << boxes->lastText().toStdString();
 }
 
 // A PDF whose text layer cannot be mended stays as Qt wrote it and counts

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <functional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -400,6 +401,48 @@ TEST_F(HelpBrowser, PrintsThePageShown) {
     text.start(QStringLiteral("pdftotext"), {out.filePath(QStringLiteral("page.pdf")), QStringLiteral("-")});
     ASSERT_TRUE(text.waitForFinished());
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Pickup desk opening hours")));
+}
+
+// The pages and copies the print dialog sets on the printer hold for a help
+// page too: a page of three sheets asked for its second, twice, uncollated.
+TEST_F(HelpBrowser, PrintsThePagesAndCopiesAsked) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext missing";
+    const QString module = QStringLiteral("help/zvhelp.quorin.vek/");
+    book(module + QStringLiteral("a"), QStringLiteral("书"), QStringLiteral("<level1 name=\"一\" href=\"one.htm\"/>"));
+    QStringList paragraphs;
+    for (int i = 1; i <= 150; ++i) paragraphs << QStringLiteral("Paragraph %1 of the desk rules").arg(i);
+    page(module + QStringLiteral("a/one.htm"), paragraphs.join(QStringLiteral("</p><p>")));
+    auto w = open(QStringLiteral("vek"));
+    w->tvHelp_NodeClick(w->tvHelp->topLevelItem(0)->child(0));
+    QTemporaryDir out;
+    auto sheets = [&](const QString& name, std::function<void(QPrinter&)> ask) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out.filePath(name));
+        ask(printer);
+        w->PrintPage(printer);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {out.filePath(name), QStringLiteral("-")});
+        EXPECT_TRUE(text.waitForFinished());
+        QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+        return pages;
+    };
+    const QStringList all = sheets(QStringLiteral("all.pdf"), [](QPrinter&) {});
+    if (qEnvironmentVariableIsSet("QUORIN_SCREENSHOT_DIR"))  // to look at it
+        QFile::copy(out.filePath(QStringLiteral("all.pdf")),
+                    qEnvironmentVariable("QUORIN_SCREENSHOT_DIR") + QStringLiteral("/helppage.pdf"));
+    ASSERT_GE(all.size(), 3);
+    EXPECT_TRUE(all.join(QString()).contains(QStringLiteral("Paragraph 150 of")));
+    const QStringList second = sheets(QStringLiteral("second.pdf"), [](QPrinter& p) {
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(2, 2);
+        p.setCopyCount(2);
+        p.setCollateCopies(false);
+    });
+    ASSERT_EQ(second.size(), 2);
+    EXPECT_EQ(second[0], all[1]);
+    EXPECT_EQ(second[1], all[1]);
 }
 
 TEST_F(HelpBrowser, RegisteredByNameAndFilledWhenFirstShown) {

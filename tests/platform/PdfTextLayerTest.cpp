@@ -4,6 +4,7 @@
 // that a reader opens without repairing it.
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
@@ -106,6 +107,43 @@ TEST(PdfTextLayer, PrintedIdeographsAreFoundAsPrinted) {
     QFile again(pdf);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), after);
+}
+
+// A file of several megabytes (a long printed list) is mended as a short
+// one: the maps stand past the first megabytes, read a piece at a time.
+TEST(PdfTextLayer, LongFilesAreMendedAsShortOnes) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QPainter p(&printer);
+        QFont f(QStringLiteral("宋体"));
+        f.setPointSize(12);
+        p.setFont(f);
+        // Pictures of noise, which no compression makes smaller.
+        QImage noise(700, 700, QImage::Format_RGB32);
+        quint32 seed = 12345;
+        for (int page = 1; page <= 8; ++page) {
+            if (page > 1) printer.newPage();
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+            p.drawImage(QRect(300, 1200, 3000, 3000), noise);
+            p.drawText(300, 600, QStringLiteral("第%1页 用户 工作人员 人民").arg(page));
+        }
+    }
+    ASSERT_GT(QFileInfo(pdf).size(), 3 << 20);
+    ASSERT_TRUE(PdfRestoreIdeographs(pdf));
+    const Read read = pdfText(pdf);
+    EXPECT_TRUE(read.errors.isEmpty()) << read.errors.toStdString();
+    for (const QString& word : {QStringLiteral("第8页"), QStringLiteral("用户"), QStringLiteral("工作人员"), QStringLiteral("人民")})
+        EXPECT_TRUE(read.text.contains(word)) << word.toStdString();
+    static const QRegularExpression radicals(QStringLiteral("[\\x{2E80}-\\x{2FDF}\\x{31C0}-\\x{31EF}]"));
+    EXPECT_FALSE(read.text.contains(radicals)) << read.text.toStdString();
+    QFile out(pdf);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(misplacedObjects(out.readAll()), QStringList());
 }
 
 TEST(PdfTextLayer, RadicalsNameTheirIdeographs) {
