@@ -194,18 +194,19 @@ QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit)
                 .arg(ZipBoundText(limit), ZipStoredName(archive, index));
         if (said > limit) return floorReason(index);
     }
-    // Then what the entries really give. An entry that cannot be read is
-    // left to the extraction, which reports it as it always has.
+    // Then what the entries really give. An entry that cannot be read (its
+    // data damaged, a method not known) refuses the package as a bound
+    // does: unpacked, it would leave a package in pieces.
     qint64 total = 0;
     for (const quint64 index : indexes) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, index, 0, &st) != 0 || encrypted(st)) continue;
         qint64 read = 0;
-        const ZipRead outcome = ZipReadEntry(archive, index, limit - total, read);
-        if (outcome == ZipRead::Failed) continue;
+        QString error;
+        const ZipRead outcome = ZipReadEntry(archive, index, limit - total, read, {}, &error);
         if (outcome != ZipRead::Whole)
-            return ZipReadReason(outcome, ZipStoredName(archive, index), headerSize(st), limit, QString());
+            return ZipReadReason(outcome, ZipStoredName(archive, index), headerSize(st), limit, error);
         total += ZipEntryCharge(read);
         if (total > limit) return floorReason(index);
     }

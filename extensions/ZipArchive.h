@@ -95,7 +95,8 @@ ZipRead ZipReadEntry(zip* archive, quint64 index, qint64 room, qint64& read,
 // together, and then the bytes they give together, must stay within limit,
 // each entry counting at least kZipEntryFloor. The reason names the entry
 // and the bound it passed. Encrypted entries are never unpacked and are left
-// out; an entry that cannot be read is left to the extraction to report.
+// out; an entry that cannot be read (damaged data) refuses the package too,
+// the reason naming it and what the archive said.
 QString ZipCheckSizes(zip* archive, qint64 limit = kZipUnpackedLimit);
 // The same for the entries of the given indexes only (those to be written).
 QString ZipCheckSizes(zip* archive, const QList<quint64>& indexes, qint64 limit = kZipUnpackedLimit);

@@ -338,7 +338,12 @@ bool cUnzip::Unzip() {
         // Counted as the check counted it, the floor included.
         total += outcome == ZipRead::Whole ? ZipEntryCharge(read) : read;
         if (outcome == ZipRead::Whole && total > kZipUnpackedLimit) outcome = ZipRead::PastLimit;
-        if (outcome == ZipRead::PastHeader || outcome == ZipRead::PastLimit) {
+        // An entry that gives more than it should, or whose data is damaged,
+        // refuses the whole package, as a cancel does: the files the run
+        // replaced get their old bytes back and what it made goes. Kept as
+        // far as it got, the package would be half new and half old, and
+        // the old bytes of the files already replaced lost.
+        if (outcome == ZipRead::PastHeader || outcome == ZipRead::PastLimit || outcome == ZipRead::Failed) {
             if (out) out->cancelWriting();
             out.reset();
             const QString done = created.takeBack();
@@ -346,10 +351,9 @@ bool cUnzip::Unzip() {
             zip_stat_init(&st);
             const qint64 header =
                 zip_stat_index(z.get(), job.index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : -1;
-            return failRun(ZipReadReason(outcome, job.name, header, kZipUnpackedLimit, QString()) + done);
+            return failRun(ZipReadReason(outcome, job.name, header, kZipUnpackedLimit, error) + done);
         }
         bool good = outcome == ZipRead::Whole;
-        if (outcome == ZipRead::Failed) emit Progress(1, job.name + QStringLiteral(": ") + error);
         if (out) {
             if (!good) out->cancelWriting();
             // The file there is moved aside, not lost, so that a run refused

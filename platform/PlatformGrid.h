@@ -679,6 +679,10 @@ private:
     // or down the list, hidden rows passed over) until they fill `pixels`;
     // true when a row's shown height changed.
     bool fitRows(int from, int to, int pixels);
+    // The view placed anew for rows fitted since it was placed: the scroll
+    // bar's range follows their heights, and the screen starts at the row
+    // the bar says (or ends with the last row, the bar at its end).
+    void placeViewAfterFit(bool atEnd);
 
     PlatformGridModel* m_model;
     QAbstractItemDelegate* m_delegate;

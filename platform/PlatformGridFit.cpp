@@ -366,12 +366,36 @@ bool PlatformGrid::fitRows(int from, int to, int pixels) {
 // screen with the row are fitted first, a screenful at most, so a long list
 // is still fitted only as far as it is seen.
 
+// The view keeps its place in pixels: the scroll bar gives the first row,
+// and the row headers turn it into an offset once, when the bar moves (at
+// its end: the offset that puts the last row at the bottom). Rows fitted
+// afterwards above that offset, or at the end, move every row below them
+// by the height they gained, the current one off the screen; and the bar's
+// range, worked out from the last rows' heights, ends where those rows no
+// longer end. So once rows have been fitted the range is worked out again
+// and the offset set anew from the bar.
+void PlatformGrid::placeViewAfterFit(bool atEnd) {
+    updateGeometries();
+    QScrollBar* bar = verticalScrollBar();
+    if (atEnd) bar->setValue(bar->maximum());
+    QHeaderView* rowHeaders = verticalHeader();
+    if (verticalScrollMode() == ScrollPerItem) {
+        if (bar->maximum() > 0 && bar->value() == bar->maximum()) rowHeaders->setOffsetToLastSection();
+        else rowHeaders->setOffsetToSectionPosition(bar->value());
+    } else {
+        rowHeaders->setOffset(bar->value());
+    }
+    viewport()->update();
+}
+
 void PlatformGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (m_fit && index.isValid()) {
         const int row = index.row();
         const int screen = viewport()->height();
         const int top = rowAt(0);
         const int last = Rows() - m_fixedRows - 1;
+        QScrollBar* bar = verticalScrollBar();
+        const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
         bool changed = false;
         if (hint == PositionAtTop || (hint == EnsureVisible && top >= 0 && row < top)) {
             // The row goes to the top, those below it fill the screen.
@@ -384,8 +408,9 @@ void PlatformGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
             changed = fitRows(row, stop, screen);
         }
         // The bar's end moves with the heights at once: the view would put
-        // the screen's first row no further than the old end.
-        if (changed) updateGeometries();
+        // the screen's first row no further than the old end, and find
+        // the current row where the old heights put it.
+        if (changed) placeViewAfterFit(atEnd);
     }
     QTableView::scrollTo(index, hint);
 }
@@ -396,9 +421,28 @@ QModelIndex PlatformGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers 
         // A page is the screenful of rows from the current one on, as they
         // will be shown (measured from the current row's top or bottom).
         const int screen = viewport()->height();
-        fitRows(current.row(), action == MovePageDown ? Rows() - m_fixedRows - 1 : 0, screen + rowHeight(current.row()));
+        QScrollBar* bar = verticalScrollBar();
+        const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+        // The rows passed are measured where they now stand: the page's
+        // row is found, and then scrolled to, by their fitted heights.
+        if (fitRows(current.row(), action == MovePageDown ? Rows() - m_fixedRows - 1 : 0,
+                    screen + rowHeight(current.row())))
+            placeViewAfterFit(atEnd);
     }
-    return QTableView::moveCursor(action, modifiers);
+    QModelIndex next = QTableView::moveCursor(action, modifiers);
+    // A row taller than the screen is its own page: the row a screen away
+    // from its edge is the row itself, and the page keys would stay on it
+    // for good. They go on to the next row shown.
+    if (current.isValid() && next.isValid() && next.row() == current.row() &&
+        (action == MovePageDown || action == MovePageUp)) {
+        const int step = action == MovePageDown ? 1 : -1;
+        for (int v = current.row() + step; v >= 0 && v < model()->rowCount(); v += step)
+            if (!isRowHidden(v)) {
+                next = model()->index(v, current.column());
+                break;
+            }
+    }
+    return next;
 }
 
 void PlatformGrid::verticalScrollbarValueChanged(int value) {

@@ -40,6 +40,7 @@
 #include "ModuleTable.h"
 #include "frmOption.h"
 #include "frmPush.h"
+#include "InnerWindowKeys.h"
 #include "settings.h"
 #include "WindowSizeGuard.h"
 #include "zvCommandBar.h"
@@ -201,6 +202,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent) {
     // and at the screen's size where none does (kiosk desks, bare X servers).
     if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
+
+    // The work windows' own Alt letters before the menus' (the menu bar's
+    // letters are the whole frame's, the work windows' buttons' too).
+    PutInnerWindowKeysFirst();
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));

@@ -145,6 +145,28 @@ inline RawEntry storedBlockEntry(const QByteArray& name, const QByteArray& data)
     return e;
 }
 
+// A deflated entry of data whose deflate data is damaged, its CRC and sizes
+// still those of data: the directory shows nothing wrong, inflating it fails
+// at its first block ("data error": a block of the reserved type).
+inline RawEntry damagedEntry(const QByteArray& name, const QByteArray& data) {
+    RawEntry e = storedEntry(name, data);
+    e.method = 8;
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return e;
+    QByteArray out(static_cast<int>(deflateBound(&zs, static_cast<uLong>(data.size()))), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    const bool done = deflate(&zs, Z_FINISH) == Z_STREAM_END;
+    out.truncate(out.size() - static_cast<int>(zs.avail_out));
+    deflateEnd(&zs);
+    if (!done || out.isEmpty()) return e;
+    out[0] = char(out[0] | 0x06);  // the first block's type bits: 11, reserved
+    e.packed = out;
+    return e;
+}
+
 // Deflate data of exactly length bytes that gives a MiB of zeros and some
 // bytes more: the MiB, then a final stored block filling the rest. Empty
 // when length is too short for the MiB.

@@ -546,3 +546,94 @@ TEST_F(Unzip, ARunRefusedHalfWayPutsBackWhatItReplaced) {
     EXPECT_EQ(contents(target + "/Pkg/keep.txt"), "old keep");
     EXPECT_EQ(filesUnder(target), (QStringList{"Pkg", "Pkg/keep.txt"}));
 }
+
+// A package one of whose entries is damaged (its deflate data broken, its
+// CRC and sizes in the directory true), unpacked with replacing on over the
+// files of an earlier one: refused whole, whether the damage is there from
+// the start or appears after the check (the package changed on the disk as
+// it is unpacked). The files it would have replaced keep their old bytes,
+// byte for byte, nothing of it stays, and the reason names the entry.
+TEST_F(Unzip, ADamagedEntryRefusesThePackageAndPutsBackWhatItReplaced) {
+    const QByteArray oldBroken("old bytes of broken.bin \x00\x01\xFE\xFF", 28);
+    const QByteArray newData(8192, 'v');
+    QByteArray padding(256 * 1024, '\0');
+    for (qsizetype i = 0; i < padding.size(); ++i) padding[i] = char((i * 7919) >> 3);
+    const struct {
+        const char* label;
+        bool damagedAfterCheck;
+        QString why;  // parts of the reason
+        QString done;
+    } cases[] = {
+        {"damaged in the package", false, QStringLiteral("压缩包条目无法读取：Pkg/broken.bin（"),
+         QStringLiteral("（未解压任何文件）")},
+        {"damaged after the check", true, QStringLiteral("压缩包条目无法读取：Pkg/broken.bin（"),
+         QStringLiteral("被替换的文件已放回")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QDir(target).removeRecursively();
+        // The installed package: its files, one of them the damaged entry's.
+        QDir().mkpath(target + "/Pkg");
+        WriteTextFile(target + "/Pkg/keep.txt", "old keep");
+        {
+            QFile f(target + "/Pkg/broken.bin");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(oldBroken);
+        }
+        WriteTextFile(target + "/Pkg/mine.txt", "mine");
+        const QStringList before = filesUnder(target);
+
+        // Damaged after the check: whole in the package, its block's first
+        // byte broken on the disk once the check has read it. The padding
+        // keeps the check's last reads far from it, so the broken byte is
+        // read from the disk.
+        const RawEntry broken =
+            c.damagedAfterCheck ? storedBlockEntry("Pkg/broken.bin", newData) : damagedEntry("Pkg/broken.bin", newData);
+        ASSERT_EQ(broken.crc, storedEntry("Pkg/broken.bin", newData).crc);
+        ASSERT_TRUE(writeRawZip(zipPath, {storedEntry("Pkg/keep.txt", "new keep"),
+                                          storedEntry("Pkg/new/fresh.txt", "fresh"), broken,
+                                          storedEntry("Pkg/after.txt", "after"), storedEntry("Pkg/padding.bin", padding)}));
+        const qsizetype at = contents(zipPath).indexOf(broken.packed);
+        ASSERT_GT(at, 0);
+        unzip.SetZipFile(zipPath);
+        unzip.Directory();
+        EXPECT_EQ(unzip.FileCount(), 5);
+        unzip.UnzipFolder = target;
+        unzip.UseFolderNames = true;
+        unzip.OverwriteExisting = true;
+        const QString checked = unzip.CheckEntries();
+        EXPECT_EQ(checked.contains(c.why), !c.damagedAfterCheck) << checked.toStdString();
+
+        QStringList seen;
+        QMetaObject::Connection watch = QObject::connect(&unzip, &cUnzip::Cancel, [&](const QString& name, bool&) {
+            if (c.damagedAfterCheck && seen.isEmpty()) {
+                QFile f(zipPath);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.seek(at));
+                ASSERT_EQ(f.write("\x07", 1), 1);  // the final block, of the reserved type
+            }
+            seen << name;
+        });
+        QStringList said;
+        QMetaObject::Connection progress =
+            QObject::connect(&unzip, &cUnzip::Progress, [&](int, const QString& m) { said << m; });
+        EXPECT_FALSE(unzip.Unzip());
+        QObject::disconnect(watch);
+        QObject::disconnect(progress);
+
+        const QString why = unzip.LastError();
+        EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
+        EXPECT_TRUE(why.contains(c.done)) << why.toStdString();
+        EXPECT_FALSE(why.contains(QStringLiteral("部分文件未解压"))) << why.toStdString();
+        EXPECT_EQ(said, QStringList{why}) << "one failure, one message";
+        if (c.damagedAfterCheck) {
+            EXPECT_EQ(seen, (QStringList{"Pkg/keep.txt", "Pkg/new/fresh.txt", "Pkg/broken.bin"}));
+        } else {
+            EXPECT_TRUE(seen.isEmpty()) << "refused before anything is written";
+        }
+        EXPECT_EQ(contents(target + "/Pkg/keep.txt"), "old keep");
+        EXPECT_EQ(contents(target + "/Pkg/broken.bin"), oldBroken);
+        EXPECT_EQ(contents(target + "/Pkg/mine.txt"), "mine");
+        EXPECT_EQ(filesUnder(target), before) << "nothing new, no kept copy left";
+    }
+}

@@ -6,9 +6,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "PlatformGrid.h"
+#include "desktopkeys.h"
 #include "frmMain.h"
 #include "settings.h"
 #include "zvCommandBar.h"
@@ -141,4 +145,98 @@ TEST_F(FindWindow, MissingParameterFiftySixReadsEmpty) {
     sql("insert into sys_comm_para (sys_para_code, sys_para_value) values ('56', '0')");
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->m_strPara56.isEmpty());
+}
+
+namespace {
+
+// Long enough for a loaded machine; a condition met returns at once.
+constexpr int kKeyWait = 120000;
+
+// Alt and a letter pressed where the focus is, as the keyboard presses them
+// (through the window's shortcuts).
+void pressAlt(QWidget* window, Qt::Key letter) {
+    QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(focus, letter, Qt::AltModifier);
+}
+
+// The menu open now, once it has opened.
+QMenu* openedMenu() {
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kKeyWait);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void closeMenu(QMenu* menu) {
+    if (!menu) return;
+    menu->close();
+    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kKeyWait);
+}
+
+}  // namespace
+
+// On a list page the page's own 查询(S) and 打印(P) answer Alt+S and Alt+P,
+// not the main menus of the same letters; the buttons of the pages lying
+// under the one in front do not. Where the focus is in no window with the
+// letter (the fulfilment window on its find page, nothing but the main
+// window), the main menu's letter opens its menu.
+TEST_F(FindWindow, AltLettersPressThePagesOwnButtonsBeforeTheMainMenus) {
+    GiveRights({QStringLiteral("4029")});
+    ASSERT_TRUE(ActivateForKeys(openMain()));
+    main->subOpenApplyList();
+    QApplication::processEvents();
+    auto* f = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
+    ASSERT_NE(f, nullptr);
+    find = f;
+    QStringList clicked;
+    for (QPushButton* b : {f->cmdApplySearch, f->cmdApplyPrint, f->cmdFindSearch, f->cmdFindPrint})
+        QObject::connect(b, &QPushButton::clicked, b, [&clicked, b] { clicked << b->objectName(); });
+
+    struct Case {
+        const char* page;     // the page in front ("" none: the focus on the main window)
+        QWidget* focus;       // where the focus is
+        Qt::Key letter;
+        const char* button;   // the button pressed, or
+        const char* menu;     // the main menu opened
+    };
+    const Case cases[] = {
+        {"ApplyList", f->cmbApplyTeam, Qt::Key_S, "cmdApplySearch", nullptr},
+        {"ApplyList", f->cmbApplyTeam, Qt::Key_P, "cmdApplyPrint", nullptr},
+        {"ApplyList", f->spdApplyList, Qt::Key_S, "cmdApplySearch", nullptr},
+        {"FindList", f->cmbFindTeam, Qt::Key_S, "cmdFindSearch", nullptr},
+        {"FindList", f->cmbFindTeam, Qt::Key_P, "cmdFindPrint", nullptr},
+        {"Find", f->txtFindBook, Qt::Key_S, nullptr, "统计查询(&S)"},
+        {"Find", f->txtFindBook, Qt::Key_P, nullptr, "参数代码(&P)"},
+        {"", main, Qt::Key_S, nullptr, "统计查询(&S)"},
+        {"", main, Qt::Key_P, nullptr, "参数代码(&P)"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.page) + " Alt+" + char(c.letter);
+        SCOPED_TRACE(what);
+        if (*c.page) f->subPressCommand(QString::fromLatin1(c.page));
+        c.focus->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(main->focusWidget(), c.focus);
+        clicked.clear();
+        boxes->clear();
+        pressAlt(main, c.letter);
+        if (c.button) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !clicked.isEmpty(); }, kKeyWait)) << "nothing pressed";
+            EXPECT_EQ(clicked, QStringList{QString::fromLatin1(c.button)});
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+            // The button's own work ran: the empty list says there is nothing.
+            EXPECT_EQ(boxes->count(), 1);
+            if (QString::fromLatin1(c.button) == QLatin1String("cmdApplySearch")) {
+                EXPECT_EQ(f->m_strApplyBegin, f->m_strApplyEnd);
+                EXPECT_FALSE(f->m_strApplyBegin.isEmpty());
+            }
+        } else {
+            QMenu* menu = openedMenu();
+            ASSERT_NE(menu, nullptr) << "no menu opened";
+            EXPECT_EQ(menu->title(), QString::fromUtf8(c.menu));
+            closeMenu(menu);
+            EXPECT_TRUE(clicked.isEmpty()) << clicked.join(QLatin1Char(',')).toStdString();
+            for (QPushButton* b : {f->cmdApplySearch, f->cmdApplyPrint, f->cmdFindSearch, f->cmdFindPrint})
+                EXPECT_FALSE(b->isDown()) << b->objectName().toStdString();
+        }
+        f->m_strApplyBegin.clear();
+    }
 }

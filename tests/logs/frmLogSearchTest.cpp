@@ -13,11 +13,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "LogFixture.h"
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
+#include "desktopkeys.h"
+#include "frmMain.h"
 #include "frmFlexPrint.h"
 #include "frmLogSearch.h"
 #include "pdfwords.h"
@@ -607,4 +611,53 @@ TEST_F(LogSearch, MainWindowCommandOpensItOwnedAndRestricted) {
     s->Toolbar1_ButtonClick("exit");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(LoadedWindow("frmLogSearch"), nullptr);
+}
+
+// Opened from the main window's menu, the log search's own 查询(S) and
+// 打印(P) on its toolbar answer Alt+S and Alt+P (the toolbar shows the
+// letters; the main menus 统计查询(S) and 参数代码(P) carry the same ones);
+// back in the main window, Alt+S opens 统计查询 again.
+TEST_F(LogSearch, AltLettersPressItsToolbarButtonsOpenedFromTheMainWindow) {
+    constexpr int wait = 120000;  // a loaded machine's; met conditions return at once
+    addLog("44002", "2026-01-05", "09:00:00", "D001", "DEMO-PC", "0000000001", "T1", "R1", {"书库"});
+    QPointer<frmMain> main = OpenTestMainWindow();
+    main->subMenuCommand(QStringLiteral("mnuStatLogSearch"));
+    QPointer<frmLogSearch> w = qobject_cast<frmLogSearch*>(LoadedWindow(QStringLiteral("frmLogSearch")));
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(ActivateForKeys(w));
+    setPeriod(*w, "2026-01-05", "2026-01-05");
+    w->cboWkr->setFocus(Qt::OtherFocusReason);
+    QStringList pressed;
+    for (const char* key : {"go", "print", "exit"}) {
+        auto* a = w->findChild<QAction*>(QString::fromLatin1(key));
+        ASSERT_NE(a, nullptr) << key;
+        QObject::connect(a, &QAction::triggered, w, [&pressed, key] { pressed << QString::fromLatin1(key); });
+    }
+    PreviewCapture preview;
+
+    QTest::keyClick(w->focusWidget(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.isEmpty(); }, wait)) << "Alt+S pressed nothing";
+    EXPECT_EQ(pressed, QStringList{"go"});
+    EXPECT_EQ(w->spdLog->MaxRows(), 1) << "the query ran";
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+
+    QTest::keyClick(w->focusWidget(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview.count() == 1; }, wait)) << "Alt+P printed nothing";
+    EXPECT_EQ(pressed, (QStringList{"go", "print"}));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+
+    ASSERT_TRUE(ActivateForKeys(main));
+    main->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(main->focusWidget() ? main->focusWidget() : main.data(), Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, wait));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("统计查询(&S)"));
+    menu->close();
+    EXPECT_EQ(pressed, (QStringList{"go", "print"}));
+    EXPECT_EQ(boxes->count(), 0);
+
+    if (w) w->Toolbar1_ButtonClick(QStringLiteral("exit"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseTestMainWindow(main);
 }

@@ -1415,5 +1415,55 @@ TEST_F(OnScreen, FineWindowPaidBoxHoldsWhatIsPastedToItsKeyRule) {
     QApplication::processEvents();
 }
 
-}  // namespace
+// Alt and a letter from the X server's keyboard in the fulfilment window:
+// on the 申请清单 page its own 查询(S) runs and no menu opens; on the find
+// page, whose visible controls carry no S or P (the list pages' buttons lie
+// under it), the main menus 统计查询(S) and 参数代码(P) open.
+TEST_F(OnScreen, FulfilmentPageAltLettersComeBeforeTheMainMenus) {
+    constexpr int wait = 120000;  // a loaded machine's; met conditions return at once
+    constexpr uint16_t alt = 8;   // Mod1
+    main->subMenuCommand(QStringLiteral("mnuConsignApplyList"));
+    QPointer<frmFind> find = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));
+    ASSERT_TRUE(find);
+    ASSERT_TRUE(WaitMappedAndExposed(main));
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, wait));
+    QStringList clicked;
+    for (QPushButton* b : {find->cmdApplySearch, find->cmdApplyPrint, find->cmdFindSearch, find->cmdFindPrint})
+        QObject::connect(b, &QPushButton::clicked, find, [&clicked, b] { clicked << b->objectName(); });
 
+    find->cmbApplyTeam->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == find->cmbApplyTeam; }, wait));
+    PressXKey(main, 's', alt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !clicked.isEmpty(); }, wait)) << "Alt+S pressed nothing";
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("cmdApplySearch")});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+    EXPECT_FALSE(find->m_strApplyBegin.isEmpty()) << "the search ran";
+    Screenshot(QStringLiteral("frmFind-alt-s-search"));
+
+    find->subPressCommand(QStringLiteral("Find"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == find->txtFindBook; }, wait));
+    const struct {
+        xcb_keysym_t letter;
+        const char* menu;
+    } menus[] = {{'s', "统计查询(&S)"}, {'p', "参数代码(&P)"}};
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.menu);
+        PressXKey(main, m.letter, alt);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, wait))
+            << "no menu opened";
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QString::fromUtf8(m.menu));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, wait));
+        QApplication::processEvents();
+        Screenshot(QStringLiteral("frmFind-alt-%1-menu").arg(QChar(m.letter)));
+        PressXKey(menu, 0xff1b);  // Escape
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, wait));
+    }
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("cmdApplySearch")});
+    s_boxes->clear();
+    main->mdiArea->closeAllSubWindows();
+}
+
+}  // namespace

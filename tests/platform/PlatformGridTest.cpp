@@ -1178,24 +1178,33 @@ TEST(PlatformGrid, ASharedTableNumbersLinesByPlace) {
 
 namespace {
 
+// How a list's lines reach its grid: all at once through the model, cell by
+// cell as a window fills a grid of a set number of rows, or shown where they
+// stand in the list they are taken from (a print of a list).
+enum class Fill { Model, Cells, InPlace };
+
 // A long list whose rows are fitted as they come into view, of one to several
-// lines each, on the screen, and what the worker sees of it: the grid's own
-// copies of its lines, or lines shown where they stand (a print of a list).
+// lines each, on the screen, and what the worker sees of it.
 class FittedList {
 public:
     static constexpr int kLines = 2000;
 
-    explicit FittedList(bool shared = false) {
+    // Each line's text holds from 4 to 3 + longest characters.
+    explicit FittedList(Fill fill = Fill::Model, int longest = 70) {
         g.resize(640, 420);
         g.SetCols(3);
         QVector<QStringList> table;
         for (int r = 0; r < kLines; ++r)
-            table << QStringList{QString(), QString::number(r + 1), QString(4 + (r * 37) % 70, QChar(0x8BFB))};
-        if (shared) {
+            table << QStringList{QString(), QString::number(r + 1), QString(4 + (r * 37) % longest, QChar(0x8BFB))};
+        if (fill == Fill::InPlace) {
             // A line more on each side in the lists they are taken from.
             table.prepend({QStringLiteral("before")});
             table << QStringList{QStringLiteral("after")};
             g.SetSharedTable(table, {-1, 1, 2}, 1, kLines);
+        } else if (fill == Fill::Cells) {
+            g.SetMaxRows(kLines);
+            for (int r = 0; r < kLines; ++r)
+                for (int c = 1; c <= 2; ++c) g.SetTextMatrix(r + g.FixedRows(), c, table[r][c]);
         } else {
             g.SetTable(table);
         }
@@ -1239,35 +1248,20 @@ public:
 
 namespace {
 
-// Wherever the worker goes with the keys in a list fitted as it is shown,
-// the current row is wholly on the screen once the view has settled, the
-// rows shown are fitted, and rows never shown still wait for their fit.
-void keyMovesKeepTheCurrentRowOnTheScreen(bool shared) {
-    FittedList list(shared);
-    PlatformGrid& g = list.g;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
-    const int one = g.verticalHeader()->defaultSectionSize();
-    const int lines = FittedList::kLines;
-    ASSERT_GT(g.RowHeight(lines), 2 * one) << "the last line wraps";
-    g.SetCurrentCell(1, 1);
-    list.settle();
+// A key pressed a number of times.
+struct Move {
+    const char* what;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int times;
+};
 
-    struct Move {
-        const char* what;
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        int times;
-    };
-    const std::vector<Move> moves = {
-        {"PageDown", Qt::Key_PageDown, {}, 12},  {"Down", Qt::Key_Down, {}, 25},
-        {"Up", Qt::Key_Up, {}, 30},              {"PageUp", Qt::Key_PageUp, {}, 4},
-        {"PageDown", Qt::Key_PageDown, {}, 3},   {"End", Qt::Key_End, {}, 1},
-        {"Home", Qt::Key_Home, {}, 1},           {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
-        {"PageUp", Qt::Key_PageUp, {}, 3},       {"PageDown", Qt::Key_PageDown, {}, 4},
-        {"Up", Qt::Key_Up, {}, 12},              {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
-        {"PageDown", Qt::Key_PageDown, {}, 5},   {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
-        {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
-    };
+// Presses the keys in a list fitted as it is shown: after each, once the view
+// has settled, the current row is wholly on the screen, the rows shown are
+// fitted, and a page moves a screenful of rows as shown, none skipped.
+void walkKeys(FittedList& list, const std::vector<Move>& moves, const char* shots) {
+    PlatformGrid& g = list.g;
+    const int lines = FittedList::kLines;
     // The fitted heights of rows first..last.
     auto heights = [&](int first, int last) {
         int sum = 0;
@@ -1282,7 +1276,6 @@ void keyMovesKeepTheCurrentRowOnTheScreen(bool shared) {
             list.settle();
             EXPECT_TRUE(list.whollyShown(g.Row()));
             EXPECT_TRUE(list.shownFitted());
-            // A page is a screenful of the rows as shown: none skipped.
             if (m.key == Qt::Key_PageDown && before < lines) {
                 EXPECT_GT(g.Row(), before);
                 EXPECT_LE(heights(before, g.Row() - 1), g.viewport()->height()) << "rows skipped";
@@ -1296,38 +1289,99 @@ void keyMovesKeepTheCurrentRowOnTheScreen(bool shared) {
         if (m.mods == Qt::ControlModifier) {
             EXPECT_EQ(g.Row(), m.key == Qt::Key_End ? lines : 1) << m.what;
         }
-        if (const QString shots = qEnvironmentVariable("QUORIN_SHOT_DIR"); !shots.isEmpty())
-            g.grab().save(shots + QStringLiteral("/fitted-list-%1-%2.png").arg(&m - moves.data() + 1).arg(m.what));
+        if (const QString dir = qEnvironmentVariable("QUORIN_SHOT_DIR"); !dir.isEmpty())
+            g.grab().save(dir + QStringLiteral("/%1-%2-%3.png").arg(QString::fromLatin1(shots)).arg(&m - moves.data() + 1).arg(m.what));
     }
-    // A window going to a line far off (a search finding it), down the list
-    // and back up.
-    for (int row : {1200, 1500, 1490, 1300}) {
-        SCOPED_TRACE("row " + std::to_string(row) + " made current from row " + std::to_string(g.Row()));
-        g.SetRow(row);
+}
+
+// Wherever the worker goes with the keys in a list fitted as it is shown,
+// the current row is wholly on the screen once the view has settled, the
+// rows shown are fitted, and rows never shown still wait for their fit:
+// about the list, and from its end straight after Ctrl+End (the rows above
+// the screen not fitted yet, and taller than one line when they are).
+void keyMovesKeepTheCurrentRowOnTheScreen(Fill fill) {
+    const int lines = FittedList::kLines;
+    {
+        FittedList list(fill);
+        PlatformGrid& g = list.g;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        const int one = g.verticalHeader()->defaultSectionSize();
+        ASSERT_GT(g.RowHeight(lines), 2 * one) << "the last line wraps";
+        g.SetCurrentCell(1, 1);
         list.settle();
-        EXPECT_TRUE(list.whollyShown(row));
-        EXPECT_TRUE(list.shownFitted());
+        SCOPED_TRACE("about the list");
+        walkKeys(list,
+                 {
+                     {"PageDown", Qt::Key_PageDown, {}, 12},  {"Down", Qt::Key_Down, {}, 25},
+                     {"Up", Qt::Key_Up, {}, 30},              {"PageUp", Qt::Key_PageUp, {}, 4},
+                     {"PageDown", Qt::Key_PageDown, {}, 3},   {"End", Qt::Key_End, {}, 1},
+                     {"Home", Qt::Key_Home, {}, 1},           {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                     {"PageUp", Qt::Key_PageUp, {}, 3},       {"PageDown", Qt::Key_PageDown, {}, 4},
+                     {"Up", Qt::Key_Up, {}, 12},              {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
+                     {"PageDown", Qt::Key_PageDown, {}, 5},   {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                     {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
+                 },
+                 "fitted-list");
+        // A window going to a line far off (a search finding it), down the
+        // list and back up.
+        for (int row : {1200, 1500, 1490, 1300}) {
+            SCOPED_TRACE("row " + std::to_string(row) + " made current from row " + std::to_string(g.Row()));
+            g.SetRow(row);
+            list.settle();
+            EXPECT_TRUE(list.whollyShown(row));
+            EXPECT_TRUE(list.shownFitted());
+        }
+        EXPECT_EQ(g.rowHeight(lines / 2), one) << "a row never shown still waits for its fit";
+        EXPECT_EQ(g.TextMatrix(lines, 1), QString::number(lines));
     }
-    EXPECT_EQ(g.rowHeight(lines / 2), one) << "a row never shown still waits for its fit";
-    EXPECT_EQ(g.TextMatrix(lines, 1), QString::number(lines));
+    {
+        // Lines of up to a dozen lines each: rows a page holds a few of.
+        FittedList list(fill, 200);
+        PlatformGrid& g = list.g;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        const int one = g.verticalHeader()->defaultSectionSize();
+        g.SetCurrentCell(1, 1);
+        list.settle();
+        SCOPED_TRACE("from the end");
+        walkKeys(list,
+                 {
+                     {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                     {"PageUp", Qt::Key_PageUp, {}, 8},       {"PageDown", Qt::Key_PageDown, {}, 10},
+                     {"Down", Qt::Key_Down, {}, 3},           {"Up", Qt::Key_Up, {}, 4},
+                     {"PageUp", Qt::Key_PageUp, {}, 1},       {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                     {"Up", Qt::Key_Up, {}, 1},               {"PageUp", Qt::Key_PageUp, {}, 2},
+                     {"Down", Qt::Key_Down, {}, 2},           {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
+                     {"Up", Qt::Key_Up, {}, 3},               {"PageUp", Qt::Key_PageUp, {}, 2},
+                     {"Down", Qt::Key_Down, {}, 2},           {"PageDown", Qt::Key_PageDown, {}, 3},
+                     {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 1},
+                     {"PageUp", Qt::Key_PageUp, {}, 1},       {"Down", Qt::Key_Down, {}, 1},
+                 },
+                 "fitted-list-from-the-end");
+        EXPECT_EQ(g.rowHeight(lines / 2), one) << "a row never shown still waits for its fit";
+    }
 }
 
 }  // namespace
 
 TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFittedAsShown) {
-    keyMovesKeepTheCurrentRowOnTheScreen(false);
+    keyMovesKeepTheCurrentRowOnTheScreen(Fill::Model);
+}
+
+// The same of a list a window fills cell by cell.
+TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfAListFilledCellByCell) {
+    keyMovesKeepTheCurrentRowOnTheScreen(Fill::Cells);
 }
 
 // The same of a long print's lines, shown where they stand in its list.
 TEST(PlatformGrid, KeyMovesKeepTheCurrentRowOnTheScreenOfLinesShownInPlace) {
-    keyMovesKeepTheCurrentRowOnTheScreen(true);
+    keyMovesKeepTheCurrentRowOnTheScreen(Fill::InPlace);
 }
 
 namespace {
 
 // However a list fitted as it is shown is scrolled to its end, its last row
 // is wholly on the screen, fitted.
-void scrolledToItsEndShowsItsLastRowWhole(bool shared) {
+void scrolledToItsEndShowsItsLastRowWhole(Fill fill) {
     auto wheelTurned = [](FittedList& list) {
         PlatformGrid& g = list.g;
         QScrollBar* bar = g.verticalScrollBar();
@@ -1355,7 +1409,7 @@ void scrolledToItsEndShowsItsLastRowWhole(bool shared) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        FittedList list(shared);
+        FittedList list(fill);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.g));
         list.settle();
         c.scroll(list);
@@ -1374,10 +1428,13 @@ void scrolledToItsEndShowsItsLastRowWhole(bool shared) {
 }  // namespace
 
 TEST(PlatformGrid, AListFittedAsShownScrolledToItsEndShowsItsLastRowWhole) {
-    scrolledToItsEndShowsItsLastRowWhole(false);
+    scrolledToItsEndShowsItsLastRowWhole(Fill::Model);
+    scrolledToItsEndShowsItsLastRowWhole(Fill::Cells);
 }
 
-TEST(PlatformGrid, LinesShownInPlaceScrolledToTheirEndShowTheLastWhole) { scrolledToItsEndShowsItsLastRowWhole(true); }
+TEST(PlatformGrid, LinesShownInPlaceScrolledToTheirEndShowTheLastWhole) {
+    scrolledToItsEndShowsItsLastRowWhole(Fill::InPlace);
+}
 
 // Long lists are numbered whatever their length, the numbers of a shorter
 // list shown before a longer one staying right once the longer one is
