@@ -789,7 +789,9 @@ TEST_F(FineSuite, PointsBoxKeepsTheWorkersEditWhileItsTimerRuns) {
         EXPECT_EQ(points->text(), QString::fromLatin1(step.text)) << step.what;
         EXPECT_EQ(points->cursorPosition(), step.caret) << step.what;
         EXPECT_EQ(fine->lblPrint->text(), shows(step.toPay)) << step.what;
-        if (QByteArray(step.what) == "ticked") EXPECT_EQ(points->selectedText(), QStringLiteral("0")) << step.what;
+        if (QByteArray(step.what) == "ticked") {
+            EXPECT_EQ(points->selectedText(), QStringLiteral("0")) << step.what;
+        }
     }
     EXPECT_EQ(boxes->count(), 0) << boxes->texts().join(QLatin1Char('/')).toStdString();
     // A selection stays while the timer runs, so typing replaces it.

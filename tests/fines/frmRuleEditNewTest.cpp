@@ -508,9 +508,12 @@ TEST_F(RuleEditor, ACheckThatCannotRunStopsTheSaveWithTheErrorShown) {
 TEST_F(RuleEditor, AFailingSaveIsReportedRolledBackAndTheWindowCloses) {
     frmRuleEditNew* f = open(kRuleNew);
     type(f->txtField[0], QStringLiteral("9"));
-    // More than a count column holds: the server refuses the call.
-    type(f->txtField[3], QStringLiteral("99999999999"));
+    // A value the server refuses (a rule of the database this test adds):
+    // the call fails.
+    sql("alter table circ_rule add constraint test_norm_term_small check (norm_term < 1000)");
+    type(f->txtField[3], QStringLiteral("5000"));
     f->cmdOK->click();
+    sql("alter table circ_rule drop constraint test_norm_term_small");
     ASSERT_EQ(boxes->count(), 1);
     EXPECT_EQ(boxes->lastText(), QStringLiteral("数据库操作出错！"));
     EXPECT_TRUE(g_strErrMsgCode.isEmpty()) << "reported and cleared";
