@@ -82,7 +82,7 @@ TEST_F(CommonView, PrintsEveryPageWithTheCaptionAndItsNumber) {
 
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(WaitFinished(p));
     // The CJK font maps some characters to their radical forms and the layout
     // spaces the page number: compare normalised, without blanks.
     const QString text =
@@ -119,7 +119,7 @@ TEST_F(CommonView, APdfThatCannotBeMendedStaysAsWrittenAndCountsAsPrinted) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name}) << "nothing beside it";
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(WaitFinished(p));
     EXPECT_EQ(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains(QStringLiteral("本系统仅供本馆工作人员使用"))) << text.toStdString();
@@ -167,7 +167,7 @@ TEST_F(CommonView, WithoutAPrinterPrintOffersAPdfFile) {
     }
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(WaitFinished(p));
     const QString text =
         QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
     EXPECT_TRUE(text.contains("本系统仅供本馆工作人员使用")) << text.toStdString();

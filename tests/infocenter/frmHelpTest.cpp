@@ -398,7 +398,7 @@ TEST_F(HelpBrowser, PrintsThePageShown) {
     w->PrintPage(printer);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {out.filePath(QStringLiteral("page.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished());
+    ASSERT_TRUE(WaitFinished(text));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Pickup desk opening hours")));
 }
 
