@@ -865,9 +865,9 @@ TEST_F(FineSettle, BillNumberInUseIsRefused) {
 // ------------------------------------------------------------------ failures
 
 TEST_F(FineSettle, ReaderRowHeldElsewhereReportsWaitsAndKeepsTheList) {
+    shortLockWait();
     openWith({4, 6});
     HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
-    shortLockWait();
     EXPECT_EQ(fine->cmdOK_Click(), -1);
     other.release();
     EXPECT_EQ(boxes->texts(), (QStringList{W2, QStringLiteral("该记录已经被锁定!")}));
@@ -1291,11 +1291,11 @@ protected:
 
 TEST_F(FineTwoDesks, ASecondPressAfterAnotherDeskSettledIsRefused) {
     addFine({QStringLiteral("P3"), 3});  // another location's: not settled here
+    shortLockWait();
     openWith({4, 6}, 13);
     fine->txtBillNo->setText(QStringLiteral("D1"));
     // Desk 1's settlement meets the reader row locked by a third session.
     HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
-    shortLockWait();
     EXPECT_EQ(fine->cmdOK_Click(), -1);
     other.release();
     EXPECT_EQ(fine->spdFine->MaxRows(), 3) << "desk 1 keeps its list without locks";

@@ -667,13 +667,19 @@ TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
         QWidget* w = LoadedWindow(name);
         ASSERT_TRUE(w) << c[1];
         ExpectWhole(main, name, QSize(), true);
-        // Maximised in the work area, seen on the screen (once the work area
-        // has laid it out).
+        // Checked once the work area has laid the window out and set its
+        // scroll bars (it does both in its own time, after the window shows),
+        // or once a loaded machine would have.
         (void)WaitFor([&] {
             const QSize area = main->mdiArea->viewport()->size();
+            const QSize reach = ReachableSize(w);
+            const QRect inView(w->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), reach);
             return w->isVisible() && w->width() >= area.width() - 20 && w->height() >= area.height() - 40 &&
-                   !w->visibleRegion().isEmpty();
+                   !w->visibleRegion().isEmpty() && w->width() >= reach.width() && w->height() >= reach.height() &&
+                   (inView.right() < area.width() || main->mdiArea->horizontalScrollBar()->maximum() > 0) &&
+                   (inView.bottom() < area.height() || main->mdiArea->verticalScrollBar()->maximum() > 0);
         });
+        // Maximised in the work area, seen on the screen.
         EXPECT_TRUE(w->isVisible()) << c[1];
         const QSize area = main->mdiArea->viewport()->size();
         EXPECT_GE(w->width(), area.width() - 20) << c[1];
