@@ -214,7 +214,7 @@ TEST_F(FineSuite, OpeningWhileAnotherDeskHoldsTheRowsReportsWaitsAndShowsNothing
     EXPECT_GE(waited, 900) << "the window waits for the other desk";
     // Ended by the lock wait, not by the client's deadline for a silent
     // server (which would have said the connection was lost).
-    EXPECT_LT(waited, qint64(OraAnswerBound()) * 1000) << "the wait is bounded";
+    EXPECT_LT(waited, g_objOraDatabase->AnswerBoundMs()) << "the wait is bounded";
     EXPECT_FALSE(fine->isVisible());
     EXPECT_FALSE(g_objOraDatabase->InTransaction());
 }
