@@ -159,7 +159,7 @@ TEST_F(MarcColumn, TitleColumnFillsFromEachLinesRecord) {
     });
     w->grdOrder_DblClick(3, 2);
     w->grdOrder_DblClick(0, 1);
-    QTest::qWait(30);
+    WaitPastTimers(30);
     *waiting = false;
     EXPECT_FALSE(opened);
 }

@@ -52,6 +52,11 @@ int LateMs();
 // whether it holds (it is asked once more at the end).
 bool WaitFor(const std::function<bool()>& condition, int ms = LongWaitMs());
 
+// Like WaitFor without running the event loop, for what another process does
+// (a file it writes, a row of the database, a lock it waits on): asks every
+// 20 ms.
+bool PollFor(const std::function<bool()>& condition, int ms = LongWaitMs());
+
 // For a wait that must see something NOT happen: runs the event loop until
 // a timer of ms milliseconds started now has fired. Every timer of this
 // thread due before it has fired by then as well (the toolkit fires them in
@@ -60,11 +65,6 @@ bool WaitFor(const std::function<bool()>& condition, int ms = LongWaitMs());
 // toolkit's coarse kind may fire up to 5 % after its time: ms leaves a
 // margin beyond the timer waited past.)
 void WaitPastTimers(int ms);
-
-// The same without running the event loop, for what another process does
-// (a file it writes, a row of the database, a lock it waits on): asks every
-// 20 ms.
-bool PollFor(const std::function<bool()>& condition, int ms = LongWaitMs());
 
 // A window exposed (shown and given its first paint) and a window active,
 // within the long bound (the toolkit's own waits give up after 5 s).
