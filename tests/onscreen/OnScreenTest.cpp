@@ -486,7 +486,12 @@ public:
                             .arg(host));
         QFile ini(s_home->path() + QStringLiteral("/quorin.ini"));
         if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=%1\r\nPWD=\r\n").arg(s_conn).toUtf8());
+            // The client waits for the server as long as a loaded machine
+            // needs (its own key for the bound, in seconds).
+            ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=%1\r\nPWD=\r\nTIMEOUT=%2\r\n")
+                          .arg(s_conn)
+                          .arg(LongWaitMs() / 1000)
+                          .toUtf8());
             ini.close();
         }
         // The log search of a worker lists that worker's own records: the
