@@ -191,7 +191,7 @@ inline bool ConnectAndWaitAtRaceBarrier() {
     ResetSharedState();
     // The others may take a while to line up on a busy machine: the wait at
     // the barrier must not run into the client's bounds.
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     if (ConnectClient(qEnvironmentVariable(kRaceConn)) != 0) return false;
     SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(BackOfficeSuite::kToday)));
     if (LIB_LoadBaseData() != 0 || LoadBaseCodes() != 0) return false;

@@ -309,7 +309,7 @@ TEST_F(ArrivalManagement, ListsOpenArrivalsOfHoldLocationsWithExpiredOnesInRed) 
     EXPECT_NE(g->CellForeColor(rowOf("P04"), 1), QColor(255, 0, 0));
     // Chosen by the worker, the expired row still reads red on the screen:
     // the selection does not paint over its colour.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(WaitExposed(w));
     const QRect cell = g->visualRect(g->model()->index(r - 1, 1));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_EQ(g->SelectedRows(), QList<int>{r});
@@ -916,7 +916,7 @@ TEST_F(ArrivalManagement, TheKeepEndAsStoredUnderTheLockDecidesTheCancelAndItsPe
         sql("update relegate_arri_lst set relegate_keep_days = 20, relegate_keep_end_date = '2026-12-10' "
             "where prop_no = 'P01';"
             "update relegate_arri_lst set relegate_keep_end_date = '2026-11-28' where prop_no = 'P03'");
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        ASSERT_TRUE(WaitExposed(form));
         if (*c.prop) {
             // The worker clicks the hold's row, still showing what was read.
             PlatformGrid* g = form->spdBook;
@@ -1347,14 +1347,13 @@ TEST_F(ArrivalManagement, CancelRacingACollectionNeverDeletesTheCollectedLoan) {
         }
         for (auto& p : sides) {
             QByteArray out;
-            while (!out.contains("RACE ready") && p->waitForReadyRead(30000)) out += p->readAllStandardOutput();
-            ASSERT_TRUE(out.contains("RACE ready")) << out.toStdString() << p->readAllStandardError().toStdString();
+            ASSERT_TRUE(WaitForOutput(*p, "RACE ready", &out)) << out.toStdString() << p->readAllStandardError().toStdString();
         }
         for (auto& p : sides) p->write("go\n");
-        for (auto& p : sides) p->waitForBytesWritten(10000);
+        for (auto& p : sides) p->waitForBytesWritten(LongWaitMs());
         QStringList said;
         for (auto& p : sides) {
-            EXPECT_TRUE(p->waitForFinished(60000));
+            EXPECT_TRUE(WaitFinished(*p));
             const QByteArray out = p->readAllStandardOutput();
             const int at = static_cast<int>(out.indexOf("RACE result "));
             EXPECT_GE(at, 0) << out.toStdString() << p->readAllStandardError().toStdString();

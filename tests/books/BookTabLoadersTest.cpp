@@ -197,7 +197,7 @@ TEST_F(BookTabs, ClickingTheMarcTextOpensAnEditorWithTheWholeText) {
     ASSERT_NE(w, nullptr);
     w->resize(1000, 700);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(WaitExposed(w));
     w->SelectTab(TabIndex("MarcInfo"));
     QApplication::processEvents();
     const QString text = w->txtMarc->TextMatrix(1, 1);

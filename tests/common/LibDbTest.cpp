@@ -237,7 +237,7 @@ TEST_F(LibDb, WhatIsDoneMeanwhileRunsOnceWhileTheServerWorks) {
             ++refused;
         if (LIB_DB_Execute(QStringLiteral("insert into dbt_rows (n) values (2)")) == -1) ++refused;
     };
-    g_objOraDatabase->SetCallBound(20000);  // a wrong order fails in 20 s instead of hanging
+    g_objOraDatabase->SetCallBound(LongWaitMs());  // a wrong order fails at the bound instead of hanging
     QVector<SelectResult> read;
     EXPECT_EQ(LIB_DB_SelectAll({QStringLiteral("select g from generate_series(1, 3) g where pg_advisory_xact_lock_shared(72073) is not null"),
                                 QStringLiteral("select 2")},

@@ -215,10 +215,10 @@ TEST(PasswordScrambling, RoundTripsAndHidesThePassword) {
 TEST(PasswordScrambling, ToolReadsPasswordFromStandardInput) {
     QProcess tool;
     tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorin-scramble"), QStringList());
-    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(WaitStarted(tool));
     tool.write("pa ss'word\n");
     tool.closeWriteChannel();
-    ASSERT_TRUE(tool.waitForFinished());
+    ASSERT_TRUE(WaitFinished(tool));
     EXPECT_EQ(tool.exitCode(), 0);
     const QString out = QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
     EXPECT_EQ(LIB_UnscramblePassword(out), QStringLiteral("pa ss'word"));
@@ -231,10 +231,10 @@ TEST(PasswordScrambling, ToolRefusesAPasswordTooLongForTheFile) {
     auto scramble = [](const QByteArray& password, QByteArray* out, QByteArray* err) {
         QProcess tool;
         tool.start(QCoreApplication::applicationDirPath() + QStringLiteral("/quorin-scramble"), QStringList());
-        if (!tool.waitForStarted()) return -1;
+        if (!WaitStarted(tool)) return -1;
         tool.write(password + "\n");
         tool.closeWriteChannel();
-        if (!tool.waitForFinished()) return -1;
+        if (!WaitFinished(tool)) return -1;
         *out = tool.readAllStandardOutput();
         *err = tool.readAllStandardError();
         return tool.exitCode();

@@ -389,7 +389,7 @@ protected:
         const qint64 pid = backendPid();
         ASSERT_GT(pid, 0);
         // Waits until the server process has ended.
-        sql(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid));
+        sql(QStringLiteral("select pg_terminate_backend(%1, %2)").arg(pid).arg(LongWaitMs()));
     }
     bool clientWorks() {
         SelectResult r;

@@ -1,9 +1,7 @@
 // The update hand-off file, the updater start and the cloud link.
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -81,9 +79,7 @@ TEST_F(UpdateHandOff, StartsTheUpdaterWithoutArgumentsAfterTheFileIsWritten) {
     EXPECT_EQ(LIB_StartUpdate(), 0);
 
     const QString args = home.path() + QStringLiteral("/args.txt");
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(args) && waited.elapsed() < 20000) QThread::msleep(20);
+    PollFor([&] { return QFile::exists(args); });
     EXPECT_EQ(ReadFile(args), QByteArray("0\n"));
     EXPECT_EQ(ReadFile(home.path() + QStringLiteral("/seen.tmp")),
               QByteArray("[sys]\r\nurl=http://x/cloud\r\nlocVer=5.6.10\r\nerror=0\r\n"));

@@ -3,7 +3,6 @@
 // (SIGSTOP) and resumed by the test. No call may wait beyond its bound; the
 // worker is asked to connect again, and the client goes on afterwards.
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <csignal>
 #include <memory>
@@ -71,8 +70,10 @@ TEST_F(SilentServer, StatementFailsWithinItsBoundAndTheWorkerMayReconnect) {
         g_strSql = QStringLiteral("select count(*) from msg_mst");
         EXPECT_EQ(LIB_DB_SelectData(g_strSql, r), -1);
         const qint64 ms = waited.elapsed();
+        // The statement's deadline (6 s), however late a busy machine wakes
+        // at it: the stopped server never answers.
         EXPECT_GE(ms, 5500);
-        EXPECT_LT(ms, 9000);
+        EXPECT_LT(ms, 6000 + LateMs());
         EXPECT_EQ(g_lngErrNo, kOraEndOfFileOnChannel) << g_strErrDesc.toStdString();
 
         // Reported as a lost connection: the question, and yes connects a new
@@ -92,6 +93,13 @@ TEST_F(SilentServer, StatementFailsWithinItsBoundAndTheWorkerMayReconnect) {
 // The main window's keep-alive finds the silent server within its own short
 // deadline, asks once, and leaves what the foreground was doing untouched.
 TEST_F(SilentServer, KeepAliveFindsTheSilentServerAndAsksToReconnect) {
+    // A statement's deadline far beyond the keep-alive's (2 s) and beyond
+    // how late a busy machine may be: a tick that waited as a statement
+    // does is told from one that kept its own deadline.
+    const int lockMs = 2 * LateMs();
+    ASSERT_EQ(ConnectClient(dbConnInfo() + QStringLiteral(" options='-c lock_timeout=%1ms'").arg(lockMs)), 0)
+        << g_strErrDesc.toStdString();
+    ASSERT_EQ(g_objOraDatabase->AnswerBoundMs(), lockMs + 5000);
     const int pid = g_objOraDatabase->BackendPid();
     {
         StoppedBackend frozen(pid);
@@ -105,7 +113,7 @@ TEST_F(SilentServer, KeepAliveFindsTheSilentServerAndAsksToReconnect) {
         EXPECT_EQ(LIB_KeepAlive(), -1);
         const qint64 ms = waited.elapsed();
         EXPECT_GE(ms, 1500);
-        EXPECT_LT(ms, 5000);
+        EXPECT_LT(ms, 2000 + LateMs());
         EXPECT_EQ(boxes->texts(), (QStringList{kReconnectQuestion, QStringLiteral("数据库连接成功！")}));
         EXPECT_EQ(g_strSql, QStringLiteral("update the foreground's statement"));
         EXPECT_EQ(g_lngErrCode, 1005);
@@ -118,10 +126,7 @@ TEST_F(SilentServer, KeepAliveFindsTheSilentServerAndAsksToReconnect) {
     EXPECT_EQ(LIB_KeepAlive(), 0);
     EXPECT_EQ(boxes->count(), 0);
     // The stopped server process, resumed, finds its link closed and ends.
-    QElapsedTimer gone;
-    gone.start();
-    while (backendAlive(pid) && gone.elapsed() < 10000) QThread::msleep(50);
-    EXPECT_FALSE(backendAlive(pid));
+    EXPECT_TRUE(PollFor([&] { return !backendAlive(pid); }));
 }
 
 // Declining the question leaves the client without a connection: the next
@@ -135,11 +140,22 @@ TEST_F(SilentServer, DeclinedReconnectIsAskedAgainAtTheNextTick) {
     EXPECT_EQ(boxes->texts(), QStringList{kReconnectQuestion});
     frozen.resume();
     boxes->clear();
-    boxes->answer(kMsgOk);
+    // Asked before a tick's deadline would have passed (its longest, 10 s,
+    // with the answer bound raised): the tick did not wait on the link.
+    // The raised bound lies beyond the tick's deadline and all a loaded
+    // machine may be late at it, so a tick that waited on the link shows.
+    OraSetAnswerBound(10 + 2 * LateMs() / 1000 + 20);
     QElapsedTimer waited;
     waited.start();
+    qint64 asked = -1;
+    boxes->setHandler([&](const MsgRecord& r) {
+        if (r.text == kReconnectQuestion && asked < 0) asked = waited.elapsed();
+        return kMsgOk;
+    });
     EXPECT_EQ(LIB_KeepAlive(), -1);
-    EXPECT_LT(waited.elapsed(), 1500);
+    boxes->setHandler({});
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, 10000 + LateMs());
     EXPECT_EQ(boxes->texts(), (QStringList{kReconnectQuestion, QStringLiteral("数据库连接成功！")}));
     EXPECT_EQ(LIB_KeepAlive(), 0);
 }

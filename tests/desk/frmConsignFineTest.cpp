@@ -135,8 +135,8 @@ TEST_F(DeskFineLoad, AReadFailingAfterTheFineWindowIsToldWithWhatWasDoneAndTheCa
             const bool opened = enterWithFineWindow(QStringLiteral("K1"), [&](frmLendFine* fine) {
                 if (failure == Failure::SessionGoneAtClose)
                     QObject::connect(fine, &QDialog::finished, [] {
-                        ExecSql(dbConnInfo(), QStringLiteral("select pg_terminate_backend(%1, 10000)")
-                                                  .arg(g_objOraDatabase->BackendPid()));
+                        ExecSql(dbConnInfo(), QStringLiteral("select pg_terminate_backend(%1, %2)")
+                                                  .arg(g_objOraDatabase->BackendPid()).arg(LongWaitMs()));
                     });
                 QTest::mouseClick(fine->findChild<QPushButton*>(QString::fromLatin1(op.button)), Qt::LeftButton);
                 if (op.thenCancel) {

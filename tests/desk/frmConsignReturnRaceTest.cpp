@@ -8,6 +8,7 @@
 #include "DeskFlowFixture.h"
 #include "OraDatabase.h"
 #include "racebarrier.h"
+#include "testwait.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(ReturnRaceDesk, DISABLED_ReturnsOneCopy) {
     // The accessories question and the notes are answered OK.
     boxes.setHandler([](const MsgRecord&) { return kMsgOk; });
     TempProgramFolder home;
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kChildConn)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
-#include <QThread>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -951,7 +950,7 @@ TEST_F(DeskReader, ACancelTakesOnlyTheRequestTheWorkerSaw) {
         boxes->clear();
         boxes->answer(kMsgOk);
         emit desk->spdApplyList->ButtonClicked(1, 1);
-        LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
+        LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(LongWaitMs()));
         PQfinish(other);
         EXPECT_EQ(boxes->texts().mid(1), c.messages);
         EXPECT_EQ(rows("select cert_id || ':' || location || ':' || relegate_no || ':' || relegate_flag from relegate_lst "
@@ -1267,7 +1266,7 @@ TEST_F(DeskTitle, TheMarkedRowShowsItsMarkerColour) {
         return QColor(image.pixel(cell.right() - 3, cell.center().y()));
     };
     desk->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(desk->window()));
+    ASSERT_TRUE(WaitExposed(desk->window()));
     EXPECT_EQ(g->Row(), 1);
     EXPECT_EQ(shownColour(1), QColor(192, 255, 255));
     // Clicked by the worker: the marker moves with the row.
@@ -1972,21 +1971,21 @@ TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone)
     // other session is let go by the desk's insert, and the insert waits
     // until that session stands in the table's queue, so that it holds the
     // table from the desk's commit on.
-    sql("create or replace function test_titles_taken() returns trigger language plpgsql as $$ "
+    sql(QStringLiteral("create or replace function test_titles_taken() returns trigger language plpgsql as $$ "
         "begin perform pg_advisory_unlock(4711); "
-        "for i in 1..1000 loop "
+        "for i in 1..%1 loop "
         "  exit when exists (select 1 from pg_locks where relation = 'call_no_lst'::regclass "
         "                     and mode = 'AccessExclusiveLock'); "
         "  perform pg_sleep(0.01); "
-        "end loop; return new; end $$");
+        "end loop; return new; end $$").arg(LongWaitMs() / 10));
     // Holding the table, the other session waits until the desk waits for
     // it and then ends the desk's session.
-    sql("create or replace function test_end_waiting(client int) returns void language plpgsql as $$ "
+    sql(QStringLiteral("create or replace function test_end_waiting(client int) returns void language plpgsql as $$ "
         "begin "
-        "for i in 1..3000 loop "
+        "for i in 1..%1 loop "
         "  exit when exists (select 1 from pg_locks where pid = client and not granted); "
         "  perform pg_sleep(0.01); "
-        "end loop; perform pg_terminate_backend(client, 10000); end $$");
+        "end loop; perform pg_terminate_backend(client, %2); end $$").arg(LongWaitMs() / 10).arg(LongWaitMs()));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetData();
@@ -2026,7 +2025,7 @@ TEST_F(DeskSubmit, AListReloadFailingAfterASubmitOrACancelIsToldWithWhatWasDone)
             boxes->answer(kMsgOk);
             emit desk->spdApplyList->ButtonClicked(1, 1);
         }
-        LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
+        LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(LongWaitMs()));
         while (PGresult* r = PQgetResult(other)) PQclear(r);
         PQfinish(other);
         if (c.endsSession) SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
@@ -2191,7 +2190,7 @@ TEST(DeskRaceStation, DISABLED_SubmitsOneRequest) {
     MessageResponder answers;
     TempProgramFolder home;
     // The other desk may take a while to line up on a busy machine.
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kDeskConn)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);
@@ -2214,12 +2213,12 @@ TEST(DeskRaceStation, DISABLED_SubmitsOneRequest) {
     QTest::keyClick(d.txtApplyBook, Qt::Key_Return);
     ASSERT_EQ(d.spdApplyBook->GetText(10, 1), QStringLiteral("SK01"));
     ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kDeskName))), 0);
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(TestWaitMs(300000))), 0);
     SelectResult barrier;
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kSubmitBarrier), barrier), 0)
         << g_strErrDesc.toStdString();
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kSubmitBarrier), barrier);
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(LongWaitMs())), 0);
     // The worker confirms the keep days the dialog offers, whenever it comes
     // (the wait for the other desk's queue lock comes first).
     QTimer confirm;
@@ -2254,27 +2253,25 @@ TEST_F(DeskSubmit, TwoDesksSubmittingAtOnceTakeNumbersOneAndTwo) {
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DeskRaceStation.*")});
-        ASSERT_TRUE(p->waitForStarted(10000));
+        ASSERT_TRUE(WaitStarted(*p));
         desks.push_back(std::move(p));
     }
     // Both desks wait at the barrier before either is let go.
-    QElapsedTimer t;
-    t.start();
     int waiting = 0;
-    while (t.elapsed() < 240000) {
-        waiting = sql("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'desk-race-%' "
-                      "and wait_event_type = 'Lock'")
-                      .toInt();
-        if (waiting == 2) break;
-        bool ended = false;  // a desk failed before the barrier
-        for (auto& p : desks) ended = ended || p->state() == QProcess::NotRunning;
-        if (ended) break;
-        QThread::msleep(20);
-    }
+    PollFor(
+        [&] {
+            waiting = sql("select count(*) from pg_stat_activity where datname = current_database() and application_name like "
+                          "'desk-race-%' and wait_event_type = 'Lock'")
+                          .toInt();
+            bool ended = false;  // a desk failed before the barrier
+            for (auto& p : desks) ended = ended || p->state() == QProcess::NotRunning;
+            return waiting == 2 || ended;
+        },
+        TestWaitMs(2 * kLongWaitMs));
     EXPECT_EQ(waiting, 2) << "not both desks reached the barrier";
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSubmitBarrier), r), 0);
     for (auto& p : desks) {
-        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_TRUE(WaitFinished(*p));
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
         EXPECT_TRUE(out.contains(QStringLiteral("RESULT 0 \n"))) << out.toStdString();

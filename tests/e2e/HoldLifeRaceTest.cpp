@@ -12,6 +12,7 @@
 #include "HoldLifeFixture.h"
 #include "OraDatabase.h"
 #include "racebarrier.h"
+#include "testwait.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ const char* const kWorker = "QUORIN_E2E_DESK_WORKER";
 // 01) with one right of the module.
 void startStation(const char* connVariable, const QString& location, const QString& worker, const QString& computer,
                   const char* right) {
-    OraSetAnswerBound(300);  // the others may take a while to line up
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);  // the others may take a while to line up
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(connVariable)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-10 10:00:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);

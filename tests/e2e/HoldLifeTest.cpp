@@ -6,12 +6,12 @@
 
 #include <QDateEdit>
 #include <QElapsedTimer>
-#include <QThread>
 
 #include <libpq-fe.h>
 
 #include "OraDatabase.h"
 #include "msgbox.h"
+#include "testwait.h"
 
 class HoldLife : public HoldLifeSuite {};
 
@@ -92,8 +92,7 @@ TEST_F(HoldLife, ALostConnectionInTheMiddleOfAFulfilmentLeavesNothingAndTheScanC
     // may be just after the client has already connected again.
     const QString gone = QStringLiteral("select (select count(*) from pg_stat_activity where pid = %1) + "
                                         "(select count(*) from pg_locks where pid = %1)").arg(cutPid);
-    for (int i = 0; i < 1000 && sql(gone) != QStringLiteral("0"); ++i)
-        QThread::msleep(10);
+    PollFor([&] { return sql(gone) == QStringLiteral("0"); });
     EXPECT_EQ(boxes->texts().value(0), QStringLiteral("网络非正常中断，重新连接数据库？")) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(boxes->texts().value(1), QStringLiteral("数据库连接成功！")) << boxes->texts().join('/').toStdString();
     EXPECT_EQ(written(), before) << "nothing half-written";
@@ -141,7 +140,7 @@ TEST_F(HoldLife, ADeskLoadingAReaderAnotherDeskHoldsIsToldOfTheLockWithinTheBoun
     const qint64 ms = waited.elapsed();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该记录已经被锁定!")});
     EXPECT_GE(ms, 1900);
-    EXPECT_LT(ms, 15000) << "waited beyond the bound";
+    EXPECT_LT(ms, 2000 + LateMs()) << "waited beyond the bound";
     EXPECT_TRUE(desk->fraBack[frmConsign::FRA_READER]->isEnabled()) << "no reader loaded";
     EXPECT_EQ(written(), before);
     EXPECT_EQ(sql(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "

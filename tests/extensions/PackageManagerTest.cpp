@@ -229,7 +229,7 @@ TEST_F(Managers, AnEmptyAddinManagerAndItsLink) {
 // The add-in manager opens at its own place on the screen.
 TEST_F(Managers, TheAddinManagerOpensAtItsPlace) {
     frmAddinManager* w = openAddins();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(WaitExposed(w));
     const QRect screen = w->screen()->availableGeometry();
     ASSERT_GE(screen.width(), TwipsToPixels(3585 + 7365));
     EXPECT_EQ(w->DesignPlace(), screen.topLeft() + QPoint(TwipsToPixels(3585), TwipsToPixels(2670)));

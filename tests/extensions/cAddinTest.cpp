@@ -2,9 +2,7 @@
 // files that must stay inside their add-in, programs started by commands,
 // removal at exit and the live update.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QThread>
 #include <QTimer>
 
 #include "AddinLayer.h"
@@ -400,9 +398,7 @@ TEST_F(Addins, AClassWithoutAnObjectIsReportedAndKeptWithoutOne) {
 namespace {
 // Waits for the recorder's file (the program runs on its own).
 QStringList recorded(const QString& path) {
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(path) && t.elapsed() < 20000) QThread::msleep(20);
+    PollFor([&] { return QFileInfo::exists(path); });
     return ReadLines(path);
 }
 QStringList prefixed(const QStringList& lines, const QString& prefix) {

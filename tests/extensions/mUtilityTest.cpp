@@ -36,22 +36,20 @@ void touch(const QString& path, const QByteArray& bytes = "x") {
 
 // Waits (event loop running) until the file holds something.
 QByteArray waitForFile(const QString& path) {
-    for (int i = 0; i < 500; ++i) {
+    QByteArray b;
+    WaitFor([&] {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray b = f.readAll();
-            if (b.endsWith('\n')) return b;
-        }
-        QTest::qWait(20);
-    }
-    return QByteArray();
+        b = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return b.endsWith('\n');
+    });
+    return b.endsWith('\n') ? b : QByteArray();
 }
 
 // The pages of a PDF as text, blanks removed and the CJK forms normalised.
 QStringList pdfPages(const QString& pdf) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     const QString text = QString::fromUtf8(p.readAllStandardOutput())
                              .normalized(QString::NormalizationForm_KC)
                              .remove(QLatin1Char(' '));
@@ -223,7 +221,7 @@ TEST(ShellAndWait, ReturnsWhileTheProgramRuns) {
     const QString pidFile = dir.filePath("pid");
     // The started program writes its process number and keeps running.
     const QString script = dir.filePath("long run.sh");
-    touch(script, "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 30\n");
+    touch(script, "#!/bin/sh\necho $$ > \"$1\"\nexec sleep 600\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString error = QStringLiteral("untouched");
     ASSERT_EQ(ShellAndWait(QStringLiteral("\"%1\" \"%2\"").arg(script, pidFile), 1, &error), 0);
@@ -255,7 +253,7 @@ TEST(ShellAndWait, ShellTextIsPlainArgumentText) {
     const QString done = dir.filePath("done");
     // touch creates the file named literally, then a second file to wait for.
     const int started = ShellAndWait(QStringLiteral("touch \"%1\" \"%2\"").arg(literal, done));
-    for (int i = 0; i < 500 && !QFileInfo::exists(done); ++i) QTest::qWait(20);
+    WaitFor([&] { return QFileInfo::exists(done); });
     SetCurrentFolder(before);
     ASSERT_EQ(started, 0);
     ASSERT_TRUE(QFileInfo::exists(done));
@@ -370,7 +368,7 @@ TEST_F(PrintRichTextTest, PdfTextLayerKeepsEachCharacter) {
     ASSERT_TRUE(PrintRichText(&box, 1400, 1400, 1400, 1400, QStringLiteral("最终用户许可协议"), QString(), &printer));
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char* word : {"用户", "工作人员", "读者", "最终用户许可协议"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " not found in: " << text.toStdString();

@@ -28,6 +28,7 @@
 #include "LibEnv.h"
 #include "LibLogin.h"
 #include "LibMsg.h"
+#include "OraDatabase.h"
 #include "LoginState.h"
 #include "MainSettings.h"
 #include "PlatformGrid.h"
@@ -122,8 +123,13 @@ protected:
         DatabaseSuite::TearDown();
     }
 
-    // The client gives up waiting for a held row after a second.
-    void shortLockWait() { ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '1s'")), 0); }
+    // The client gives up waiting for a held row after a second. Set before
+    // the window opens: a setting made inside the transaction the window
+    // keeps open would go with its rollback, and the wait with it.
+    void shortLockWait() {
+        ASSERT_FALSE(g_objOraDatabase->InTransaction()) << "set inside a transaction, the bound would not last";
+        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '1s'")), 0);
+    }
 
     void setRights(const QStringList& codes) {
         QList<QVariantList> rows;

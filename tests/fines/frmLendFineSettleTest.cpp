@@ -1,13 +1,11 @@
 #include "FineFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
-#include <QThread>
 
 #include <functional>
 #include <numeric>
@@ -22,6 +20,8 @@
 #include "desktopkeys.h"
 #include "desktoppaste.h"
 #include "previewcapture.h"
+#include "racebarrier.h"
+#include "testwait.h"
 
 // Settling and waiving at the server clock 2026-03-02 09:30:00 (T below) by
 // worker W07 at desk QT01.
@@ -407,7 +407,7 @@ public:
         }
         setDebt(QStringLiteral("R01"), 15);
         ASSERT_EQ(open(), 0);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(fine));
+        ASSERT_TRUE(WaitExposed(fine));
         boxes->clear();
         g = fine->spdFine;
         ASSERT_EQ(gridProps(), (QStringList{QStringLiteral("P1"), QStringLiteral("P10"), QStringLiteral("P2"),
@@ -958,9 +958,9 @@ TEST_F(FineSettle, BillNumberInUseIsRefused) {
 // ------------------------------------------------------------------ failures
 
 TEST_F(FineSettle, ReaderRowHeldElsewhereReportsWaitsAndKeepsTheList) {
+    shortLockWait();
     openWith({4, 6});
     HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
-    shortLockWait();
     EXPECT_EQ(fine->cmdOK_Click(), -1);
     other.release();
     EXPECT_EQ(boxes->texts(), (QStringList{W2, QStringLiteral("该记录已经被锁定!")}));
@@ -1252,7 +1252,7 @@ TEST_F(FineReceipts, TheSessionEndingAfterTheCommitIsToldWithWhatWasDone) {
         PreviewCapture preview;
         preview.onShown([](frmFlexPrint*) {
             ExecSql(dbConnInfo(),
-                    QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(g_objOraDatabase->BackendPid()));
+                    QStringLiteral("select pg_terminate_backend(%1, %2)").arg(g_objOraDatabase->BackendPid()).arg(LongWaitMs()));
         });
         EXPECT_EQ(run(waive), 0);
         EXPECT_EQ(preview.count(), 1);
@@ -1333,7 +1333,7 @@ TEST(FineDesk, DISABLED_SettlesTheReader) {
     MessageResponder boxes;
     boxes.setHandler([](const MsgRecord&) { return kMsgOk; });
     TempProgramFolder home;
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kDeskConn)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);
@@ -1349,10 +1349,7 @@ TEST(FineDesk, DISABLED_SettlesTheReader) {
     ASSERT_EQ(f.initShowForm(), 0);
     f.txtBillNo->setText(qEnvironmentVariable(kDeskBill));
     if (!qEnvironmentVariableIsEmpty(kDeskBarrier)) {
-        ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kDeskName))), 0);
-        SelectResult b;
-        ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kSettleBarrier), b), 0);
-        LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kSettleBarrier), b);
+        ASSERT_EQ(RaceWaitAtBarrier(kSettleBarrier, qEnvironmentVariable(kDeskName)), 0);
     }
     const int result = f.cmdOK_Click();
     std::printf("RESULT %d %s\n", result, boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
@@ -1373,11 +1370,11 @@ protected:
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=FineDesk.*")});
-        EXPECT_TRUE(p->waitForStarted(10000));
+        EXPECT_TRUE(WaitStarted(*p));
         return p;
     }
     QString result(QProcess& p) {
-        EXPECT_TRUE(p.waitForFinished(120000));
+        EXPECT_TRUE(WaitFinished(p));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
         return at < 0 ? out + QString::fromUtf8(p.readAllStandardError())
@@ -1387,11 +1384,11 @@ protected:
 
 TEST_F(FineTwoDesks, ASecondPressAfterAnotherDeskSettledIsRefused) {
     addFine({QStringLiteral("P3"), 3});  // another location's: not settled here
+    shortLockWait();
     openWith({4, 6}, 13);
     fine->txtBillNo->setText(QStringLiteral("D1"));
     // Desk 1's settlement meets the reader row locked by a third session.
     HeldRows other(dbConnInfo(), "select * from reader where cert_id = 'R01' for update");
-    shortLockWait();
     EXPECT_EQ(fine->cmdOK_Click(), -1);
     other.release();
     EXPECT_EQ(fine->spdFine->MaxRows(), 3) << "desk 1 keeps its list without locks";
@@ -1420,14 +1417,12 @@ TEST_F(FineTwoDesks, OneTypedBillNumberForTwoReadersAtOnceBooksOnce) {
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock(%1)").arg(kSettleBarrier), r), 0);
     auto d1 = startDesk(QStringLiteral("R01"), QStringLiteral("same-1"), QStringLiteral("bill-race-1"), true);
     auto d2 = startDesk(QStringLiteral("R02"), QStringLiteral("same-1"), QStringLiteral("bill-race-2"), true);
-    QElapsedTimer t;
-    t.start();
     auto waiting = [this] {
         return sql(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'bill-race-%' "
                                   "and wait_event_type = 'Lock'"))
             .toInt();
     };
-    while (waiting() < 2 && t.elapsed() < 240000) QThread::msleep(20);
+    PollFor([&] { return waiting() == 2; }, TestWaitMs(2 * kLongWaitMs));
     ASSERT_EQ(waiting(), 2);
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kSettleBarrier), r);
     QStringList results{result(*d1), result(*d2)};

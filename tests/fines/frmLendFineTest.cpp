@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
 
 #include <functional>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "desktopkeys.h"
 #include "desktoppaste.h"
 #include "frmSelPay.h"
+#include "testwait.h"
 
 namespace {
 
@@ -218,7 +218,9 @@ TEST_F(FineSuite, OpeningWhileAnotherDeskHoldsTheRowsReportsWaitsAndShowsNothing
     other.release();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("该记录已经被锁定!")});
     EXPECT_GE(waited, 900) << "the window waits for the other desk";
-    EXPECT_LT(waited, 20000) << "the wait is bounded";
+    // Ended by the lock wait, not by the client's deadline for a silent
+    // server (which would have said the connection was lost).
+    EXPECT_LT(waited, g_objOraDatabase->AnswerBoundMs()) << "the wait is bounded";
     EXPECT_FALSE(fine->isVisible());
     EXPECT_FALSE(g_objOraDatabase->InTransaction());
 }
@@ -240,7 +242,7 @@ TEST(FineRaceDesk, DISABLED_LoadsTheIndebtedReader) {
     ResetSharedState();
     MessageResponder boxes;
     TempProgramFolder home;
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kFineChildConn)), 0) << g_strErrDesc.toStdString();
     ASSERT_EQ(LIB_LoadBaseData(), 0);
     ASSERT_EQ(LoadBaseCodes(), 0);
@@ -251,7 +253,7 @@ TEST(FineRaceDesk, DISABLED_LoadsTheIndebtedReader) {
     g_dblReaderDebt = 10;
     frmLendFine f;
     ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(qEnvironmentVariable(kFineChildName))), 0);
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")), 0);
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(TestWaitMs(300000))), 0);
     SelectResult r;
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kFineBarrier), r), 0);
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kFineBarrier), r);
@@ -293,8 +295,7 @@ TEST(FineDemo, DISABLED_TheDemoReaderAtTheDemoDesk) {
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(f->initShowForm(), 0);
     f->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitExposed(f));
     QStringList selected, red;
     for (int r = 1; r <= f->spdFine->MaxRows(); ++r) {
         const QString where = f->spdFine->TextMatrix(r, 8);
@@ -338,7 +339,7 @@ TEST_F(FineSuite, TwoDesksLoadingTheSameReaderOneGetsTheFinesTheOtherWaits) {
         p->setProcessEnvironment(env);
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=FineRaceDesk.*")});
-        ASSERT_TRUE(p->waitForStarted(10000));
+        ASSERT_TRUE(WaitStarted(*p));
         desks.push_back(std::move(p));
     }
     auto waitingDesks = [this] {
@@ -346,27 +347,23 @@ TEST_F(FineSuite, TwoDesksLoadingTheSameReaderOneGetsTheFinesTheOtherWaits) {
                                   "and wait_event_type = 'Lock'"))
             .toInt();
     };
-    QElapsedTimer t;
-    t.start();
-    while (waitingDesks() < 2 && t.elapsed() < 240000) QThread::msleep(20);
+    PollFor([&] { return waitingDesks() == 2; }, TestWaitMs(2 * kLongWaitMs));
     ASSERT_EQ(waitingDesks(), 2) << "not every desk reached the barrier";
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kFineBarrier), r);
     // One desk holds the fines and waits to be let go; the other, refused at
     // once, waits for the fines.
-    t.restart();
     int rowWaiters = 0;
-    while (t.elapsed() < 60000) {
+    PollFor([&] {
         rowWaiters = sql(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'fine-race-%' "
                                         "and wait_event_type = 'Lock' and wait_event <> 'advisory'"))
                          .toInt();
-        if (rowWaiters == 1 && waitingDesks() == 2) break;
-        QThread::msleep(20);
-    }
+        return rowWaiters == 1 && waitingDesks() == 2;
+    });
     EXPECT_EQ(rowWaiters, 1);
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kFineHold), r);
     QStringList results;
     for (auto& p : desks) {
-        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_TRUE(WaitFinished(*p));
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
         results << (at < 0 ? out : out.mid(at + 7).section(QLatin1Char('\n'), 0, 0).trimmed());
@@ -450,19 +447,16 @@ TEST_F(FineSuite, AReloadFailingAfterTheRecomputationIsToldWithIt) {
     ASSERT_EQ(PQstatus(other), CONNECTION_OK);
     PQclear(PQexec(other, "begin"));
     ASSERT_EQ(PQsendQuery(other, "lock table reader in access exclusive mode"), 1);
-    QElapsedTimer waited;
-    waited.start();
-    while (sql("select count(*) from pg_locks where not granted and mode = 'AccessExclusiveLock' "
-                 "and relation = 'reader'::regclass") != QLatin1String("1")) {
-        ASSERT_LT(waited.elapsed(), 10000) << "the other session never queued";
-        QThread::msleep(10);
-    }
+    ASSERT_TRUE(PollFor([&] {
+        return sql("select count(*) from pg_locks where not granted and mode = 'AccessExclusiveLock' "
+                   "and relation = 'reader'::regclass") == QLatin1String("1");
+    })) << "the other session never queued";
     boxes->clear();
     fine->intRecomputeFines();
     while (PGresult* r = PQgetResult(other)) PQclear(r);
     PQclear(PQexec(other, "commit"));
     PQfinish(other);
-    LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'"));
+    LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(LongWaitMs()));
     EXPECT_EQ(boxes->texts(),
               QStringList{QStringLiteral("超期违约金已重新计算。欠款列表没有重新读出（该记录已经被锁定!）")});
     EXPECT_EQ(sql("select fine_amt::float8 || '|' || coalesce(remark, '') from exceed_fine_lst where prop_no = 'P2'"),
@@ -665,8 +659,7 @@ TEST_F(FineSuite, PointsBoxTakesDeleteAndTabAndTheAmountToPayFollows) {
     ASSERT_EQ(QApplication::focusWidget(), points);
     // What the window shows once its ticks have seen the box.
     auto shownAfterTicks = [this](const QString& expected) {
-        QDeadlineTimer deadline(10000);
-        while (fine->lblPrint->text() != expected && !deadline.hasExpired()) QTest::qWait(20);
+        WaitFor([&] { return fine->lblPrint->text() == expected; });
         return fine->lblPrint->text();
     };
     TypeDesktopText(points, QStringLiteral("50"));
@@ -733,9 +726,7 @@ TEST_F(FineSuite, PointsBoxKeepsTheWorkersEditWhileItsTimerRuns) {
     QSignalSpy ticks(fine->tmrCredit, &QTimer::timeout);
     auto ticksPass = [&] {
         const qsizetype seen = ticks.count();
-        QDeadlineTimer deadline(60000);
-        while (ticks.count() < seen + 2 && !deadline.hasExpired()) QTest::qWait(10);
-        return ticks.count() >= seen + 2;
+        return WaitFor([&] { return ticks.count() >= seen + 2; });
     };
     auto shows = [&](const char* amount) { return QStringLiteral("本次实际支付(元)：") + QLatin1String(amount); };
     struct Step {

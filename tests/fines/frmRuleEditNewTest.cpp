@@ -176,7 +176,7 @@ protected:
         editor->show();
         QApplication::setActiveWindow(editor);
         editor->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+        EXPECT_TRUE(WaitActive(editor));
         return editor;
     }
     QString stored(const QString& ruleNo, const char* columns) {

@@ -1,12 +1,10 @@
 #include "FindFixture.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <libpq-fe.h>
@@ -20,6 +18,7 @@
 #include "PlatformGrid.h"
 #include "frmAttachment.h"
 #include "racebarrier.h"
+#include "testwait.h"
 
 // What the stacks do when the queue of the scanned copy is not theirs to
 // serve at that moment: another workstation holds the queue or a row the
@@ -162,7 +161,7 @@ TEST_F(FindQueue, AConnectionCutDuringTheLendingStopsTheWalkAndTheNextScanServes
         // Waits until the server process has ended.
         if (r.text == note)
             ExecSql(dbConnInfo(),
-                    QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(g_objOraDatabase->BackendPid()));
+                    QStringLiteral("select pg_terminate_backend(%1, %2)").arg(g_objOraDatabase->BackendPid()).arg(LongWaitMs()));
         return kMsgOk;  // the note read, and yes, connect again
     });
     EXPECT_EQ(f->intFindBook(QStringLiteral("B1")), -1);
@@ -314,12 +313,14 @@ TEST(FindSuspendWorkstation, DISABLED_SuspendsTheReaders) {
     ResetSharedState();
     MessageResponder boxes;
     TempProgramFolder home;
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kSuspendConn)), 0) << g_strErrDesc.toStdString();
     ASSERT_EQ(RaceWaitAtBarrier(kSuspendBarrier, qEnvironmentVariable("QUORIN_RACE_NAME")), 0);
     // Were the stacks holding a reader's row while the worker thinks, the
-    // office would wait for it: a short bound turns that into a failure.
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '5s'")), 0);
+    // office would wait for it (for ever: the question stays open until the
+    // office is done): a bound turns that into a failure. The bound allows
+    // for the stacks' own brief locks on a busy machine.
+    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(LateMs())), 0);
     QStringList readers;
     for (const QString& cert : qEnvironmentVariable(kSuspendReaders).split(QLatin1Char(',')))
         readers << LIB_SqlQuote(cert);
@@ -669,7 +670,7 @@ TEST(FindReceiptWorkstation, DISABLED_ReceivesTheCopy) {
     ResetSharedState();
     MessageResponder boxes;
     TempProgramFolder home;
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kReceiptConn)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);
@@ -720,6 +721,8 @@ TEST_F(FindReceipt, TwoWorkstationsReceivingOneCopyAtOnceReceiveItOnce) {
 TEST_F(FindReceipt, AReceiptOvertakenBetweenItsReadAndItsUpdateChangesNothing) {
     // Another workstation has received the copy but not yet committed when
     // this one reads it as waiting: this one's UPDATE then finds nothing.
+    // The other commits once this one's UPDATE waits for its row (however
+    // long this one takes to get there), never before.
     const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
     ASSERT_FALSE(psql.isEmpty());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -730,19 +733,25 @@ TEST_F(FindReceipt, AReceiptOvertakenBetweenItsReadAndItsUpdateChangesNothing) {
                        QStringLiteral("-d"), dbConnInfo(), QStringLiteral("-c"),
                        QStringLiteral("begin; update relegate_arri_lst set relegate_end_flag = '2' where prop_no = 'P1';"
                                       "insert into log_detl (log_type, prop_no) values ('44003', 'P1');"
-                                      "select pg_sleep(2); commit;")});
-    ASSERT_TRUE(other.waitForStarted(10000));
-    QElapsedTimer t;
-    t.start();
-    while (sql("select count(*) from pg_stat_activity where application_name = 'other-receipt' and "
-               "query like '%pg_sleep%' and state = 'active'") != QLatin1String("1") && t.elapsed() < 20000)
-        QThread::msleep(20);
+                                      "do $$ begin for i in 1..%1 loop "
+                                      "  exit when exists (select 1 from pg_stat_activity where datname = current_database() "
+                                      "                    and wait_event_type = 'Lock' and pid <> pg_backend_pid()); "
+                                      "  perform pg_sleep(0.01); "
+                                      "end loop; end $$; commit;")
+                           .arg(LongWaitMs() / 10)});
+    ASSERT_TRUE(WaitStarted(other));
+    // Its receipt written, it waits (its one statement's text names the
+    // wait from the start: the wait itself shows it past its writes).
+    ASSERT_TRUE(PollFor([&] {
+        return sql("select count(*) from pg_stat_activity where application_name = 'other-receipt' and "
+                   "wait_event = 'PgSleep'") == QLatin1String("1");
+    })) << "the other workstation did not receive the copy";
     frmFind* f = openFind();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->intConnectBook(QStringLiteral("B1")), 1);
     // The receipt's message box runs an event loop: the other session may
     // already have ended and been reaped there, when waiting returns false.
-    EXPECT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(30000));
+    EXPECT_TRUE(other.state() == QProcess::NotRunning || WaitFinished(other));
     EXPECT_EQ(other.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
     EXPECT_EQ(boxes->texts(), QStringList{QStringLiteral("委托到书记录不存在。")});

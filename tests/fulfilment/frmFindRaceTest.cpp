@@ -4,6 +4,7 @@
 
 #include "OraDatabase.h"
 #include "racebarrier.h"
+#include "testwait.h"
 
 #include <cstdio>
 
@@ -33,7 +34,7 @@ TEST(FindRaceWorkstation, DISABLED_ScansOneCopy) {
     }
     // The other workstations may take a while to line up on a busy machine:
     // the wait at the barrier must not run into the client's bounds.
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kChildConn)), 0) << g_strErrDesc.toStdString();
     SetServerClock(QStringLiteral("2026-03-02 09:30:00"));
     ASSERT_EQ(LIB_LoadBaseData(), 0);

@@ -149,8 +149,6 @@ TEST_F(FindWindow, MissingParameterFiftySixReadsEmpty) {
 
 namespace {
 
-// Long enough for a loaded machine; a condition met returns at once.
-constexpr int kKeyWait = 120000;
 
 // Alt and a letter pressed where the focus is, as the keyboard presses them
 // (through the window's shortcuts).
@@ -161,14 +159,14 @@ void pressAlt(QWidget* window, Qt::Key letter) {
 
 // The menu open now, once it has opened.
 QMenu* openedMenu() {
-    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, kKeyWait);
+    (void)WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
     return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 void closeMenu(QMenu* menu) {
     if (!menu) return;
     menu->close();
-    (void)QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kKeyWait);
+    (void)WaitFor([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
 }  // namespace
@@ -219,7 +217,7 @@ TEST_F(FindWindow, AltLettersPressThePagesOwnButtonsBeforeTheMainMenus) {
         boxes->clear();
         pressAlt(main, c.letter);
         if (c.button) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !clicked.isEmpty(); }, kKeyWait)) << "nothing pressed";
+            EXPECT_TRUE(WaitFor([&] { return !clicked.isEmpty(); })) << "nothing pressed";
             EXPECT_EQ(clicked, QStringList{QString::fromLatin1(c.button)});
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
             // The button's own work ran: the empty list says there is nothing.

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ResetSharedState();
         ASSERT_TRUE(dir.isValid());
-        inet.setRequestTimeoutMsec(10000);
+        inet.setRequestTimeoutMsec(LongWaitMs());
         queue.Init(&inet, &tmTimeout, &tmRetry);
         QObject::connect(&queue, &cHttpDownload::StateChanged, [this](const QString& k, qint32 s, qint32 f, qint32 d) {
             steps.append({k, s, f, d});
@@ -42,13 +42,8 @@ protected:
         return s;
     }
     // Lets the queue work until the batch has ended (or the time is up).
-    bool runBatch(int ms = 8000) {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) {
-            if (!steps.isEmpty() && steps.last().state == 8) return true;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return false;
+    bool runBatch() {
+        return WaitFor([this] { return !steps.isEmpty() && steps.last().state == 8; });
     }
     static QByteArray readFile(const QString& path) {
         QFile f(path);
@@ -154,7 +149,7 @@ TEST_F(DownloadQueue, ItemWithoutAnswerTimesOutAtTheFourthTickThenTheNextStarts)
     queue.AddHttpDownload("S", server.baseUrl() + "/slow", target("s.bin"), 80, false, 3);
     queue.AddHttpDownload("T", server.baseUrl() + "/next", target("t.bin"), 80, false, 0);
     queue.StartDownload();
-    ASSERT_TRUE(runBatch(12000));
+    ASSERT_TRUE(runBatch());
     EXPECT_EQ(tickAtTimeout, 4);
     EXPECT_EQ(states().mid(0, 4), (QList<int>{0, 1, 6, 1}));
     EXPECT_EQ(steps.at(2).key, "S");
@@ -220,8 +215,7 @@ TEST_F(DownloadQueue, StopEndsTheBatchAndNothingIsAskedAgain) {
     server.setReply(HttpReply::Silent());
     queue.AddHttpDownload("S", server.baseUrl() + "/slow", target("s.bin"), 80, false, 0);
     queue.StartDownload();
-    QDeadlineTimer deadline(3000);
-    while (server.targets().isEmpty() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    WaitFor([&] { return !server.targets().isEmpty(); });
     ASSERT_EQ(server.targets().size(), 1);
     EXPECT_TRUE(tmRetry.isActive());
     const int before = static_cast<int>(steps.size());
@@ -231,6 +225,9 @@ TEST_F(DownloadQueue, StopEndsTheBatchAndNothingIsAskedAgain) {
     EXPECT_FALSE(tmRetry.isActive());
     EXPECT_FALSE(tmTimeout.isActive());
     for (int i = 0; i < 12; ++i) queue.m_RetryTimer_Timer();
+    // Nothing asked again: a request started now would still be waiting on
+    // the silent server, whenever it reached it.
+    EXPECT_FALSE(inet.StillExecuting());
     QDeadlineTimer settle(300);
     while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(server.targets().size(), 1);

@@ -83,7 +83,7 @@ TEST_F(CommonView, PrintsEveryPageWithTheCaptionAndItsNumber) {
 
     QProcess p;
     p.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(WaitFinished(p));
     // The CJK font maps some characters to their radical forms and the layout
     // spaces the page number: compare normalised, without blanks.
     const QString text =
@@ -125,7 +125,7 @@ TEST_F(CommonView, PrintsThePagesAndCopiesAsked) {
         ASSERT_TRUE(view.subPrint(printer));
         QProcess p;
         p.start("pdftotext", {"-layout", pdf, "-"});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(WaitFinished(p));
         const QString text = QString::fromUtf8(p.readAllStandardOutput())
                                  .normalized(QString::NormalizationForm_KC)
                                  .remove(QLatin1Char(' '));
@@ -172,7 +172,7 @@ TEST_F(CommonView, APdfThatCannotBeMendedStaysAsWrittenAndCountsAsPrinted) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name}) << "nothing beside it";
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(WaitFinished(p));
     EXPECT_EQ(p.exitCode(), 0);
     const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains(QStringLiteral("本系统仅供本馆工作人员使用"))) << text.toStdString();
@@ -220,7 +220,7 @@ TEST_F(CommonView, WithoutAPrinterPrintOffersAPdfFile) {
     }
     QProcess p;
     p.start("pdftotext", {pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_TRUE(WaitFinished(p));
     const QString text =
         QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).remove(QLatin1Char(' '));
     EXPECT_TRUE(text.contains("本系统仅供本馆工作人员使用")) << text.toStdString();

@@ -399,7 +399,7 @@ TEST_F(HelpBrowser, PrintsThePageShown) {
     w->PrintPage(printer);
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {out.filePath(QStringLiteral("page.pdf")), QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished());
+    ASSERT_TRUE(WaitFinished(text));
     EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Pickup desk opening hours")));
 }
 
@@ -423,7 +423,7 @@ TEST_F(HelpBrowser, PrintsThePagesAndCopiesAsked) {
         w->PrintPage(printer);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {out.filePath(name), QStringLiteral("-")});
-        EXPECT_TRUE(text.waitForFinished());
+        EXPECT_TRUE(WaitFinished(text));
         QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
         if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
         return pages;

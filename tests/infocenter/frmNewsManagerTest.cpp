@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -69,10 +68,7 @@ protected:
         for (int i = 0; i < w.lvTree->topLevelItemCount(); ++i) s << w.lvTree->topLevelItem(i)->text(0);
         return s;
     }
-    static void waitFor(const std::function<bool()>& done, int ms = 8000) {
-        QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void waitFor(const std::function<bool()>& done) { WaitFor(done); }
 };
 
 }  // namespace
@@ -159,7 +155,7 @@ TEST_F(NewsCentre, HeaderTicksAndClearsAll) {
     threeMessages();
     auto w = open();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(WaitExposed(w.get()));
     // Clicked with the mouse, as the worker does: the caption itself must
     // take clicks.
     QHeaderView* header = w->lvTree->header();
@@ -183,7 +179,7 @@ TEST_F(NewsCentre, LongSubjectsShowWhole) {
     ASSERT_TRUE(WriteNewsFile(message("n1", "T", subject, "正文")));
     auto w = open();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_TRUE(WaitExposed(w.get()));
     QApplication::processEvents();
     QTreeWidgetItem* item = w->lvTree->topLevelItem(0);
     ASSERT_NE(item, nullptr);

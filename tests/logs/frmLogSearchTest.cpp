@@ -618,7 +618,7 @@ TEST_F(LogSearch, MainWindowCommandOpensItOwnedAndRestricted) {
 // letters; the main menus 统计查询(S) and 参数代码(P) carry the same ones);
 // back in the main window, Alt+S opens 统计查询 again.
 TEST_F(LogSearch, AltLettersPressItsToolbarButtonsOpenedFromTheMainWindow) {
-    constexpr int wait = 120000;  // a loaded machine's; met conditions return at once
+    const int wait = LongWaitMs();  // a loaded machine's; met conditions return at once
     addLog("44002", "2026-01-05", "09:00:00", "D001", "DEMO-PC", "0000000001", "T1", "R1", {"书库"});
     QPointer<frmMain> main = OpenTestMainWindow();
     main->subMenuCommand(QStringLiteral("mnuStatLogSearch"));

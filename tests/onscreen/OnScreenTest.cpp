@@ -154,22 +154,31 @@ bool WindowManagerRuns() {
     return found;
 }
 
+// Whether the window manager frames the window (one that asks for no frame,
+// a pop-up, a tool tip or a splash screen goes unframed).
+bool Framed(const QWidget* w) {
+    const Qt::WindowFlags f = w->windowFlags();
+    const Qt::WindowType type = w->windowType();
+    return !(f & Qt::FramelessWindowHint) && !(f & Qt::BypassWindowManagerHint) && type != Qt::Popup &&
+           type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
 // Waits until the X server has mapped the window and the window has been
 // exposed (the toolkit received its expose event): created is not shown.
-bool WaitMappedAndExposed(const QWidget* w, int ms = 6000) {
+// Under a window manager also until the manager has framed it (its frame
+// margins known), since it places and sizes a window in its own time, on a
+// busy machine long after the window was shown. The bound is the long one:
+// a window that comes up slowly on a loaded machine is not a window that
+// never comes up.
+bool WaitMappedAndExposed(const QWidget* w) {
     QPointer<const QWidget> guard(w);
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (!guard) return false;
-        if (guard->windowHandle() && guard->windowHandle()->isExposed() && QueryX(guard).viewable) {
-            // Let the window manager finish placing and sizing it.
-            QTest::qWait(guard->windowState() & Qt::WindowMaximized ? 150 : 30);
-            return guard && QueryX(guard).viewable;
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(10);
-    }
-    return false;
+    const bool shown = WaitFor([&] {
+        return !guard || (guard->windowHandle() && guard->windowHandle()->isExposed() && QueryX(guard).viewable);
+    });
+    if (!shown || !guard) return false;
+    if (WindowManagerRuns() && Framed(guard))
+        (void)WaitFor([&] { return !guard || !guard->windowHandle() || !guard->windowHandle()->frameMargins().isNull(); });
+    return guard && QueryX(guard).viewable;
 }
 
 QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -214,7 +223,7 @@ bool WideScreen() { return Available().width() >= 1280 && Available().height() >
 void ExpectOnScreen(const QWidget* w, const QString& what) {
     const QRect area = Available();
     QPointer<const QWidget> guard(w);
-    (void)QTest::qWaitFor([&] { return !guard || area.contains(guard->frameGeometry()); }, 3000);
+    (void)WaitFor([&] { return !guard || area.contains(guard->frameGeometry()); });
     if (!guard) return;
     const QRect frame = w->frameGeometry();
     EXPECT_TRUE(area.contains(frame)) << what.toStdString() << " lies outside the screen's available area: "
@@ -283,10 +292,23 @@ void ExpectWhole(const QWidget* w, const QString& what, QSize least, bool maximi
     ASSERT_TRUE(w) << what.toStdString() << ": no window";
     ASSERT_TRUE(WaitMappedAndExposed(w)) << what.toStdString() << " (" << w->width() << "x" << w->height()
                                          << ") was never mapped and exposed on the X server";
+    // The window manager carries out a maximising or a size in its own time:
+    // the size is checked once it holds, or once a loaded machine would have
+    // carried it out.
+    const QRect area = Available();
+    const bool managed = WindowManagerRuns();
+    QPointer<const QWidget> guard(w);
+    (void)WaitFor([&] {
+        if (!guard) return true;
+        const QSize size = QueryX(guard).size;
+        if (!maximised) return size.width() >= least.width() && size.height() >= least.height();
+        if (!managed) return size == area.size();
+        return guard->isMaximized() && size.width() >= area.width() - 20 && size.height() >= area.height() - 80;
+    });
+    ASSERT_TRUE(guard) << what.toStdString() << " went while it was shown";
     const XWindowState x = QueryX(w);
     if (maximised) {
-        const QRect area = Available();
-        if (WindowManagerRuns()) {
+        if (managed) {
             // The frame and title bar are the window manager's.
             EXPECT_TRUE(w->isMaximized()) << what.toStdString();
             EXPECT_GE(x.size.width(), area.width() - 20) << what.toStdString();
@@ -308,14 +330,15 @@ void ExpectRestoredOnScreen(QWidget* w, const QString& what) {
     QPointer<QWidget> guard(w);
     w->showNormal();
     // Restored once the window manager has framed it at its restored size.
-    (void)QTest::qWaitFor([guard] { return !guard || (!guard->isMaximized() && guard->frameGeometry() != guard->geometry()) ||
-                                     !WindowManagerRuns(); }, 2000);
-    QTest::qWait(100);
+    const bool managed = WindowManagerRuns();
+    (void)WaitFor([guard, managed] {
+        return !guard || (!guard->isMaximized() && (!managed || guard->frameGeometry() != guard->geometry()));
+    });
     if (!guard) return;
     EXPECT_FALSE(guard->isMaximized()) << what.toStdString();
     ExpectOnScreen(guard, what);
     guard->showMaximized();
-    QTest::qWait(50);
+    (void)WaitFor([guard] { return !guard || guard->isMaximized(); });
 }
 
 // What the client told the worker so far (failure messages).
@@ -377,7 +400,7 @@ void DriveModal(const QString& what, const std::function<QWidget*()>& find,
                 const std::function<void(QWidget*)>& check, const std::function<void()>& open) {
     auto done = std::make_shared<bool>(false);
     auto timer = std::make_shared<QTimer>();
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline(LongWaitMs());
     timer->setInterval(20);
     QObject::connect(timer.get(), &QTimer::timeout, [=]() mutable {
         if (*done) return;
@@ -427,16 +450,21 @@ void ExpectPreviewWithPage(QWidget* w, const QString& caller) {
     ASSERT_GT(inside.width(), 200) << caller.toStdString() << ": the page is not in the window";
     ASSERT_GT(inside.height(), 200) << caller.toStdString() << ": the page is not in the window";
     const QPoint at = p->clientArea->mapToGlobal(inside.topLeft());
-    QTest::qWait(100);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, at.x(), at.y(), inside.width(), inside.height())
-                            .toImage();
+    // The X server shows the page once the client has painted it there (on
+    // a busy machine a while after the window came up).
+    QImage shot;
+    qint64 white = 0, sampled = 0;
+    (void)WaitFor([&] {
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), inside.width(), inside.height()).toImage();
+        if (shot.isNull()) return false;
+        white = 0;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                if (shot.pixel(x, y) == qRgb(255, 255, 255)) ++white;
+        sampled = qint64((shot.width() + 3) / 4) * ((shot.height() + 3) / 4);
+        return white * 2 > sampled;
+    });
     ASSERT_FALSE(shot.isNull());
-    qint64 white = 0;
-    for (int y = 0; y < shot.height(); y += 4)
-        for (int x = 0; x < shot.width(); x += 4)
-            if (shot.pixel(x, y) == qRgb(255, 255, 255)) ++white;
-    const qint64 sampled = qint64((shot.width() + 3) / 4) * ((shot.height() + 3) / 4);
     EXPECT_GT(white * 2, sampled) << caller.toStdString() << ": the page is not seen on the screen";
     Screenshot(QStringLiteral("preview-") + caller);
 }
@@ -460,7 +488,12 @@ public:
                             .arg(host));
         QFile ini(s_home->path() + QStringLiteral("/quorin.ini"));
         if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=%1\r\nPWD=\r\n").arg(s_conn).toUtf8());
+            // The client waits for the server as long as a loaded machine
+            // needs (its own key for the bound, in seconds).
+            ini.write(QStringLiteral("[LIB-DATA]\r\nDSN=%1\r\nPWD=\r\nTIMEOUT=%2\r\n")
+                          .arg(s_conn)
+                          .arg(LongWaitMs() / 1000)
+                          .toUtf8());
             ini.close();
         }
         // The log search of a worker lists that worker's own records: the
@@ -478,7 +511,7 @@ public:
         KeepWindowsOnScreen();
         RegisterClientWindows();
         Main();
-        if (!QTest::qWaitFor([] { return frmMain::Instance() && frmMain::Instance()->isVisible(); }, 10000))
+        if (!WaitFor([] { return frmMain::Instance() && frmMain::Instance()->isVisible(); }))
             ADD_FAILURE() << "the client did not log in: " << s_boxes->texts().join(QLatin1Char('/')).toStdString();
     }
 
@@ -540,7 +573,7 @@ protected:
         for (const QString& f : files) Psql(conn, demo + QLatin1Char('/') + f);
         QProcess load;
         load.start(demo + QStringLiteral("/load"), {conn});
-        if (!load.waitForFinished(120000) || load.exitCode() != 0)
+        if (!WaitFinished(load, TestWaitMs(300000)) || load.exitCode() != 0)
             ADD_FAILURE() << "demo load: " << load.readAllStandardError().toStdString();
     }
     static void Psql(const QString& conn, const QString& file) {
@@ -551,7 +584,7 @@ protected:
         psql.start(QStringLiteral("psql"),
                    {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                     QStringLiteral("-d"), conn, QStringLiteral("-f"), file});
-        if (!psql.waitForFinished(60000) || psql.exitCode() != 0)
+        if (!WaitFinished(psql) || psql.exitCode() != 0)
             ADD_FAILURE() << file.toStdString() << ": " << psql.readAllStandardError().toStdString();
     }
 
@@ -641,8 +674,19 @@ TEST_F(OnScreen, WorkWindowsFillTheWorkArea) {
         QWidget* w = LoadedWindow(name);
         ASSERT_TRUE(w) << c[1];
         ExpectWhole(main, name, QSize(), true);
+        // Checked once the work area has laid the window out and set its
+        // scroll bars (it does both in its own time, after the window shows),
+        // or once a loaded machine would have.
+        (void)WaitFor([&] {
+            const QSize area = main->mdiArea->viewport()->size();
+            const QSize reach = ReachableSize(w);
+            const QRect inView(w->mapTo(main->mdiArea->viewport(), QPoint(0, 0)), reach);
+            return w->isVisible() && w->width() >= area.width() - 20 && w->height() >= area.height() - 40 &&
+                   !w->visibleRegion().isEmpty() && w->width() >= reach.width() && w->height() >= reach.height() &&
+                   (inView.right() < area.width() || main->mdiArea->horizontalScrollBar()->maximum() > 0) &&
+                   (inView.bottom() < area.height() || main->mdiArea->verticalScrollBar()->maximum() > 0);
+        });
         // Maximised in the work area, seen on the screen.
-        QTest::qWait(50);
         EXPECT_TRUE(w->isVisible()) << c[1];
         const QSize area = main->mdiArea->viewport()->size();
         EXPECT_GE(w->width(), area.width() - 20) << c[1];
@@ -718,7 +762,7 @@ TEST_F(OnScreen, ModalWindowsOpenedByNameAppearWhole) {
                 } else {
                     w->setWindowModality(Qt::ApplicationModal);
                     w->show();
-                    if (!QTest::qWaitFor([w] { return !w || !w->isVisible(); }, 20000)) ADD_FAILURE() << "still open";
+                    if (!WaitFor([w] { return !w || !w->isVisible(); })) ADD_FAILURE() << "still open";
                 }
             });
         if (w && !w->testAttribute(Qt::WA_DeleteOnClose)) ReleaseRegisteredWindow(name);
@@ -767,7 +811,7 @@ void RightClickCaption(PlatformGrid* g, int col) {
 
 // Clicks an item of a shown pop-up menu.
 bool ClickMenuItem(QMenu* menu, QAction* item) {
-    if (!menu || !item || !QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) return false;
+    if (!menu || !item || !WaitFor([menu] { return menu->isVisible(); })) return false;
     QTest::mouseMove(menu, menu->actionGeometry(item).center());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     return true;
@@ -779,7 +823,7 @@ QString PdfTextIn(const QString& pdf, const QRect& twips) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
                                           QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     const QRectF box(twips.x() / 20.0, twips.y() / 20.0, twips.width() / 20.0, twips.height() / 20.0);
     static const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
@@ -822,7 +866,7 @@ TEST_F(OnScreen, ColumnRestoredThroughInsertColumnShowsAndPrints) {
             RightClickCaption(g, was);
             ASSERT_EQ(p->LastPopup(), p->menuGrid);
             ASSERT_TRUE(ClickMenuItem(p->menuGrid, p->findChild<QAction*>(QStringLiteral("menuCut"))));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return colOf(host) < 0; }, 3000)) << "the column was not deleted";
+            ASSERT_TRUE(WaitFor([&] { return colOf(host) < 0; })) << "the column was not deleted";
 
             // 插入列 → 计算机名 on the caption of 操作类型.
             const int at = colOf(before);
@@ -830,14 +874,15 @@ TEST_F(OnScreen, ColumnRestoredThroughInsertColumnShowsAndPrints) {
             RightClickCaption(g, at);
             ASSERT_EQ(p->LastPopup(), p->menuGrid);
             ASSERT_TRUE(ClickMenuItem(p->menuGrid, p->menuInsert->menuAction()));
-            if (!QTest::qWaitFor([p] { return p->menuInsert->isVisible(); }, 1500))
+            // The click opens the submenu; should it not have, the key does.
+            if (!WaitFor([p] { return p->menuInsert->isVisible(); }, TestWaitMs(1500)))
                 QTest::keyClick(p->menuGrid, Qt::Key_Right);
             QAction* item = nullptr;
             for (QAction* a : p->menuInsert->actions())
                 if (a->text() == host) item = a;
             ASSERT_TRUE(item) << "no 计算机名 under 插入列";
             ASSERT_TRUE(ClickMenuItem(p->menuInsert, item));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return colOf(host) > 0; }, 3000)) << "the column did not come back";
+            ASSERT_TRUE(WaitFor([&] { return colOf(host) > 0; })) << "the column did not come back";
             QApplication::processEvents();
 
             // On the page: where it was asked for, as wide as before, shown.
@@ -930,7 +975,7 @@ TEST_F(OnScreen, ExportFileDialogShowsKindsAndDatesWhole) {
                     // The names come first, their kinds and dates after them
                     // (the dialog lists the folders and the texts only).
                     QStringList listed;
-                    const bool read = QTest::qWaitFor(
+                    const bool read = WaitFor(
                         [&] {
                             const QModelIndex root = files->rootIndex();
                             listed.clear();
@@ -940,11 +985,10 @@ TEST_F(OnScreen, ExportFileDialogShowsKindsAndDatesWhole) {
                             }
                             return listed.contains(QStringLiteral("申请清单.txt")) &&
                                    listed.contains(QStringLiteral("旧的导出"));
-                        },
-                        10000);
+                        });
                     ASSERT_TRUE(read) << "the export folder's files were not listed: "
                                       << listed.join(QLatin1Char(' ')).toStdString();
-                    EXPECT_TRUE(QTest::qWaitFor([files] { return CutItems(files).isEmpty(); }, 3000))
+                    EXPECT_TRUE(WaitFor([files] { return CutItems(files).isEmpty(); }))
                         << CutItems(files).join(QStringLiteral(" | ")).toStdString();
                     // Painted on the X server before the picture is taken.
                     d->repaint();
@@ -1115,7 +1159,7 @@ TEST_F(OnScreen, DeskReaderPanelBoxesAreReachable) {
     QPointer<frmConsign> desk = qobject_cast<frmConsign*>(LoadedWindow(QStringLiteral("frmConsign")));
     ASSERT_TRUE(desk);
     ASSERT_TRUE(WaitMappedAndExposed(main));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return !desk || desk->isVisible(); }));
     // The load may show the reader's arrived holds in a modal list: its
     // values are checked too, then it is closed as the worker does.
     QStringList modalCut;
@@ -1218,10 +1262,10 @@ TEST_F(OnScreen, PopUpNoticeOffersOnlyItsCloseButton) {
     if (WindowManagerRuns()) {
         QStringList allowed;
         // The window manager names what it allows once it has taken the window.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(WaitFor([&] {
             allowed = AtomNames(notice, "_NET_WM_ALLOWED_ACTIONS");
             return !allowed.isEmpty();
-        }, 5000));
+        }));
         EXPECT_TRUE(allowed.contains(QStringLiteral("_NET_WM_ACTION_CLOSE"))) << allowed.join(QLatin1Char(' ')).toStdString();
         for (const char* refused : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                                     "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
@@ -1230,7 +1274,7 @@ TEST_F(OnScreen, PopUpNoticeOffersOnlyItsCloseButton) {
     Screenshot(QStringLiteral("frmPush"));
     notice->m_intFadePause = 0;
     notice->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return guard.isNull(); }));
 }
 
 TEST_F(OnScreen, BookWindowTabsShowTheirValuesWhole) {
@@ -1321,7 +1365,7 @@ TEST_F(OnScreen, FineWindowPaidBoxTakesDeleteAndTabFromTheKeyboard) {
             auto* fine = qobject_cast<frmLendFine*>(shown);
             ASSERT_TRUE(fine);
             ASSERT_TRUE(WaitMappedAndExposed(fine));
-            ASSERT_TRUE(QTest::qWaitForWindowActive(fine));
+            ASSERT_TRUE(WaitActive(fine));
             QLineEdit* paid = fine->txtTrueFineExceed;
             ASSERT_FALSE(paid->isReadOnly());
             paid->setFocus();
@@ -1330,24 +1374,24 @@ TEST_F(OnScreen, FineWindowPaidBoxTakesDeleteAndTabFromTheKeyboard) {
             PressXKey(fine, 'a', 4);
             PressXKey(fine, kXDelete);
             for (char ch : {'1', '2', 'x', '.', '5', '0'}) PressXKey(fine, static_cast<xcb_keysym_t>(ch));
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->text() == QLatin1String("12.50"); }, 5000))
+            EXPECT_TRUE(WaitFor([paid] { return paid->text() == QLatin1String("12.50"); }))
                 << paid->text().toStdString();
             PressXKey(fine, kXHome);
             PressXKey(fine, kXRight);
             PressXKey(fine, kXDelete);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->text() == QLatin1String("1.50"); }, 5000))
+            EXPECT_TRUE(WaitFor([paid] { return paid->text() == QLatin1String("1.50"); }))
                 << "Delete: " << paid->text().toStdString();
             EXPECT_EQ(paid->cursorPosition(), 1);
             PressXKey(fine, kXTab);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return !paid->hasFocus(); }, 5000)) << "Tab left the focus in the box";
+            EXPECT_TRUE(WaitFor([paid] { return !paid->hasFocus(); })) << "Tab left the focus in the box";
             EXPECT_EQ(QApplication::focusWidget(), fine->cboFineType);
             EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： 1.50"));
             PressXKey(fine, kXTab, 1);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->hasFocus(); }, 5000)) << "Shift+Tab did not come back";
+            EXPECT_TRUE(WaitFor([paid] { return paid->hasFocus(); })) << "Shift+Tab did not come back";
             PressXKey(fine, kXHome);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->cursorPosition() == 0; }, 5000)) << "Home";
+            EXPECT_TRUE(WaitFor([paid] { return paid->cursorPosition() == 0; })) << "Home";
             PressXKey(fine, kXEnd);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->cursorPosition() == 4; }, 5000)) << "End";
+            EXPECT_TRUE(WaitFor([paid] { return paid->cursorPosition() == 4; })) << "End";
             EXPECT_EQ(Told(), std::string());
             QApplication::processEvents();
             Screenshot(QStringLiteral("frmLendFine-keys"));
@@ -1371,7 +1415,7 @@ TEST_F(OnScreen, FineWindowPaidBoxHoldsWhatIsPastedToItsKeyRule) {
             auto* fine = qobject_cast<frmLendFine*>(shown);
             ASSERT_TRUE(fine);
             ASSERT_TRUE(WaitMappedAndExposed(fine));
-            ASSERT_TRUE(QTest::qWaitForWindowActive(fine));
+            ASSERT_TRUE(WaitActive(fine));
             MessageResponder* told = MessageResponder::current();
             ASSERT_TRUE(told);
             QLineEdit* paid = fine->txtTrueFineExceed;
@@ -1384,13 +1428,13 @@ TEST_F(OnScreen, FineWindowPaidBoxHoldsWhatIsPastedToItsKeyRule) {
             const int before = told->count();
             clipboard->setText(QStringLiteral("1e1"));
             PressXKey(fine, 'v', 4);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return told->count() > before; }, 5000)) << "Ctrl+V: nothing told";
+            EXPECT_TRUE(WaitFor([&] { return told->count() > before; })) << "Ctrl+V: nothing told";
             EXPECT_EQ(told->lastText(),
                       QStringLiteral("粘贴的“1e1”不能放入“实交款”：只能输入不超过4位整数、2位小数的数字。"));
             EXPECT_EQ(paid->text(), offered);
             clipboard->setText(QStringLiteral("12.5"));
             PressXKey(fine, kXInsert, 1);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return paid->text() == QLatin1String("12.5"); }, 5000))
+            EXPECT_TRUE(WaitFor([paid] { return paid->text() == QLatin1String("12.5"); }))
                 << "Shift+Insert: " << paid->text().toStdString();
             // The middle button pastes the X selection where it falls.
             if (clipboard->supportsSelection()) {
@@ -1404,7 +1448,7 @@ TEST_F(OnScreen, FineWindowPaidBoxHoldsWhatIsPastedToItsKeyRule) {
                 EXPECT_EQ(paid->text(), QStringLiteral("12.57"));
             }
             PressXKey(fine, kXTab);
-            EXPECT_TRUE(QTest::qWaitFor([paid] { return !paid->hasFocus(); }, 5000)) << "Tab left the focus in the box";
+            EXPECT_TRUE(WaitFor([paid] { return !paid->hasFocus(); })) << "Tab left the focus in the box";
             EXPECT_EQ(fine->lblPrint->text(), QStringLiteral("本次实际支付(元)： ") + paid->text());
         },
         [w] {
@@ -1420,7 +1464,7 @@ TEST_F(OnScreen, FineWindowPaidBoxHoldsWhatIsPastedToItsKeyRule) {
 // page, whose visible controls carry no S or P (the list pages' buttons lie
 // under it), the main menus 统计查询(S) and 参数代码(P) open.
 TEST_F(OnScreen, FulfilmentPageAltLettersComeBeforeTheMainMenus) {
-    constexpr int wait = 120000;  // a loaded machine's; met conditions return at once
+    const int wait = LongWaitMs();  // a loaded machine's; met conditions return at once
     constexpr uint16_t alt = 8;   // Mod1
     main->subMenuCommand(QStringLiteral("mnuConsignApplyList"));
     QPointer<frmFind> find = qobject_cast<frmFind*>(LoadedWindow(QStringLiteral("frmFind")));

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "BoxTexts.h"
+#include "testwait.h"
 
 TEST(BoxTexts, ValueBoxesWidenAndFreeTextBoxesTipTheirText) {
     QWidget w;
@@ -27,7 +28,7 @@ TEST(BoxTexts, ValueBoxesWidenAndFreeTextBoxesTipTheirText) {
     }
     MarkFreeTextBox(address);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(WaitExposed(&w));
     for (QWidget* b : {static_cast<QWidget*>(line), static_cast<QWidget*>(text), static_cast<QWidget*>(address)})
         EXPECT_TRUE(BoxTextCut(b)) << b->metaObject()->className();
     EXPECT_EQ(BoxTextTip(line), QString()) << "only free-text boxes offer tips";

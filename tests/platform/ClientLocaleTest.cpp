@@ -20,6 +20,7 @@
 
 #include "QtTranslations.h"
 #include "gridcells.h"
+#include "testwait.h"
 
 TEST(ClientLocale, QtSpeaksChineseAndTheCLibraryKeepsTheEnvironmentsLocale) {
     EXPECT_EQ(QLocale().name(), QStringLiteral("zh_CN"));
@@ -38,7 +39,7 @@ TEST(ClientLocale, QtSpeaksChineseAndTheCLibraryKeepsTheEnvironmentsLocale) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("子目录")));
     QFileSystemModel model;
     const QModelIndex root = model.setRootPath(dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.rowCount(root) == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return model.rowCount(root) == 1; }));
     const QModelIndex sub = model.index(0, 0, root);
     EXPECT_EQ(model.data(sub.siblingAtColumn(2)).toString(), QStringLiteral("文件夹"));
     const QString date = model.data(sub.siblingAtColumn(3)).toString();
@@ -55,7 +56,7 @@ TEST(ClientLocale, FileDialogShowsItsPlacesWhole) {
     dialog.setSidebarUrls({QUrl::fromLocalFile(QStringLiteral("/")), QUrl::fromLocalFile(longName)});
     dialog.resize(800, 500);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(WaitExposed(&dialog));
     auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
     ASSERT_TRUE(places);
     EXPECT_GE(places->viewport()->width(), places->sizeHintForColumn(0));
@@ -80,22 +81,20 @@ TEST(ClientLocale, FileDialogShowsKindsAndDatesWhole) {
         dialog.setViewMode(QFileDialog::Detail);
         dialog.resize(size);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(WaitExposed(&dialog));
         auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_TRUE(files);
         ASSERT_TRUE(files->isVisible());
         QAbstractItemModel* model = files->model();
         const QModelIndex root = files->rootIndex();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 4; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return model->rowCount(root) == 4; }));
         // The kinds and dates come in after the names.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (int r = 0; r < model->rowCount(root); ++r)
-                    if (model->index(r, 2, root).data().toString().isEmpty()) return false;
-                return true;
-            },
-            5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return CutItems(files).isEmpty(); }, 3000))
+        ASSERT_TRUE(WaitFor([&] {
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->index(r, 2, root).data().toString().isEmpty()) return false;
+            return true;
+        }));
+        EXPECT_TRUE(WaitFor([&] { return CutItems(files).isEmpty(); }))
             << size.width() << "x" << size.height() << ": " << CutItems(files).join(QStringLiteral(" | ")).toStdString();
         // The kinds measured are the Chinese ones.
         QStringList kinds;

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 
 #include "ItemTextsWhole.h"
+#include "testwait.h"
 
 
 // Names longer than the tree is wide show whole (the tree scrolls sideways);
@@ -22,7 +23,7 @@ TEST(ItemTextsWhole, TreeColumnsTakeTheirWidestText) {
         tree.resize(130, 200);
         KeepItemTextsWhole(&tree);
         tree.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+        ASSERT_TRUE(WaitExposed(&tree));
         auto* shortOne = new QTreeWidgetItem(&tree, {QStringLiteral("短")});
         QApplication::processEvents();
         EXPECT_EQ(tree.columnWidth(0), tree.viewport()->width()) << headerShown;
@@ -33,7 +34,7 @@ TEST(ItemTextsWhole, TreeColumnsTakeTheirWidestText) {
         const int needed = tree.fontMetrics().horizontalAdvance(name);
         EXPECT_GT(tree.columnWidth(0), needed) << headerShown;
         // The tree scrolls sideways to the rest of the name.
-        for (int i = 0; i < 50 && tree.horizontalScrollBar()->maximum() == 0; ++i) QTest::qWait(10);
+        WaitFor([&] { return tree.horizontalScrollBar()->maximum() > 0; });
         EXPECT_GT(tree.horizontalScrollBar()->maximum(), 0) << headerShown;
         // A later rename to a short text narrows the column back to the view.
         longOne->setText(0, QStringLiteral("短名"));
@@ -53,7 +54,7 @@ TEST(ItemTextsWhole, OpenedBranchesShowTheirChildrenWhole) {
     const QString name = QStringLiteral("第三章 委托申请的提交与撤销");
     auto* child = new QTreeWidgetItem(top, {name});
     tree.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    ASSERT_TRUE(WaitExposed(&tree));
     tree.expandItem(top);
     QApplication::processEvents();
     QApplication::processEvents();

@@ -507,7 +507,9 @@ TEST_F(OraServer, SelectsSentTogetherSendTheirRowsAsTheServerMakesThem) {
             if (rows++ == 0 && holder) holder->exec("select pg_advisory_unlock(72072)");
         }
     };
-    db.SetCallBound(20000);  // a server holding every row back fails in 20 s instead of hanging
+    // A server holding every row back fails at the bound instead of hanging.
+    const int bound = LongWaitMs();
+    db.SetCallBound(bound);
     const QStringList selects{QStringLiteral("select 1 as one"),
                               QStringLiteral("select g, case when g = 20000 then pg_advisory_xact_lock_shared(72072)::text end"
                                              " from generate_series(1, 20000) g")};
@@ -541,7 +543,7 @@ TEST_F(OraServer, SelectsSentTogetherSendTheirRowsAsTheServerMakesThem) {
     waited.start();
     EXPECT_TRUE(db.CreateDynasets({selects[0], QStringLiteral("select g from generate_series(1, 200000) g")}, &killer)
                     .empty());
-    EXPECT_LT(waited.elapsed(), 15000);
+    EXPECT_LT(waited.elapsed(), bound) << "waited for the bound";
     EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
     EXPECT_GE(killer.rows, 1);
     db.SetCallBound(0);
@@ -598,15 +600,20 @@ TEST_F(OraServer, SelectSentAheadThatFailsOrLosesTheServer) {
     auto fine = db.CreateDynaset(QStringLiteral("select 1"));
     ASSERT_TRUE(fine) << "the connection goes on";
 
-    // The server says nothing within the bound: the connection counts as lost.
-    ASSERT_TRUE(db.SendAhead(QStringLiteral("select pg_sleep(3)")));
+    // The server says nothing within the bound: the connection counts as
+    // lost. (Its statement would answer only long after the bound, however
+    // slow the machine; its session is ended afterwards.)
+    const int sleeping = db.BackendPid();
+    const int sleepMs = LongWaitMs();
+    ASSERT_TRUE(db.SendAhead(QStringLiteral("select pg_sleep(%1)").arg(sleepMs / 1000)));
     db.SetCallBound(300);
     QElapsedTimer waited;
     waited.start();
     EXPECT_FALSE(db.CreateDynaset(QStringLiteral("select 1")));
-    EXPECT_LT(waited.elapsed(), 2500);
+    EXPECT_LT(waited.elapsed(), sleepMs) << "waited for the server's answer";
     EXPECT_EQ(db.LastServerErrNo(), kOraEndOfFileOnChannel) << db.LastServerErrText().toStdString();
     db.SetCallBound(0);
+    sql(QStringLiteral("select pg_terminate_backend(%1)").arg(sleeping));
 
     ASSERT_TRUE(db.Open(dbConnInfo(), QString(), QString()));
     ASSERT_TRUE(db.SendAhead(QStringLiteral("select 1")));

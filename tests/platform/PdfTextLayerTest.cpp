@@ -25,7 +25,7 @@ struct Read {
 Read pdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     return {QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 

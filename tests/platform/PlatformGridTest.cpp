@@ -16,6 +16,7 @@
 #include "PlatformGrid.h"
 #include "gridcells.h"
 #include "units.h"
+#include "testwait.h"
 
 namespace {
 
@@ -404,7 +405,7 @@ TEST(PlatformGrid, SortArrowShowsOnlyASortThatHappened) {
     g.SetTable({{"", "b", "2"}, {"", "c", "1"}, {"", "a", "3"}});
     g.resize(400, 200);
     g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(WaitExposed(&g));
     QHeaderView* header = g.horizontalHeader();
     auto caption = [&](int col) {
         const int section = col - g.FixedCols();
@@ -470,7 +471,7 @@ TEST(PlatformGrid, ACaptionShowsWholeBesideItsSortArrow) {
         g.SetSortOnHeaderClick(true);
         g.resize(500, 200);
         g.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        ASSERT_TRUE(WaitExposed(&g));
         const int given1 = g.ColWidth(1);
         const int given2 = g.ColWidth(2);
         QHeaderView* header = g.horizontalHeader();
@@ -668,7 +669,7 @@ TEST(PlatformGrid, SelectedRowsKeepTheirOwnColours) {
     g.SetRangeBackColor(2, 1, 2, 2, cyan);
     g.resize(300, 200);
     g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(WaitExposed(&g));
     const QColor highlight = g.palette().color(QPalette::Highlight);
     const QColor base = g.palette().color(QPalette::Base);
 
@@ -758,7 +759,7 @@ TEST(PlatformGrid, TheCornerOfATickedListSelectsOnlyBehindAGuard) {
     g.SetMultiSelect(true);
     g.resize(300, 200);
     g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(WaitExposed(&g));
     auto* corner = g.findChild<QAbstractButton*>();
     ASSERT_NE(corner, nullptr);
     QTest::mouseClick(corner, Qt::LeftButton);
@@ -782,7 +783,7 @@ TEST(PlatformGrid, ACellOfManyLinesIsEditedWhole) {
     g.resize(400, 300);
     g.SetRowHeight(1, 280);
     g.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    ASSERT_TRUE(WaitExposed(&g));
     // One line: the one-line editor with its limit.
     g.SetTextMatrix(1, 1, lines[0] + lines[1]);
     g.SetCurrentCell(1, 1);
@@ -1304,7 +1305,7 @@ void keyMovesKeepTheCurrentRowOnTheScreen(Fill fill) {
     {
         FittedList list(fill);
         PlatformGrid& g = list.g;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        ASSERT_TRUE(WaitExposed(&g));
         const int one = g.verticalHeader()->defaultSectionSize();
         ASSERT_GT(g.RowHeight(lines), 2 * one) << "the last line wraps";
         g.SetCurrentCell(1, 1);
@@ -1338,7 +1339,7 @@ void keyMovesKeepTheCurrentRowOnTheScreen(Fill fill) {
         // Lines of up to a dozen lines each: rows a page holds a few of.
         FittedList list(fill, 200);
         PlatformGrid& g = list.g;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+        ASSERT_TRUE(WaitExposed(&g));
         const int one = g.verticalHeader()->defaultSectionSize();
         g.SetCurrentCell(1, 1);
         list.settle();
@@ -1410,7 +1411,7 @@ void scrolledToItsEndShowsItsLastRowWhole(Fill fill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         FittedList list(fill);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list.g));
+        ASSERT_TRUE(WaitExposed(&list.g));
         list.settle();
         c.scroll(list);
         list.settle();

@@ -20,6 +20,7 @@
 
 #include "WindowSizeGuard.h"
 #include "units.h"
+#include "testwait.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST(WindowSizeGuard, EveryWindowIsKeptInsideTheAvailableArea) {
         w.move(c.at);
         if (c.maximised) w.setWindowState(Qt::WindowMaximized);
         w.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(WaitExposed(&w));
         EXPECT_TRUE(area.contains(w.frameGeometry()))
             << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.width() << "x" << w.height();
         EXPECT_LE(w.minimumWidth(), area.width());

@@ -159,7 +159,7 @@ TEST_F(MarcColumn, TitleColumnFillsFromEachLinesRecord) {
     });
     w->grdOrder_DblClick(3, 2);
     w->grdOrder_DblClick(0, 1);
-    QTest::qWait(30);
+    WaitPastTimers(30);
     *waiting = false;
     EXPECT_FALSE(opened);
 }
@@ -301,7 +301,7 @@ TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
         QTest::keyClick(d->txtCN, Qt::Key_Escape);
     });
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, caption);
-    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    WaitPastTimers(QApplication::doubleClickInterval() + 200);
     *waiting = false;
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(Column(2), order) << "the double-click sorted the lines";
@@ -321,7 +321,7 @@ TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
     QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, caption);
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, caption);
     EXPECT_EQ(header->sortIndicatorSection(), -1) << "the double-click drew a sort arrow";
-    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    WaitPastTimers(QApplication::doubleClickInterval() + 200);
     *waiting = false;
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(Column(2), order);
@@ -330,7 +330,7 @@ TEST_F(MarcColumn, CaptionDoubleClickOpensTheBoxesWithoutSorting) {
     // One click: sorted by the column, ascending.
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
     EXPECT_EQ(header->sortIndicatorSection(), -1) << "the arrow came before the sort";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return g->ColSort(1) == 1; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return g->ColSort(1) == 1; }));
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     QStringList titles = Column(1);

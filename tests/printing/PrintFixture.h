@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
@@ -19,14 +20,15 @@
 
 // Acts on the next modal dialog of type T (a font, colour or save dialog,
 // the style dialog, the MARC pop-up) as soon as it is shown. The poll gives
-// up after ten seconds, or when the returned flag is set false (a test that
-// expects no dialog stops it so it cannot act in a later test).
+// up after the long bound, or when the returned flag is set false (a test
+// that expects no dialog stops it so it cannot act in a later test).
 template <class T>
 std::shared_ptr<bool> OnNextModal(std::function<void(T*)> act) {
     auto alive = std::make_shared<bool>(true);
-    auto poll = std::make_shared<std::function<void(int)>>();
-    std::weak_ptr<std::function<void(int)>> weak = poll;
-    *poll = [act, weak, alive](int tries) {
+    auto poll = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> weak = poll;
+    const QDeadlineTimer deadline(LongWaitMs());
+    *poll = [act, weak, alive, deadline] {
         if (!*alive) return;
         if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
             *alive = false;
@@ -34,9 +36,9 @@ std::shared_ptr<bool> OnNextModal(std::function<void(T*)> act) {
             return;
         }
         // The next try holds the poll alive; when none is left it goes.
-        if (auto p = weak.lock(); p && tries < 2000) QTimer::singleShot(5, [p, tries] { (*p)(tries + 1); });
+        if (auto p = weak.lock(); p && !deadline.hasExpired()) QTimer::singleShot(5, [p] { (*p)(); });
     };
-    QTimer::singleShot(0, [poll] { (*poll)(0); });
+    QTimer::singleShot(0, [poll] { (*poll)(); });
     return alive;
 }
 

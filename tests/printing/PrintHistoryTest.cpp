@@ -1,11 +1,9 @@
 #include "PrintFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -15,6 +13,8 @@
 #include "OraDatabase.h"
 #include "PlatformGrid.h"
 #include "PrintHistory.h"
+#include "racebarrier.h"
+#include "testwait.h"
 
 // History reports written to the real server: the header row in
 // stat_result, one detail row per table row through insert_stat_result_detl.
@@ -143,15 +143,12 @@ TEST(HistoryRaceWorkstation, DISABLED_SavesOnePage) {
     if (qEnvironmentVariableIsEmpty(kChildConn)) GTEST_SKIP() << "run by HistoryReports in a process of its own";
     ResetSharedState();
     MessageResponder boxes;
-    OraSetAnswerBound(300);
+    OraSetAnswerBound(TestWaitMs(300000) / 1000);
     ASSERT_EQ(ConnectClient(qEnvironmentVariable(kChildConn)), 0) << g_strErrDesc.toStdString();
     const QString name = qEnvironmentVariable(kChildName);
     Table::FillSized(3, 5);
     std::unique_ptr<frmFlexPrint> p(newPreview(name));
-    ASSERT_EQ(LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(name)), 0);
-    SelectResult barrier;
-    ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(kBarrierKey), barrier), 0);
-    LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(kBarrierKey), barrier);
+    ASSERT_EQ(RaceWaitAtBarrier(kBarrierKey, name), 0);
     const int result = subSaveHistory(p.get());
     std::printf("RESULT %d %s\n", result, boxes.texts().join(QLatin1Char('/')).toUtf8().constData());
     std::fflush(stdout);
@@ -172,23 +169,22 @@ TEST_F(HistoryReports, EightWorkstationsSavingAtOnceGetEightNumbers) {
         proc->start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_also_run_disabled_tests"),
                      QStringLiteral("--gtest_filter=HistoryRaceWorkstation.*")});
-        ASSERT_TRUE(proc->waitForStarted(10000));
+        ASSERT_TRUE(WaitStarted(*proc));
         stations.push_back(std::move(proc));
     }
-    QElapsedTimer t;
-    t.start();
     int waiting = 0;
-    while (t.elapsed() < 240000) {
-        waiting = sql("select count(*) from pg_stat_activity where datname = current_database() and application_name like 'history-race-%' "
-                      "and wait_event_type = 'Lock'")
-                      .toInt();
-        if (waiting == kStations) break;
-        QThread::msleep(20);
-    }
+    PollFor(
+        [&] {
+            waiting = sql("select count(*) from pg_stat_activity where datname = current_database() and application_name like "
+                          "'history-race-%' and wait_event_type = 'Lock'")
+                          .toInt();
+            return waiting == kStations;
+        },
+        TestWaitMs(2 * kLongWaitMs));
     EXPECT_EQ(waiting, kStations) << "not every workstation reached the barrier";
     ASSERT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(kBarrierKey), r), 0);
     for (auto& proc : stations) {
-        EXPECT_TRUE(proc->waitForFinished(120000));
+        EXPECT_TRUE(WaitFinished(*proc));
         const QString out = QString::fromUtf8(proc->readAllStandardOutput());
         EXPECT_TRUE(out.contains(QStringLiteral("RESULT 0 保存完毕！"))) << out.toStdString()
                                                                     << proc->readAllStandardError().toStdString();

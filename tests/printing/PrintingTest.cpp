@@ -8,6 +8,7 @@
 #include "PagePrinter.h"
 #include "PlatformGrid.h"
 #include "PrintFixture.h"
+#include "testwait.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ QString pdfPageText(const QString& file, int page) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
                                           QString::number(page), QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     // The CJK fonts give some ideographs the glyph of a radical, and the PDF's
     // text map then names the radical (日 read back as the Kangxi radical ⽇,
     // 页 as ⻚): read them back as the ideographs they stand for.
@@ -31,7 +32,7 @@ QString asRead(const QString& s) { return s.normalized(QString::NormalizationFor
 int pdfPages(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {file});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     for (const QString& line : out.split(QLatin1Char('\n')))
         if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
@@ -127,7 +128,7 @@ TEST_F(Printing, LandscapeDocumentIsWider) {
     ASSERT_GT(w->PrintToPdf(pdf), 0);
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     const QString info = QString::fromUtf8(p.readAllStandardOutput());
     // A4 turned: 842 x 595 points.
     EXPECT_TRUE(info.contains(QStringLiteral("842")) && info.contains(QStringLiteral("595"))) << info.toStdString();
@@ -144,7 +145,7 @@ TEST_F(Printing, PdfTextLayerKeepsEachCharacter) {
     ASSERT_GT(w->PrintToPdf(pdf), 0);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());  // as a search reads it: not normalised
     for (const char* word : {"用户", "工作人员", "读者", "人民日报", "委托申请清单"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word << " not found in: " << text.toStdString();

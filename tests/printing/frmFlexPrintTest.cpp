@@ -13,6 +13,7 @@
 #include "msgbox.h"
 #include "units.h"
 #include "previewcapture.h"
+#include "testwait.h"
 
 namespace {
 
@@ -379,7 +380,7 @@ TEST_F(FlexPrint, ALongWrappingListKeepsTheCurrentAndLastLineInView) {
     frmFlexPrint* w = LoadPreview(QStringLiteral("日志查询"), 1, QStringLiteral("操作日志"));
     w->resize(1000, 700);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(WaitExposed(w));
     PlatformGrid* g = w->grdOrder;
     const int last = g->Rows() - 1;
     ASSERT_EQ(last, count + 1);

@@ -22,6 +22,7 @@
 #include "frmPrtABF.h"
 #include "previewcapture.h"
 #include "units.h"
+#include "testwait.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void handOver(const QVector<QStringList>& lines) {
 QString pdfText(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
+    WaitFinished(p);
     QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     text.replace(QChar(0x2EDA), QChar(0x9875));  // ⻚ read back as 页
     return text;
@@ -62,7 +63,7 @@ QImage pdfPage(const QString& file, const QString& dir) {
     p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                          QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), file,
                                          dir + QStringLiteral("/page")});
-    p.waitForFinished(60000);
+    WaitFinished(p);
     QImage img(dir + QStringLiteral("/page-1.png"));
     if (img.isNull()) img.load(dir + QStringLiteral("/page-01.png"));
     return img;

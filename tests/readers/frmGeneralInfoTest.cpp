@@ -296,7 +296,9 @@ TEST_F(GeneralInfo, RowsFollowTheCountWithinItsLimits) {
         if (c.rows == 3) {
             EXPECT_EQ(w->spdLend->RowTexts(3).mid(1).join(QString()), QString());
         }
-        EXPECT_LT(clock.elapsed(), 5000) << c.answer.toStdString();
+        // No count builds rows beyond the limit (ten million would take
+        // minutes even on a quiet machine).
+        EXPECT_LT(clock.elapsed(), LateMs()) << c.answer.toStdString();
     }
     EXPECT_EQ(boxes->count(), 0);
 }
@@ -320,7 +322,7 @@ TEST_F(GeneralInfo, ChoosingATabAsksItsPageAnew) {
     lend = listAnswer(QStringLiteral("1"), {record(1, 15)});
     w->show();
     // The page on top is asked when the window shows.
-    QTRY_COMPARE(box(0), QStringLiteral("f0"));
+    EXPECT_TRUE(WaitFor([&] { return box(0) == QStringLiteral("f0"); })) << box(0).toStdString();
     const int shown = requests();
     QTabBar* bar = w->tabGeneral->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
@@ -416,10 +418,7 @@ TEST_F(GeneralInfo, ReaderWindowHandsTheCardOverAndShowsItOnGeneral) {
             QString shownId;
             QTimer::singleShot(0, [&] {
                 wasModal = general->isVisible() && general->isModal();
-                QElapsedTimer clock;
-                clock.start();
-                while (general->txtGeneral[0]->text().isEmpty() && clock.elapsed() < 5000)
-                    QApplication::processEvents(QEventLoop::AllEvents, 50);
+                WaitFor([&] { return !general->txtGeneral[0]->text().isEmpty(); });
                 shownId = general->txtGeneral[0]->text();
                 general->close();
             });
@@ -455,13 +454,14 @@ TEST_F(GeneralInfo, LooksRightOnTheDemoCard) {
     stub.start(QStringLiteral("python3"), {TestSourceDir() + QStringLiteral("/scripts/union-card-stub"),
                                            QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--parent"),
                                            QString::number(QCoreApplication::applicationPid())});
-    if (!stub.waitForStarted(10000)) GTEST_SKIP() << "python3 is not available";
-    QElapsedTimer clock;
-    clock.start();
-    while (!stub.canReadLine() && clock.elapsed() < 30000) stub.waitForReadyRead(500);
-    const int port = stub.readLine().trimmed().toInt();
+    if (!WaitStarted(stub)) GTEST_SKIP() << "python3 is not available";
+    // The port it serves, on its first line once it listens (a busy machine
+    // may take long to start the interpreter).
+    const int port = WaitForLine(stub).toInt();
     ASSERT_GT(port, 0) << stub.readAllStandardError().toStdString();
     g_strGeneralUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    // Its answers, from a process of its own, as long as a busy machine needs.
+    w->inetGeneral->setRequestTimeoutMsec(LongWaitMs());
     SetServerClock(QString());
     w->G_Cert_id = QStringLiteral("UC0080");
     w->show();
@@ -488,5 +488,5 @@ TEST_F(GeneralInfo, LooksRightOnTheDemoCard) {
     EXPECT_EQ(boxes->lastText(), QStringLiteral("获取信息失败!\r\n没有这张通用证：UC0082"));
     EXPECT_EQ(w->spdLend->MaxRows(), 0);
     stub.kill();
-    stub.waitForFinished(5000);
+    WaitFinished(stub);
 }

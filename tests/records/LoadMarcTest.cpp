@@ -25,7 +25,7 @@ LoaderRun LoadMarc(const QStringList& args) {
     p.setProgram(QCoreApplication::applicationDirPath() + "/quorin-load-marc");
     p.setArguments(args);
     p.start();
-    p.waitForFinished(120000);
+    WaitFinished(p);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
             QString::fromLocal8Bit(p.readAllStandardError())};
 }

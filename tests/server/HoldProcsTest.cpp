@@ -1,10 +1,8 @@
 #include "testsupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <functional>
 
@@ -324,19 +322,19 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.start(psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                                QStringLiteral("-d"), connInfo, QStringLiteral("-c"), statements});
-        m_started = m_process.waitForStarted(10000);
+        m_started = WaitStarted(m_process);
     }
     ~OtherDesk() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
-            m_process.waitForFinished(5000);
+            WaitFinished(m_process);
         }
         // Its server session would otherwise go on holding what it locked.
         ExecSql(m_conn, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname = current_database() and application_name = '%1'").arg(m_name));
     }
     bool started() const { return m_started; }
-    // Whether it ended by itself within the time, and with success.
-    bool finished(int ms = 30000) { return m_process.waitForFinished(ms) || m_process.state() == QProcess::NotRunning; }
+    // Whether it ended by itself (within the long bound), and with success.
+    bool finished() { return WaitFinished(m_process); }
     bool succeeded() const { return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0; }
     QString errors() { return QString::fromUtf8(m_process.readAllStandardError()); }
 
@@ -351,16 +349,10 @@ private:
 
 class QueueLock : public HoldProcs {
 protected:
-    // Waits (at most 20 s) until the first value of the query passes the
-    // test; false when it never did.
+    // Waits until the first value of the query passes the test; false when
+    // it never did.
     bool await(const QString& query, const std::function<bool(const QString&)>& test) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 20000) {
-            if (test(sql(query))) return true;
-            QThread::msleep(20);
-        }
-        return false;
+        return PollFor([&] { return test(sql(query)); });
     }
     // The named session waits for a lock.
     bool seenWaiting(const QString& name) {
@@ -386,9 +378,10 @@ TEST_F(QueueLock, TheSecondWriterOfAQueueWaitsUntilTheFirstCommits) {
     LIB_DB_BeginTrans();
     ASSERT_EQ(LockRequestQueue(QStringLiteral("I247/1"), QStringLiteral("SK01")), 0);
     OtherDesk other(dbConnInfo(), QStringLiteral("desk-b"),
-                    QStringLiteral("begin; set local lock_timeout = '30s'; call lt_lock_rele_queue('I247/1', 'SK01');"
+                    QStringLiteral("begin; set local lock_timeout = '%1ms'; call lt_lock_rele_queue('I247/1', 'SK01');"
                                    "insert into log_detl (log_type, data1) select 'T', 'b saw ' || count(*) from log_detl where data1 = 'a';"
-                                   "commit;"));
+                                   "commit;")
+                        .arg(LongWaitMs()));
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(seenWaiting(QStringLiteral("desk-b"))) << "the other desk waits for the queue";
     // What the first writer does before its commit comes first.
@@ -405,7 +398,7 @@ TEST_F(QueueLock, TheSecondWriterOfAQueueWaitsUntilTheFirstCommits) {
 TEST_F(QueueLock, TheWaitIsBoundedAndReportedAsALockedRecord) {
     // Another desk holds the queue and keeps its transaction open.
     OtherDesk other(dbConnInfo(), QStringLiteral("desk-c"),
-                    QStringLiteral("begin; call lt_lock_rele_queue('I247/1', 'SK01'); select pg_sleep(60); commit;"));
+                    QStringLiteral("begin; call lt_lock_rele_queue('I247/1', 'SK01'); select pg_sleep(3600); commit;"));
     ASSERT_TRUE(other.started());
     ASSERT_TRUE(seenHolding(QStringLiteral("desk-c"))) << "the other desk never took the queue";
     LIB_DB_BeginTrans();

@@ -3,6 +3,7 @@
 // database session, all released together from a barrier. Every refusal must
 // be counted and the worker locked once the limit is reached.
 #include "LoginFixture.h"
+#include "testwait.h"
 
 #include <QProcess>
 
@@ -60,14 +61,13 @@ protected:
         // The barrier: every workstation connected and waiting.
         for (auto& p : children) {
             QByteArray out;
-            while (!out.contains("RACE ready") && p->waitForReadyRead(30000)) out += p->readAllStandardOutput();
-            EXPECT_TRUE(out.contains("RACE ready")) << out.toStdString() << p->readAllStandardError().toStdString();
+            EXPECT_TRUE(WaitForOutput(*p, "RACE ready", &out)) << out.toStdString() << p->readAllStandardError().toStdString();
         }
         for (auto& p : children) p->write("go\n");
-        for (auto& p : children) p->waitForBytesWritten(10000);
+        for (auto& p : children) p->waitForBytesWritten(LongWaitMs());
         QStringList shown;
         for (auto& p : children) {
-            EXPECT_TRUE(p->waitForFinished(60000));
+            EXPECT_TRUE(WaitFinished(*p));
             const QByteArray out = p->readAllStandardOutput();
             const int at = static_cast<int>(out.indexOf("RACE result "));
             EXPECT_GE(at, 0) << out.toStdString();

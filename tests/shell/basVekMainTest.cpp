@@ -3,14 +3,13 @@
 #include "LoginFixture.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QLineEdit>
 
 #include "basLTMore.h"
 #include "msgbox.h"
+#include "testwait.h"
 
 class StartUp : public LoginFixture {
 protected:
@@ -220,20 +219,18 @@ TEST(ProcessList, RunningClientShowsNoPassword) {
     env.insert("QUORIN_HOME", home.path());
     client.setProcessEnvironment(env);
     client.start(QCoreApplication::applicationDirPath() + "/quorin", {"D001/Open", "Sesame-42"});
-    ASSERT_TRUE(client.waitForStarted(10000));
+    ASSERT_TRUE(WaitStarted(client));
     const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(client.processId());
     QByteArray shown;
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
+    PollFor([&] {
         QFile f(cmdline);
         if (f.open(QIODevice::ReadOnly)) shown = f.readAll();
-        if (shown.contains("D001/") && !shown.contains("Open") && !shown.contains("Sesame")) break;
-        QThread::msleep(20);
-    }
+        return shown.contains("D001/") && !shown.contains("Open") && !shown.contains("Sesame");
+    });
     EXPECT_EQ(client.state(), QProcess::Running);
     EXPECT_TRUE(shown.contains("D001/")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("Open")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("Sesame")) << shown.toStdString();
     client.kill();
-    client.waitForFinished(10000);
+    WaitFinished(client);
 }

@@ -21,6 +21,7 @@
 #include "frmMain.h"
 #include "desktopkeys.h"
 #include "desktoppaste.h"
+#include "testwait.h"
 
 class LoginWindow : public LoginFixture {
 protected:
@@ -87,7 +88,7 @@ TEST_F(LoginWindow, RefusedPasswordIsReplacedByTheNextTyping) {
     reload();
     frmCircLogo* w = loginWindow();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(WaitActive(w));
     QTest::keyClicks(w->cboUser, "D001");
     QTest::keyClick(w->cboUser, Qt::Key_Return);
     ASSERT_TRUE(w->txtPwd->hasFocus());

@@ -889,16 +889,25 @@ TEST_F(KeepAlive, TickLeavesTheSharedSqlBufferAndErrorStateAlone) {
 TEST_F(KeepAlive, TickOnASilentServerAsksToReconnect) {
     frmMain* f = openMain();
     OraSetAnswerBound(2);
+    // The question comes at the tick's deadline (2 s), however late a busy
+    // machine wakes at it; a tick that held on would ask only once the
+    // session's own deadline (set at its connect, far longer) had passed.
+    ASSERT_GT(g_objOraDatabase->AnswerBoundMs(), 2000 + LateMs());
     const int pid = g_objOraDatabase->BackendPid();
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     boxes->clear();
-    boxes->answer(kMsgOk);
     QElapsedTimer waited;
     waited.start();
+    qint64 asked = -1;
+    boxes->setHandler([&](const MsgRecord&) {
+        if (asked < 0) asked = waited.elapsed();
+        return kMsgOk;
+    });
     f->tmLink_Timer();
-    const qint64 ms = waited.elapsed();
+    boxes->setHandler({});
     kill(pid, SIGCONT);
-    EXPECT_LT(ms, 5000);
+    EXPECT_GE(asked, 0);
+    EXPECT_LT(asked, 2000 + LateMs());
     EXPECT_EQ(boxes->texts(), (QStringList{"网络非正常中断，重新连接数据库？", "数据库连接成功！"}));
     EXPECT_NE(g_objOraDatabase->BackendPid(), pid);
     // The window goes on with the new session.
@@ -1250,7 +1259,7 @@ TEST_F(MainWindow, ModuleSwitchBringsThisModuleForwardOrStartsAnInstalledSibling
     boxes->clear();
     bar->ActionOf(QStringLiteral("mnuJumpAcq"))->trigger();
     EXPECT_EQ(boxes->count(), 0);
-    for (int i = 0; i < 200 && !QFile::exists(out); ++i) QTest::qWait(25);
+    WaitFor([&] { return QFile::exists(out); });
     QFile args(out);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), QStringLiteral("W001/secret"));

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "testwait.h"
+
 QString DesktopKeyText(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     switch (key) {
         case Qt::Key_Backspace: return QStringLiteral("\b");
@@ -39,7 +41,7 @@ bool ActivateForKeys(QWidget* window) {
     window->show();
     QApplication::setActiveWindow(window);
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return WaitActive(window);
 }
 
 void PressDesktopKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -1,4 +1,5 @@
 #include "pdfwords.h"
+#include "testwait.h"
 
 #include <QList>
 #include <QPair>
@@ -22,7 +23,7 @@ QString PdfPlainText(QString s) {
 QVector<QVector<PdfWord>> PdfPageWords(const QString& file) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    p.waitForFinished(60000);
+    WaitFinished(p);
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     QVector<QVector<PdfWord>> pages;
     static const QRegularExpression tag(QStringLiteral(

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 
 #include <cstdio>
 
@@ -27,7 +26,7 @@ std::unique_ptr<QProcess> startChild(const QString& childFilter, const QProcessE
     p->setProcessChannelMode(QProcess::SeparateChannels);
     p->start(QCoreApplication::applicationFilePath(),
              {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + childFilter});
-    EXPECT_TRUE(p->waitForStarted(10000));
+    EXPECT_TRUE(WaitStarted(*p));
     return p;
 }
 
@@ -69,18 +68,21 @@ QStringList decodeFields(const QByteArray& line) {
     return fields;
 }
 
-constexpr int kStepBoundMs = 180000;
+// A step's bound: a step may wait on another process's lock.
+int stepBoundMs() { return TestWaitMs(180000); }
 
 }  // namespace
 
 int RaceWaitAtBarrier(int key, const QString& sessionName) {
     if (LIB_DB_Execute(QStringLiteral("set application_name = ") + LIB_SqlQuote(sessionName)) < 0) return -1;
     // The other processes may take a while to line up on a busy machine.
-    if (LIB_DB_Execute(QStringLiteral("set lock_timeout = '300s'")) < 0) return -1;
+    if (LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(TestWaitMs(300000))) < 0) return -1;
     SelectResult barrier;
     if (LIB_DB_SelectData(QStringLiteral("select pg_advisory_lock_shared(%1)").arg(key), barrier) < 0) return -1;
     LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock_shared(%1)").arg(key), barrier);
-    return LIB_DB_Execute(QStringLiteral("set lock_timeout = '30s'")) < 0 ? -1 : 0;
+    // The race itself: a process that meets another's lock waits for it as
+    // long as a busy machine may keep the other's transaction open.
+    return LIB_DB_Execute(QStringLiteral("set lock_timeout = '%1ms'").arg(LongWaitMs())) < 0 ? -1 : 0;
 }
 
 QStringList RaceRun(const QString& connInfo, int key, const QString& namePrefix, const QString& childFilter,
@@ -94,22 +96,21 @@ QStringList RaceRun(const QString& connInfo, int key, const QString& namePrefix,
         children.push_back(startChild(childFilter, env));
     }
     // Every process is at the barrier before any is let go.
-    QElapsedTimer t;
-    t.start();
     int waiting = 0;
-    while (t.elapsed() < 240000) {
-        waiting = ExecSql(connInfo, QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and application_name like "
-                                                   "'%1%' and wait_event_type = 'Lock'")
-                                        .arg(namePrefix))
-                      .toInt();
-        if (waiting == envs.size()) break;
-        QThread::msleep(20);
-    }
+    PollFor(
+        [&] {
+            waiting = ExecSql(connInfo, QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() and "
+                                                       "application_name like '%1%' and wait_event_type = 'Lock'")
+                                            .arg(namePrefix))
+                          .toInt();
+            return waiting == envs.size();
+        },
+        TestWaitMs(2 * kLongWaitMs));
     EXPECT_EQ(waiting, envs.size()) << "not every process reached the barrier";
     EXPECT_EQ(LIB_DB_SelectData(QStringLiteral("select pg_advisory_unlock(%1)").arg(key), r), 0);
     QStringList results;
     for (auto& p : children) {
-        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_TRUE(WaitFinished(*p));
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString() << p->readAllStandardError().toStdString();
         const qsizetype at = out.indexOf(QStringLiteral("RESULT "));
@@ -124,17 +125,18 @@ StationProcess::StationProcess(const QString& childFilter, const QProcessEnviron
 StationProcess::~StationProcess() {
     if (m_process->state() != QProcess::NotRunning && finish() < 0) {
         m_process->kill();
-        m_process->waitForFinished(10000);
+        WaitFinished(*m_process);
     }
 }
 
 QStringList StationProcess::step(const QStringList& fields) {
     m_process->write(encodeFields(fields) + '\n');
-    m_process->waitForBytesWritten(10000);
+    m_process->waitForBytesWritten(LongWaitMs());
     // The answer is the first "RESULT" line after the last one read; the
     // test framework's own lines come in between.
     QElapsedTimer t;
     t.start();
+    const int bound = stepBoundMs();
     for (;;) {
         for (qsizetype end; (end = m_out.indexOf('\n', m_read)) >= 0;) {
             const QByteArray line = m_out.mid(m_read, end - m_read);
@@ -148,7 +150,7 @@ QStringList StationProcess::step(const QStringList& fields) {
                 return count == 0 ? QStringList() : decodeFields(body.mid(tab + 1));
             }
         }
-        const qint64 left = kStepBoundMs - t.elapsed();
+        const qint64 left = bound - t.elapsed();
         if (left <= 0 || m_process->state() == QProcess::NotRunning ||
             !m_process->waitForReadyRead(static_cast<int>(left))) {
             m_out += m_process->readAllStandardOutput();
@@ -160,7 +162,7 @@ QStringList StationProcess::step(const QStringList& fields) {
 
 int StationProcess::finish(QString* output) {
     m_process->closeWriteChannel();
-    const bool done = m_process->state() == QProcess::NotRunning || m_process->waitForFinished(kStepBoundMs);
+    const bool done = m_process->state() == QProcess::NotRunning || m_process->waitForFinished(stepBoundMs());
     m_out += m_process->readAllStandardOutput();
     if (output) *output = QString::fromUtf8(m_out + m_process->readAllStandardError());
     return done && m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;

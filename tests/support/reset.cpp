@@ -10,6 +10,7 @@
 #include "LibLogin.h"
 #include "basLibCommon.h"
 #include "LibLogin.h"
+#include "OraDatabase.h"
 #include "basLTMore.h"
 #include "basMainHost.h"
 #include "basVekMain.h"
@@ -111,8 +112,12 @@ void ResetSharedState() {
     g_intMarcInfoCount = {0, 0};
     g_udtBriefMarc = QVector<BriefMarc>(1);
 
-    // Connection settings read from the connection file.
+    // Connection settings read from the connection file. The tests' own
+    // sessions wait for the server as long as a loaded machine needs (a
+    // test that reads a connection file gets the file's bound, as the
+    // client does; one that tries the bound sets its own).
     ResetConnectionSettings();
+    OraSetAnswerBound(LongWaitMs() / 1000);
 
     // Request desk: the search mode read from the settings at its load.
     g_intQuerySelect = 0;

@@ -248,7 +248,7 @@ void LoadDemoLibrary(const QString& connInfo) {
     env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c client_min_messages=warning"));
     load.setProcessEnvironment(env);
     load.start(QStringLiteral("bash"), {demo.filePath(QStringLiteral("load")), connInfo});
-    if (!load.waitForFinished(300000) || load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
+    if (!WaitFinished(load, TestWaitMs(300000)) || load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
         ADD_FAILURE() << "server/demo/load: " << load.readAllStandardError().toStdString();
 }
 
@@ -259,7 +259,11 @@ QStringList PendingQueueTies(const QString& connInfo) {
 }
 
 int ConnectClient(const QString& connInfo) {
-    g_strDbName = connInfo;
+    // A lock another session holds is waited for as long as a busy machine
+    // may keep that session's transaction open (the client's own bound, 30 s,
+    // is for a quiet desk); a connection string that sets its own wait keeps
+    // it (the later setting wins).
+    g_strDbName = QStringLiteral("options='-c lock_timeout=%1ms' ").arg(LongWaitMs()) + connInfo;
     g_strDbUser.clear();
     g_strDbPassword.clear();
     return LIB_DB_Connect();

@@ -18,6 +18,7 @@
 
 #include "SelectResult.h"
 #include "msgbox.h"
+#include "testwait.h"
 
 // Texts readable in a failure message.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
