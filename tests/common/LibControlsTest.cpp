@@ -279,7 +279,9 @@ TEST_F(Controls, TextTypedThroughAKeyRuleIsTakenWholeOrNotAtAll) {
         const bool taken = LIB_TypeThrough(rule, text, caret, QString::fromUtf8(c.typed));
         EXPECT_EQ(taken, c.after != nullptr) << c.rule << " [" << c.text << "] " << c.typed;
         EXPECT_EQ(text, QString::fromUtf8(c.after ? c.after : c.text)) << c.rule << " " << c.typed;
-        if (taken) EXPECT_EQ(caret, c.caret + static_cast<int>(text.size() - QString::fromUtf8(c.text).size()));
+        if (taken) {
+            EXPECT_EQ(caret, c.caret + static_cast<int>(text.size() - QString::fromUtf8(c.text).size()));
+        }
     }
     EXPECT_EQ(LIB_MaskKeyRule(QStringLiteral("####.##")).says, QStringLiteral("只能输入不超过4位整数、2位小数的数字"));
     EXPECT_EQ(LIB_MaskKeyRule(QStringLiteral("####")).says, QStringLiteral("只能输入不超过4位的数字"));

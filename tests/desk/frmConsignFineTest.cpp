@@ -159,7 +159,9 @@ TEST_F(DeskFineLoad, AReadFailingAfterTheFineWindowIsToldWithWhatWasDoneAndTheCa
                     : QStringList{op.question, lead + QStringLiteral("。网络非正常中断，重新连接数据库？"),
                                   QStringLiteral("数据库连接成功！") + lead + QStringLiteral("。")};
             EXPECT_EQ(boxes->texts(), told);
-            if (failure != Failure::SessionGoneAtClose) EXPECT_EQ(reads, 1) << "the load's own reading failed";
+            if (failure != Failure::SessionGoneAtClose) {
+                EXPECT_EQ(reads, 1) << "the load's own reading failed";
+            }
 
             // The reader box waits for the card, and the card loads the reader.
             EXPECT_TRUE(desk->txtReader->text().isEmpty());
