@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QString>
+#include <QTemporaryFile>
 #include <QVector>
 
 #include <algorithm>
@@ -41,6 +42,28 @@ inline qint64 BenchStatusBytes(const char* key) {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(key)) return line.mid(static_cast<int>(std::strlen(key)) + 1).trimmed().split(' ')[0].toLongLong() * 1024;
     return -1;
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as a run notes
+// them beside its figures ("?" when unknown).
+inline QByteArray BenchMachineLoad() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return "?";
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() >= 3 ? parts[0] + ' ' + parts[1] + ' ' + parts[2] : QByteArray("?");
+}
+
+// Unless QT_QPA_PLATFORM says otherwise, the bench runs off the screen on a
+// desk's wide screen (1600x1000 at 96 dpi): a window that opens maximised
+// paints as much there as at the desk. `screens` holds the screen's
+// description for as long as the application runs; called before it is
+// made.
+inline void BenchUseDeskScreen(QTemporaryFile& screens) {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !screens.open()) return;
+    screens.write(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
+                  R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    screens.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
 }
 
 // The median of some timings (or sizes): the upper one of an even count,

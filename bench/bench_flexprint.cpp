@@ -306,13 +306,6 @@ int anchorProgram(const QString& conninfo, int fills) {
     return 0;
 }
 
-QByteArray machineLoad() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly)) return "?";
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() >= 3 ? parts[0] + ' ' + parts[1] + ' ' + parts[2] : QByteArray("?");
-}
-
 // Titles, authors, publishers and readers' names long enough to wrap in the
 // preview's columns, every line of the list taking several.
 bool makeTextsWrap(const QString& conninfo) {
@@ -371,7 +364,7 @@ bool runMode(int lines, bool wrap, int pairs) {
     int unpainted = 0, shownRows = -1, listed = -1;
     bool ok = true;
     for (int k = 1; k <= pairs; ++k) {
-        const QByteArray load = machineLoad();
+        const QByteArray load = BenchMachineLoad();
         Pair pair;
         if (!runPair(conninfo, pair)) return false;
         if (pair.click < 0 || !pair.grabbed) ++unpainted;
@@ -419,12 +412,7 @@ int main(int argc, char** argv) {
     // bench/onscreen-flexprint): the preview opens maximised, and how much of
     // its page is painted depends on the screen.
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/bench_flexprint-XXXXXX.json"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screens.open()) {
-        screens.write(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
-                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screens.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
-    }
+    BenchUseDeskScreen(screens);
     // The client's process as it starts (app/quorin_main.cpp): its memory
     // settings, its display and its locale.
     OraKeepFreedMemory();

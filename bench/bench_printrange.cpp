@@ -1,6 +1,6 @@
 // The worker's 打印(&P) in the print preview of the fulfilment window's request
 // list (申请清单) of 100,000 requests: the click timed to the print dialog
-// shown, then the dialog answered as the worker answers it (a PDF file, the
+// painted, then the dialog answered as the worker answers it (a PDF file, the
 // pages asked for) and timed to the print done; the client's memory beside.
 //
 // Each run is a client of its own (the bench starts itself again,
@@ -11,7 +11,7 @@
 //   whole   for comparison, the document laid out whole in the preview as
 //           the click did before printing was done page by page (the
 //           layout alone, which kept the worker waiting for the dialog)
-// For each: the click to the dialog shown (ms), the print after the dialog
+// For each: the click to the dialog painted (ms), the print after the dialog
 // (ms), the pages in the file, the client's resident memory before the click
 // and its peak from the click to the end of the print (MiB), and the file's
 // size.
@@ -72,8 +72,8 @@ int pdfPages(const QString& file) {
     return -1;
 }
 
-// Notes when a print dialog is shown, then answers it once it has been
-// painted: the file, the pages asked for, 打印.
+// Notes when a print dialog has been painted (what the worker waits for
+// after the click), then answers it: the file, the pages asked for, 打印.
 class DialogWatch : public QObject {
 public:
     const QElapsedTimer* clock = nullptr;
@@ -83,20 +83,27 @@ public:
     int from = 0, to = 0;  // 0: every page
 
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && clock && shownMs < 0) {
-            if (auto* d = qobject_cast<QPrintDialog*>(o)) {
+        if (!clock || shownMs >= 0) return false;
+        if (e->type() == QEvent::Show) {
+            if (auto* d = qobject_cast<QPrintDialog*>(o)) m_dialog = d;
+        } else if (e->type() == QEvent::Paint && m_dialog && o->isWidgetType() &&
+                   static_cast<QWidget*>(o)->window() == m_dialog) {
+            // The first paint of the dialog's window: once the event loop
+            // turns again, its whole pass has been painted.
+            QPointer<QPrintDialog> dialog = m_dialog;
+            QTimer::singleShot(0, this, [this, dialog] {
+                if (!dialog || shownMs >= 0) return;
                 shownMs = BenchMs(*clock);
                 rssAtDialog = BenchStatusBytes("VmRSS:");
-                QPointer<QPrintDialog> dialog(d);
-                QTimer::singleShot(0, this, [this, dialog] {
-                    if (dialog) answer(dialog);
-                });
-            }
+                answer(dialog);
+            });
         }
         return false;
     }
 
 private:
+    QPointer<QPrintDialog> m_dialog;
+
     void answer(QPrintDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(file);
         if (from > 0) {
@@ -169,25 +176,13 @@ int printProgram(const QString& conninfo, const QByteArray& kind) {
     return watch.shownMs >= 0 ? 0 : 1;
 }
 
-QByteArray machineLoad() {
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly)) return "?";
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() >= 3 ? parts[0] + ' ' + parts[1] + ' ' + parts[2] : QByteArray("?");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // Off the screen on a desk's wide screen unless told otherwise: the
     // preview opens maximised.
     QTemporaryFile screens(QDir::tempPath() + QStringLiteral("/bench_printrange-XXXXXX.json"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screens.open()) {
-        screens.write(R"({"screens": [{"name": "Desk", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
-                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-        screens.flush();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
-    }
+    BenchUseDeskScreen(screens);
     // The client's process as it starts (app/quorin_main.cpp).
     OraKeepFreedMemory();
     PrepareClientDisplay();
@@ -214,7 +209,7 @@ int main(int argc, char** argv) {
     for (const QByteArray& kind : kinds) {
         QVector<double> dialog, print, peak;
         for (int k = 0; k < runs; ++k) {
-            const QByteArray load = machineLoad();
+            const QByteArray load = BenchMachineLoad();
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--print"), conninfo, QString::fromLatin1(kind)});
