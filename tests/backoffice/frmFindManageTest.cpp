@@ -1278,13 +1278,18 @@ TEST_F(ArrivalManagement, EmailKeyOpensTheNoticeDialogWithTheLocation) {
     EXPECT_EQ(MailStandIn::s_last, QStringLiteral("QT02"));
 }
 
-// ---- A cancel racing a collection at the desk
+// ---- A cancel racing a collection at the desk, or the keep days changed at
+// another workstation
 
 // One side of the race, as a process of its own with its own session: the
-// back office's cancel of P01's hold through the window, or the desk's
-// collection of the same copy (the arrival record closed as collected and
-// the hold loan kept as the reader's loan). Each says "ready", waits for the
-// release on its standard input, acts and prints what it saw.
+// back office's cancel of P01's hold through the window ("cancel"), the
+// desk's collection of the same copy ("collect": the arrival record closed
+// as collected and the hold loan kept as the reader's loan), the bulk cancel
+// 清除超期 of the list as the window loaded it ("clear"), or another
+// workstation's keep days of P01 set to 20 through the keep-days dialog
+// ("keepdays": the dialog open when it says it is ready). Each says
+// "ready", waits for the release on its standard input, acts and prints
+// what it saw.
 TEST(ArrivalRaceSide, DISABLED_OneSide) {
     const QString db = qEnvironmentVariable(kRaceDb);
     if (db.isEmpty()) GTEST_SKIP() << "run by ArrivalManagement.CancelRacingACollectionNeverDeletesTheCollectedLoan";
@@ -1295,21 +1300,46 @@ TEST(ArrivalRaceSide, DISABLED_OneSide) {
     g_strWorkerNo = QStringLiteral("D001");
     g_strLocation = QStringLiteral("QT01");
     SetServerClock(QStringLiteral("%1 10:00:00").arg(QLatin1String(kToday)));
-    const bool cancelSide = qEnvironmentVariable(kRaceRole) == QLatin1String("cancel");
+    const QString role = qEnvironmentVariable(kRaceRole);
+    const bool cancelSide = role == QLatin1String("cancel");
+    auto waitForRelease = [] {
+        std::printf("RACE ready\n");
+        std::fflush(stdout);
+        std::string release;
+        std::getline(std::cin, release);
+    };
     std::unique_ptr<frmFindManage> w;
-    if (cancelSide) {
+    if (role != QLatin1String("collect")) {
         w = std::make_unique<frmFindManage>();
         w->spdBook->SetActiveCell(1, 1);
         boxes.answer(1);
     }
-    std::printf("RACE ready\n");
-    std::fflush(stdout);
-    std::string release;
-    std::getline(std::cin, release);
     int result = 0;
-    if (cancelSide) {
+    if (role == QLatin1String("keepdays")) {
+        // Ready with the dialog open, as a worker who has not yet pressed
+        // its OK; released, the worker types 20 days and confirms.
+        int row = 0;
+        for (int r = 1; r <= w->spdBook->MaxRows(); ++r)
+            if (w->spdBook->GetText(frmFindManage::COL_PROP_NO, r) == QLatin1String("P01")) row = r;
+        QTimer::singleShot(0, [&waitForRelease] {
+            auto* d = qobject_cast<frmFindEdit*>(QApplication::activeModalWidget());
+            if (!d) {
+                std::printf("RACE no dialog\n");
+                return;
+            }
+            waitForRelease();
+            d->txtNewKeepDay->setText(QStringLiteral("20"));
+            d->cmdOK->click();
+        });
+        result = w->intModifyKeepDays(row);
+    } else if (role == QLatin1String("clear")) {
+        waitForRelease();
+        result = w->intClearExpiredArrivals();
+    } else if (cancelSide) {
+        waitForRelease();
         result = w->intCancelArrival();
     } else {
+        waitForRelease();
         LIB_DB_BeginTrans();
         result = LIB_DB_Execute("update relegate_arri_lst set relegate_end_flag = '3', relegate_lend_date = '2026-12-01' "
                                 "where prop_no = 'P01' and cert_id = 'R1' and relegate_end_flag < '3'");
@@ -1373,6 +1403,87 @@ TEST_F(ArrivalManagement, CancelRacingACollectionNeverDeletesTheCollectedLoan) {
         }
     }
     EXPECT_EQ(collectedRounds + cancelledRounds, 6);
+}
+
+// Two back offices, each a client of its own: one loaded its list while the
+// hold of P01 had ended (on 2026-11-30) and runs 清除超期; the other gives
+// that hold 20 keep days (to 2026-12-10) through its keep-days dialog. The
+// stored keep end decides whichever comes first, the dialog left open
+// meanwhile or not: a hold whose keep days were changed first is passed
+// over and fined for nothing, a hold cancelled first keeps its cancel and
+// its fine and the late keep days change nothing. Nothing of the other
+// reader's expired hold (P05) depends on it.
+TEST_F(ArrivalManagement, TheKeepDaysOfAnotherWorkstationAndTheBulkCancelOfAListLoadedBeforeAgree) {
+    setPenalty(QStringLiteral("1;1;5"));
+    const QString p05Cancelled = QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01");
+    const QStringList p05Fine{QStringLiteral("98|2|||5.00||D001|因超过委托到书超期限制违章")};
+    // The release orders: the keep days first, the bulk cancel first (the
+    // dialog open all the while), or both at once (either may win).
+    enum Order { KeepFirst, ClearFirst, Together };
+    for (const Order order : {KeepFirst, ClearFirst, Together, Together, Together}) {
+        SCOPED_TRACE(order);
+        sql(QString::fromUtf8(kClean));
+        hold("P01", "R1", -1);
+        hold("P05", "R2", -2);
+        std::unique_ptr<QProcess> sides[2];
+        const char* roles[2] = {"keepdays", "clear"};
+        for (int i = 0; i < 2; ++i) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kRaceDb, dbConnInfo());
+            env.insert(kRaceRole, QString::fromLatin1(roles[i]));
+            sides[i] = std::make_unique<QProcess>();
+            sides[i]->setProcessEnvironment(env);
+            sides[i]->start(QCoreApplication::applicationFilePath(),
+                            {"--gtest_also_run_disabled_tests", "--gtest_filter=ArrivalRaceSide.DISABLED_OneSide"});
+        }
+        for (auto& p : sides) {
+            QByteArray out;
+            ASSERT_TRUE(WaitForOutput(*p, "RACE ready", &out)) << out.toStdString() << p->readAllStandardError().toStdString();
+        }
+        auto release = [](QProcess& p) {
+            p.write("go\n");
+            p.waitForBytesWritten(LongWaitMs());
+        };
+        if (order == Together) {
+            for (auto& p : sides) release(*p);
+        } else {
+            QProcess& first = *sides[order == KeepFirst ? 0 : 1];
+            QProcess& second = *sides[order == KeepFirst ? 1 : 0];
+            release(first);
+            ASSERT_TRUE(WaitFinished(first));
+            release(second);
+        }
+        QStringList said;
+        for (auto& p : sides) {
+            EXPECT_TRUE(WaitFinished(*p));
+            const QByteArray out = p->readAllStandardOutput();
+            const int at = static_cast<int>(out.indexOf("RACE result "));
+            EXPECT_GE(at, 0) << out.toStdString() << p->readAllStandardError().toStdString();
+            said << QString::fromUtf8(out.mid(at + 12, out.indexOf('\n', at) - at - 12));
+        }
+        const std::string seen = said.join('\n').toStdString();
+        // The other reader's hold had ended whatever happened to P01's.
+        EXPECT_EQ(state("P05"), p05Cancelled) << seen;
+        EXPECT_EQ(violations("R2"), p05Fine) << seen;
+        const QString keep = sql("select relegate_keep_days || '|' || relegate_keep_end_date from relegate_arri_lst "
+                                 "where prop_no = 'P01'");
+        if (keep == QLatin1String("20|2026-12-10")) {
+            // The keep days came first: P01 is passed over, nobody fined R1.
+            EXPECT_NE(order, ClearFirst) << seen;
+            EXPECT_EQ(state("P01"), QStringLiteral("3|1|1|2,,,")) << seen;
+            EXPECT_TRUE(violations("R1").isEmpty()) << seen;
+            EXPECT_TRUE(said[0].startsWith(QLatin1String("0|"))) << seen;
+        } else {
+            // The cancel came first: P01's hold is cancelled and fined once,
+            // and the keep days found the record closed and wrote nothing.
+            EXPECT_NE(order, KeepFirst) << seen;
+            EXPECT_EQ(keep, QStringLiteral("5|2026-11-30")) << seen;
+            EXPECT_EQ(state("P01"), QStringLiteral("0|0|0|7,2026-12-01,2026-12-01,QT01")) << seen;
+            EXPECT_EQ(violations("R1"), QStringList{QStringLiteral("98|2|||5.00||D001|因超过委托到书超期限制违章")}) << seen;
+            EXPECT_EQ(said[0], QStringLiteral("-1|该到书记录已被处理（取走或删除），保留天数没有修改。")) << seen;
+        }
+        EXPECT_TRUE(said[1].startsWith(QLatin1String("0|"))) << seen;
+    }
 }
 
 #include "frmFindManageTest.moc"
