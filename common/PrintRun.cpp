@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -191,4 +192,13 @@ int LIB_PrintPages(QPrinter& printer, int pageCount, const std::function<void(QP
             }
         }
     return ended(run);
+}
+
+void LIB_DrawDocumentPage(QPainter& painter, QTextDocument& doc, const QRectF& body, int page) {
+    painter.save();
+    painter.translate(body.left(), body.top() - page * body.height());
+    const QRectF slice(0, page * body.height(), body.width(), body.height());
+    painter.setClipRect(slice);
+    doc.drawContents(&painter, slice);
+    painter.restore();
 }

@@ -19,6 +19,7 @@
 #include <memory>
 
 class QPrinter;
+class QTextDocument;
 class QWidget;
 class clsProgressBar;
 
@@ -108,3 +109,8 @@ private:
 // pageCount is the document's length.
 int LIB_PrintPages(QPrinter& printer, int pageCount, const std::function<void(QPainter&, int)>& paint,
                    int currentPage = 0);
+
+// Paints page `page` (from 0) of a document laid out for pages of body's
+// size into body: the laid-out document cut into slices of the body's
+// height (the layout never splits a line across a cut).
+void LIB_DrawDocumentPage(QPainter& painter, QTextDocument& doc, const QRectF& body, int page);

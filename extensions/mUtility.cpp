@@ -273,7 +273,6 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
     const QFont headFont = box->font();
     // The pages and copies the print dialog asked for, one sheet at a time.
     const int printed = LIB_PrintPages(*printer, pages, [&](QPainter& painter, int number) {
-        const int page = number - 1;
         painter.setFont(headFont);
         const QFontMetricsF fm(headFont, printer);
         const QString text = QStringLiteral("- %1 -").arg(number);
@@ -288,12 +287,7 @@ bool PrintRichText(QTextEdit* box, int left, int top, int right, int bottom, con
                                      body.bottom() + bottom * dotsPerTwip / 2 + fm.ascent() / 2),
                              footer);
 
-        // The laid-out document is cut into pages of the body's height; the
-        // layout never splits a line across that cut.
-        painter.translate(body.left(), body.top() - page * body.height());
-        const QRectF slice(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(slice);
-        doc.drawContents(&painter, slice);
+        LIB_DrawDocumentPage(painter, doc, body, number - 1);
     });
     // A cancel, or pages the document does not have (the worker was told),
     // is no failure of the printer.

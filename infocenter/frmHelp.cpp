@@ -448,17 +448,13 @@ void frmHelp::PrintPage(QPrinter& printer) {
     const int pages = std::max(1, doc->pageCount());
     const QFont font = doc->defaultFont();
     LIB_PrintPages(printer, pages, [&](QPainter& painter, int number) {
-        const int page = number - 1;
         painter.setFont(font);
         const QFontMetricsF fm(font, &printer);
         const QString text = QString::number(number);
         painter.drawText(QPointF(body.right() - fm.horizontalAdvance(text),
                                  body.bottom() + fm.ascent() + printer.resolution() * 5 / 72.0),
                          text);
-        painter.translate(body.left(), body.top() - page * body.height());
-        const QRectF slice(0, page * body.height(), body.width(), body.height());
-        painter.setClipRect(slice);
-        doc->drawContents(&painter, slice);
+        LIB_DrawDocumentPage(painter, *doc, body, number - 1);
     });
 }
 
