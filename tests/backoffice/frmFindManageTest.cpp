@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <libpq-fe.h>
 
@@ -1357,6 +1358,55 @@ TEST(ArrivalRaceSide, DISABLED_OneSide) {
     LIB_DB_Disconnect();
 }
 
+namespace {
+
+using RaceSides = std::vector<std::unique_ptr<QProcess>>;
+
+// One side per role, each a client process of its own on the test's
+// database, started and waited for until it says it is ready; false (the
+// failure added) when one never does.
+bool StartRaceSides(const QString& db, const QStringList& roles, RaceSides& sides) {
+    sides.clear();
+    for (const QString& role : roles) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRaceDb, db);
+        env.insert(kRaceRole, role);
+        sides.push_back(std::make_unique<QProcess>());
+        sides.back()->setProcessEnvironment(env);
+        sides.back()->start(QCoreApplication::applicationFilePath(),
+                            {"--gtest_also_run_disabled_tests", "--gtest_filter=ArrivalRaceSide.DISABLED_OneSide"});
+    }
+    for (auto& p : sides) {
+        QByteArray out;
+        if (!WaitForOutput(*p, "RACE ready", &out)) {
+            ADD_FAILURE() << "a side was never ready: " << out.toStdString() << p->readAllStandardError().toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+// Releases the sides together: each is told before any is waited for.
+void ReleaseRaceSides(const QList<QProcess*>& sides) {
+    for (QProcess* p : sides) p->write("go\n");
+    for (QProcess* p : sides) p->waitForBytesWritten(LongWaitMs());
+}
+
+// What each side printed as its result ("<result>|<messages>"), once ended.
+QStringList RaceResults(RaceSides& sides) {
+    QStringList said;
+    for (auto& p : sides) {
+        EXPECT_TRUE(WaitFinished(*p));
+        const QByteArray out = p->readAllStandardOutput();
+        const int at = static_cast<int>(out.indexOf("RACE result "));
+        EXPECT_GE(at, 0) << out.toStdString() << p->readAllStandardError().toStdString();
+        said << QString::fromUtf8(out.mid(at + 12, out.indexOf('\n', at) - at - 12));
+    }
+    return said;
+}
+
+}  // namespace
+
 TEST_F(ArrivalManagement, CancelRacingACollectionNeverDeletesTheCollectedLoan) {
     int collectedRounds = 0;
     int cancelledRounds = 0;
@@ -1364,31 +1414,10 @@ TEST_F(ArrivalManagement, CancelRacingACollectionNeverDeletesTheCollectedLoan) {
         SCOPED_TRACE(round);
         sql(QString::fromUtf8(kClean));
         hold("P01", "R1", -1);
-        std::unique_ptr<QProcess> sides[2];
-        const char* roles[2] = {"cancel", "collect"};
-        for (int i = 0; i < 2; ++i) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kRaceDb, dbConnInfo());
-            env.insert(kRaceRole, QString::fromLatin1(roles[i]));
-            sides[i] = std::make_unique<QProcess>();
-            sides[i]->setProcessEnvironment(env);
-            sides[i]->start(QCoreApplication::applicationFilePath(),
-                            {"--gtest_also_run_disabled_tests", "--gtest_filter=ArrivalRaceSide.DISABLED_OneSide"});
-        }
-        for (auto& p : sides) {
-            QByteArray out;
-            ASSERT_TRUE(WaitForOutput(*p, "RACE ready", &out)) << out.toStdString() << p->readAllStandardError().toStdString();
-        }
-        for (auto& p : sides) p->write("go\n");
-        for (auto& p : sides) p->waitForBytesWritten(LongWaitMs());
-        QStringList said;
-        for (auto& p : sides) {
-            EXPECT_TRUE(WaitFinished(*p));
-            const QByteArray out = p->readAllStandardOutput();
-            const int at = static_cast<int>(out.indexOf("RACE result "));
-            EXPECT_GE(at, 0) << out.toStdString() << p->readAllStandardError().toStdString();
-            said << QString::fromUtf8(out.mid(at + 12, out.indexOf('\n', at) - at - 12));
-        }
+        RaceSides sides;
+        ASSERT_TRUE(StartRaceSides(dbConnInfo(), {"cancel", "collect"}, sides));
+        ReleaseRaceSides({sides[0].get(), sides[1].get()});
+        const QStringList said = RaceResults(sides);
         const QString after = state("P01");
         if (after.startsWith(QLatin1String("1|"))) {
             // Collected: the loan is the reader's and stays.
@@ -1425,42 +1454,18 @@ TEST_F(ArrivalManagement, TheKeepDaysOfAnotherWorkstationAndTheBulkCancelOfAList
         sql(QString::fromUtf8(kClean));
         hold("P01", "R1", -1);
         hold("P05", "R2", -2);
-        std::unique_ptr<QProcess> sides[2];
-        const char* roles[2] = {"keepdays", "clear"};
-        for (int i = 0; i < 2; ++i) {
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kRaceDb, dbConnInfo());
-            env.insert(kRaceRole, QString::fromLatin1(roles[i]));
-            sides[i] = std::make_unique<QProcess>();
-            sides[i]->setProcessEnvironment(env);
-            sides[i]->start(QCoreApplication::applicationFilePath(),
-                            {"--gtest_also_run_disabled_tests", "--gtest_filter=ArrivalRaceSide.DISABLED_OneSide"});
-        }
-        for (auto& p : sides) {
-            QByteArray out;
-            ASSERT_TRUE(WaitForOutput(*p, "RACE ready", &out)) << out.toStdString() << p->readAllStandardError().toStdString();
-        }
-        auto release = [](QProcess& p) {
-            p.write("go\n");
-            p.waitForBytesWritten(LongWaitMs());
-        };
+        RaceSides sides;
+        ASSERT_TRUE(StartRaceSides(dbConnInfo(), {"keepdays", "clear"}, sides));
         if (order == Together) {
-            for (auto& p : sides) release(*p);
+            ReleaseRaceSides({sides[0].get(), sides[1].get()});
         } else {
-            QProcess& first = *sides[order == KeepFirst ? 0 : 1];
-            QProcess& second = *sides[order == KeepFirst ? 1 : 0];
-            release(first);
-            ASSERT_TRUE(WaitFinished(first));
-            release(second);
+            QProcess* first = sides[order == KeepFirst ? 0 : 1].get();
+            QProcess* second = sides[order == KeepFirst ? 1 : 0].get();
+            ReleaseRaceSides({first});
+            ASSERT_TRUE(WaitFinished(*first));
+            ReleaseRaceSides({second});
         }
-        QStringList said;
-        for (auto& p : sides) {
-            EXPECT_TRUE(WaitFinished(*p));
-            const QByteArray out = p->readAllStandardOutput();
-            const int at = static_cast<int>(out.indexOf("RACE result "));
-            EXPECT_GE(at, 0) << out.toStdString() << p->readAllStandardError().toStdString();
-            said << QString::fromUtf8(out.mid(at + 12, out.indexOf('\n', at) - at - 12));
-        }
+        const QStringList said = RaceResults(sides);
         const std::string seen = said.join('\n').toStdString();
         // The other reader's hold had ended whatever happened to P01's.
         EXPECT_EQ(state("P05"), p05Cancelled) << seen;
